@@ -1,1 +1,201 @@
-// placeholder
+#include "app/RastlineU.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "app/app_font.h"
+#include "app/app_state.h"
+#include "app/file_dialogs.h"
+#include "app/message_box.h"
+#include "imaging/imagekit.h"
+#include "settings/file_names.h"
+#include "settings/ini_file.h"
+#include "settings/sections.h"
+
+namespace rl {
+namespace {
+
+const QString kConvert = QStringLiteral("変　換");
+const QString kStop = QStringLiteral("中　断");
+
+template <typename W>
+W* Place(W* widget, int left, int top, int width, int height) {
+  widget->setGeometry(left, top, width, height);
+  return widget;
+}
+
+std::optional<QString> ChooseWithDialog(FileDialogKind kind, QWidget* parent) {
+  return RunFileDialog(kind == FileDialogKind::OpenImage ? MakeOpenImageDialog(parent)
+                                                         : MakeSaveDxfDialog(parent));
+}
+
+}  // namespace
+
+TRastlineF::TRastlineF(QString settingsPath, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      settingsPath_(std::move(settingsPath)),
+      chooseFile_(ChooseWithDialog) {
+  CreateControls();
+  FormCreate();
+}
+
+TRastlineF::~TRastlineF() { FormDestroy(); }
+
+void TRastlineF::CreateControls() {
+  setWindowTitle(QStringLiteral("DXFをイメージに変換する"));
+  setFont(WindowFont());
+  setFixedSize(506, 293);
+  move(198, 118);
+
+  Label2 = new QLabel(QStringLiteral("イメージファイル名"), this);
+  Label2->move(8, 16);
+  Edit2 = Place(new QLineEdit(QStringLiteral("Edit2"), this), 16, 32, 369, 20);
+  Button2 = Place(new QPushButton(QStringLiteral("参　照"), this), 304, 8, 75, 25);
+  Label1 = new QLabel(QStringLiteral("DXFファイル名"), this);
+  Label1->move(8, 88);
+  Edit1 = Place(new QLineEdit(QStringLiteral("Edit1"), this), 16, 104, 369, 20);
+  Button1 = Place(new QPushButton(QStringLiteral("参　照"), this), 304, 80, 75, 25);
+  CheckBox1 = Place(new QCheckBox(QStringLiteral("座標補正"), this), 408, 8, 81, 17);
+  Button3 = Place(new QPushButton(kConvert, this), 408, 32, 75, 25);
+  Button4 = Place(new QPushButton(QStringLiteral("閉じる"), this), 408, 72, 75, 25);
+  Button5 = Place(new QPushButton(QStringLiteral("設　定　"), this), 408, 120, 75, 25);
+  Memo1 = Place(new QPlainTextEdit(QStringLiteral("Memo1"), this), 8, 152, 489, 129);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Label1->adjustSize();
+  Label2->adjustSize();
+
+  setTabOrder(Edit1, Button1);
+  setTabOrder(Button1, Edit2);
+  setTabOrder(Edit2, Button2);
+  setTabOrder(Button2, Button3);
+  setTabOrder(Button3, Button4);
+  setTabOrder(Button4, Memo1);
+  setTabOrder(Memo1, Button5);
+  setTabOrder(Button5, CheckBox1);
+
+  connect(Button1, &QPushButton::clicked, this, [this] { ReportErrors([this] { Button1Click(); }, this); });
+  connect(Button2, &QPushButton::clicked, this, [this] { ReportErrors([this] { Button2Click(); }, this); });
+  connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+  connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+  connect(Button5, &QPushButton::clicked, this, [this] { ReportErrors([this] { Button5Click(); }, this); });
+}
+
+void TRastlineF::FormCreate() {
+  const QStringList missing = IKLoadLibrary();
+  ImageHandle = 0;
+  Edit1->clear();
+  Edit2->clear();
+  Memo1->setPlainText(QStringLiteral("開始"));
+  if (!missing.isEmpty())
+    AppendLog(QStringLiteral("読み込めない形式: ") + missing.join(QStringLiteral(", ")));
+
+  const IniFile ini(settingsPath_);
+  Edit2->setText(ini.ReadString(FileSection(), InputNameKey(), QString()));
+  Edit1->setText(ini.ReadString(FileSection(), OutputNameKey(), QString()));
+  const QString section = ConversionSection(Edit2->text());
+  for (std::size_t i = 0; i < CoefficientKeys().size(); ++i)
+    CorrectionCoefficients[i] = ini.ReadFloat(section, CoefficientKeys()[i], IdentityCoefficients[i]);
+  CheckBox1->setChecked(ini.ReadBool(section, CorrectionSwitchKey(), false));
+}
+
+bool TRastlineF::FormClose() {
+  return ReportErrors(
+      [this] {
+        IniFile ini(settingsPath_);
+        ini.WriteString(FileSection(), InputNameKey(), Edit2->text());
+        ini.WriteString(FileSection(), OutputNameKey(), Edit1->text());
+        const QString section = ConversionSection(Edit2->text());
+        for (std::size_t i = 0; i < CoefficientKeys().size(); ++i)
+          ini.WriteFloat(section, CoefficientKeys()[i], CorrectionCoefficients[i]);
+        ini.WriteBool(section, CorrectionSwitchKey(), CheckBox1->isChecked());
+      },
+      this);
+}
+
+void TRastlineF::FormDestroy() {
+  if (ImageHandle != 0) {
+    IKFreeMemory(ImageHandle);
+    ImageHandle = 0;
+  }
+  IKUnloadLibrary();
+}
+
+void TRastlineF::Button2Click() {
+  const std::optional<QString> chosen = chooseFile_(FileDialogKind::OpenImage, this);
+  if (!chosen) return;
+  Edit2->setText(*chosen);
+  Edit1->setText(ChangeFileExt(*chosen, QStringLiteral(".dxf")));
+}
+
+void TRastlineF::Button1Click() {
+  const std::optional<QString> chosen = chooseFile_(FileDialogKind::SaveDxf, this);
+  if (chosen) Edit1->setText(*chosen);
+}
+
+void TRastlineF::Button3Click() {
+  if (Button3->text() == kConvert && !running_) {
+    Button3->setText(kStop);
+    QCoreApplication::processEvents();
+    ConversionBusy = true;
+    const bool correction = CheckBox1->isChecked();
+    const QString dxfName = Edit1->text();
+    const QString imageName = Edit2->text();
+    running_ = true;
+    ReportErrors([&] { RunConversion(imageName, dxfName, correction, *this); }, this);
+    running_ = false;
+    Button3->setText(kConvert);
+  }
+  ConversionBusy = false;
+  if (quitAfterRun_ && !running_) QCoreApplication::quit();
+}
+
+void TRastlineF::Button4Click() { close(); }
+
+void TRastlineF::Button5Click() {
+  // The running conversion reads the loaded image: it must not be replaced under it.
+  if (running_) return;
+  if (Edit2->text().isEmpty()) return;
+  if (ImageHandle != 0) {
+    IKFreeMemory(ImageHandle);
+    ImageHandle = 0;
+  }
+  ImageHandle = IKFileLoad(Edit2->text());
+  if (ImageHandle == 0) return;
+  const ImageSize size = MeasureImage(ImageHandle);
+  ImageWidth = size.width;
+  ImageHeight = size.height;
+  if (openCalibration_) openCalibration_();
+}
+
+void TRastlineF::closeEvent(QCloseEvent* event) {
+  if (!FormClose()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  if (running_) {
+    // End the run at its next checkpoint; the program ends once it has returned.
+    quitAfterRun_ = true;
+    return;
+  }
+  QCoreApplication::quit();
+}
+
+void TRastlineF::AppendLog(const QString& line) { Memo1->appendPlainText(line); }
+
+bool TRastlineF::KeepRunning() const { return ConversionBusy && !quitAfterRun_; }
+
+void TRastlineF::ProcessMessages() { QCoreApplication::processEvents(); }
+
+void TRastlineF::ShowUnsupportedFile() {
+  ShowMessage(MessageKind::Information, QStringLiteral("未サポートのファイルです"), this);
+}
+
+}  // namespace rl

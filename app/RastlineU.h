@@ -1,1 +1,85 @@
-// placeholder
+#pragma once
+// The main window: image and DXF names, the correction switch, the log, and
+// the buttons that convert, stop, open the calibration window and close.
+// Handlers keep the names of the controls and events they serve.
+#include <functional>
+#include <optional>
+
+#include <QString>
+#include <QWidget>
+
+#include "app/conversion_run.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace rl {
+
+// How a browse button asks for a file name; nullopt when the user cancels.
+enum class FileDialogKind { OpenImage, SaveDxf };
+using FileChooser = std::function<std::optional<QString>(FileDialogKind, QWidget* parent)>;
+
+class TRastlineF : public QWidget, private ConversionHost {
+  Q_OBJECT
+
+ public:
+  // settingsPath: the settings file (beside the executable in the program).
+  explicit TRastlineF(QString settingsPath, QWidget* parent = nullptr);
+  ~TRastlineF() override;
+
+  // The calibration window's opening, called by the settings button once the
+  // image is loaded and measured.
+  void SetCalibrationOpener(std::function<void()> open) { openCalibration_ = std::move(open); }
+  // Replaces the file dialogs (tests).
+  void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+
+  const QString& SettingsPath() const { return settingsPath_; }
+  bool Running() const { return running_; }
+
+  QLabel* Label1;
+  QLabel* Label2;
+  QLineEdit* Edit1;
+  QLineEdit* Edit2;
+  QPushButton* Button1;
+  QPushButton* Button2;
+  QPushButton* Button3;
+  QPushButton* Button4;
+  QPushButton* Button5;
+  QCheckBox* CheckBox1;
+  QPlainTextEdit* Memo1;
+
+  // Cleared to ask a running conversion to stop.
+  bool ConversionBusy = false;
+
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void Button5Click();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateControls();
+  void FormCreate();
+  // Writes the settings; false when that failed (the window then stays open).
+  bool FormClose();
+  void FormDestroy();
+
+  void AppendLog(const QString& line) override;
+  bool KeepRunning() const override;
+  void ProcessMessages() override;
+  void ShowUnsupportedFile() override;
+
+  QString settingsPath_;
+  std::function<void()> openCalibration_;
+  FileChooser chooseFile_;
+  bool running_ = false;
+  bool quitAfterRun_ = false;
+};
+
+}  // namespace rl

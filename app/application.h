@@ -1,0 +1,14 @@
+#pragma once
+// The application object: an error that reaches the event loop is shown in
+// the error box and the program goes on, instead of ending it.
+#include <QApplication>
+
+namespace rl {
+
+class RastlineApplication : public QApplication {
+ public:
+  RastlineApplication(int& argc, char** argv);
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+}  // namespace rl

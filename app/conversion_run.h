@@ -1,0 +1,32 @@
+#pragma once
+// One conversion: load the named image, write every horizontal run of
+// non-white pixels as a LINE of a DXF file. Runs on the UI thread; every 50
+// rows it logs the row, honours a stop request and lets the window process
+// its pending events.
+#include <QString>
+
+namespace rl {
+
+// What the run needs from the window that started it.
+class ConversionHost {
+ public:
+  virtual ~ConversionHost() = default;
+  virtual void AppendLog(const QString& line) = 0;
+  // False once the user asked the run to stop (the window's ConversionBusy).
+  virtual bool KeepRunning() const = 0;
+  virtual void ProcessMessages() = 0;
+  // "未サポートのファイルです"
+  virtual void ShowUnsupportedFile() = 0;
+};
+
+inline constexpr int CheckpointRows = 50;
+
+// Replaces ImageHandle with the named image. Throws DxfError when the DXF file
+// cannot be created or written; the log then gets no closing line.
+void RunConversion(const QString& imageName, const QString& dxfName, bool correction,
+                   ConversionHost& host);
+
+// The output name: dxfName with its extension replaced by ".dxf".
+QString DxfOutputName(const QString& dxfName);
+
+}  // namespace rl

@@ -1,0 +1,20 @@
+#pragma once
+// The browse dialogs. Their filters match file names without regard to case,
+// as users of scans from Windows machines expect (plan.png under "*.PNG").
+#include <optional>
+
+#include <QString>
+
+class QFileDialog;
+class QWidget;
+
+namespace rl {
+
+// The dialogs, configured but not shown (tests look inside them).
+QFileDialog* MakeOpenImageDialog(QWidget* parent);
+QFileDialog* MakeSaveDxfDialog(QWidget* parent);
+
+// Shows the dialog; the chosen name, or nullopt when cancelled.
+std::optional<QString> RunFileDialog(QFileDialog* dialog);
+
+}  // namespace rl

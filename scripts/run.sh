@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Rastline2 and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build --target rastline2
+exec build/rastline2

@@ -1,0 +1,252 @@
+// The conversion run against a scripted window: log lines, stop, output name,
+// coordinates with and without correction, and byte equality with a scan that
+// reads the image one pixel at a time.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <functional>
+#include <random>
+
+#include "app/app_state.h"
+#include "app/conversion_run.h"
+#include "dxf/dxf_writer.h"
+#include "dxf/fixed_format.h"
+#include "imaging/imagekit.h"
+
+namespace rl {
+namespace {
+
+class ScriptedHost : public ConversionHost {
+ public:
+  void AppendLog(const QString& line) override { log << line; }
+  bool KeepRunning() const override { return busy; }
+  void ProcessMessages() override {
+    if (onMessages) onMessages();
+  }
+  void ShowUnsupportedFile() override { ++unsupported; }
+
+  QStringList log;
+  bool busy = true;
+  int unsupported = 0;
+  std::function<void()> onMessages;
+};
+
+class ConversionRunTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { IKLoadLibrary(); }
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    CorrectionCoefficients = IdentityCoefficients;
+  }
+  void TearDown() override {
+    if (ImageHandle != 0) IKFreeMemory(ImageHandle);
+    ImageHandle = 0;
+    CorrectionCoefficients = IdentityCoefficients;
+  }
+
+  QString Save(const QImage& image, const QString& name) {
+    const QString path = dir_.filePath(name);
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+    return path;
+  }
+  QString Path(const QString& name) const { return dir_.filePath(name); }
+  static QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  // The value lines of every entity: {x1, y1, x2, y2} as the file has them.
+  static std::vector<std::array<QByteArray, 4>> Entities(const QByteArray& dxf) {
+    const QList<QByteArray> lines = dxf.split('\n');
+    std::vector<std::array<QByteArray, 4>> out;
+    for (qsizetype i = 48; i + 11 < lines.size(); i += 12) {
+      if (lines[i].trimmed() != "0" || lines[i + 1].trimmed() != "LINE") break;
+      out.push_back({lines[i + 5].trimmed(), lines[i + 7].trimmed(), lines[i + 9].trimmed(),
+                     lines[i + 11].trimmed()});
+    }
+    return out;
+  }
+
+  QTemporaryDir dir_;
+  ScriptedHost host_;
+};
+
+QImage WhiteImage(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  return image;
+}
+
+TEST_F(ConversionRunTest, AllWhiteImageGivesPrologueEpilogueAndCheckpoints) {
+  const QString image = Save(WhiteImage(7, 120), "white.png");
+  RunConversion(image, Path("out.dxf"), false, host_);
+  EXPECT_EQ(host_.log, QStringList({"0", "50", "100", "終了"}));
+  const QByteArray dxf = Read(Path("out.dxf"));
+  EXPECT_EQ(dxf.count("\r\n"), 52);
+  EXPECT_TRUE(dxf.endsWith("0\r\nENDSEC\r\n0\r\nEOF\r\n"));
+  EXPECT_NE(ImageHandle, 0u) << "the image stays loaded after the run";
+}
+
+TEST_F(ConversionRunTest, RunsBecomeLinesWithFlippedRows) {
+  QImage image = WhiteImage(10, 4);
+  for (int x : {0, 1, 2, 9}) image.setPixel(x, 1, qRgb(0, 0, 0));
+  image.setPixel(5, 3, qRgb(255, 255, 254));  // near-white is ink
+  image.setPixel(4, 0, qRgb(0, 255, 255));
+  RunConversion(Save(image, "rows.png"), Path("rows.dxf"), false, host_);
+  const auto entities = Entities(Read(Path("rows.dxf")));
+  using E = std::array<QByteArray, 4>;
+  const std::vector<E> expected = {
+      E{"4.00000", "3.00000", "4.00000", "3.00000"},  // top row gets Y = height - 1
+      E{"0.00000", "2.00000", "2.00000", "2.00000"},
+      E{"9.00000", "2.00000", "9.00000", "2.00000"},  // a run touching the right edge
+      E{"5.00000", "0.00000", "5.00000", "0.00000"},  // bottom row gets Y = 0
+  };
+  EXPECT_EQ(entities, expected);
+}
+
+TEST_F(ConversionRunTest, CorrectionUsesRowsUnflippedThroughTheCoefficients) {
+  QImage image = WhiteImage(10, 4);
+  for (int x = 3; x <= 7; ++x) image.setPixel(x, 1, qRgb(0, 0, 0));
+  const QString path = Save(image, "c.png");
+
+  RunConversion(path, Path("identity.dxf"), true, host_);
+  using E = std::array<QByteArray, 4>;
+  EXPECT_EQ(Entities(Read(Path("identity.dxf"))), (std::vector<E>{{"3.00000", "1.00000", "7.00000", "1.00000"}}));
+
+  // X = 2x + 0.5y + 0.25xy + 10, Y = -x + 3y + 0.125xy - 4, at (3,1) and (7,1).
+  CorrectionCoefficients = {2.0, 0.5, 0.25, 10.0, -1.0, 3.0, 0.125, -4.0};
+  RunConversion(path, Path("bent.dxf"), true, host_);
+  EXPECT_EQ(Entities(Read(Path("bent.dxf"))),
+            (std::vector<E>{{"17.25000", "-3.62500", "26.25000", "-7.12500"}}));
+}
+
+TEST_F(ConversionRunTest, StopAtCheckpointKeepsRowsBeforeItAndEndsTheFile) {
+  QImage image = WhiteImage(3, 130);
+  for (int y = 0; y < 130; ++y) image.setPixel(1, y, qRgb(0, 0, 0));
+  host_.onMessages = [this] { host_.busy = false; };  // the second click, seen at row 0
+  RunConversion(Save(image, "long.png"), Path("long.dxf"), false, host_);
+  EXPECT_EQ(host_.log, QStringList({"0", "50", "中断"}));
+  const QByteArray dxf = Read(Path("long.dxf"));
+  EXPECT_EQ(Entities(dxf).size(), 50u);
+  EXPECT_TRUE(dxf.endsWith("0\r\nENDSEC\r\n0\r\nEOF\r\n"));
+}
+
+TEST_F(ConversionRunTest, OutputNameAlwaysEndsInDxf) {
+  const struct {
+    const char* given;
+    const char* written;
+  } cases[] = {
+      {"plan.dwg", "plan.dxf"},
+      {"plan", "plan.dxf"},
+      {"plan.tar.gz", "plan.tar.dxf"},
+      {"a.b/plan", "a.b/plan.dxf"},
+  };
+  QDir(dir_.path()).mkdir("a.b");
+  const QString image = Save(WhiteImage(2, 2), "w.png");
+  for (const auto& c : cases) {
+    RunConversion(image, Path(c.given), false, host_);
+    EXPECT_TRUE(QFile::exists(Path(c.written))) << c.given;
+  }
+  EXPECT_EQ(DxfOutputName(""), ".dxf");
+  EXPECT_FALSE(QFile::exists(Path("plan.dwg")));
+}
+
+TEST_F(ConversionRunTest, NoImageEndsSilentlyWithoutAFile) {
+  ImageHandle = IKFileLoad(Save(WhiteImage(2, 2), "old.png"));
+  RunConversion(Path("missing.png"), Path("none.dxf"), false, host_);
+  EXPECT_TRUE(host_.log.isEmpty());
+  EXPECT_EQ(ImageHandle, 0u) << "the previous image is freed first";
+  EXPECT_FALSE(QFile::exists(Path("none.dxf")));
+}
+
+TEST_F(ConversionRunTest, UnwritableOutputRaisesAndLogsNoEnd) {
+  const QString image = Save(WhiteImage(2, 2), "w.png");
+  EXPECT_THROW(RunConversion(image, Path("no/such/folder/x.dxf"), false, host_), DxfError);
+  EXPECT_FALSE(host_.log.contains("終了"));
+  // The next run works.
+  host_.log.clear();
+  RunConversion(image, Path("ok.dxf"), false, host_);
+  EXPECT_EQ(host_.log.last(), "終了");
+}
+
+// The definition: one pixel read at a time, white only when all three channels are 255.
+QByteArray PerPixelDxf(const QString& imagePath, const QString& out) {
+  const IKHandle h = IKFileLoad(imagePath);
+  const ImageSize size = MeasureImage(h);
+  {
+    DxfFile file(QFile::encodeName(out).toStdString());
+    file.WriteDxfPrologue();
+    for (std::int32_t row = 0; row < size.height; ++row) {
+      bool inRun = false;
+      double start = 0, end = 0;
+      const double y = size.height - row - 1;
+      for (std::int32_t col = 0; col < size.width; ++col) {
+        std::uint8_t rgb[3];
+        IKGetPixel(h, col, row, rgb);
+        const bool white = rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255;
+        if (white) {
+          if (inRun) file.WriteDxfLine("0", start, y, end, y);
+          inRun = false;
+        } else if (inRun) {
+          end = col;
+        } else {
+          inRun = true;
+          start = end = col;
+        }
+      }
+      if (inRun) file.WriteDxfLine("0", start, y, end, y);
+    }
+    file.WriteDxfEpilogue();
+    file.Close();
+  }
+  IKFreeMemory(h);
+  QFile f(out);
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+
+TEST_F(ConversionRunTest, RowScanMatchesPerPixelDefinitionAcrossFormats) {
+  std::mt19937 rng(7);
+  const struct {
+    QImage::Format format;
+    const char* suffix;
+  } formats[] = {
+      {QImage::Format_Mono, "bmp"}, {QImage::Format_Mono, "png"},   {QImage::Format_Mono, "tif"},
+      {QImage::Format_Indexed8, "gif"}, {QImage::Format_Grayscale8, "png"},
+      {QImage::Format_RGB888, "bmp"}, {QImage::Format_ARGB32, "png"}, {QImage::Format_RGB32, "tif"},
+  };
+  for (int width : {1, 63, 64, 65, 131}) {
+    for (const auto& f : formats) {
+      QImage image(width, 9, QImage::Format_ARGB32);
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < width; ++x) {
+          const int pick = rng() % 6;
+          const QRgb colours[] = {qRgba(255, 255, 255, 255), qRgba(0, 0, 0, 255),
+                                  qRgba(255, 255, 254, 255), qRgba(254, 255, 255, 255),
+                                  qRgba(10, 20, 30, 0), qRgba(0, 0, 0, 128)};
+          image.setPixel(x, y, colours[pick]);
+        }
+      // Rows touching both edges.
+      for (int x = 0; x < width; ++x) image.setPixel(x, 4, qRgba(0, 0, 0, 255));
+      QImage converted = image.convertToFormat(f.format);
+      const QString name = QStringLiteral("img%1.%2").arg(width).arg(f.suffix);
+      const QString path = Save(converted, name);
+      RunConversion(path, Path("fast.dxf"), false, host_);
+      const QByteArray fast = Read(Path("fast.dxf"));
+      const QByteArray slow = PerPixelDxf(path, Path("slow.dxf"));
+      EXPECT_FALSE(fast.isEmpty());
+      EXPECT_EQ(fast, slow) << name.toStdString();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rl
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,262 @@
+// The main window driven headless: captions and places, a conversion by a
+// click, a stop by a second click, closing during a run, failures, the file
+// dialogs' filters, and the settings read at start and written at close.
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/RastlineU.h"
+#include "app/app_font.h"
+#include "app/app_state.h"
+#include "app/file_dialogs.h"
+#include "app/message_box.h"
+#include "imaging/imagekit.h"
+
+using namespace rl;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString SaveWhiteImage(const QString& path, int w, int h, int inkColumn = -1) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  if (inkColumn >= 0)
+    for (int y = 0; y < h; ++y) image.setPixel(inkColumn, y, qRgb(0, 0, 0));
+  image.save(path);
+  return path;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  QStringList messages_;
+
+  QString Path(const QString& name) const { return dir_.filePath(name); }
+
+ private slots:
+  void initTestCase() {
+    InstallFontSubstitution();
+    SetMessageHandler([this](MessageKind, const QString&, const QString& text) {
+      messages_ << text;
+      return QMessageBox::Ok;
+    });
+  }
+  void init() { messages_.clear(); }
+
+  void captionsPlacesAndTabOrder() {
+    TRastlineF w(Path("none.Ini"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("DXFをイメージに変換する"));
+    QCOMPARE(w.size(), QSize(506, 293));
+    QCOMPARE(w.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    QCOMPARE(w.font().pixelSize(), 12);
+    const struct {
+      QWidget* widget;
+      QString caption;
+      QRect geometry;
+    } controls[] = {
+        {w.Button2, "参　照", {304, 8, 75, 25}},  {w.Button1, "参　照", {304, 80, 75, 25}},
+        {w.CheckBox1, "座標補正", {408, 8, 81, 17}}, {w.Button3, "変　換", {408, 32, 75, 25}},
+        {w.Button4, "閉じる", {408, 72, 75, 25}},  {w.Button5, "設　定　", {408, 120, 75, 25}},
+        {w.Edit2, "", {16, 32, 369, 20}},         {w.Edit1, "", {16, 104, 369, 20}},
+        {w.Memo1, "開始", {8, 152, 489, 129}},
+    };
+    for (const auto& c : controls) {
+      QCOMPARE(c.widget->geometry(), c.geometry);
+      QString text;
+      if (auto* b = qobject_cast<QAbstractButton*>(c.widget)) text = b->text();
+      if (auto* e = qobject_cast<QLineEdit*>(c.widget)) text = e->text();
+      if (auto* m = qobject_cast<QPlainTextEdit*>(c.widget)) text = m->toPlainText();
+      QCOMPARE(text, c.caption);
+    }
+    QCOMPARE(w.Label2->text(), QStringLiteral("イメージファイル名"));
+    QCOMPARE(w.Label2->pos(), QPoint(8, 16));
+    QCOMPARE(w.Label1->text(), QStringLiteral("DXFファイル名"));
+    QCOMPARE(w.Label1->pos(), QPoint(8, 88));
+    QVERIFY(!w.CheckBox1->isChecked());
+
+    const QList<QWidget*> order = {w.Edit1, w.Button1, w.Edit2,  w.Button2,  w.Button3,
+                                   w.Button4, w.Memo1, w.Button5, w.CheckBox1};
+    for (int i = 0; i + 1 < order.size(); ++i) QCOMPARE(order[i]->nextInFocusChain(), order[i + 1]);
+  }
+
+  void browseProposesDxfName() {
+    TRastlineF w(Path("none.Ini"));
+    const struct {
+      QString chosen;
+      QString dxf;
+    } cases[] = {{"/scan/plan.tif", "/scan/plan.dxf"}, {"/scan.old/plan", "/scan.old/plan.dxf"}};
+    for (const auto& c : cases) {
+      w.SetFileChooser([&](FileDialogKind kind, QWidget*) -> std::optional<QString> {
+        return kind == FileDialogKind::OpenImage ? std::optional<QString>(c.chosen) : std::nullopt;
+      });
+      QTest::mouseClick(w.Button2, Qt::LeftButton);
+      QCOMPARE(w.Edit2->text(), c.chosen);
+      QCOMPARE(w.Edit1->text(), c.dxf);
+    }
+    // Cancelled dialogs change nothing; the save dialog's name is taken as it is.
+    w.SetFileChooser([](FileDialogKind, QWidget*) { return std::optional<QString>(); });
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QCOMPARE(w.Edit2->text(), QStringLiteral("/scan.old/plan"));
+    w.SetFileChooser([](FileDialogKind, QWidget*) { return std::optional<QString>("/out/plan.dwg"); });
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QCOMPARE(w.Edit1->text(), QStringLiteral("/out/plan.dwg"));
+  }
+
+  void dialogFiltersIgnoreLetterCase() {
+    QTemporaryDir files;
+    for (const char* name : {"plan.png", "PLAN2.PNG", "scan.Tif", "notes.txt"}) {
+      QFile f(files.filePath(name));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QFileDialog* dialog = MakeOpenImageDialog(nullptr);
+    QCOMPARE(dialog->nameFilters(),
+             QStringList({"BMP files (*.bmp)", "GIF files (*.gif)", "PNG files (*.png)",
+                          "TIFF files (*.tif)", "Alls files (*.*)"}));
+    QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("TIFF files (*.tif)"));
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    QVERIFY(model);
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    dialog->setDirectory(files.path());
+    QTRY_VERIFY(loaded.count() > 0);
+    // What the list shows: children of the folder that are there and enabled.
+    auto shown = [&](const QString& name) {
+      const QModelIndex root = model->index(files.path());
+      for (int row = 0; row < model->rowCount(root); ++row) {
+        const QModelIndex child = model->index(row, 0, root);
+        if (child.data().toString() == name) return bool(model->flags(child) & Qt::ItemIsEnabled);
+      }
+      return false;
+    };
+    dialog->selectNameFilter("PNG files (*.png)");
+    QTRY_VERIFY(shown("plan.png"));
+    QVERIFY(shown("PLAN2.PNG"));
+    QVERIFY(!shown("notes.txt"));
+    QVERIFY(!shown("scan.Tif"));
+    dialog->selectNameFilter("TIFF files (*.tif)");
+    QTRY_VERIFY(shown("scan.Tif"));
+    QVERIFY(!shown("plan.png"));
+    delete dialog;
+
+    QFileDialog* save = MakeSaveDxfDialog(nullptr);
+    QCOMPARE(save->nameFilters(), QStringList({"DXF files (*.dxf)", "Alls files (*.*)"}));
+    QCOMPARE(save->selectedNameFilter(), QStringLiteral("DXF files (*.dxf)"));
+    QVERIFY(save->testOption(QFileDialog::DontConfirmOverwrite));
+    delete save;
+  }
+
+  void convertByClick() {
+    TRastlineF w(Path("none.Ini"));
+    w.Edit2->setText(SaveWhiteImage(Path("small.png"), 5, 60, 2));
+    w.Edit1->setText(Path("small.out"));
+    QTest::mouseClick(w.Button3, Qt::LeftButton);
+    QCOMPARE(w.Memo1->toPlainText(), QStringLiteral("開始\n0\n50\n終了"));
+    QCOMPARE(w.Button3->text(), QStringLiteral("変　換"));
+    QVERIFY(!w.ConversionBusy);
+    const QByteArray dxf = ReadAll(Path("small.dxf"));
+    QCOMPARE(dxf.count("\r\n"), 48 + 12 * 60 + 4);
+  }
+
+  void secondClickStopsALongRun() {
+    TRastlineF w(Path("none.Ini"));
+    w.Edit2->setText(SaveWhiteImage(Path("long.png"), 4, 400, 1));
+    w.Edit1->setText(Path("long.dxf"));
+    QString captionDuringRun;
+    QTimer clicker;
+    // Fires at the run's checkpoints, once the run has logged its first row.
+    connect(&clicker, &QTimer::timeout, &w, [&] {
+      if (!w.Memo1->toPlainText().endsWith("\n0")) return;
+      captionDuringRun = w.Button3->text();
+      clicker.stop();
+      QTest::mouseClick(w.Button3, Qt::LeftButton);
+    });
+    clicker.start(0);
+    QTest::mouseClick(w.Button3, Qt::LeftButton);
+    QCOMPARE(captionDuringRun, QStringLiteral("中　断"));
+    QCOMPARE(w.Memo1->toPlainText(), QStringLiteral("開始\n0\n50\n中断"));
+    QCOMPARE(w.Button3->text(), QStringLiteral("変　換"));
+    const QByteArray dxf = ReadAll(Path("long.dxf"));
+    QCOMPARE(dxf.count("\r\n"), 48 + 12 * 50 + 4);
+    QVERIFY(dxf.endsWith("0\r\nENDSEC\r\n0\r\nEOF\r\n"));
+
+    // A third click starts a new run.
+    QTest::mouseClick(w.Button3, Qt::LeftButton);
+    QVERIFY(w.Memo1->toPlainText().endsWith("350\n終了"));
+  }
+
+  void failedRunReturnsToIdle() {
+    TRastlineF w(Path("none.Ini"));
+    w.Edit2->setText(SaveWhiteImage(Path("w.png"), 3, 3));
+    w.Edit1->setText(Path("missing-folder/out.dxf"));
+    QTest::mouseClick(w.Button3, Qt::LeftButton);
+    QCOMPARE(messages_.size(), 1);
+    QVERIFY(messages_.first().contains("missing-folder/out.dxf"));
+    QCOMPARE(w.Button3->text(), QStringLiteral("変　換"));
+    QVERIFY(!w.Memo1->toPlainText().contains("終了"));
+    w.Edit1->setText(Path("out.dxf"));
+    QTest::mouseClick(w.Button3, Qt::LeftButton);
+    QVERIFY(w.Memo1->toPlainText().endsWith("終了"));
+  }
+
+  void closingDuringARunStopsItAndQuits() {
+    auto* w = new TRastlineF(Path("close.Ini"));
+    w->show();
+    w->Edit2->setText(SaveWhiteImage(Path("long2.png"), 4, 400, 1));
+    w->Edit1->setText(Path("long2.dxf"));
+    QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
+    bool closedDuringRun = false;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, w, [&] {
+      if (!w->Running()) return;
+      closer.stop();
+      closedDuringRun = w->close();
+    });
+    closer.start(0);
+    QTest::mouseClick(w->Button3, Qt::LeftButton);
+    QVERIFY(closedDuringRun);
+    QVERIFY(w->Memo1->toPlainText().endsWith("中断"));
+    QVERIFY(QFile::exists(Path("close.Ini")));
+    delete w;
+  }
+
+  void settingsButtonWithoutImageNameDoesNothing() {
+    TRastlineF w(Path("none.Ini"));
+    int opened = 0;
+    w.SetCalibrationOpener([&] { ++opened; });
+    ImageHandle = IKFileLoad(SaveWhiteImage(Path("keep.png"), 3, 2));
+    const IKHandle before = ImageHandle;
+    QVERIFY(before != 0);
+    QTest::mouseClick(w.Button5, Qt::LeftButton);
+    QCOMPARE(ImageHandle, before);
+    QCOMPARE(opened, 0);
+
+    w.Edit2->setText(SaveWhiteImage(Path("cal.png"), 30, 20));
+    QTest::mouseClick(w.Button5, Qt::LeftButton);
+    QCOMPARE(opened, 1);
+    QCOMPARE(ImageWidth, 30);
+    QCOMPARE(ImageHeight, 20);
+
+    w.Edit2->setText(Path("missing.png"));
+    QTest::mouseClick(w.Button5, Qt::LeftButton);
+    QCOMPARE(ImageHandle, IKHandle(0));
+    QCOMPARE(opened, 1);
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
