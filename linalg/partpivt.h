@@ -21,13 +21,16 @@ using Vector30 = std::array<double, MaxUnknowns>;
 enum class SolveCode : std::uint8_t {
   Solved = 0,       // solution holds x(1) .. x(n)
   NoUnknowns = 1,   // n <= 0
-  Singular = 2,     // a pivot was negligible
+  Singular = 2,     // a pivot was negligible, or the solution overflowed
   TooLarge = 3,     // n > MaxUnknowns: refused, nothing touched but the status
 };
 
 // Solves matrix * x = rhs for the first n unknowns. matrix and rhs are taken by
 // value (the caller's arrays stay bit for bit the same). solution entries 1..n
 // are written only when status comes out Solved; status is always written.
+// A pivot brought up by a row exchange is used even when negligible; should
+// the solution then come out infinite or NaN, the status is Singular and the
+// solution is left as it was.
 void SolveSystem(std::int32_t n, Matrix30 matrix, Vector30 rhs, Vector30& solution,
                  SolveCode& status);
 

@@ -1,0 +1,113 @@
+#include "calibration/correction_solve.h"
+
+#include <cmath>
+#include <string>
+
+#include "dxf/fixed_format.h"
+#include "linalg/linear_system.h"
+#include "settings/number_text.h"
+
+namespace rl {
+namespace {
+
+using Extended = long double;
+
+constexpr int kUnknowns = 8;
+
+// Empty once leading and trailing blanks and control characters are removed.
+bool IsBlank(const QString& cell) {
+  for (const QChar c : cell) {
+    if (c.unicode() > u' ') return false;
+  }
+  return true;
+}
+
+QString Fixed(double value, int width, int decimals) {
+  return QString::fromStdString(FormatFixed(value, width, decimals));
+}
+
+void SetEntry(int row, int column, double value) {
+  SystemMatrix[(row - 1) * MaxUnknowns + (column - 1)] = value;
+}
+
+// The two equations of one point, in matrix rows 2r - 1 and 2r.
+void FillPointEquations(int r, double x, double y, double wx, double wy) {
+  const double xy = static_cast<double>(Extended{x} * y);
+  const int rowX = 2 * r - 1;
+  const int rowY = 2 * r;
+  SetEntry(rowX, 1, x);
+  SetEntry(rowX, 2, y);
+  SetEntry(rowX, 3, xy);
+  SetEntry(rowX, 4, 1.0);
+  SetEntry(rowY, 5, x);
+  SetEntry(rowY, 6, y);
+  SetEntry(rowY, 7, xy);
+  SetEntry(rowY, 8, 1.0);
+  SystemRhs[rowX - 1] = wx;
+  SystemRhs[rowY - 1] = wy;
+}
+
+void BuildSystem(const std::vector<PointRowText>& rows) {
+  ClearSystem(SystemSize, SystemMatrix, SystemRhs);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const PointRowText& row = rows[i];
+    if (IsBlank(row.no)) continue;
+    // Every used row is converted, so a bad cell is reported whatever its place.
+    const double x = StrToFloat(row.ix);
+    const double y = StrToFloat(row.iy);
+    const double wx = StrToFloat(row.wx);
+    const double wy = StrToFloat(row.wy);
+    const std::size_t r = i + 1;
+    // The solve reads the first eight equations only; later points that
+    // would not fit the storage are left out.
+    if (2 * r <= static_cast<std::size_t>(MaxUnknowns)) {
+      FillPointEquations(static_cast<int>(r), x, y, wx, wy);
+    }
+  }
+}
+
+// One coordinate of the correction: ((a*x + b*y) + (c*x)*y) + d.
+double Evaluate(double a, double b, double c, double d, double x, double y) {
+  return static_cast<double>(((Extended{a} * x + Extended{b} * y) + (Extended{c} * x) * y) + d);
+}
+
+PointResidual EvaluatePoint(const std::array<double, kUnknowns>& c, const PointRowText& row) {
+  const double x = StrToFloat(row.ix);
+  const double y = StrToFloat(row.iy);
+  const double wx = StrToFloat(row.wx);
+  const double wy = StrToFloat(row.wy);
+  const double bigX = Evaluate(c[0], c[1], c[2], c[3], x, y);
+  const double bigY = Evaluate(c[4], c[5], c[6], c[7], x, y);
+  const Extended dx = Extended{bigX} - wx;
+  const Extended dy = Extended{bigY} - wy;
+  const double residual = static_cast<double>(std::sqrt(dx * dx + dy * dy));
+  return {Fixed(residual, 11, 3), Fixed(bigX, 11, 3), Fixed(bigY, 11, 3)};
+}
+
+}  // namespace
+
+CorrectionResult ComputeCorrection(const std::vector<PointRowText>& rows) {
+  BuildSystem(rows);
+  SystemSize = kUnknowns;
+  SolveSystem(SystemSize, SystemMatrix, SystemRhs, SystemSolution, SolveStatus);
+
+  CorrectionResult result;
+  result.status = SolveStatus;
+  if (SolveStatus != SolveCode::Solved) return result;
+
+  for (int k = 0; k < kUnknowns; ++k) {
+    result.coefficients[k] = SystemSolution[k];
+    result.coefficientTexts[k] = Fixed(SystemSolution[k], 8, 6);
+  }
+  result.residuals.reserve(rows.size());
+  for (const PointRowText& row : rows) {
+    if (IsBlank(row.ix)) {
+      result.residuals.emplace_back(std::nullopt);
+    } else {
+      result.residuals.emplace_back(EvaluatePoint(result.coefficients, row));
+    }
+  }
+  return result;
+}
+
+}  // namespace rl
