@@ -1,1 +1,100 @@
-// placeholder
+#include "dxf/dxf_writer.h"
+
+#include "dxf/dxf_pair_writer.h"
+
+namespace rl {
+namespace {
+
+bool IsBlankOrControl(unsigned char c) { return c <= 0x20 || c == 0x7F; }
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+struct TextPair {
+  int code;
+  std::string_view value;
+};
+
+constexpr TextPair kPrologue[] = {
+    {0, "SECTION"},
+    {2, "HEADER"},
+    {9, "$LUPREC"},
+    {70, "    14"},
+    {0, "ENDSEC"},
+    {0, "SECTION"},
+    {2, "TABLES"},
+    {0, "TABLE"},
+    {2, "LTYPE"},
+    {70, "2"},  // announces two entries though the table holds one; readers accept it
+    {0, "LTYPE"},
+    {2, "CONTINUOUS"},
+    {70, "64"},
+    {3, "Solid line"},
+    {72, "65"},
+    {73, "0"},
+    {40, "0.0"},
+    {0, "ENDTAB"},
+    {0, "ENDSEC"},
+    {0, "SECTION"},
+    {2, "BLOCKS"},
+    {0, "ENDSEC"},
+    {0, "SECTION"},
+    {2, "ENTITIES"},
+};
+
+bool IsClean(std::string_view layer) {
+  if (layer.empty()) return true;
+  if (IsBlankOrControl(static_cast<unsigned char>(layer.front())) ||
+      IsBlankOrControl(static_cast<unsigned char>(layer.back()))) {
+    return false;
+  }
+  for (const char c : layer) {
+    if (IsControl(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string CleanLayerName(std::string_view layer) {
+  while (!layer.empty() && IsBlankOrControl(static_cast<unsigned char>(layer.front()))) {
+    layer.remove_prefix(1);
+  }
+  while (!layer.empty() && IsBlankOrControl(static_cast<unsigned char>(layer.back()))) {
+    layer.remove_suffix(1);
+  }
+  std::string clean;
+  clean.reserve(layer.size());
+  for (const char c : layer) {
+    if (!IsControl(static_cast<unsigned char>(c))) clean += c;
+  }
+  return clean;
+}
+
+DxfFile::DxfFile(const std::string& path) : pairs_(std::make_unique<DxfPairWriter>(path)) {}
+
+DxfFile::~DxfFile() = default;
+
+void DxfFile::WriteDxfPrologue() {
+  for (const TextPair& pair : kPrologue) pairs_->Text(pair.code, pair.value);
+}
+
+void DxfFile::WriteDxfLine(std::string_view layer, double x1, double y1, double x2, double y2) {
+  pairs_->Text(0, "LINE");
+  if (IsClean(layer)) {
+    pairs_->Text(8, layer);  // the usual case, without a copy
+  } else {
+    pairs_->Text(8, CleanLayerName(layer));
+  }
+  pairs_->Real(10, x1);
+  pairs_->Real(20, y1);
+  pairs_->Real(11, x2);
+  pairs_->Real(21, y2);
+}
+
+void DxfFile::WriteDxfEpilogue() {
+  pairs_->BareText(0, "ENDSEC");
+  pairs_->BareText(0, "EOF");
+}
+
+void DxfFile::Close() { pairs_->Close(); }
+
+}  // namespace rl

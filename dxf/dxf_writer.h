@@ -1,36 +1,46 @@
 #pragma once
-// ASCII DXF output: a fixed prologue, one LINE entity per call, a fixed
-// epilogue, CR LF line ends. Two layers: a group-code/value pair writer over a
-// buffered file, and the entities above it. Every failure (create, write,
-// close) throws DxfError carrying the file name and the system's message.
-#include <cstddef>
-#include <stdexcept>
+// ASCII DXF output: a fixed 48-line prologue (header with $LUPREC, a line-type
+// table with CONTINUOUS, an empty blocks section, the entities section's
+// start), one 12-line LINE entity per call, and the 4-line epilogue, every
+// line ended by CR LF; 48 + 12n + 4 lines for n entities. Coordinates are
+// "%16.5f" with a period whatever the locale. Nothing is kept beyond a
+// fixed-size buffer.
+//
+// Every failure (create, write, close) throws DxfError carrying the file name
+// and the system's message. After a failure the file stays failed: later
+// writes and Close() throw again; lines already flushed stay in the file.
+#include <memory>
 #include <string>
+#include <string_view>
+
+#include "dxf/dxf_error.h"
 
 namespace rl {
 
-class DxfError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+class DxfPairWriter;
+
+// The layer name as written: leading and trailing blanks and control
+// characters removed, and control characters inside dropped too, since a line
+// break there would split the value line and corrupt the file.
+std::string CleanLayerName(std::string_view layer);
 
 class DxfFile {
  public:
-  // Creates (or replaces) the file. path is in the file system's encoding.
+  // Creates the file, replacing an existing one without asking. path is in
+  // the file system's encoding.
   explicit DxfFile(const std::string& path);
-  ~DxfFile();  // closes without reporting; call Close() to learn of errors
+  ~DxfFile();  // flushes and closes without reporting; Close() reports
   DxfFile(const DxfFile&) = delete;
   DxfFile& operator=(const DxfFile&) = delete;
 
   void WriteDxfPrologue();
-  void WriteDxfLine(const std::string& layer, double x1, double y1, double x2, double y2);
+  void WriteDxfLine(std::string_view layer, double x1, double y1, double x2, double y2);
   void WriteDxfEpilogue();
+  // Writes out what is buffered and closes; a second call does nothing.
   void Close();
 
  private:
-  // implementation detail, chosen by the writer
-  struct Impl;
-  Impl* impl_;
+  std::unique_ptr<DxfPairWriter> pairs_;
 };
 
 }  // namespace rl

@@ -1,1 +1,172 @@
-// placeholder
+#include "dxf/fixed_format.h"
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+
+// Neither snprintf (locale-bound, slow) nor std::to_chars with a precision
+// (correct but several times slower) keeps up with DXF output of millions of
+// coordinates a second, so the common cases are formatted here by exact
+// integer arithmetic and only the rare rest is left to std::to_chars.
+
+namespace rl {
+namespace {
+
+using u64 = std::uint64_t;
+using u128 = unsigned __int128;
+
+constexpr u64 kPow10[kMaxFixedDecimals + 1] = {
+    1ULL,
+    10ULL,
+    100ULL,
+    1000ULL,
+    10000ULL,
+    100000ULL,
+    1000000ULL,
+    10000000ULL,
+    100000000ULL,
+    1000000000ULL,
+    10000000000ULL,
+    100000000000ULL,
+    1000000000000ULL,
+    10000000000000ULL,
+    100000000000000ULL,
+    1000000000000000ULL,
+    10000000000000000ULL,
+    100000000000000000ULL,
+};
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes n in decimal ending just before end; returns the first digit.
+char* PutDigitsBackward(char* end, u64 n) {
+  while (n >= 100) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (n % 100), 2);
+    n /= 100;
+  }
+  if (n >= 10) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * n, 2);
+  } else {
+    *--end = static_cast<char>('0' + n);
+  }
+  return end;
+}
+
+// Writes exactly count digits of n (n < 10^count) ending just before end.
+char* PutFixedDigitsBackward(char* end, u64 n, int count) {
+  for (; count >= 2; count -= 2) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (n % 100), 2);
+    n /= 100;
+  }
+  if (count == 1) *--end = static_cast<char>('0' + n);
+  return end;
+}
+
+// Right-aligns [text, text + len) in width blanks at dst.
+char* PutPadded(char* dst, const char* text, std::size_t len, int width) {
+  if (width > 0 && static_cast<std::size_t>(width) > len) {
+    const std::size_t pad = static_cast<std::size_t>(width) - len;
+    std::memset(dst, ' ', pad);
+    dst += pad;
+  }
+  std::memcpy(dst, text, len);
+  return dst + len;
+}
+
+// Assembles sign, integer part and the decimals of an already rounded value.
+char* PutFixed(char* dst, bool negative, u64 integer, u64 fraction, int width, int decimals) {
+  char tmp[48];
+  char* const end = tmp + sizeof tmp;
+  char* p = end;
+  if (decimals > 0) {
+    p = PutFixedDigitsBackward(p, fraction, decimals);
+    *--p = '.';
+  }
+  p = PutDigitsBackward(p, integer);
+  if (negative) *--p = '-';
+  return PutPadded(dst, p, static_cast<std::size_t>(end - p), width);
+}
+
+char* PutNonFinite(char* dst, bool negative, bool nan, int width) {
+  const char* text = nan ? (negative ? "-nan" : "nan") : (negative ? "-inf" : "inf");
+  return PutPadded(dst, text, std::strlen(text), width);
+}
+
+char* PutByToChars(char* dst, double value, int width, int decimals) {
+  char tmp[kMaxFixedChars];
+  const auto result =
+      std::to_chars(tmp, tmp + sizeof tmp, value, std::chars_format::fixed, decimals);
+  return PutPadded(dst, tmp, static_cast<std::size_t>(result.ptr - tmp), width);
+}
+
+}  // namespace
+
+char* WriteFixed(char* dst, double value, int width, int decimals) {
+  if (decimals < 0 || decimals > kMaxFixedDecimals) {
+    throw std::invalid_argument("fixed format: decimals out of range");
+  }
+  const u64 bits = std::bit_cast<u64>(value);
+  const bool negative = (bits >> 63) != 0;
+  const int biased_exponent = static_cast<int>((bits >> 52) & 0x7FF);
+  const u64 stored_mantissa = bits & ((u64{1} << 52) - 1);
+
+  if (biased_exponent == 0x7FF) {
+    return PutNonFinite(dst, negative, stored_mantissa != 0, width);
+  }
+  // value = mantissa * 2^exponent exactly.
+  const u64 mantissa =
+      biased_exponent == 0 ? stored_mantissa : (stored_mantissa | (u64{1} << 52));
+  const int exponent = (biased_exponent == 0 ? 1 : biased_exponent) - 1075;
+
+  if (mantissa == 0) return PutFixed(dst, negative, 0, 0, width, decimals);
+
+  if (exponent >= 0) {
+    if (exponent > 11) return PutByToChars(dst, value, width, decimals);  // >= 2^64
+    return PutFixed(dst, negative, mantissa << exponent, 0, width, decimals);
+  }
+
+  const int shift = -exponent;
+  if (shift <= 52 && (mantissa & ((u64{1} << shift) - 1)) == 0) {
+    return PutFixed(dst, negative, mantissa >> shift, 0, width, decimals);
+  }
+
+  // mantissa < 2^53 and 10^17 < 2^57, so the product fits in 110 bits. From a
+  // shift of 111 on it is below half a unit (never equal): the value rounds
+  // to zero.
+  u64 scaled = 0;
+  if (shift <= 110) {
+    const u128 product = static_cast<u128>(mantissa) * kPow10[decimals];
+    u128 quotient = product >> shift;
+    const u128 remainder = product & ((u128{1} << shift) - 1);
+    const u128 half = u128{1} << (shift - 1);
+    if (remainder > half || (remainder == half && (quotient & 1) != 0)) ++quotient;
+    if ((quotient >> 64) != 0) return PutByToChars(dst, value, width, decimals);
+    scaled = static_cast<u64>(quotient);
+  }
+  const u64 unit = kPow10[decimals];
+  return PutFixed(dst, negative, scaled / unit, scaled % unit, width, decimals);
+}
+
+void AppendFixed(std::string& out, double value, int width, int decimals) {
+  const std::size_t old_size = out.size();
+  out.resize(old_size + FixedCapacity(width));
+  char* const begin = out.data() + old_size;
+  char* const end = WriteFixed(begin, value, width, decimals);
+  out.resize(old_size + static_cast<std::size_t>(end - begin));
+}
+
+std::string FormatFixed(double value, int width, int decimals) {
+  std::string out;
+  AppendFixed(out, value, width, decimals);
+  return out;
+}
+
+}  // namespace rl

@@ -1,12 +1,36 @@
 #pragma once
-// Fixed-point formatting, as printf's "%W.Pf" would give in the C locale
-// (period separator, correct rounding of the exact binary value, halves to
-// even), independent of the process locale and fast enough for bulk output.
+// Fixed-point formatting, exactly as glibc's printf "%W.Pf" gives it in the C
+// locale, independent of the process locale and fast enough for bulk output:
+// - the exact binary value is rounded to P decimals, exact ties to even;
+// - a minus sign whenever the sign bit is set, so -0.0 and negatives that
+//   round to zero print as "-0.00000";
+// - no decimal point when P is 0; never a thousands separator;
+// - right-aligned with blanks to at least W characters, a longer value is
+//   written in full;
+// - NaN prints "nan" or "-nan" (by its sign bit), infinities "inf"/"-inf".
+#include <cstddef>
 #include <string>
 
 namespace rl {
 
-// Appends value formatted as "%<width>.<decimals>f" to out. decimals 0..17.
+inline constexpr int kMaxFixedDecimals = 17;
+
+// Longest unpadded result: sign, 309 integer digits of DBL_MAX, point and
+// kMaxFixedDecimals decimals, with room to spare.
+inline constexpr std::size_t kMaxFixedChars = 340;
+
+// Room WriteFixed needs for a given width.
+constexpr std::size_t FixedCapacity(int width) {
+  return width > static_cast<int>(kMaxFixedChars) ? static_cast<std::size_t>(width)
+                                                  : kMaxFixedChars;
+}
+
+// Writes the formatted value at dst, which must have FixedCapacity(width)
+// bytes of room, and returns the end of what was written (no terminator).
+// decimals must lie in 0..kMaxFixedDecimals, else std::invalid_argument.
+char* WriteFixed(char* dst, double value, int width, int decimals);
+
+// Appends value formatted as "%<width>.<decimals>f" to out.
 void AppendFixed(std::string& out, double value, int width, int decimals);
 std::string FormatFixed(double value, int width, int decimals);
 

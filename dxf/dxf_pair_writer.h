@@ -1,0 +1,29 @@
+#pragma once
+// The lower layer of DXF output: group-code/value pairs, each two CR LF
+// ended lines, over a buffered OutputFile. The code line is right-aligned in
+// three characters ("  0", " 10") unless written bare ("0"); real values are
+// "%16.5f" with a period whatever the locale. Errors surface as DxfError.
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "dxf/output_file.h"
+
+namespace rl {
+
+class DxfPairWriter {
+ public:
+  // Creates (or replaces) the file.
+  explicit DxfPairWriter(std::string path) : file_(std::move(path)) {}
+
+  void Text(int code, std::string_view value);      // value line as given
+  void BareText(int code, std::string_view value);  // code line unpadded
+  void Real(int code, double value);                // value line "%16.5f"
+
+  void Close() { file_.Close(); }
+
+ private:
+  OutputFile file_;
+};
+
+}  // namespace rl

@@ -1,0 +1,91 @@
+#include "dxf/output_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+namespace rl {
+
+OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
+  do {
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) Fail("create", errno);
+  buffer_ = std::make_unique<char[]>(kBufferSize);
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ < 0) return;
+  try {
+    Flush();
+  } catch (...) {
+    // A destructor cannot report; Close() is the call that does.
+  }
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void OutputFile::Append(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t n = std::min(text.size(), kBufferSize);
+    char* dst = Reserve(n);
+    std::memcpy(dst, text.data(), n);
+    Commit(dst + n);
+    text.remove_prefix(n);
+  }
+}
+
+void OutputFile::Close() {
+  if (closed_ && error_.empty()) return;
+  CheckUsable();
+  Flush();
+  const int fd = std::exchange(fd_, -1);
+  closed_ = true;
+  // Linux releases the descriptor even when close reports EINTR; retrying
+  // could close a descriptor opened meanwhile, so EINTR is not a failure.
+  if (::close(fd) != 0 && errno != EINTR) Fail("close", errno);
+}
+
+void OutputFile::MakeRoom(std::size_t n) {
+  CheckUsable();
+  if (kBufferSize - used_ < n) Flush();
+}
+
+void OutputFile::CheckUsable() {
+  if (!error_.empty()) throw DxfError(error_);
+  if (fd_ < 0) throw DxfError("Cannot write " + path_ + ": the file is closed");
+}
+
+void OutputFile::Flush() {
+  const char* p = buffer_.get();
+  std::size_t left = used_;
+  while (left > 0) {
+    const ssize_t written = ::write(fd_, p, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      Fail("write", errno);
+    }
+    if (written == 0) Fail("write", EIO);  // no progress and no reason given
+    p += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  used_ = 0;
+}
+
+void OutputFile::Fail(std::string_view action, int error_number) {
+  error_ = "Cannot ";
+  error_ += action;
+  error_ += ' ';
+  error_ += path_;
+  error_ += ": ";
+  error_ += std::generic_category().message(error_number);
+  used_ = 0;
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  throw DxfError(error_);
+}
+
+}  // namespace rl

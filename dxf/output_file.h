@@ -1,0 +1,59 @@
+#pragma once
+// A file written front to back through one fixed buffer, over POSIX
+// open/write/close. Every system call is checked: creating, each flush and
+// closing; a failure throws DxfError("Cannot <create|write|close> <path>:
+// <system message>"). Once a call has failed the file stays failed: every
+// later write or Close() throws that error again, so an incomplete file is
+// never reported as complete.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "dxf/dxf_error.h"
+
+namespace rl {
+
+class OutputFile {
+ public:
+  static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+
+  // Creates the file, replacing an existing one (mode 0666 less the umask).
+  explicit OutputFile(std::string path);
+  // Flushes and closes if still open, swallowing errors.
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Returns room for at least n bytes (n <= kBufferSize), flushing first if
+  // the buffer lacks it. Fill it, then pass the end of the filled part to
+  // Commit.
+  char* Reserve(std::size_t n) {
+    if (kBufferSize - used_ < n || fd_ < 0) MakeRoom(n);
+    return buffer_.get() + used_;
+  }
+  void Commit(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+
+  // Appends text of any length.
+  void Append(std::string_view text);
+
+  // Writes out the buffer and closes the file. A second call does nothing.
+  void Close();
+
+  const std::string& path() const { return path_; }
+
+ private:
+  void MakeRoom(std::size_t n);
+  void Flush();
+  void CheckUsable();
+  [[noreturn]] void Fail(std::string_view action, int error_number);
+
+  std::string path_;
+  int fd_ = -1;
+  bool closed_ = false;
+  std::string error_;  // the first failure's message; empty while all is well
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace rl

@@ -1,0 +1,258 @@
+#include "dxf/dxf_writer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dxf/fixed_format.h"
+#include "tests/dxf/dxf_test_support.h"
+
+namespace rl {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kPrologueLines = {
+    "  0", "SECTION", "  2", "HEADER",   "  9", "$LUPREC", " 70", "    14",     "  0", "ENDSEC",
+    "  0", "SECTION", "  2", "TABLES",   "  0", "TABLE",   "  2", "LTYPE",      " 70", "2",
+    "  0", "LTYPE",   "  2", "CONTINUOUS", " 70", "64",    "  3", "Solid line", " 72", "65",
+    " 73", "0",       " 40", "0.0",      "  0", "ENDTAB",  "  0", "ENDSEC",     "  0", "SECTION",
+    "  2", "BLOCKS",  "  0", "ENDSEC",   "  0", "SECTION", "  2", "ENTITIES",
+};
+const std::vector<std::string> kEpilogueLines = {"0", "ENDSEC", "0", "EOF"};
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::vector<std::string> EntityLines(const std::string& layer, const std::string& x1,
+                                     const std::string& y1, const std::string& x2,
+                                     const std::string& y2) {
+  return {"  0", "LINE", "  8", layer, " 10", x1, " 20", y1, " 11", x2, " 21", y2};
+}
+
+class DxfWriterTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  std::string path_ = dir_.File("out.dxf");
+};
+
+TEST_F(DxfWriterTest, DrawingWithoutEntitiesIsThe52FixedLines) {
+  ASSERT_EQ(kPrologueLines.size(), 48u);
+  DxfFile file(path_);
+  file.WriteDxfPrologue();
+  file.WriteDxfEpilogue();
+  file.Close();
+  EXPECT_EQ(ReadFile(path_), Join(kPrologueLines) + Join(kEpilogueLines));
+}
+
+TEST_F(DxfWriterTest, LineEntityIsTwelveLinesWithAlignedCoordinates) {
+  DxfFile file(path_);
+  file.WriteDxfPrologue();
+  file.WriteDxfLine("0", 3, 99, 7, 99);
+  file.WriteDxfLine("0", -1.5, 1234.56789, -0.0, 1e20);
+  file.WriteDxfEpilogue();
+  file.Close();
+  EXPECT_EQ(ReadFile(path_),
+            Join(kPrologueLines) +
+                Join(EntityLines("0", "         3.00000", "        99.00000", "         7.00000",
+                                 "        99.00000")) +
+                Join(EntityLines("0", "        -1.50000", "      1234.56789", "        -0.00000",
+                                 "100000000000000000000.00000")) +
+                Join(kEpilogueLines));
+}
+
+TEST_F(DxfWriterTest, LayerNameIsCleanedOfBlanksAndControlCharacters) {
+  struct Case {
+    const char* raw;
+    const char* clean;
+  };
+  const Case cases[] = {
+      {"0", "0"},           {"  0  ", "0"},     {"\t0\r\n", "0"},        {" \x7f" "A B\x1b ", "A B"},
+      {"a\r\nb", "ab"},     {"\x01\x02", ""},   {"", ""},                {"\xe5\x9b\xb3", "\xe5\x9b\xb3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CleanLayerName(c.raw), c.clean) << '"' << c.raw << '"';
+
+  DxfFile file(path_);
+  file.WriteDxfLine(" \tWalls\r\n", 0, 0, 1, 0);
+  file.Close();
+  EXPECT_EQ(ReadFile(path_), Join(EntityLines("Walls", "         0.00000", "         0.00000",
+                                              "         1.00000", "         0.00000")));
+}
+
+// Enough entities to fill the buffer a few times: nothing may be lost or
+// doubled where one flush ends and the next begins.
+TEST_F(DxfWriterTest, ManyEntitiesCrossBufferBoundariesIntact) {
+  constexpr int kEntities = 30000;
+  std::string expected = Join(kPrologueLines);
+  {
+    DxfFile file(path_);
+    file.WriteDxfPrologue();
+    for (int i = 0; i < kEntities; ++i) {
+      const double x1 = i * 0.37 - 5000, y1 = i, x2 = i * 1.5, y2 = -i / 7.0;
+      file.WriteDxfLine("0", x1, y1, x2, y2);
+      expected += Join(EntityLines("0", FormatFixed(x1, 16, 5), FormatFixed(y1, 16, 5),
+                                   FormatFixed(x2, 16, 5), FormatFixed(y2, 16, 5)));
+    }
+    file.WriteDxfEpilogue();
+    file.Close();
+  }
+  expected += Join(kEpilogueLines);
+  const std::string actual = ReadFile(path_);
+  ASSERT_GT(actual.size(), 2 * (std::size_t{1} << 20));
+  EXPECT_EQ(std::count(actual.begin(), actual.end(), '\n'), 48 + 12 * kEntities + 4);
+  EXPECT_TRUE(actual == expected) << "first difference at byte "
+                                  << std::mismatch(actual.begin(), actual.end(), expected.begin(),
+                                                   expected.end())
+                                             .first -
+                                         actual.begin();
+}
+
+TEST_F(DxfWriterTest, ExistingFileIsReplaced) {
+  WriteFile(path_, std::string(100000, 'x'));
+  DxfFile file(path_);
+  file.WriteDxfPrologue();
+  file.WriteDxfEpilogue();
+  file.Close();
+  EXPECT_EQ(ReadFile(path_), Join(kPrologueLines) + Join(kEpilogueLines));
+}
+
+TEST_F(DxfWriterTest, DestructorWritesOutWhatWasBuffered) {
+  {
+    DxfFile file(path_);
+    file.WriteDxfPrologue();
+  }
+  EXPECT_EQ(ReadFile(path_), Join(kPrologueLines));
+}
+
+TEST_F(DxfWriterTest, CloseTwiceIsHarmlessButWritingAfterCloseFails) {
+  DxfFile file(path_);
+  file.WriteDxfPrologue();
+  file.Close();
+  EXPECT_NO_THROW(file.Close());
+  EXPECT_THROW(file.WriteDxfEpilogue(), DxfError);
+  EXPECT_EQ(ReadFile(path_), Join(kPrologueLines));
+}
+
+TEST_F(DxfWriterTest, FileThatCannotBeCreatedNamesPathAndReason) {
+  const std::string missing = dir_.File("no such folder/out.dxf");
+  const std::string folder = dir_.path();
+  struct Case {
+    std::string path;
+    int error_number;
+  };
+  for (const Case& c : {Case{missing, ENOENT}, Case{folder, EISDIR}}) {
+    try {
+      DxfFile file(c.path);
+      ADD_FAILURE() << "created " << c.path;
+    } catch (const DxfError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot create " + c.path + ": " +
+                                           std::strerror(c.error_number));
+    }
+  }
+  EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST_F(DxfWriterTest, ReadOnlyFileIsNotOpenedNorTruncated) {
+  WriteFile(path_, "keep");
+  ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);  // reachable, so the file's bits decide
+  const CreateAttempt attempt = TryCreateUnprivileged(path_);
+  if (attempt.outcome == CreateAttempt::Outcome::CannotDropPrivileges) {
+    GTEST_SKIP() << "running as root and unable to drop privileges";
+  }
+  EXPECT_EQ(attempt.outcome, CreateAttempt::Outcome::Refused);
+  EXPECT_EQ(attempt.message, "Cannot create " + path_ + ": " + std::strerror(EACCES));
+  EXPECT_EQ(ReadFile(path_), "keep");
+}
+
+TEST(DxfWriterFullDisk, WriteErrorIsReportedAndSticks) {
+  const std::string full = "/dev/full";
+  if (::access(full.c_str(), W_OK) != 0) GTEST_SKIP() << full << " is not available";
+  const std::string expected = "Cannot write " + full + ": " + std::strerror(ENOSPC);
+  DxfFile file(full);
+  file.WriteDxfPrologue();
+  try {
+    // The buffer hides the failure until it is written out, at Close at the
+    // latest.
+    for (int i = 0; i < 100000; ++i) file.WriteDxfLine("0", i, i, i + 1, i);
+    file.Close();
+    FAIL() << "a full disk went unnoticed";
+  } catch (const DxfError& e) {
+    EXPECT_EQ(std::string(e.what()), expected);
+  }
+  // An incomplete file never looks complete afterwards.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      file.WriteDxfEpilogue();
+      file.Close();
+      ADD_FAILURE() << "a failed file closed as if complete";
+    } catch (const DxfError& e) {
+      EXPECT_EQ(std::string(e.what()), expected);
+    }
+  }
+}
+
+// A pipe whose reader is slow, with a timer signal that has no SA_RESTART:
+// the writer meets EINTR and short writes and must still deliver every byte.
+TEST(DxfWriterInterrupted, EveryByteArrivesDespiteSignalsAndShortWrites) {
+  TempDir dir;
+  const std::string fifo = dir.File("pipe.dxf");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  constexpr int kEntities = 40000;
+
+  std::string expected = Join(kPrologueLines);
+  for (int i = 0; i < kEntities; ++i) {
+    expected += Join(EntityLines("0", FormatFixed(i, 16, 5), FormatFixed(-i, 16, 5),
+                                 FormatFixed(i + 0.5, 16, 5), FormatFixed(-i - 0.25, 16, 5)));
+  }
+  expected += Join(kEpilogueLines);
+
+  SlowPipeReader reader(fifo);
+  int signals = 0;
+  {
+    InterruptingTimer timer;
+    DxfFile file(fifo);
+    file.WriteDxfPrologue();
+    for (int i = 0; i < kEntities; ++i) file.WriteDxfLine("0", i, -i, i + 0.5, -i - 0.25);
+    file.WriteDxfEpilogue();
+    file.Close();
+    signals = timer.Delivered();
+  }
+  const std::string received = reader.Finish();
+  EXPECT_GT(signals, 0) << "no signal reached the writer; the test proved nothing";
+  EXPECT_EQ(received.size(), expected.size());
+  EXPECT_TRUE(received == expected);
+}
+
+TEST_F(DxfWriterTest, OutputIgnoresCommaLocale) {
+  CommaLocale locale(dir_.File("locales"));
+  if (!locale.active()) GTEST_SKIP() << "no locale with a decimal comma is available";
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+  ASSERT_STREQ(probe, "1,5") << "the locale is not in effect";
+
+  EXPECT_EQ(FormatFixed(1234.56789, 16, 5), "      1234.56789");
+  DxfFile file(path_);
+  file.WriteDxfLine("0", 1234.56789, -0.5, 1e6, 2.25);
+  file.Close();
+  EXPECT_EQ(ReadFile(path_), Join(EntityLines("0", "      1234.56789", "        -0.50000",
+                                              "   1000000.00000", "         2.25000")));
+}
+
+}  // namespace
+}  // namespace rl
