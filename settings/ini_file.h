@@ -1,9 +1,15 @@
 #pragma once
 // The settings file: a Windows profile (INI) file in CP932. Sections and keys
 // are matched without regard to letter case; every line the program does not
-// write stays byte for byte as it was. Each write reaches the disk at once,
-// atomically (new file beside the old one, flushed, renamed over it).
+// write stays byte for byte as it was. Nothing is cached: each call reads the
+// file afresh, and each write reaches the disk at once, atomically (new file
+// beside the old one, flushed, renamed over it).
+//
+// Names and values that the raw CP932 form cannot carry (characters outside
+// CP932, line breaks, "]" in a section name, ...) are stored in the escaped
+// form of settings/profile_escape.h and read back exactly.
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 #include <QByteArray>
@@ -19,24 +25,35 @@ class SettingsError : public std::runtime_error {
 
 class IniFile {
  public:
-  // Reads the file at path; a missing or unreadable file reads as empty.
+  // The file at path; a missing or unreadable file reads as empty.
   explicit IniFile(QString path);
 
   const QString& Path() const { return path_; }
 
+  // The value, or def when the key is missing. Values are read up to 2047
+  // bytes of the file.
   QString ReadString(const QString& section, const QString& key, const QString& def) const;
+  // def when the key is missing, empty, no number (settings/number_text.h) or
+  // beyond the range of a double.
   double ReadFloat(const QString& section, const QString& key, double def) const;
+  // true for a non-zero integer; def when missing or unreadable.
   bool ReadBool(const QString& section, const QString& key, bool def) const;
+  // def when missing, unreadable or beyond 32 bits.
   std::int32_t ReadInteger(const QString& section, const QString& key, std::int32_t def) const;
 
-  // Each throws SettingsError when the file cannot be written.
+  // Each throws SettingsError when the file cannot be written; the file is
+  // then untouched. A file that exists but cannot be read is never
+  // overwritten.
   void WriteString(const QString& section, const QString& key, const QString& value);
+  // FloatToStr of value.
   void WriteFloat(const QString& section, const QString& key, double value);
+  // "1" or "0".
   void WriteBool(const QString& section, const QString& key, bool value);
 
  private:
+  std::optional<QString> Read(const QString& section, const QString& key) const;
+
   QString path_;
-  QByteArray bytes_;  // the file as last read or written
 };
 
 }  // namespace rl

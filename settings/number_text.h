@@ -15,22 +15,29 @@ class ConversionError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// General form with at most 15 significant digits: 1, 0.5, -0.000123, 1E-5,
-// 1.5E-6, 0.333333333333333, 1E15.
+// General form with at most 15 significant digits: the value rounded to 15
+// significant digits, trailing zeros dropped; fixed notation from 0.0001 up to
+// below 1E15 in magnitude, else scientific with an unsigned positive exponent:
+// 1, 0.5, -0.000123, 1E-5, 1.5E-6, 0.333333333333333, 1E15. Zero (either
+// sign) is 0; NaN and infinities are NAN, INF and -INF.
 QString FloatToStr(double value);
 
-// Optional sign, digits with an optional period, optional exponent (E or e,
-// optional sign, digits); surrounding blanks allowed. nullopt when the text is
-// no number or lies beyond the range of a double.
+// Optional sign, digits with an optional period (".5" and "5." read),
+// optional exponent (E or e, optional sign, digits); blanks around it
+// allowed. nullopt when the text is no such number ("1e", "1,5", "0x10",
+// "inf", "nan") or lies beyond the range of a double; a value too small for a
+// double reads as the nearest one (0 or a subnormal).
 std::optional<double> TextToFloat(const QString& text);
 
-// Optional sign, then decimal digits, or hexadecimal after "$" or "0x"; the
-// result must fit 32 bits. nullopt otherwise.
+// Optional sign, then decimal digits, or hexadecimal digits after "$", "0x"
+// or "0X"; blanks around it allowed. A decimal value must lie within the
+// 32-bit signed range; a hexadecimal one may use all 32 bits ("$FFFFFFFF" is
+// -1). nullopt otherwise.
 std::optional<std::int32_t> TextToInt(const QString& text);
 
 // As above, but a text that is no number throws ConversionError with the
 // messages "'abc' is not a valid integer value" and
-// "'abc' is not a valid floating point value".
+// "'abc' is not a valid floating point value" (the text as given, UTF-8).
 std::int32_t StrToInt(const QString& text);
 double StrToFloat(const QString& text);
 

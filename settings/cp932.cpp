@@ -1,0 +1,126 @@
+#include "settings/cp932.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace rl {
+namespace {
+
+constexpr char16_t kReplacement = u'\uFFFD';
+
+bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
+// One iconv descriptor per direction and thread; CP932 is stateless, so a
+// descriptor is reused after a reset.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (Ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  bool Ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts as much of [in, in + inLeft) as it can and appends it to out;
+  // returns the errno of the stop (0 when all input was converted).
+  int Convert(const char*& in, size_t& inLeft, std::vector<char>& out) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char buffer[4096];
+    while (inLeft > 0) {
+      char* dst = buffer;
+      size_t dstLeft = sizeof buffer;
+      char* src = const_cast<char*>(in);
+      const size_t rc = iconv(cd_, &src, &inLeft, &dst, &dstLeft);
+      const int err = rc == static_cast<size_t>(-1) ? errno : 0;
+      in = src;
+      out.insert(out.end(), buffer, dst);
+      if (err != E2BIG) return err;
+    }
+    return 0;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+Converter& Encoder() {
+  thread_local Converter c("CP932", "UTF-8");
+  return c;
+}
+
+Converter& Decoder() {
+  thread_local Converter c("UTF-8", "CP932");
+  return c;
+}
+
+bool IsAscii(QByteArrayView bytes) {
+  for (const char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+int Cp932CharLength(QByteArrayView bytes, qsizetype pos) {
+  if (pos + 1 < bytes.size() && IsLeadByte(static_cast<unsigned char>(bytes[pos])) &&
+      IsTrailByte(static_cast<unsigned char>(bytes[pos + 1])))
+    return 2;
+  return 1;
+}
+
+QByteArrayView Cp932Prefix(QByteArrayView bytes, qsizetype maxBytes) {
+  if (bytes.size() <= maxBytes) return bytes;
+  qsizetype pos = 0;
+  while (pos < bytes.size()) {
+    const int len = Cp932CharLength(bytes, pos);
+    if (pos + len > maxBytes) break;
+    pos += len;
+  }
+  return bytes.first(pos);
+}
+
+std::optional<QByteArray> EncodeCp932(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  if (IsAscii(utf8)) return utf8;
+  Converter& enc = Encoder();
+  if (!enc.Ok()) return std::nullopt;
+  const char* in = utf8.constData();
+  size_t left = static_cast<size_t>(utf8.size());
+  std::vector<char> out;
+  if (enc.Convert(in, left, out) != 0) return std::nullopt;
+  QByteArray bytes(out.data(), static_cast<qsizetype>(out.size()));
+  if (DecodeCp932(bytes) != text) return std::nullopt;
+  return bytes;
+}
+
+QString DecodeCp932(QByteArrayView bytes) {
+  if (IsAscii(bytes)) return QString::fromLatin1(bytes);
+  Converter& dec = Decoder();
+  QString result;
+  if (!dec.Ok()) {
+    for (const char c : bytes)
+      result += static_cast<unsigned char>(c) < 0x80 ? QChar::fromLatin1(c) : QChar(kReplacement);
+    return result;
+  }
+  const char* in = bytes.data();
+  size_t left = static_cast<size_t>(bytes.size());
+  std::vector<char> out;
+  out.reserve(left * 2);
+  while (left > 0) {
+    if (dec.Convert(in, left, out) == 0) break;
+    // EILSEQ or a truncated character at the end: mark it and go on after
+    // its first byte.
+    static constexpr char kReplacementUtf8[] = "\xEF\xBF\xBD";
+    out.insert(out.end(), kReplacementUtf8, kReplacementUtf8 + 3);
+    ++in;
+    --left;
+  }
+  return QString::fromUtf8(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+}  // namespace rl

@@ -1,0 +1,26 @@
+#pragma once
+// Names of the settings file's sections and keys. Per-image sections are
+// formed from the image-name field's text at the moment of each access.
+#include <array>
+
+#include <QString>
+
+namespace rl {
+
+inline QString FileSection() { return QStringLiteral("ファイル"); }
+inline QString ConversionSection(const QString& imageName) { return imageName + QStringLiteral("変換"); }
+inline QString PointSection(const QString& imageName) { return imageName + QStringLiteral("座標"); }
+
+inline QString InputNameKey() { return QStringLiteral("入力名"); }
+inline QString OutputNameKey() { return QStringLiteral("出力名"); }
+inline QString CorrectionSwitchKey() { return QStringLiteral("座標補正"); }
+inline QString PointCountKey() { return QStringLiteral("数"); }
+// Keys of the coefficients A..H, in order.
+inline const std::array<QString, 8>& CoefficientKeys() {
+  static const std::array<QString, 8> keys{
+      QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+      QStringLiteral("E"), QStringLiteral("F"), QStringLiteral("G"), QStringLiteral("H")};
+  return keys;
+}
+
+}  // namespace rl

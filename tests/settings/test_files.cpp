@@ -1,0 +1,42 @@
+#include "tests/settings/test_files.h"
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "settings/cp932.h"
+
+namespace rl::test {
+
+ScratchDir::ScratchDir() : dir_(QDir::tempPath() + QStringLiteral("/rl-settings-XXXXXX")) {}
+
+QStringList ScratchDir::Entries() const {
+  return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                     QDir::Name);
+}
+
+QByteArray ReadBytes(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+}
+
+QByteArray Sjis(const char* utf8) { return EncodeCp932(QString::fromUtf8(utf8)).value_or("<not CP932>"); }
+
+bool PermissionsAreIgnored() {
+  ScratchDir dir;
+  const QString path = dir.File(QStringLiteral("probe"));
+  WriteBytes(path, "x");
+  QFile::setPermissions(path, QFileDevice::ReadOwner);
+  const bool writable = ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  return writable;
+}
+
+}  // namespace rl::test
