@@ -214,7 +214,8 @@ TEST_F(ConversionRunTest, RowScanMatchesPerPixelDefinitionAcrossFormats) {
     const char* suffix;
   } formats[] = {
       {QImage::Format_Mono, "bmp"}, {QImage::Format_Mono, "png"},   {QImage::Format_Mono, "tif"},
-      {QImage::Format_Indexed8, "gif"}, {QImage::Format_Grayscale8, "png"},
+      {QImage::Format_Indexed8, "png"}, {QImage::Format_Indexed8, "bmp"},
+      {QImage::Format_Grayscale8, "png"}, {QImage::Format_Grayscale8, "tif"},
       {QImage::Format_RGB888, "bmp"}, {QImage::Format_ARGB32, "png"}, {QImage::Format_RGB32, "tif"},
   };
   for (int width : {1, 63, 64, 65, 131}) {

@@ -92,7 +92,11 @@ class MainWindowTest : public QObject {
 
     const QList<QWidget*> order = {w.Edit1, w.Button1, w.Edit2,  w.Button2,  w.Button3,
                                    w.Button4, w.Memo1, w.Button5, w.CheckBox1};
-    for (int i = 0; i + 1 < order.size(); ++i) QCOMPARE(order[i]->nextInFocusChain(), order[i + 1]);
+    for (int i = 0; i + 1 < order.size(); ++i) {
+      QWidget* next = order[i]->nextInFocusChain();
+      while (order[i]->isAncestorOf(next)) next = next->nextInFocusChain();  // the log's viewport
+      QCOMPARE(next, order[i + 1]);
+    }
   }
 
   void browseProposesDxfName() {
@@ -232,6 +236,77 @@ class MainWindowTest : public QObject {
     QVERIFY(w->Memo1->toPlainText().endsWith("中断"));
     QVERIFY(QFile::exists(Path("close.Ini")));
     delete w;
+  }
+
+  void startsFromTheSettingsFile() {
+    // CP932 bytes, CR LF, as the program on Windows leaves them.
+    QByteArray ini;
+    ini += "; kept\r\n[\x83\x74\x83\x40\x83\x43\x83\x8B]\r\n";       // [ファイル]
+    ini += "\x93\xFC\x97\xCD\x96\xBC=/scan/plan.tif\r\n";                // 入力名
+    ini += "\x8F\x6F\x97\xCD\x96\xBC=/out/plan.dxf\r\n";                 // 出力名
+    ini += "[/scan/plan.tif\x95\xCF\x8A\xB7]\r\n";                         // 変換
+    ini += "A=2\r\nb=0.5\r\nC=abc\r\nD=1E-5\r\nE=-3\r\nF=\r\nH=12.375\r\n";
+    ini += "\x8D\xC0\x95\x57\x95\xE2\x90\xB3=2\r\n";                   // 座標補正
+    const QString path = Path("start.Ini");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(ini);
+    f.close();
+
+    TRastlineF w(path);
+    QCOMPARE(w.Edit2->text(), QStringLiteral("/scan/plan.tif"));
+    QCOMPARE(w.Edit1->text(), QStringLiteral("/out/plan.dxf"));
+    QVERIFY(w.CheckBox1->isChecked());
+    const Coefficients expected{2.0, 0.5, 0.0, 1e-5, -3.0, 1.0, 0.0, 12.375};
+    QCOMPARE(CorrectionCoefficients, expected);
+
+    TRastlineF fresh(Path("absent.Ini"));
+    QVERIFY(fresh.Edit2->text().isEmpty());
+    QVERIFY(!fresh.CheckBox1->isChecked());
+    QCOMPARE(CorrectionCoefficients, IdentityCoefficients);
+  }
+
+  void closeWritesTheSettingsFile() {
+    const QString path = Path("close-bytes.Ini");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("; a comment that stays\r\n[other]\r\nkey=value\r\n");
+    f.close();
+    {
+      TRastlineF w(path);
+      w.show();
+      w.Edit2->setText("/scan/plan.tif");
+      w.Edit1->setText("/out/plan.dxf");
+      w.CheckBox1->setChecked(true);
+      CorrectionCoefficients = {0.1 + 0.2, 0.0, 1e-5, 1.5, -0.000123, 1.0 / 3.0, 1e15, 12.375};
+      QVERIFY(w.close());
+      QVERIFY(messages_.isEmpty());
+    }
+    const QByteArray bytes = ReadAll(path);
+    QVERIFY(bytes.startsWith("; a comment that stays\r\n[other]\r\nkey=value\r\n"));
+    const QByteArray expected[] = {
+        "[\x83\x74\x83\x40\x83\x43\x83\x8B]\r\n",
+        "\x93\xFC\x97\xCD\x96\xBC=/scan/plan.tif\r\n",
+        "\x8F\x6F\x97\xCD\x96\xBC=/out/plan.dxf\r\n",
+        "[/scan/plan.tif\x95\xCF\x8A\xB7]\r\n",
+        "\r\nA=0.3\r\nB=0\r\nC=1E-5\r\nD=1.5\r\nE=-0.000123\r\nF=0.333333333333333\r\n"
+        "G=1E15\r\nH=12.375\r\n\x8D\xC0\x95\x57\x95\xE2\x90\xB3=1\r\n",
+    };
+    for (const QByteArray& part : expected) QVERIFY2(bytes.contains(part), part.constData());
+    QVERIFY(bytes.indexOf(expected[0]) < bytes.indexOf(expected[3]));
+  }
+
+  void failedSettingsWriteKeepsTheWindowOpen() {
+    // A folder that cannot exist: its parent is a file (this holds for root too).
+    QFile blocker(Path("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = Path("blocker/rastline2.Ini");
+    TRastlineF w(path);
+    w.show();
+    QVERIFY(!w.close());
+    QVERIFY(w.isVisible());
+    QCOMPARE(messages_, QStringList({"Unable to write to " + path}));
   }
 
   void settingsButtonWithoutImageNameDoesNothing() {
