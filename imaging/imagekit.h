@@ -2,7 +2,16 @@
 // The imaging layer: loads, measures, samples and draws images by 32-bit
 // handles (0 = none). Decoding is done by Qt's image readers; images are kept
 // compact (bilevel at 1 bit per pixel, gray and palette at 8, colour at 24).
-// The rest of the program sees images only through these functions.
+// The rest of the program sees images only through these functions, all of
+// which are to be called from the user-interface thread.
+//
+// Colour rules shared by every function below:
+// - A pixel with alpha is composited over white: an 8-bit channel becomes
+//   (c·a + 255·(255 − a)) / 255 rounded to nearest (no ties can occur), a
+//   premultiplied one c + 255 − a; fully transparent is white.
+// - 16-bit channels become 8 bits by v / 257 truncated, so only 65535 maps to
+//   255: a 16-bit value just below white stays visible as ink.
+// - White is exactly 255, 255, 255; everything else is ink.
 #include <cstdint>
 #include <vector>
 
@@ -15,23 +24,29 @@ namespace rl {
 
 using IKHandle = std::uint32_t;
 
-// Prepares the decoders (lifts Qt's allocation limit, registers nothing global
-// that outlives IKUnloadLibrary). Returns the names of the formats among BMP,
-// GIF, PNG and TIFF that cannot be read on this machine (empty when all can).
+// Prepares the decoders: lifts Qt's image allocation limit to 4 GiB (the
+// previous limit comes back with IKUnloadLibrary). Returns the names of the
+// formats among BMP, GIF, PNG and TIFF that cannot be read on this machine
+// (empty when all can); loading goes on without them.
 QStringList IKLoadLibrary();
 // Frees every image still held.
 void IKUnloadLibrary();
 
-// Loads the file; 0 when it is missing, unreadable, no image, not a regular
-// file, or would take more than 4 GiB of pixels.
+// Loads the first image (frame, page) of the file, in any format Qt reads; 0
+// when it is missing, empty, truncated, corrupt, no image, not a regular file,
+// or would take more than 4 GiB of pixels while decoding.
 IKHandle IKFileLoad(const QString& fileName);
+// Frees the image; unknown handles and 0 are ignored.
 void IKFreeMemory(IKHandle handle);
 
-// Resolutions the image reports. Returns false for an unknown handle.
+// Resolutions the image reports, in whole dots per inch (nearest); 72 when the
+// file gives none. Never 0. Returns false for an unknown handle.
 bool IKGetDpi(IKHandle handle, std::int32_t& horizontal, std::int32_t& vertical);
 
-// The image-information record. Only r6, r10, r14, r18 are relied upon, by
-// MeasureImage: width = r14 / r6 * horizontal dpi, height = r18 / r10 * vertical dpi.
+// The image-information record. r6 and r10 repeat the resolutions of IKGetDpi,
+// r14 and r18 are the width and height in pixels, so that
+// width = r14 / r6 * horizontal dpi and height = r18 / r10 * vertical dpi come
+// out exact at any resolution. bitsPerPixel is 1, 8 or 24 as stored.
 struct IKImageInfo {
   std::int32_t r6 = 0;
   std::int32_t r10 = 0;
@@ -39,6 +54,7 @@ struct IKImageInfo {
   std::int32_t r18 = 0;
   std::int32_t bitsPerPixel = 0;
 };
+// Returns false (and the record unchanged) for an unknown handle.
 bool IKGetImageType(IKHandle handle, IKImageInfo& info);
 
 // Colour of pixel (x, y), (0, 0) top-left, after compositing any alpha over
@@ -50,9 +66,11 @@ bool IKGetPixel(IKHandle handle, std::int32_t x, std::int32_t y, std::uint8_t rg
 struct PixelRun {
   std::int32_t first;
   std::int32_t last;
+  friend bool operator==(const PixelRun&, const PixelRun&) = default;
 };
 // Replaces runs with the runs of non-white pixels of row y, left to right:
-// exactly what IKGetPixel read column by column would give.
+// exactly what IKGetPixel read column by column would give. Empty outside the
+// image or for an unknown handle.
 void IKGetRowRuns(IKHandle handle, std::int32_t y, std::vector<PixelRun>& runs);
 
 // Destination rectangle, edges as integers (right and bottom exclusive).
@@ -64,11 +82,16 @@ struct IKRect {
 };
 // Draws the whole image into rect at one scale for both axes, the larger of
 // width / rect width and height / rect height (image pixels per device pixel),
-// centred on the axis it does not fill, clipped by the painter.
+// centred on the axis it does not fill, clipped by the painter. Only the
+// visible part is rendered; when zoomed out the image is reduced by area with
+// a bias to the darkest pixels, so thin lines stay visible. Pixels the image
+// only partly covers are blended with what lies beneath. Returns false (and
+// draws nothing) for an unknown handle or an empty rectangle.
 bool IKImageOut(QPainter& painter, IKHandle handle, const IKRect& rect);
 
 // Pixel size of a loaded image from its resolutions and information record,
-// rounded half to even. {-1, -1} for an unknown handle or unusable record.
+// rounded half to even. {-1, -1} for an unknown handle; -1 on an axis whose
+// resolution in the record is 0 or whose size does not fit 32 bits.
 struct ImageSize {
   std::int32_t width = 0;
   std::int32_t height = 0;

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <tiffio.h>
+
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include "imaging/imagekit.h"
+#include "tests/imaging/fixture_writers.h"
+
+namespace rl {
+namespace {
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ImagingFailures : public ::testing::Test {
+ protected:
+  void SetUp() override { IKLoadLibrary(); }
+  void TearDown() override { IKUnloadLibrary(); }
+
+  // A valid file of the kind, to be cut or spoilt.
+  QByteArray valid(const char* kind) {
+    const QString path = dir.filePath(QString("valid.") + kind);
+    QImage image(301, 97, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 7, y * 3, x ^ y));
+    if (QByteArray(kind) == "g4") {
+      test::TiffPage page = test::tiffPage(1000, 300, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4);
+      page.data.resize(125 * 300);
+      for (std::size_t i = 0; i < page.data.size(); ++i) page.data[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+      EXPECT_TRUE(test::writeTiff(path, {page}));
+    } else if (QByteArray(kind) == "gif") {
+      test::GifFrame frame{200, 100, std::vector<std::uint8_t>(20000), -1};
+      for (std::size_t i = 0; i < frame.indices.size(); ++i) frame.indices[i] = static_cast<std::uint8_t>(i % 3);
+      EXPECT_TRUE(test::writeFile(path, test::makeGif({255, 255, 255, 0, 0, 0, 9, 9, 9, 1, 1, 1}, {frame})));
+    } else if (QByteArray(kind) == "bmp1") {
+      EXPECT_TRUE(QImageWriter(path, "bmp").write(image.convertToFormat(QImage::Format_Mono)));
+    } else {
+      EXPECT_TRUE(QImageWriter(path, kind).write(image));
+    }
+    return readAll(path);
+  }
+
+  IKHandle loadBytes(const QByteArray& bytes, const char* name = "bad") {
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(test::writeFile(path, bytes));
+    return IKFileLoad(path);
+  }
+
+  QTemporaryDir dir;
+};
+
+TEST_F(ImagingFailures, NothingThatIsNoRegularImageFileLoads) {
+  EXPECT_EQ(IKFileLoad(dir.filePath("missing.png")), 0u);
+  EXPECT_EQ(IKFileLoad(QString()), 0u);
+  EXPECT_EQ(IKFileLoad(dir.path()), 0u);
+  EXPECT_EQ(IKFileLoad("/dev/null"), 0u);
+  EXPECT_EQ(IKFileLoad("/dev/zero"), 0u);
+  const QString fifo = dir.filePath("fifo.png");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  EXPECT_EQ(IKFileLoad(fifo), 0u);  // would block forever if it were opened
+  EXPECT_EQ(loadBytes(QByteArray(), "empty.png"), 0u);
+  EXPECT_EQ(loadBytes("just some text\n", "text.bmp"), 0u);
+  EXPECT_EQ(loadBytes(QByteArray(5000, '\xA5'), "noise.tif"), 0u);
+}
+
+TEST_F(ImagingFailures, TruncatedOrCorruptFilesGiveNoHandle) {
+  for (const char* kind : {"png", "bmp", "bmp1", "tiff", "g4", "gif"}) {
+    SCOPED_TRACE(kind);
+    const QByteArray bytes = valid(kind);
+    ASSERT_GT(bytes.size(), 200);
+    const IKHandle whole = loadBytes(bytes);
+    EXPECT_NE(whole, 0u) << "the uncut file loads";
+    IKFreeMemory(whole);
+    for (const double share : {0.05, 0.5, 0.9}) {
+      const auto cut = static_cast<qsizetype>(bytes.size() * share);
+      EXPECT_EQ(loadBytes(bytes.left(cut)), 0u) << "cut to " << cut << " of " << bytes.size();
+    }
+    // PNG and libtiff's G4 files lose only trailing structure then, not pixels.
+    if (QByteArray(kind) != "png" && QByteArray(kind) != "g4") {
+      EXPECT_EQ(loadBytes(bytes.left(bytes.size() - 2)), 0u) << "cut by two bytes";
+    }
+  }
+}
+
+TEST_F(ImagingFailures, ClaimedSizesBeyondFourGibibytesAreRefused) {
+  // Headers that claim more pixels than may be decoded, with almost no data.
+  QByteArray bmp = test::makeBmp(4, 4, 32, std::vector<std::uint8_t>(64, 0));
+  const auto setInt = [](QByteArray& b, int at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  setInt(bmp, 18, 40000);
+  setInt(bmp, 22, 30000);  // 40000 × 30000 × 4 bytes = 4.47 GiB
+  EXPECT_EQ(loadBytes(bmp, "huge.bmp"), 0u);
+
+  test::TiffPage page = test::tiffPage(70000, 1, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW);
+  page.data.assign(210000, 0);
+  const QString path = dir.filePath("huge.tif");
+  ASSERT_TRUE(test::writeTiff(path, {page}));
+  TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r+");
+  ASSERT_TRUE(tif);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 20000u);  // 70000 × 20000 × 4 bytes
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 20000u);
+  TIFFRewriteDirectory(tif);
+  TIFFClose(tif);
+  EXPECT_EQ(IKFileLoad(path), 0u);
+}
+
+TEST_F(ImagingFailures, UnknownHandlesAreHarmless) {
+  const QByteArray bytes = valid("png");
+  const IKHandle a = loadBytes(bytes, "a.png");
+  const IKHandle b = loadBytes(bytes, "b.png");
+  ASSERT_NE(a, 0u);
+  ASSERT_NE(b, 0u);
+  EXPECT_NE(a, b);
+  IKFreeMemory(a);
+  IKFreeMemory(a);
+  IKFreeMemory(0);
+  std::uint8_t rgb[3] = {1, 2, 3};
+  EXPECT_FALSE(IKGetPixel(a, 0, 0, rgb));
+  EXPECT_EQ(rgb[0] & rgb[1] & rgb[2], 255);
+  EXPECT_EQ(MeasureImage(a).width, -1);
+  EXPECT_EQ(MeasureImage(0).height, -1);
+  std::int32_t dx = 5;
+  std::int32_t dy = 5;
+  EXPECT_FALSE(IKGetDpi(a, dx, dy));
+  std::vector<PixelRun> runs{{1, 2}};
+  IKGetRowRuns(a, 0, runs);
+  EXPECT_TRUE(runs.empty());
+  // The other image is untouched, and reads outside it are white.
+  EXPECT_TRUE(IKGetPixel(b, 300, 96, rgb));
+  EXPECT_FALSE(IKGetPixel(b, 301, 0, rgb));
+  EXPECT_FALSE(IKGetPixel(b, 0, -1, rgb));
+  EXPECT_EQ(rgb[0] & rgb[1] & rgb[2], 255);
+  IKGetRowRuns(b, 97, runs);
+  EXPECT_TRUE(runs.empty());
+  IKUnloadLibrary();
+  EXPECT_FALSE(IKGetPixel(b, 0, 0, rgb)) << "unloading frees every image";
+}
+
+}  // namespace
+}  // namespace rl
