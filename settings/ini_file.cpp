@@ -41,6 +41,16 @@ std::int32_t IniFile::ReadInteger(const QString& section, const QString& key, st
   return TextToInt(*text).value_or(def);
 }
 
+QStringList IniFile::ReadSectionKeys(const QString& section) const {
+  const FileContent file = ReadWholeFile(path_);
+  QStringList keys;
+  if (file.state != FileState::Read) return keys;
+  for (const QByteArray& key :
+       FindProfileKeys(file.bytes, EncodeProfileText(section, ProfileField::Section)))
+    keys << DecodeProfileValue(key);
+  return keys;
+}
+
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
   const FileContent file = ReadWholeFile(path_);
   const bool written =

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace rl {
 
@@ -40,6 +41,9 @@ class IniFile {
   bool ReadBool(const QString& section, const QString& key, bool def) const;
   // def when missing, unreadable or beyond 32 bits.
   std::int32_t ReadInteger(const QString& section, const QString& key, std::int32_t def) const;
+
+  // The names of the keys of section, in file order; empty when it is missing.
+  QStringList ReadSectionKeys(const QString& section) const;
 
   // Each throws SettingsError when the file cannot be written; the file is
   // then untouched. A file that exists but cannot be read is never

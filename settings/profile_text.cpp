@@ -159,6 +159,24 @@ std::optional<QByteArray> FindProfileValue(QByteArrayView text, QByteArrayView s
   return place.keyParsed.value.toByteArray();
 }
 
+std::vector<QByteArray> FindProfileKeys(QByteArrayView text, QByteArrayView section) {
+  const NameMatcher sectionMatch(section);
+  LineReader reader(text);
+  std::vector<QByteArray> keys;
+  Line line;
+  bool inSection = false;
+  while (reader.Next(line)) {
+    const ParsedLine parsed = Parse(reader.Content(line));
+    if (parsed.kind == LineKind::Section) {
+      if (inSection) break;
+      inSection = sectionMatch.Matches(parsed.name);
+    } else if (inSection && parsed.kind == LineKind::Key) {
+      keys.push_back(parsed.name.toByteArray());
+    }
+  }
+  return keys;
+}
+
 QByteArray SetProfileValue(QByteArrayView text, QByteArrayView section, QByteArrayView key,
                            QByteArrayView value) {
   const KeyPlace place = Locate(text, section, key, true);

@@ -14,6 +14,7 @@
 // An edit changes one line or adds lines; every other byte stays as it was.
 // Time is linear in the size of the text.
 #include <optional>
+#include <vector>
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -24,6 +25,10 @@ namespace rl {
 // length), or nullopt when the section or the key is missing.
 std::optional<QByteArray> FindProfileValue(QByteArrayView text, QByteArrayView section,
                                            QByteArrayView key);
+
+// The keys of section in file order (as stored: trimmed, not decoded); empty
+// when the section is missing.
+std::vector<QByteArray> FindProfileKeys(QByteArrayView text, QByteArrayView section);
 
 // text with key of section set to value:
 //  - an existing key line is replaced where it stands, keeping its line end;

@@ -1,0 +1,121 @@
+#include "calibration/calibration_view.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace rl {
+
+namespace {
+
+// Difference of two mouse coordinates as a drawing offset, kept in 32 bits.
+std::int32_t Offset(std::int32_t to, std::int32_t from) {
+  constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{to} - from, lo, hi));
+}
+
+// Rounded image position clamped into 64 bits; only a degenerate mapping gets
+// anywhere near the limits.
+std::int64_t RoundClamped(double value) {
+  if (const auto r = RoundToInt64(value)) return *r;
+  if (value > 0) return std::numeric_limits<std::int64_t>::max();
+  if (value < 0) return std::numeric_limits<std::int64_t>::min();
+  return 0;
+}
+
+}  // namespace
+
+ViewLabels LabelsOf(const ViewRectangle& rect) {
+  return {QString::number(rect.Left), QString::number(rect.Right), QString::number(rect.Top),
+          QString::number(rect.Bottom)};
+}
+
+CalibrationView::CalibrationView(std::int32_t paintWidth, std::int32_t paintHeight)
+    : paintWidth_(paintWidth),
+      paintHeight_(paintHeight),
+      viewRect_{0, 0, paintWidth, paintHeight},
+      overviewRect_{0, 0, DefaultOverviewSize, DefaultOverviewSize} {}
+
+void CalibrationView::SetImageSize(std::int32_t width, std::int32_t height) {
+  imageWidth_ = width;
+  imageHeight_ = height;
+}
+
+void CalibrationView::ResetViewRect(std::int32_t paintWidth, std::int32_t paintHeight) {
+  paintWidth_ = paintWidth;
+  paintHeight_ = paintHeight;
+  viewRect_ = {0, 0, paintWidth, paintHeight};
+}
+
+void CalibrationView::ResetOverviewRect(std::int32_t width, std::int32_t height) {
+  overviewRect_ = {0, 0, width, height};
+}
+
+bool CalibrationView::WheelNotch(ZoomDirection direction) {
+  if (viewBusy_) return false;
+  return ZoomStep(viewRect_, direction);
+}
+
+void CalibrationView::LeftPress(std::int32_t x, std::int32_t y, bool imageLoaded) {
+  viewBusy_ = true;
+  dragStartX_ = x;
+  dragStartY_ = y;
+  dragging_ = true;
+  leftHeld_ = true;
+  if (imageLoaded) {
+    if (const auto moved = OverviewAfterPress(mapping_, viewRect_, imageWidth_, x, y)) {
+      overviewRect_ = *moved;
+    }
+  }
+}
+
+std::optional<DragOffset> CalibrationView::MouseMove(std::int32_t x, std::int32_t y) const {
+  if (!dragging_) return std::nullopt;
+  return DragOffset{Offset(x, dragStartX_), Offset(y, dragStartY_)};
+}
+
+bool CalibrationView::Release(MouseButton button, std::int32_t x, std::int32_t y) {
+  dragging_ = false;
+  viewBusy_ = false;
+  if (button != MouseButton::Left || !leftHeld_) return false;
+  leftHeld_ = false;
+  viewRect_ = ShiftRect(viewRect_, std::int64_t{x} - dragStartX_, std::int64_t{y} - dragStartY_);
+  return true;
+}
+
+CalibrationView::Pick CalibrationView::RightPress(std::int32_t x, std::int32_t y,
+                                                  const ControlPointTable& table) {
+  viewBusy_ = true;
+  mapping_ = UpdateViewMapping(viewRect_, imageWidth_, imageHeight_);
+  const RealPoint f = ViewToImage(mapping_, viewRect_, x, y);
+  const std::int64_t ix = RoundClamped(f.x);
+  const std::int64_t iy = RoundClamped(f.y);
+  if (const auto row = table.FindPointNear(ix, iy, mapping_.ViewScale)) {
+    return {table.EntryForRow(*row), true};
+  }
+  return {table.EntryForNewPoint(ix, iy), false};
+}
+
+ViewLabels CalibrationView::PaintMarkers(const ControlPointTable& table,
+                                         const std::function<void(const ViewRectangle&)>& draw) {
+  mapping_ = UpdateViewMapping(viewRect_, imageWidth_, imageHeight_);
+  const bool defined = IsDefined(mapping_);
+  const std::int32_t count = table.PointCount();
+  for (std::int32_t r = 1; r <= count; ++r) {
+    const auto [ix, iy] = table.PointPosition(r);
+    if (!defined) continue;
+    if (const auto box = MarkerBox(ImageToView(mapping_, viewRect_, ix, iy))) draw(*box);
+  }
+  return LabelsOf(viewRect_);
+}
+
+std::optional<ViewRectangle> CalibrationView::BringPointIntoView(std::int32_t ix, std::int32_t iy) {
+  mapping_ = UpdateViewMapping(viewRect_, imageWidth_, imageHeight_);
+  const auto brought =
+      rl::BringPointIntoView(mapping_, viewRect_, paintWidth_, paintHeight_, ix, iy);
+  if (!brought) return std::nullopt;
+  viewRect_ = brought->rect;
+  return HighlightBox(brought->highlight);
+}
+
+}  // namespace rl

@@ -1,0 +1,180 @@
+#include "calibration/point_table.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "settings/ini_file.h"
+#include "settings/number_text.h"
+#include "settings/sections.h"
+
+namespace rl {
+
+namespace {
+
+constexpr std::array<Column, 4> kPointColumns{Column::IX, Column::IY, Column::WX, Column::WY};
+
+constexpr std::size_t Index(Column c) { return static_cast<std::size_t>(c); }
+
+// Blank as the loader sees it: nothing but spaces and control characters.
+bool IsBlank(const QString& text) {
+  for (const QChar c : text) {
+    if (c.unicode() > u' ') return false;
+  }
+  return true;
+}
+
+QString KeyOf(std::int64_t n) { return QString::number(n); }
+
+}  // namespace
+
+void SplitField(QString& text, QString& field) {
+  const qsizetype comma = text.indexOf(u',');
+  if (comma < 0) {
+    field = text;
+    text.clear();
+    return;
+  }
+  field = text.left(comma);
+  text.remove(0, comma + 1);
+}
+
+QString PointRecord(const QString& ix, const QString& iy, const QString& wx, const QString& wy) {
+  return ix + u',' + iy + u',' + wx + u',' + wy;
+}
+
+ControlPointTable::ControlPointTable() : rows_(InitialRowCount) {
+  rows_[0] = {QStringLiteral("No."), QStringLiteral("IX"), QStringLiteral("IY"),
+              QStringLiteral("WX"),  QStringLiteral("WY"), QStringLiteral("誤差"),
+              QStringLiteral("XX"),  QStringLiteral("YY")};
+}
+
+QString ControlPointTable::Cell(std::int32_t row, Column column) const {
+  if (!ValidRow(row)) return {};
+  return rows_[static_cast<std::size_t>(row)][Index(column)];
+}
+
+void ControlPointTable::SetCell(std::int32_t row, Column column, const QString& text) {
+  if (!ValidRow(row)) return;
+  rows_[static_cast<std::size_t>(row)][Index(column)] = text;
+}
+
+std::pair<std::int32_t, std::int32_t> ControlPointTable::PointPosition(std::int32_t row) const {
+  const std::int32_t ix = StrToInt(Cell(row, Column::IX));
+  const std::int32_t iy = StrToInt(Cell(row, Column::IY));
+  return {ix, iy};
+}
+
+std::optional<std::int32_t> ControlPointTable::FindPointNear(std::int64_t x, std::int64_t y,
+                                                             double viewScale) const {
+  const long double reach = 4.0L * viewScale;
+  for (std::int32_t r = 1; r <= pointCount_; ++r) {
+    const auto [ix, iy] = PointPosition(r);
+    if (std::fabs(static_cast<long double>(x) - ix) <= reach &&
+        std::fabs(static_cast<long double>(y) - iy) <= reach) {
+      return r;
+    }
+  }
+  return std::nullopt;
+}
+
+EntryFields ControlPointTable::EntryForRow(std::int32_t row) const {
+  return {Cell(row, Column::No), Cell(row, Column::IX), Cell(row, Column::IY),
+          Cell(row, Column::WX), Cell(row, Column::WY)};
+}
+
+EntryFields ControlPointTable::EntryForNewPoint(std::int64_t ix, std::int64_t iy) const {
+  return {KeyOf(std::int64_t{pointCount_} + 1), QString::number(ix), QString::number(iy), {}, {}};
+}
+
+std::int32_t ControlPointTable::RowFromTitle(const QString& title) { return StrToInt(title); }
+
+void ControlPointTable::SetRowCount(std::int32_t count) {
+  rows_.resize(static_cast<std::size_t>(count));
+}
+
+void ControlPointTable::ApplyRowCountRule() {
+  if (pointCount_ >= InitialRowCount) SetRowCount(pointCount_ + 1);
+}
+
+void ControlPointTable::LoadPoints(const IniFile& ini, const QString& imageName) {
+  *this = ControlPointTable{};
+  const QString section = PointSection(imageName);
+  // Records past the highest numbered key present are all missing: a count
+  // edited up to billions must not keep start-up reading them one by one.
+  std::int64_t n = ini.ReadInteger(section, PointCountKey(), 0);
+  std::int64_t highestKey = 0;
+  for (const QString& key : ini.ReadSectionKeys(section)) {
+    const std::optional<std::int32_t> number = TextToInt(key);
+    if (number && *number > 0 && key == KeyOf(*number)) highestKey = std::max<std::int64_t>(highestKey, *number);
+  }
+  n = std::min(n, highestKey);
+  for (std::int64_t i = 1; i <= n; ++i) {
+    QString record = ini.ReadString(section, KeyOf(i), QString{});
+    if (IsBlank(record)) continue;
+    ++pointCount_;
+    ApplyRowCountRule();
+    Row& row = rows_[static_cast<std::size_t>(pointCount_)];
+    row[Index(Column::No)] = KeyOf(pointCount_);
+    for (const Column c : kPointColumns) SplitField(record, row[Index(c)]);
+  }
+}
+
+std::optional<std::int32_t> ControlPointTable::Register(IniFile& ini, const QString& imageName,
+                                                        const EntryFields& fields) {
+  std::int32_t r = RowFromTitle(fields.title);
+  if (r < 1) return std::nullopt;
+  // A row number left over from before a clear or a deletion must not open a gap.
+  if (r > pointCount_) r = pointCount_ + 1;
+  pointCount_ = std::max(pointCount_, r);
+  ApplyRowCountRule();
+
+  Row& row = rows_[static_cast<std::size_t>(r)];
+  row[Index(Column::No)] = KeyOf(r);
+  row[Index(Column::IX)] = fields.inX;
+  row[Index(Column::IY)] = fields.inY;
+  row[Index(Column::WX)] = fields.outX;
+  row[Index(Column::WY)] = fields.outY;
+
+  const QString section = PointSection(imageName);
+  ini.WriteString(section, PointCountKey(), KeyOf(pointCount_));
+  ini.WriteString(section, KeyOf(r), PointRecord(fields.inX, fields.inY, fields.outX, fields.outY));
+  return r;
+}
+
+bool ControlPointTable::Delete(IniFile& ini, const QString& imageName, std::int32_t row) {
+  if (row < 1 || row > pointCount_) return false;
+  for (std::int32_t i = row; i < pointCount_; ++i) {
+    for (const Column c : kPointColumns) {
+      rows_[static_cast<std::size_t>(i)][Index(c)] = rows_[static_cast<std::size_t>(i) + 1][Index(c)];
+    }
+  }
+  Row& last = rows_[static_cast<std::size_t>(pointCount_)];
+  last[Index(Column::No)].clear();
+  for (const Column c : kPointColumns) last[Index(c)].clear();
+  --pointCount_;
+  SavePoints(ini, imageName);
+  return true;
+}
+
+void ControlPointTable::ClearAll() {
+  pointCount_ = 0;
+  for (std::size_t i = 1; i < rows_.size(); ++i) {
+    for (QString& cell : rows_[i]) cell.clear();
+  }
+}
+
+void ControlPointTable::SavePoints(IniFile& ini, const QString& imageName) const {
+  const QString section = PointSection(imageName);
+  std::int64_t k = 0;
+  for (std::size_t i = 1; i < rows_.size(); ++i) {
+    const Row& row = rows_[i];
+    if (row[Index(Column::No)].isEmpty()) continue;
+    ++k;
+    ini.WriteString(section, KeyOf(k),
+                    PointRecord(row[Index(Column::IX)], row[Index(Column::IY)],
+                                row[Index(Column::WX)], row[Index(Column::WY)]));
+  }
+  ini.WriteString(section, PointCountKey(), KeyOf(k));
+}
+
+}  // namespace rl

@@ -1,0 +1,341 @@
+#include "calibration/point_table.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "settings/number_text.h"
+#include "settings/sections.h"
+#include "tests/calibration/table_fixture.h"
+
+namespace rl {
+namespace {
+
+using testing::Entry;
+using testing::kImage;
+using testing::SettingsFile;
+using testing::TableWith;
+
+const QString kPoints = PointSection(kImage);
+
+// Columns 0..4 of a row, joined by "|", for compact comparisons.
+QString PointRow(const ControlPointTable& t, std::int32_t row) {
+  return t.Cell(row, Column::No) + "|" + t.Cell(row, Column::IX) + "|" + t.Cell(row, Column::IY) +
+         "|" + t.Cell(row, Column::WX) + "|" + t.Cell(row, Column::WY);
+}
+
+// Every row below PointCount() is empty in columns 0..4 and rows 1..PointCount()
+// are numbered by their index.
+void ExpectInvariant(const ControlPointTable& t) {
+  for (std::int32_t r = 1; r < t.RowCount(); ++r) {
+    if (r <= t.PointCount()) {
+      EXPECT_EQ(t.Cell(r, Column::No), QString::number(r)) << r;
+    } else {
+      EXPECT_EQ(PointRow(t, r), "||||") << r;
+    }
+  }
+  EXPECT_EQ(t.Cell(0, Column::No), "No.");
+}
+
+TEST(SplitField, CutsFieldsAtCommasWithoutTrimming) {
+  struct Case {
+    QString record;
+    std::vector<QString> fields;  // four cuts in a row
+    QString rest;
+  };
+  const std::vector<Case> cases{
+      {"12,34", {"12", "34", "", ""}, ""},
+      {"1,2,3,4,5", {"1", "2", "3", "4"}, "5"},
+      {"10, 20,30,40", {"10", " 20", "30", "40"}, ""},
+      {",,x", {"", "", "x", ""}, ""},
+      {"abc", {"abc", "", "", ""}, ""},
+  };
+  for (const Case& c : cases) {
+    QString text = c.record;
+    std::vector<QString> got(4);
+    for (QString& f : got) SplitField(text, f);
+    EXPECT_EQ(got, c.fields) << c.record.toStdString();
+    EXPECT_EQ(text, c.rest) << c.record.toStdString();
+  }
+}
+
+TEST(ControlPointTable, StartsWithHeaderAndFourEmptyRows) {
+  const ControlPointTable t;
+  EXPECT_EQ(t.RowCount(), 5);
+  EXPECT_EQ(t.PointCount(), 0);
+  EXPECT_EQ(t.SelectedRow(), 0);
+  QStringList header;
+  for (int c = 0; c < ColumnCount; ++c) header << t.Cell(0, static_cast<Column>(c));
+  EXPECT_EQ(header, (QStringList{"No.", "IX", "IY", "WX", "WY", "誤差", "XX", "YY"}));
+  ExpectInvariant(t);
+  EXPECT_EQ(t.Cell(9, Column::IX), "");
+  EXPECT_EQ(t.Cell(-1, Column::IX), "");
+}
+
+TEST(FindPointNear, ToleranceIsFourViewPixelsInImagePixels) {
+  const ControlPointTable t = TableWith({{100, 50}});
+  struct Case {
+    std::int64_t x, y;
+    bool hit;
+  };
+  for (const Case& c : std::vector<Case>{{92, 50, true},  {108, 50, true}, {100, 42, true},
+                                         {100, 58, true}, {108, 58, true}, {91, 50, false},
+                                         {109, 50, false}, {100, 59, false}, {100, 41, false}}) {
+    EXPECT_EQ(t.FindPointNear(c.x, c.y, 2.0).has_value(), c.hit) << c.x << "," << c.y;
+  }
+  const double opening = 2000.0 / 569.0;  // 4 view pixels = 14.06 image pixels
+  EXPECT_TRUE(t.FindPointNear(114, 36, opening));
+  EXPECT_FALSE(t.FindPointNear(115, 50, opening));
+  EXPECT_FALSE(t.FindPointNear(100, 35, opening));
+}
+
+TEST(FindPointNear, FirstRowWinsAndBadCellsThrowWhenReached) {
+  ControlPointTable t = TableWith({{500, 500}, {100, 50}, {104, 50}});
+  EXPECT_EQ(t.FindPointNear(103, 50, 2.0), 2);
+  EXPECT_EQ(t.FindPointNear(109, 50, 2.0), 3);
+  EXPECT_EQ(t.FindPointNear(0, 0, 2.0), std::nullopt);
+
+  t.SetCell(3, Column::IY, "5O");
+  EXPECT_EQ(t.FindPointNear(500, 500, 2.0), 1);  // stops before row 3
+  EXPECT_THROW(t.FindPointNear(112, 50, 2.0), ConversionError);
+}
+
+TEST(ControlPointTable, PointPositionAndDialogContents) {
+  ControlPointTable t = TableWith({{7, 8}});
+  EXPECT_EQ(t.PointPosition(1), (std::pair<std::int32_t, std::int32_t>{7, 8}));
+  EXPECT_THROW(t.PointPosition(0), ConversionError);  // the header row
+  EXPECT_THROW(t.PointPosition(2), ConversionError);  // an empty row
+  EXPECT_THROW(t.PointPosition(99), ConversionError);
+
+  const EntryFields existing = t.EntryForRow(1);
+  EXPECT_EQ(QStringList({existing.title, existing.inX, existing.inY, existing.outX, existing.outY}),
+            QStringList({"1", "7", "8", "w1", "w1"}));
+  const EntryFields fresh = t.EntryForNewPoint(-3, 1234);
+  EXPECT_EQ(QStringList({fresh.title, fresh.inX, fresh.inY, fresh.outX, fresh.outY}),
+            QStringList({"2", "-3", "1234", "", ""}));
+  EXPECT_THROW(ControlPointTable::RowFromTitle("入力"), ConversionError);
+}
+
+TEST(LoadPoints, SkipsMissingAndBlankRecordsAndClosesGaps) {
+  for (const QString& second : {QString(), QStringLiteral("   "), QStringLiteral("\t")}) {
+    SettingsFile file;
+    {
+      IniFile ini = file.Open();
+      ini.WriteString(kPoints, "数", "3");
+      ini.WriteString(kPoints, "1", "1,2,a,b");
+      if (!second.isNull()) ini.WriteString(kPoints, "2", second);
+      ini.WriteString(kPoints, "3", "5,6,c,d");
+    }
+    ControlPointTable t;
+    t.LoadPoints(file.Open(), kImage);
+    EXPECT_EQ(t.PointCount(), 2);
+    EXPECT_EQ(PointRow(t, 1), "1|1|2|a|b");
+    EXPECT_EQ(PointRow(t, 2), "2|5|6|c|d");
+    ExpectInvariant(t);
+
+    IniFile ini = file.Open();
+    t.SavePoints(ini, kImage);
+    EXPECT_EQ(file.Read(kPoints, "数"), "2");
+    EXPECT_EQ(file.Read(kPoints, "2"), "5,6,c,d");
+    EXPECT_EQ(file.Read(kPoints, "3"), "5,6,c,d");  // left behind, never read
+  }
+}
+
+TEST(LoadPoints, SplitsRecordsAndGrowsTheGridPastFourPoints) {
+  SettingsFile file;
+  {
+    IniFile ini = file.Open();
+    ini.WriteString(kPoints, "数", "6");
+    ini.WriteString(kPoints, "1", "12,34");
+    ini.WriteString(kPoints, "2", "1,2,3,4,5");
+    ini.WriteString(kPoints, "3", "10, 20,30,40");
+    for (const char* k : {"4", "5", "6"}) ini.WriteString(kPoints, k, "0,0,0,0");
+    ini.WriteString(kPoints, "7", "9,9,9,9");
+  }
+  ControlPointTable t;
+  t.LoadPoints(file.Open(), kImage);
+  EXPECT_EQ(t.PointCount(), 6);
+  EXPECT_EQ(t.RowCount(), 7);
+  EXPECT_EQ(PointRow(t, 1), "1|12|34||");
+  EXPECT_EQ(PointRow(t, 2), "2|1|2|3|4");
+  EXPECT_EQ(PointRow(t, 3), "3|10| 20|30|40");
+  ExpectInvariant(t);
+
+  {
+    IniFile ini = file.Open();
+    ini.WriteString(kPoints, "数", "3");
+  }
+  t.LoadPoints(file.Open(), kImage);
+  EXPECT_EQ(t.PointCount(), 3);
+  EXPECT_EQ(t.RowCount(), 5);
+  ExpectInvariant(t);
+}
+
+TEST(LoadPoints, MissingOrUnreadableCountLoadsNothing) {
+  for (const QString& count : {QString(), QStringLiteral("x"), QStringLiteral("-2")}) {
+    SettingsFile file;
+    {
+      IniFile ini = file.Open();
+      if (!count.isNull()) ini.WriteString(kPoints, "数", count);
+      ini.WriteString(kPoints, "1", "1,2,3,4");
+    }
+    ControlPointTable t;
+    t.LoadPoints(file.Open(), kImage);
+    EXPECT_EQ(t.PointCount(), 0);
+    EXPECT_EQ(t.RowCount(), 5);
+    ExpectInvariant(t);
+  }
+}
+
+TEST(LoadPoints, HugeCountReadsOnlyTheRecordsThatExist) {
+  SettingsFile file;
+  {
+    IniFile ini = file.Open();
+    ini.WriteString(kPoints, "数", "2147483647");
+    ini.WriteString(kPoints, "1", "1,2,3,4");
+    ini.WriteString(kPoints, "07", "7,7,7,7");  // not the key "7"
+    ini.WriteString(kPoints, "3", "5,6,7,8");
+  }
+  ControlPointTable t;
+  t.LoadPoints(file.Open(), kImage);  // would read two billion keys one by one
+  EXPECT_EQ(t.PointCount(), 2);
+  EXPECT_EQ(PointRow(t, 2), "2|5|6|7|8");
+  ExpectInvariant(t);
+}
+
+TEST(Register, NewFifthPointGrowsGridAndWritesCountThenKey) {
+  SettingsFile file;
+  ControlPointTable t = TableWith({{1, 1}, {2, 2}, {3, 3}, {4, 4}});
+  IniFile ini = file.Open();
+  EXPECT_EQ(t.Register(ini, kImage, Entry(5, "50", "60", "1.5", "-2")), 5);
+  EXPECT_EQ(t.PointCount(), 5);
+  EXPECT_EQ(t.RowCount(), 6);
+  EXPECT_EQ(PointRow(t, 5), "5|50|60|1.5|-2");
+  EXPECT_EQ(file.Read(kPoints, "数"), "5");
+  EXPECT_EQ(file.Read(kPoints, "5"), "50,60,1.5,-2");
+  EXPECT_EQ(file.Read(kPoints, "1"), "<missing>");
+  ExpectInvariant(t);
+}
+
+TEST(Register, ChangedPointRewritesItsKeyAndKeepsResiduals) {
+  SettingsFile file;
+  ControlPointTable t = TableWith({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}});
+  t.SetCell(2, Column::Error, "0.123");
+  IniFile ini = file.Open();
+  EXPECT_EQ(t.Register(ini, kImage, Entry(2, "2", "2", "new x", "y")), 2);
+  EXPECT_EQ(t.PointCount(), 5);
+  EXPECT_EQ(PointRow(t, 2), "2|2|2|new x|y");
+  EXPECT_EQ(t.Cell(2, Column::Error), "0.123");
+  EXPECT_EQ(file.Read(kPoints, "数"), "5");
+  EXPECT_EQ(file.Read(kPoints, "2"), "2,2,new x,y");
+  EXPECT_EQ(file.Read(kPoints, "5"), "<missing>");
+}
+
+TEST(Register, StaleRowNumberBecomesNextRowAndBadTitlesChangeNothing) {
+  SettingsFile file;
+  ControlPointTable t = TableWith({{1, 1}, {2, 2}, {3, 3}});
+  t.ClearAll();
+  IniFile ini = file.Open();
+  EXPECT_EQ(t.Register(ini, kImage, Entry(3, "30", "40")), 1);
+  EXPECT_EQ(t.PointCount(), 1);
+  EXPECT_EQ(PointRow(t, 1), "1|30|40||");
+  EXPECT_EQ(file.Read(kPoints, "数"), "1");
+  EXPECT_EQ(file.Read(kPoints, "1"), "30,40,,");
+  EXPECT_EQ(file.Read(kPoints, "3"), "<missing>");
+  ExpectInvariant(t);
+
+  for (const QString& title : {QStringLiteral("0"), QStringLiteral("-4")}) {
+    EXPECT_EQ(t.Register(ini, kImage, {title, "9", "9", "", ""}), std::nullopt);
+  }
+  EXPECT_THROW(t.Register(ini, kImage, {"入力", "9", "9", "", ""}), ConversionError);
+  EXPECT_EQ(t.PointCount(), 1);
+  EXPECT_EQ(PointRow(t, 0), "No.|IX|IY|WX|WY");
+  EXPECT_EQ(file.Read(kPoints, "数"), "1");
+  ExpectInvariant(t);
+}
+
+TEST(Register, FailedWriteReachesTheCaller) {
+  SettingsFile blocker;  // a regular file standing where a folder should be
+  { IniFile ini = blocker.Open(); ini.WriteString("s", "k", "v"); }
+  IniFile ini(blocker.Path() + "/Rastline2.Ini");
+  ControlPointTable t;
+  EXPECT_THROW(t.Register(ini, kImage, Entry(1, "1", "2")), SettingsError);
+  EXPECT_EQ(t.PointCount(), 1);  // the table took the point before the write
+}
+
+TEST(Delete, MovesLaterPointsUpAndSavesRenumbered) {
+  SettingsFile file;
+  ControlPointTable t = TableWith({{1, 1}, {2, 2}, {3, 3}, {4, 4}});
+  for (std::int32_t r = 1; r <= 4; ++r) t.SetCell(r, Column::Error, "e" + QString::number(r));
+  {
+    IniFile ini = file.Open();
+    t.SavePoints(ini, kImage);
+  }
+  IniFile ini = file.Open();
+  EXPECT_TRUE(t.Delete(ini, kImage, 2));
+  EXPECT_EQ(t.PointCount(), 3);
+  EXPECT_EQ(t.RowCount(), 5);
+  EXPECT_EQ(PointRow(t, 1), "1|1|1|w1|w1");
+  EXPECT_EQ(PointRow(t, 2), "2|3|3|w3|w3");
+  EXPECT_EQ(PointRow(t, 3), "3|4|4|w4|w4");
+  EXPECT_EQ(PointRow(t, 4), "||||");
+  for (std::int32_t r = 1; r <= 4; ++r) EXPECT_EQ(t.Cell(r, Column::Error), "e" + QString::number(r));
+  EXPECT_EQ(file.Read(kPoints, "数"), "3");
+  EXPECT_EQ(file.Read(kPoints, "1"), "1,1,w1,w1");
+  EXPECT_EQ(file.Read(kPoints, "2"), "3,3,w3,w3");
+  EXPECT_EQ(file.Read(kPoints, "3"), "4,4,w4,w4");
+  EXPECT_EQ(file.Read(kPoints, "4"), "4,4,w4,w4");
+  ExpectInvariant(t);
+}
+
+TEST(Delete, OnlyPointLeavesZeroAndUnregisteredRowDoesNothing) {
+  SettingsFile file;
+  ControlPointTable t = TableWith({{1, 1}});
+  IniFile ini = file.Open();
+  EXPECT_FALSE(t.Delete(ini, kImage, 2));  // a new point never registered
+  EXPECT_FALSE(t.Delete(ini, kImage, 0));
+  EXPECT_EQ(t.PointCount(), 1);
+  EXPECT_EQ(file.Read(kPoints, "数"), "<missing>");
+
+  EXPECT_TRUE(t.Delete(ini, kImage, 1));
+  EXPECT_EQ(t.PointCount(), 0);
+  EXPECT_EQ(file.Read(kPoints, "数"), "0");
+  EXPECT_FALSE(t.Delete(ini, kImage, 1));
+  ExpectInvariant(t);
+}
+
+TEST(ClearAll, EmptiesEveryCellKeepsRowsAndWritesNothingUntilSaved) {
+  SettingsFile file;
+  ControlPointTable t = TableWith({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}});
+  t.SetCell(6, Column::YY, "y");
+  IniFile ini = file.Open();
+  t.SavePoints(ini, kImage);
+  t.ClearAll();
+  EXPECT_EQ(t.PointCount(), 0);
+  EXPECT_EQ(t.RowCount(), 7);
+  for (std::int32_t r = 1; r < 7; ++r) {
+    for (int c = 0; c < ColumnCount; ++c) EXPECT_EQ(t.Cell(r, static_cast<Column>(c)), "");
+  }
+  EXPECT_EQ(file.Read(kPoints, "数"), "6");
+
+  t.SavePoints(ini, kImage);
+  EXPECT_EQ(file.Read(kPoints, "数"), "0");
+  EXPECT_EQ(file.Read(kPoints, "1"), "1,1,w1,w1");
+}
+
+TEST(SavePoints, WritesNumberedRowsInTableOrder) {
+  SettingsFile file;
+  ControlPointTable t;
+  t.SetCell(3, Column::No, "3");
+  t.SetCell(3, Column::IX, "7");
+  t.SetCell(3, Column::IY, "8");
+  t.SetCell(3, Column::WX, "1,5");
+  IniFile ini = file.Open();
+  t.SavePoints(ini, kImage);
+  EXPECT_EQ(file.Read(kPoints, "数"), "1");
+  EXPECT_EQ(file.Read(kPoints, "1"), "7,8,1,5,");
+  EXPECT_EQ(file.Read(kPoints, "2"), "<missing>");
+}
+
+}  // namespace
+}  // namespace rl
