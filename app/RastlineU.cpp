@@ -171,6 +171,7 @@ void TRastlineF::Button5Click() {
   const ImageSize size = MeasureImage(ImageHandle);
   ImageWidth = size.width;
   ImageHeight = size.height;
+  IKPrepareDisplay(ImageHandle);
   if (openCalibration_) openCalibration_();
 }
 

@@ -71,7 +71,11 @@ TIdispf::~TIdispf() = default;
 void TIdispf::FormCreate() {
   const CoefficientTexts texts = LoadCalibrationSettings(settingsPath_, imageName_(), table_);
   const std::array<QLineEdit*, 8> edits = CoefficientEdits();
-  for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(texts[i]);
+  // A text wider than its field shows from its start, as a Windows edit does.
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    edits[i]->setText(texts[i]);
+    edits[i]->setCursorPosition(0);
+  }
   for (const Column c : {Column::WX, Column::WY, Column::XX, Column::YY})
     SG1->setColumnWidth(static_cast<int>(c), 60);
   SyncGrid();
@@ -317,7 +321,10 @@ void TIdispf::Button2Click() {
           return;
         }
         const std::array<QLineEdit*, 8> edits = CoefficientEdits();
-        for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(result.coefficientTexts[i]);
+        for (std::size_t i = 0; i < edits.size(); ++i) {
+          edits[i]->setText(result.coefficientTexts[i]);
+          edits[i]->setCursorPosition(0);
+        }
         CorrectionCoefficients = result.coefficients;
         for (std::size_t i = 0; i < result.residuals.size(); ++i) {
           if (!result.residuals[i]) continue;

@@ -1,5 +1,6 @@
 #include "imaging/imagekit.h"
 
+#include <memory>
 #include <optional>
 
 #include <QImageReader>
@@ -8,6 +9,7 @@
 #include "imaging/image_loader.h"
 #include "imaging/image_renderer.h"
 #include "imaging/measure.h"
+#include "imaging/reduced_levels.h"
 #include "imaging/row_runs.h"
 
 namespace rl {
@@ -84,6 +86,13 @@ void IKGetRowRuns(IKHandle handle, std::int32_t y, std::vector<PixelRun>& runs) 
 bool IKImageOut(QPainter& painter, IKHandle handle, const IKRect& rect) {
   StoredImage* image = images().find(handle);
   return image && renderImage(painter, *image, rect);
+}
+
+void IKPrepareDisplay(IKHandle handle) {
+  StoredImage* image = images().find(handle);
+  if (!image) return;
+  if (!image->reduced) image->reduced = std::make_unique<ReducedLevels>(*image);
+  for (int k = 1; k <= image->reduced->topLevel(); ++k) image->reduced->level(k);
 }
 
 ImageSize MeasureImage(IKHandle handle) {

@@ -89,6 +89,11 @@ struct IKRect {
 // draws nothing) for an unknown handle or an empty rectangle.
 bool IKImageOut(QPainter& painter, IKHandle handle, const IKRect& rect);
 
+// Builds the reduced copies that zoomed-out drawing uses, so that the first
+// IKImageOut of a view opened on this image is as fast as the following ones.
+// Drawing builds them on first need otherwise.
+void IKPrepareDisplay(IKHandle handle);
+
 // Pixel size of a loaded image from its resolutions and information record,
 // rounded half to even. {-1, -1} for an unknown handle; -1 on an axis whose
 // resolution in the record is 0 or whose size does not fit 32 bits.

@@ -1,0 +1,24 @@
+#include "app/program_windows.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+namespace rl {
+
+ProgramWindows::ProgramWindows(const QString& settingsPath)
+    : main(settingsPath),
+      calibration(
+          settingsPath, [this] { return main.Edit2->text(); },
+          [this] { main.CheckBox1->setChecked(true); }),
+      entry(calibration) {
+  Idispf = &calibration;
+  InputF = &entry;
+  main.SetCalibrationOpener([this] { calibration.OpenOnImage(); });
+}
+
+ProgramWindows::~ProgramWindows() {
+  Idispf = nullptr;
+  InputF = nullptr;
+}
+
+}  // namespace rl

@@ -1,0 +1,25 @@
+#pragma once
+// The program's three windows: the main window, the calibration window and
+// the entry dialog, created in this order (the calibration window reads the
+// settings of the image the main window has just restored) and wired to each
+// other and to the global references.
+#include <QString>
+
+#include "app/RastlineU.h"
+#include "calibration/IdispU.h"
+#include "calibration/InpuU.h"
+
+namespace rl {
+
+struct ProgramWindows {
+  explicit ProgramWindows(const QString& settingsPath);
+  ~ProgramWindows();
+  ProgramWindows(const ProgramWindows&) = delete;
+  ProgramWindows& operator=(const ProgramWindows&) = delete;
+
+  TRastlineF main;
+  TIdispf calibration;
+  TInputF entry;
+};
+
+}  // namespace rl

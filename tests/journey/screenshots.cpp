@@ -1,0 +1,78 @@
+// Draws the user's guide's pictures: the journey of the test, played headless,
+// with the main window, the calibration window and the entry dialog saved as
+// PNG files. Usage: make_screenshots [folder] (default: docs/screenshots).
+#include <QDebug>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/application.h"
+#include "app/message_box.h"
+#include "calibration/GridWidget.h"
+#include "tests/journey/journey_scene.h"
+
+namespace {
+
+bool Save(QWidget& window, const QString& path) {
+  if (window.grab().save(path)) return true;
+  qCritical().noquote() << "cannot write" << path;
+  return false;
+}
+
+void AddPoint(journey::ProgramWindows& w, const journey::Mark& m) {
+  journey::RightClick(w.calibration, journey::ViewPositionOf(w.calibration, m.pixel));
+  journey::ChooseAddNewPoint(w.calibration);
+  journey::TypeWorld(w.entry, m.worldX, m.worldY);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  rl::RastlineApplication app(argc, argv);
+  const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(RL_SCREENSHOT_DIR));
+  QStringList messages;
+  rl::SetMessageHandler([&messages](rl::MessageKind, const QString&, const QString& text) {
+    messages << text;
+    return QMessageBox::Ok;
+  });
+
+  // A fixed folder, so that the pictures show the same names at every run.
+  QDir scans(QDir::temp().filePath(QStringLiteral("rastline2-example")));
+  scans.removeRecursively();
+  if (!out.mkpath(QStringLiteral(".")) || !scans.mkpath(QStringLiteral(".")) ||
+      !journey::DrawScan().save(scans.filePath(QStringLiteral("plan.png")))) {
+    qCritical() << "cannot prepare the folders";
+    return 1;
+  }
+  const QString image = scans.filePath(QStringLiteral("plan.png"));
+  bool saved = true;
+  {
+    journey::ProgramWindows w(scans.filePath(QStringLiteral("rastline2.Ini")));
+    w.main.show();
+    w.main.SetFileChooser([&image](rl::FileDialogKind, QWidget*) { return std::optional(image); });
+    QTest::mouseClick(w.main.Button2, Qt::LeftButton);
+    QTest::mouseClick(w.main.Button5, Qt::LeftButton);
+    if (!QTest::qWaitForWindowExposed(&w.calibration)) return 1;
+
+    for (std::size_t i = 0; i < journey::Marks().size(); ++i) {
+      AddPoint(w, journey::Marks()[i]);
+      // The dialog as the user sees it for the first point, before "登録".
+      if (i == 0) saved &= Save(w.entry, out.filePath(QStringLiteral("entry-dialog.png")));
+      QTest::mouseClick(w.entry.Button1, Qt::LeftButton);
+    }
+    QTest::mouseClick(w.calibration.Button2, Qt::LeftButton);
+    // Widened as the user would by dragging the header lines, so that the
+    // residuals and the computed positions can be read.
+    const int widths[] = {32, 32, 32, 48, 48, 60, 72, 80};
+    for (int c = 0; c < 8; ++c) w.calibration.SG1->setColumnWidth(c, widths[c]);
+    saved &= Save(w.calibration, out.filePath(QStringLiteral("calibration-window.png")));
+
+    w.calibration.close();
+    QTest::mouseClick(w.main.Button3, Qt::LeftButton);
+    saved &= Save(w.main, out.filePath(QStringLiteral("main-window.png")));
+  }
+  scans.removeRecursively();
+  for (const QString& m : messages) qCritical().noquote() << "message:" << m;
+  return saved && messages.isEmpty() ? 0 : 1;
+}
