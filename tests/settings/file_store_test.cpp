@@ -92,8 +92,7 @@ TEST(FileStore, FailedReplacementsLeaveEverythingAsItWas) {
   EXPECT_EQ(dir.Entries(), (QStringList{QStringLiteral("fifo"), QStringLiteral("s.Ini")}));
 }
 
-TEST(FileStore, ReadOnlyFileAndFolderAreNotWritten) {
-  if (test::PermissionsAreIgnored()) GTEST_SKIP() << "permission bits do not stop this user (root)";
+void ReadOnlyFileAndFolderBody() {
   ScratchDir dir;
   const QString file = dir.File(QStringLiteral("s.Ini"));
   WriteBytes(file, "keep");
@@ -108,6 +107,18 @@ TEST(FileStore, ReadOnlyFileAndFolderAreNotWritten) {
   QFile::setPermissions(dir.Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   EXPECT_EQ(ReadBytes(file), "keep");
   EXPECT_EQ(dir.Entries(), QStringList{QStringLiteral("s.Ini")});
+}
+
+TEST(FileStore, ReadOnlyFileAndFolderAreNotWritten) {
+  if (!test::PermissionsAreIgnored()) return ReadOnlyFileAndFolderBody();
+  // Root writes whatever the permission bits say: check as an ordinary user.
+  EXPECT_EXIT(
+      {
+        test::BecomeNobody();
+        ReadOnlyFileAndFolderBody();
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 [[noreturn]] void ReplaceUnderSizeLimit(const QString& file) {

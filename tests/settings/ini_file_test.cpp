@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -213,8 +215,7 @@ TEST(IniFile, AFailedWriteThrowsWithThePathAndChangesNothing) {
                                         QStringLiteral("plain")}));
 }
 
-TEST(IniFile, ReadOnlyFileOrFolderIsAWriteError) {
-  if (test::PermissionsAreIgnored()) GTEST_SKIP() << "permission bits do not stop this user (root)";
+void ReadOnlyFileOrFolderBody() {
   ScratchDir dir;
   const QString path = dir.File(QStringLiteral("rastline2.Ini"));
   WriteBytes(path, "[S]\nA=1\n");
@@ -229,6 +230,18 @@ TEST(IniFile, ReadOnlyFileOrFolderIsAWriteError) {
   QFile::setPermissions(dir.Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   EXPECT_EQ(ReadBytes(path), "[S]\nA=1\n");
   EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("A"), QString()), QStringLiteral("1"));
+}
+
+TEST(IniFile, ReadOnlyFileOrFolderIsAWriteError) {
+  if (!test::PermissionsAreIgnored()) return ReadOnlyFileOrFolderBody();
+  // Root writes whatever the permission bits say: check as an ordinary user.
+  EXPECT_EXIT(
+      {
+        test::BecomeNobody();
+        ReadOnlyFileOrFolderBody();
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 QByteArray RandomBytes(qsizetype size, quint32 seed) {

@@ -1,5 +1,10 @@
 #include "tests/settings/test_files.h"
 
+#include <grp.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include <unistd.h>
 
 #include <QDir>
@@ -37,6 +42,11 @@ bool PermissionsAreIgnored() {
   const bool writable = ::access(QFile::encodeName(path).constData(), W_OK) == 0;
   QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   return writable;
+}
+
+void BecomeNobody() {
+  constexpr gid_t kNobody = 65534;
+  if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) std::_Exit(77);
 }
 
 }  // namespace rl::test

@@ -31,4 +31,9 @@ QByteArray Sjis(const char* utf8);
 // so that permission bits cannot make a write fail.
 bool PermissionsAreIgnored();
 
+// Gives up root for the unprivileged user "nobody" (65534), for tests whose
+// point is that permission bits refuse a write. Exits the process when that
+// fails; call it only in a child (a death-test statement).
+void BecomeNobody();
+
 }  // namespace rl::test
