@@ -1,0 +1,45 @@
+#pragma once
+// Process-level guards for the hardening tests: the peak resident memory of a
+// piece of code, a watchdog that ends a hung test, and code run in a child
+// process that has given up root's privileges.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace rl::test {
+
+// How far the resident set rose above its level at the call while body ran,
+// in bytes: the kernel's high-water mark is reset first, so memory touched
+// and freed again inside body counts too. Where the mark cannot be reset, the
+// resident set after body is taken instead.
+std::int64_t PeakResidentGrowth(const std::function<void()>& body);
+
+// The resident set now, in bytes.
+std::int64_t ResidentBytes();
+
+// Aborts the process, naming what was running, unless destroyed within limit.
+class Watchdog {
+ public:
+  explicit Watchdog(std::string what, std::chrono::seconds limit = std::chrono::seconds(30));
+  ~Watchdog();
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  std::thread thread_;
+};
+
+// Runs body in a forked child as user and group 65534 and returns what it
+// returned; nullopt when the child could not drop root's privileges. Without
+// root the child runs as the same user.
+std::optional<std::string> RunUnprivileged(const std::function<std::string()>& body);
+
+}  // namespace rl::test
