@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "imaging/gif_pixels.h"
+
 namespace rl {
 
 namespace {
@@ -13,6 +15,9 @@ std::uint32_t le16(std::span<const std::uint8_t> f, std::size_t at) {
 }
 std::uint32_t le32(std::span<const std::uint8_t> f, std::size_t at) {
   return le16(f, at) | (le16(f, at + 2) << 16);
+}
+std::uint32_t be32(std::span<const std::uint8_t> f, std::size_t at) {
+  return std::uint32_t{f[at]} << 24 | std::uint32_t{f[at + 1]} << 16 | std::uint32_t{f[at + 2]} << 8 | f[at + 3];
 }
 
 // Walks RLE pairs from `at` until the end-of-bitmap escape (0, 1).
@@ -94,11 +99,30 @@ bool gifIsComplete(std::span<const std::uint8_t> f) {
       if (!skipBlocks()) return false;
     } else if (kind == 0x2C) {  // image: descriptor, local table, code size, data
       if (at + 9 > f.size()) return false;
-      at += 9 + tableBytes(f[at + 8]) + 1;
-      return skipBlocks();
+      const auto le16 = [&](std::size_t i) { return std::uint64_t{f[i]} | std::uint64_t{f[i + 1]} << 8; };
+      const std::uint64_t pixels = le16(at + 4) * le16(at + 6);
+      at += 9 + tableBytes(f[at + 8]);
+      if (at >= f.size()) return false;
+      const int minCodeSize = f[at++];
+      const std::size_t data = at;
+      // The blocks may end properly around too few pixels: Qt would invent the rest.
+      return skipBlocks() && gifPixelCount(f.subspan(data, at - data), minCodeSize, pixels) >= pixels;
     } else {
       return false;  // trailer or garbage before any image
     }
+  }
+  return false;
+}
+
+bool pngIsComplete(std::span<const std::uint8_t> f) {
+  constexpr std::size_t kSignature = 8;
+  constexpr std::size_t kChunkFrame = 12;  // length, type and CRC around the data
+  std::size_t at = kSignature;
+  while (at + kChunkFrame <= f.size()) {
+    const std::size_t length = be32(f, at);
+    if (length > f.size() - at - kChunkFrame) return false;
+    if (f[at + 4] == 'I' && f[at + 5] == 'E' && f[at + 6] == 'N' && f[at + 7] == 'D') return true;
+    at += kChunkFrame + length;
   }
   return false;
 }

@@ -16,4 +16,10 @@ bool bmpIsComplete(std::span<const std::uint8_t> file);
 // the file.
 bool gifIsComplete(std::span<const std::uint8_t> file);
 
+// Every chunk of a PNG up to IEND lies inside the file. libpng reserves the
+// length a chunk claims before reading it, so a file of a few hundred bytes
+// claiming a gigabyte-long chunk would cost that much memory only to fail at
+// the end of the file, as Qt's reader refuses a cut-off PNG anyway.
+bool pngIsComplete(std::span<const std::uint8_t> file);
+
 }  // namespace rl

@@ -32,15 +32,17 @@ std::int64_t claimedDecodeBytes(const QImageReader& reader) {
   return bytesPerLine * size.height();
 }
 
-// Whether the first image of a BMP or GIF is all there; other formats' readers
-// report a cut-off file themselves.
+// Whether the first image of a BMP or GIF is all there, and whether no PNG
+// chunk runs past the end of the file; the TIFF reader reports a cut-off file
+// itself.
 bool isCompleteFile(const QString& fileName, const QByteArray& format) {
-  if (format != "bmp" && format != "gif") return true;
+  if (format != "bmp" && format != "gif" && format != "png") return true;
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) return false;
   const uchar* bytes = file.map(0, file.size());
   if (!bytes) return false;
   const std::span<const std::uint8_t> content(bytes, static_cast<std::size_t>(file.size()));
+  if (format == "png") return pngIsComplete(content);
   return format == "bmp" ? bmpIsComplete(content) : gifIsComplete(content);
 }
 
