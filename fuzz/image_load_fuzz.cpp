@@ -1,0 +1,116 @@
+// Image loading. The first byte picks the file's suffix (.bmp .gif .png .tif),
+// the rest is the file. A loaded image must measure as its information record
+// says, its row runs must be ordered, disjoint, separated by white and inside
+// the image, and IKGetPixel must agree with them; after IKFreeMemory the
+// handle is dead.
+//
+// Run with -rss_limit_mb=2048 -malloc_limit_mb=2048: a small file that
+// decodes to a huge image shows up as a malloc-limit crash.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QString>
+
+#include "fuzz/fuzz_text.h"
+#include "imaging/imagekit.h"
+
+namespace rl::fuzz {
+namespace {
+
+// Rows scanned in full up to this many pixels; beyond, the first and last
+// rows only, so that one input stays well within the timeout.
+constexpr std::int64_t kFullScanPixels = std::int64_t{1} << 24;
+constexpr std::int32_t kEdgeRows = 32;
+
+bool IsWhite(const std::uint8_t rgb[3]) { return rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255; }
+
+bool InRuns(const std::vector<PixelRun>& runs, std::int32_t x) {
+  for (const PixelRun& run : runs)
+    if (x >= run.first && x <= run.last) return true;
+  return false;
+}
+
+void CheckRow(IKHandle handle, std::int32_t y, std::int32_t width, FuzzedDataProvider& in) {
+  std::vector<PixelRun> runs{{-5, -5}};  // must be replaced
+  IKGetRowRuns(handle, y, runs);
+  std::int64_t previous = -2;
+  for (const PixelRun& run : runs) {
+    RL_FUZZ_CHECK(run.first > previous + 1 && run.first <= run.last && run.last < width,
+                  QStringLiteral("row %1 run %2..%3 width %4").arg(y).arg(run.first).arg(run.last).arg(width));
+    previous = run.last;
+  }
+  std::array<std::int32_t, 3> columns{0, width - 1, 0};
+  if (in.remaining_bytes() > 0) columns[2] = in.ConsumeIntegralInRange(0, width - 1);
+  for (const std::int32_t x : columns) {
+    std::uint8_t rgb[3] = {1, 2, 3};
+    RL_FUZZ_CHECK(IKGetPixel(handle, x, y, rgb), QStringLiteral("pixel %1,%2").arg(x).arg(y));
+    RL_FUZZ_CHECK(IsWhite(rgb) != InRuns(runs, x), QStringLiteral("pixel %1,%2").arg(x).arg(y));
+  }
+}
+
+void CheckImage(IKHandle handle, FuzzedDataProvider& in) {
+  IKImageInfo info;
+  RL_FUZZ_CHECK(IKGetImageType(handle, info), QString());
+  std::int32_t dpiX = 0;
+  std::int32_t dpiY = 0;
+  RL_FUZZ_CHECK(IKGetDpi(handle, dpiX, dpiY) && dpiX > 0 && dpiY > 0, QString());
+  const ImageSize size = MeasureImage(handle);
+  RL_FUZZ_CHECK(size.width == info.r14 && size.height == info.r18 && size.width > 0 && size.height > 0,
+                QStringLiteral("%1x%2 record %3x%4").arg(size.width).arg(size.height).arg(info.r14).arg(info.r18));
+  RL_FUZZ_CHECK(info.bitsPerPixel == 1 || info.bitsPerPixel == 8 || info.bitsPerPixel == 24,
+                QString::number(info.bitsPerPixel));
+
+  const std::int64_t pixels = std::int64_t{size.width} * size.height;
+  for (std::int32_t y = 0; y < size.height; ++y) {
+    if (pixels > kFullScanPixels && y == kEdgeRows && size.height > 2 * kEdgeRows) y = size.height - kEdgeRows;
+    CheckRow(handle, y, size.width, in);
+  }
+  std::uint8_t rgb[3] = {0, 0, 0};
+  RL_FUZZ_CHECK(!IKGetPixel(handle, size.width, 0, rgb) && IsWhite(rgb), QString());
+  RL_FUZZ_CHECK(!IKGetPixel(handle, 0, -1, rgb) && IsWhite(rgb), QString());
+  std::vector<PixelRun> runs{{0, 0}};
+  IKGetRowRuns(handle, size.height, runs);
+  RL_FUZZ_CHECK(runs.empty(), QString());
+}
+
+}  // namespace
+}  // namespace rl::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "image_load_fuzz";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication app(argc, argv);
+  rl::IKLoadLibrary();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace rl;
+  using namespace rl::fuzz;
+  if (size == 0) return 0;
+  static const std::array<QString, 4> paths{ScratchFile("image.bmp"), ScratchFile("image.gif"),
+                                            ScratchFile("image.png"), ScratchFile("image.tif")};
+  const QString& path = paths[data[0] % paths.size()];
+  {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
+    file.write(reinterpret_cast<const char*>(data + 1), static_cast<qint64>(size - 1));
+  }
+  FuzzedDataProvider in(data + 1, size - 1);
+  const IKHandle handle = IKFileLoad(path);
+  if (handle == 0) return 0;
+  CheckImage(handle, in);
+  IKFreeMemory(handle);
+  std::uint8_t rgb[3] = {0, 0, 0};
+  RL_FUZZ_CHECK(!IKGetPixel(handle, 0, 0, rgb) && IsWhite(rgb), QString());
+  RL_FUZZ_CHECK(MeasureImage(handle).width == -1, QString());
+  return 0;
+}
