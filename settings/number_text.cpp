@@ -1,7 +1,11 @@
 #include "settings/number_text.h"
 
+#include <clocale>
+#include <cstdlib>
+
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -119,6 +123,9 @@ QString FloatToStr(double value) {
   return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
 }
 
+// The 15-digit text of the largest double.
+constexpr long double kLargestWrittenDouble = 1.79769313486232e308L;
+
 std::optional<double> TextToFloat(const QString& text) {
   const std::optional<std::string> ascii = AsciiTrimmed(text);
   if (!ascii) return std::nullopt;
@@ -130,8 +137,13 @@ std::optional<double> TextToFloat(const QString& text) {
   double value = 0;
   const std::from_chars_result r = std::from_chars(number.data(), number.data() + number.size(), value);
   if (r.ec == std::errc::result_out_of_range) {
-    if (*order > 0) return std::nullopt;  // beyond the largest double
-    return number.front() == '-' ? -0.0 : 0.0;
+    if (*order <= 0) return number.front() == '-' ? -0.0 : 0.0;
+    // FloatToStr writes the largest doubles as 1.79769313486232E308, a hair
+    // above them: such a text still means the largest double.
+    static const locale_t c = ::newlocale(LC_ALL_MASK, "C", nullptr);
+    const long double wide = ::strtold_l(ascii->c_str(), nullptr, c);
+    if (std::fabs(wide) > kLargestWrittenDouble) return std::nullopt;  // beyond the largest double
+    return std::copysign(std::numeric_limits<double>::max(), static_cast<double>(wide));
   }
   if (r.ec != std::errc() || r.ptr != number.data() + number.size()) return std::nullopt;
   return value;

@@ -73,8 +73,10 @@ TEST(NumberText, TextToFloatReadsSignDigitsPeriodAndExponent) {
       {"-.5e+1", -5},
       {"1E15", 1e15},
       {"1.7976931348623157E308", std::numeric_limits<double>::max()},
-      // FloatToStr's text of the largest double rounds beyond it.
-      {"1.79769313486232E308", std::nullopt},
+      // FloatToStr's text of the largest double rounds a hair beyond it.
+      {"1.79769313486232E308", std::numeric_limits<double>::max()},
+      {"-1.79769313486232E308", -std::numeric_limits<double>::max()},
+      {"1.79769313486233E308", std::nullopt},
       {"4.94065645841247E-324", 4.94065645841247e-324},
       {"1e-400", 0.0},  // below the smallest subnormal: the nearest double
       {"000123", 123},
