@@ -66,14 +66,18 @@ std::set<QByteArray> FilesBetweenWrites(const QString& scratch, const QByteArray
 // the writers together go round every state between writes: a sweep to the
 // second state has its first keys changed and the rest still in the first,
 // a sweep back the other way round.
-[[noreturn]] void WriteForever(const QString& path) {
+// Each finished write is reported on done.
+[[noreturn]] void WriteForever(const QString& path, int done) {
   IniFile ini(path);
   const auto isSecond = [&ini](int i) { return ini.ReadString(kSection, Key(i), QString()) == Value(true, i); };
   bool second = isSecond(0) || !isSecond(kKeys - 1);
   int next = 0;
   while (next < kKeys && isSecond(next) == second) ++next;
   for (;; second = !second, next = 0) {
-    for (; next < kKeys; ++next) ini.WriteString(kSection, Key(next), Value(second, next));
+    for (; next < kKeys; ++next) {
+      ini.WriteString(kSection, Key(next), Value(second, next));
+      static_cast<void>(::write(done, "w", 1));
+    }
   }
 }
 
@@ -90,9 +94,11 @@ TEST(SettingsKill, KilledWritersLeaveAWholeFile) {
   const auto simulated = std::chrono::steady_clock::now();
   const std::set<QByteArray> legal = FilesBetweenWrites(scratchDir.filePath("scratch.Ini"), start);
   ASSERT_EQ(legal.size(), 2u * kKeys) << "every write changes the file, and a sweep there and back returns";
-  // Kills land anywhere within about three writes of the writer's start.
+  // Kills land after 0 to 2 finished writes, anywhere within the next one or
+  // two: however slow this machine is, the writers move on between kills.
   const auto write = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - simulated) / (4 * kKeys);
-  std::uniform_int_distribution<long> pause(0, std::max<long>(100, 3 * write.count()));
+  std::uniform_int_distribution<long> pause(0, std::max<long>(100, 2 * write.count()));
+  std::uniform_int_distribution<int> finished(0, 2);
 
   std::mt19937 random(4711);
   std::set<QByteArray> seen;
@@ -107,14 +113,15 @@ TEST(SettingsKill, KilledWritersLeaveAWholeFile) {
     if (writer == 0) {
       ::close(ready[0]);
       static_cast<void>(::write(ready[1], "r", 1));
-      WriteForever(path);
+      WriteForever(path, ready[1]);
     }
     ::close(ready[1]);
-    char started = 0;
-    ASSERT_EQ(::read(ready[0], &started, 1), 1);
-    ::close(ready[0]);
+    char report = 0;
+    ASSERT_EQ(::read(ready[0], &report, 1), 1);
+    for (int n = finished(random); n > 0; --n) ASSERT_EQ(::read(ready[0], &report, 1), 1);
     std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
     ASSERT_EQ(::kill(writer, SIGKILL), 0);
+    ::close(ready[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(writer, &status, 0), writer);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer stopped by itself";
