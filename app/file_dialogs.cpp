@@ -3,11 +3,18 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QStringList>
+#include <initializer_list>
 
 namespace rl {
 namespace {
 
-QFileDialog* MakeDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QStringList& filters,
+// A filter as the dialog lists it, and the file names it stands for.
+struct Filter {
+  const char* shown;
+  const char* pattern;
+};
+
+QFileDialog* MakeDialog(QWidget* parent, QFileDialog::AcceptMode mode, std::initializer_list<Filter> filters,
                         int selected) {
   auto* dialog = new QFileDialog(parent);
   // Qt's own dialog, so that the filters below behave the same on every desktop.
@@ -17,8 +24,15 @@ QFileDialog* MakeDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QSt
                                                       : QFileDialog::AnyFile);
   // The save dialog asks nothing about an existing file; the run replaces it.
   dialog->setOption(QFileDialog::DontConfirmOverwrite);
-  dialog->setNameFilters(filters);
-  dialog->selectNameFilter(filters.at(selected));
+  // Each filter is "<shown> (<pattern>)"; the dialog lists only <shown>. So
+  // "*.*" can show while "*" matches, names without a period included, as
+  // "*.*" does on Windows.
+  dialog->setOption(QFileDialog::HideNameFilterDetails);
+  QStringList names;
+  for (const Filter& f : filters)
+    names << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(f.shown), QString::fromUtf8(f.pattern));
+  dialog->setNameFilters(names);
+  dialog->selectNameFilter(names.at(selected));
   dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
   return dialog;
 }
@@ -27,15 +41,17 @@ QFileDialog* MakeDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QSt
 
 QFileDialog* MakeOpenImageDialog(QWidget* parent) {
   return MakeDialog(parent, QFileDialog::AcceptOpen,
-                    {QStringLiteral("BMP files (*.bmp)"), QStringLiteral("GIF files (*.gif)"),
-                     QStringLiteral("PNG files (*.png)"), QStringLiteral("TIFF files (*.tif)"),
-                     QStringLiteral("Alls files (*.*)")},
+                    {{"BMP files (*.bmp)", "*.bmp"},
+                     {"GIF files (*.gif)", "*.gif"},
+                     {"PNG files (*.png)", "*.png"},
+                     {"TIFF files (*.tif)", "*.tif"},
+                     {"Alls files (*.*)", "*"}},
                     3);
 }
 
 QFileDialog* MakeSaveDxfDialog(QWidget* parent) {
   return MakeDialog(parent, QFileDialog::AcceptSave,
-                    {QStringLiteral("DXF files (*.dxf)"), QStringLiteral("Alls files (*.*)")}, 0);
+                    {{"DXF files (*.dxf)", "*.dxf"}, {"Alls files (*.*)", "*"}}, 0);
 }
 
 std::optional<QString> RunFileDialog(QFileDialog* dialog) {

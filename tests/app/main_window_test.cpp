@@ -2,6 +2,7 @@
 // click, a stop by a second click, closing during a run, failures, the file
 // dialogs' filters, and the settings read at start and written at close.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
@@ -36,6 +37,18 @@ QString SaveWhiteImage(const QString& path, int w, int h, int inkColumn = -1) {
     for (int y = 0; y < h; ++y) image.setPixel(inkColumn, y, qRgb(0, 0, 0));
   image.save(path);
   return path;
+}
+
+// The filters as the dialog lists them, and the one selected.
+QStringList Listed(QFileDialog* dialog) {
+  auto* combo = dialog->findChild<QComboBox*>("fileTypeCombo");
+  QStringList items;
+  for (int i = 0; combo && i < combo->count(); ++i) items << combo->itemText(i);
+  return items;
+}
+QString Selected(QFileDialog* dialog) {
+  auto* combo = dialog->findChild<QComboBox*>("fileTypeCombo");
+  return combo ? combo->currentText() : QString();
 }
 
 }  // namespace
@@ -124,15 +137,14 @@ class MainWindowTest : public QObject {
 
   void dialogFiltersIgnoreLetterCase() {
     QTemporaryDir files;
-    for (const char* name : {"plan.png", "PLAN2.PNG", "scan.Tif", "notes.txt"}) {
+    for (const char* name : {"plan.png", "PLAN2.PNG", "scan.Tif", "notes.txt", "README"}) {
       QFile f(files.filePath(name));
       QVERIFY(f.open(QIODevice::WriteOnly));
     }
     QFileDialog* dialog = MakeOpenImageDialog(nullptr);
-    QCOMPARE(dialog->nameFilters(),
-             QStringList({"BMP files (*.bmp)", "GIF files (*.gif)", "PNG files (*.png)",
-                          "TIFF files (*.tif)", "Alls files (*.*)"}));
-    QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("TIFF files (*.tif)"));
+    QCOMPARE(Listed(dialog), QStringList({"BMP files (*.bmp)", "GIF files (*.gif)", "PNG files (*.png)",
+                                          "TIFF files (*.tif)", "Alls files (*.*)"}));
+    QCOMPARE(Selected(dialog), QStringLiteral("TIFF files (*.tif)"));
     auto* model = dialog->findChild<QFileSystemModel*>();
     QVERIFY(model);
     QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
@@ -147,19 +159,23 @@ class MainWindowTest : public QObject {
       }
       return false;
     };
-    dialog->selectNameFilter("PNG files (*.png)");
+    dialog->selectNameFilter(dialog->nameFilters().at(2));
     QTRY_VERIFY(shown("plan.png"));
     QVERIFY(shown("PLAN2.PNG"));
     QVERIFY(!shown("notes.txt"));
     QVERIFY(!shown("scan.Tif"));
-    dialog->selectNameFilter("TIFF files (*.tif)");
+    dialog->selectNameFilter(dialog->nameFilters().at(3));
     QTRY_VERIFY(shown("scan.Tif"));
     QVERIFY(!shown("plan.png"));
+    // "*.*" means every file, as on Windows, names without a period too.
+    dialog->selectNameFilter(dialog->nameFilters().at(4));
+    QTRY_VERIFY(shown("notes.txt"));
+    QVERIFY(shown("README"));
     delete dialog;
 
     QFileDialog* save = MakeSaveDxfDialog(nullptr);
-    QCOMPARE(save->nameFilters(), QStringList({"DXF files (*.dxf)", "Alls files (*.*)"}));
-    QCOMPARE(save->selectedNameFilter(), QStringLiteral("DXF files (*.dxf)"));
+    QCOMPARE(Listed(save), QStringList({"DXF files (*.dxf)", "Alls files (*.*)"}));
+    QCOMPARE(Selected(save), QStringLiteral("DXF files (*.dxf)"));
     QVERIFY(save->testOption(QFileDialog::DontConfirmOverwrite));
     delete save;
   }
