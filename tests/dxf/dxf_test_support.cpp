@@ -1,10 +1,8 @@
 #include "tests/dxf/dxf_test_support.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <signal.h>
 #include <sys/time.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "dxf/dxf_writer.h"
+#include "tests/support/unprivileged.h"
 
 namespace rl {
 
@@ -43,72 +43,18 @@ void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
-namespace {
-
-constexpr uid_t kNobody = 65534;
-
-bool DropRootPrivileges() {
-  if (::geteuid() != 0) return true;
-  return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 &&
-         ::geteuid() == kNobody;
-}
-
-void WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0 && errno != EINTR) return;
-    if (n > 0) done += static_cast<std::size_t>(n);
-  }
-}
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return text;
-    text.append(chunk, static_cast<std::size_t>(n));
-  }
-}
-
-}  // namespace
-
 CreateAttempt TryCreateUnprivileged(const std::string& path) {
-  int channel[2];
-  if (::pipe(channel) != 0) throw std::runtime_error("pipe failed");
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(channel[0]);
-    std::string report;
-    if (!DropRootPrivileges()) {
-      report = "P";
-    } else {
-      try {
-        DxfFile file(path);
-        report = "C";
-      } catch (const DxfError& e) {
-        report = std::string("R") + e.what();
-      }
+  const std::optional<std::string> report = test::RunUnprivileged([&]() -> std::string {
+    try {
+      DxfFile file(path);
+      return "C";
+    } catch (const DxfError& e) {
+      return std::string("R") + e.what();
     }
-    WriteAll(channel[1], report);
-    ::_exit(0);
-  }
-  ::close(channel[1]);
-  const std::string report = ReadAll(channel[0]);
-  ::close(channel[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (report.empty()) throw std::runtime_error("the child process reported nothing");
-  switch (report[0]) {
-    case 'C':
-      return {CreateAttempt::Outcome::Created, ""};
-    case 'R':
-      return {CreateAttempt::Outcome::Refused, report.substr(1)};
-    default:
-      return {CreateAttempt::Outcome::CannotDropPrivileges, ""};
-  }
+  });
+  if (!report) return {CreateAttempt::Outcome::CannotDropPrivileges, ""};
+  if (report->starts_with('C')) return {CreateAttempt::Outcome::Created, ""};
+  return {CreateAttempt::Outcome::Refused, report->substr(1)};
 }
 
 SlowPipeReader::SlowPipeReader(std::string fifo) : fifo_(std::move(fifo)) {

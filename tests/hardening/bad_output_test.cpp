@@ -16,6 +16,7 @@
 #include "dxf/dxf_error.h"
 #include "imaging/imagekit.h"
 #include "tests/hardening/process_probe.h"
+#include "tests/support/unprivileged.h"
 
 namespace rl {
 namespace {

@@ -1,13 +1,11 @@
 #pragma once
 // Process-level guards for the hardening tests: the peak resident memory of a
-// piece of code, a watchdog that ends a hung test, and code run in a child
-// process that has given up root's privileges.
+// piece of code and a watchdog that ends a hung test.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -36,10 +34,5 @@ class Watchdog {
   bool finished_ = false;
   std::thread thread_;
 };
-
-// Runs body in a forked child as user and group 65534 and returns what it
-// returned; nullopt when the child could not drop root's privileges. Without
-// root the child runs as the same user.
-std::optional<std::string> RunUnprivileged(const std::function<std::string()>& body);
 
 }  // namespace rl::test

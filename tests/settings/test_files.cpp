@@ -1,16 +1,14 @@
 #include "tests/settings/test_files.h"
 
-#include <grp.h>
 #include <unistd.h>
 
 #include <cstdlib>
-
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 
 #include "settings/cp932.h"
+#include "tests/support/unprivileged.h"
 
 namespace rl::test {
 
@@ -45,8 +43,7 @@ bool PermissionsAreIgnored() {
 }
 
 void BecomeNobody() {
-  constexpr gid_t kNobody = 65534;
-  if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) std::_Exit(77);
+  if (!DropRootPrivileges()) std::_Exit(77);
 }
 
 }  // namespace rl::test
