@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include <QFile>
@@ -70,35 +71,65 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// A new file beside the target; removed again unless Keep() is called.
+// A new file beside the target, written before it gets a name: made unnamed
+// (O_TMPFILE) where the file system allows, so that a writer killed before
+// Publish() leaves nothing behind; otherwise a named temporary file, removed
+// again unless published.
 class TempFile {
  public:
-  explicit TempFile(const std::string& target) : name_(target + ".XXXXXX") {
+  explicit TempFile(const std::string& target) : target_(target) {
+    // The unnamed file gets its name through /proc, so it needs /proc.
+    if (::access("/proc/self/fd", X_OK) == 0)
+      fd_ = ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd_ >= 0) return;
+    name_ = target + ".XXXXXX";
     fd_ = ::mkostemp(name_.data(), O_CLOEXEC);
-    created_ = fd_ >= 0;
+    if (fd_ < 0) name_.clear();
   }
   ~TempFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (created_ && !kept_) ::unlink(name_.c_str());
+    if (!name_.empty()) ::unlink(name_.c_str());
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
-  bool Ok() const { return created_; }
+  bool Ok() const { return fd_ >= 0; }
   int fd() const { return fd_; }
-  const std::string& name() const { return name_; }
-  bool Close() {
-    const int fd = fd_;
+
+  // Closes the written file and puts it in the target's place.
+  bool Publish() {
+    if (name_.empty() && !LinkUnnamed()) return false;
+    // Renamed at once: a writer killed in between leaves a name behind. The
+    // data was flushed before, so closing afterwards cannot lose it.
+    if (::rename(name_.c_str(), target_.c_str()) != 0) return false;
+    name_.clear();
+    ::close(fd_);
     fd_ = -1;
-    return ::close(fd) == 0;
+    return true;
   }
-  void Keep() { kept_ = true; }
 
  private:
-  std::string name_;
+  // Gives the unnamed file a fresh name beside the target, for the rename.
+  bool LinkUnnamed() {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      // Six letters, like the names mkostemp makes.
+      std::string name = target_ + ".";
+      for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        name_ = std::move(name);
+        return true;
+      }
+      if (errno != EEXIST) return false;
+    }
+    return false;
+  }
+
+  std::string target_;
+  std::string name_;  // the temporary name, while the file has one
   int fd_ = -1;
-  bool created_ = false;
-  bool kept_ = false;
 };
 
 }  // namespace
@@ -142,9 +173,7 @@ bool ReplaceFile(const QString& path, QByteArrayView bytes) {
     // Only root can hand the file back to its owner; others keep their own.
     [[maybe_unused]] const int ignored = ::fchown(temp.fd(), old.st_uid, old.st_gid);
   }
-  if (!WriteAll(temp.fd(), bytes) || ::fsync(temp.fd()) != 0 || !temp.Close()) return false;
-  if (::rename(temp.name().c_str(), target.c_str()) != 0) return false;
-  temp.Keep();
+  if (!WriteAll(temp.fd(), bytes) || ::fsync(temp.fd()) != 0 || !temp.Publish()) return false;
 
   // Make the rename itself durable; the data is in place either way.
   Fd folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
