@@ -110,15 +110,7 @@ void ReadOnlyFileAndFolderBody() {
 }
 
 TEST(FileStore, ReadOnlyFileAndFolderAreNotWritten) {
-  if (!test::PermissionsAreIgnored()) return ReadOnlyFileAndFolderBody();
-  // Root writes whatever the permission bits say: check as an ordinary user.
-  EXPECT_EXIT(
-      {
-        test::BecomeNobody();
-        ReadOnlyFileAndFolderBody();
-        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  test::RunAsOrdinaryUser(ReadOnlyFileAndFolderBody);
 }
 
 [[noreturn]] void ReplaceUnderSizeLimit(const QString& file) {

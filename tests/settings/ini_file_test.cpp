@@ -233,15 +233,7 @@ void ReadOnlyFileOrFolderBody() {
 }
 
 TEST(IniFile, ReadOnlyFileOrFolderIsAWriteError) {
-  if (!test::PermissionsAreIgnored()) return ReadOnlyFileOrFolderBody();
-  // Root writes whatever the permission bits say: check as an ordinary user.
-  EXPECT_EXIT(
-      {
-        test::BecomeNobody();
-        ReadOnlyFileOrFolderBody();
-        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  test::RunAsOrdinaryUser(ReadOnlyFileOrFolderBody);
 }
 
 QByteArray RandomBytes(qsizetype size, quint32 seed) {

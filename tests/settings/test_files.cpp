@@ -1,5 +1,7 @@
 #include "tests/settings/test_files.h"
 
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -42,8 +44,15 @@ bool PermissionsAreIgnored() {
   return writable;
 }
 
-void BecomeNobody() {
-  if (!DropRootPrivileges()) std::_Exit(77);
+void RunAsOrdinaryUser(void (*body)()) {
+  if (!PermissionsAreIgnored()) return body();
+  EXPECT_EXIT(
+      {
+        if (!DropRootPrivileges()) std::_Exit(77);
+        body();
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace rl::test

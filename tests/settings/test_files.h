@@ -31,9 +31,9 @@ QByteArray Sjis(const char* utf8);
 // so that permission bits cannot make a write fail.
 bool PermissionsAreIgnored();
 
-// Gives up root for the unprivileged user "nobody" (65534), for tests whose
-// point is that permission bits refuse a write. Exits the process when that
-// fails; call it only in a child (a death-test statement).
-void BecomeNobody();
+// Runs a test body that relies on permission bits refusing a write: directly,
+// or, when this process is root (whom the bits do not stop), as the
+// unprivileged user 65534 in a child whose failures fail the calling test.
+void RunAsOrdinaryUser(void (*body)());
 
 }  // namespace rl::test
