@@ -1,0 +1,1 @@
+# The BMP decoder of the imaging layer.

@@ -1,0 +1,1 @@
+# The GIF decoder of the imaging layer.

@@ -1,0 +1,1 @@
+# The PNG decoder of the imaging layer.

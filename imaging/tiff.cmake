@@ -1,0 +1,1 @@
+# The TIFF decoder of the imaging layer.
