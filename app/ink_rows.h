@@ -1,0 +1,80 @@
+#pragma once
+// Ink rows: what the white rule makes of decoded rows, one bit a pixel, and
+// the stages that work on them. Every stage pulls from the one before, row
+// by row, and holds at most a window of rows, never the image.
+//
+//   RowSource → thresholdInk / adaptiveInk → removeSpecks → findInkRuns
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "imaging/imagekit.h"
+#include "imaging/row_source.h"
+
+namespace rl {
+
+// Bit (x % 64) of word (x / 64) is pixel x; 1 = ink. Bits past the width are 0.
+using InkWord = std::uint64_t;
+constexpr std::int64_t inkWordCount(std::int32_t width) { return (std::int64_t{width} + 63) / 64; }
+
+enum class WhiteRuleKind {
+  Exact,      // white only at 255, 255, 255
+  Fixed,      // white when the lightness L >= threshold
+  Automatic,  // Fixed, with the threshold chosen by Otsu's method
+  Adaptive,   // white when L is at least the local mean less a share of it
+};
+
+struct WhiteRule {
+  WhiteRuleKind kind = WhiteRuleKind::Exact;
+  int threshold = 128;  // Fixed: 1..255
+  friend bool operator==(const WhiteRule&, const WhiteRule&) = default;
+};
+
+// L = (299 R + 587 G + 114 B + 500) div 1000; a gray pixel's L is its value.
+constexpr std::uint8_t lightness(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+  return static_cast<std::uint8_t>((299 * r + 587 * g + 114 * b + 500) / 1000);
+}
+
+class InkRows {
+ public:
+  virtual ~InkRows() = default;
+  std::int32_t width() const { return width_; }
+  std::int32_t height() const { return height_; }
+  // The ink of the next row, top to bottom (inkWordCount(width()) words);
+  // null after the last row. Valid until the next call. Throws what the
+  // source throws (ImageError).
+  virtual const InkWord* next() = 0;
+
+ protected:
+  std::int32_t width_ = 0;
+  std::int32_t height_ = 0;
+};
+
+// The Exact or Fixed rule over a source. Throws std::invalid_argument for
+// another kind or a threshold outside 1..255.
+std::unique_ptr<InkRows> thresholdInk(std::unique_ptr<RowSource> source, const WhiteRule& rule);
+
+// The side of the adaptive rule's square window for a resolution in dots
+// per metre (0: none): about 1/8 inch, odd, at least 3.
+int adaptiveWindowSide(std::int32_t dotsPerMeter);
+// The adaptive rule: pixel (x, y) is white when
+//   100 · L(x, y) · n >= (100 − kAdaptivePercent) · S,
+// S the sum and n the count of L over the window of side `side` centred on
+// (x, y), clipped to the image. Holds side rows.
+inline constexpr int kAdaptivePercent = 15;
+std::unique_ptr<InkRows> adaptiveInk(std::unique_ptr<RowSource> source, int side);
+
+// Histogram of L over every pixel the source still has (consumes it).
+std::array<std::uint64_t, 256> lightnessHistogram(RowSource& source);
+// Otsu's threshold N (1..255, white when L >= N) of a histogram.
+int otsuThreshold(const std::array<std::uint64_t, 256>& histogram);
+
+// Drops every 8-connected ink component of at most maxPixels pixels
+// (0: passes rows through). Holds about maxPixels + 1 rows.
+std::unique_ptr<InkRows> removeSpecks(std::unique_ptr<InkRows> rows, int maxPixels);
+
+// Replaces runs with the runs of ink of one row, left to right.
+void findInkRuns(const InkWord* row, std::int32_t width, std::vector<PixelRun>& runs);
+
+}  // namespace rl
