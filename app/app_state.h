@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "app/coefficients.h"
 #include "imaging/imagekit.h"
 
 namespace rl {
@@ -14,9 +15,6 @@ extern IKHandle ImageHandle;
 extern std::int32_t ImageWidth;
 extern std::int32_t ImageHeight;
 
-// X = A x + B y + C x y + D, Y = E x + F y + G x y + H; indices 0..7 = A..H.
-using Coefficients = std::array<double, 8>;
-inline constexpr Coefficients IdentityCoefficients{1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0};
 extern Coefficients CorrectionCoefficients;
 
 }  // namespace rl
