@@ -21,6 +21,7 @@ class DxfPairWriter {
   void Real(int code, double value);                // value line "%16.5f"
 
   void Close() { file_.Close(); }
+  std::int64_t size() const { return file_.size(); }
 
  private:
   OutputFile file_;

@@ -2,6 +2,9 @@
 
 #include "dxf/dxf_pair_writer.h"
 
+#include <cstdio>
+#include <iterator>
+
 namespace rl {
 namespace {
 
@@ -73,8 +76,20 @@ DxfFile::DxfFile(const std::string& path) : pairs_(std::make_unique<DxfPairWrite
 
 DxfFile::~DxfFile() = default;
 
-void DxfFile::WriteDxfPrologue() {
-  for (const TextPair& pair : kPrologue) pairs_->Text(pair.code, pair.value);
+void DxfFile::WriteDxfPrologue() { WriteDxfPrologue(0); }
+
+void DxfFile::WriteDxfPrologue(int insUnits) {
+  // $LUPREC's value pair is the fourth; the unit follows it in the header.
+  constexpr std::size_t kHeaderVariables = 4;
+  for (std::size_t i = 0; i < kHeaderVariables; ++i) pairs_->Text(kPrologue[i].code, kPrologue[i].value);
+  if (insUnits != 0) {
+    char value[16];
+    std::snprintf(value, sizeof value, "%6d", insUnits);  // digits only: no locale involved
+    pairs_->Text(9, "$INSUNITS");
+    pairs_->Text(70, value);
+  }
+  for (std::size_t i = kHeaderVariables; i < std::size(kPrologue); ++i)
+    pairs_->Text(kPrologue[i].code, kPrologue[i].value);
 }
 
 void DxfFile::WriteDxfLine(std::string_view layer, double x1, double y1, double x2, double y2) {
@@ -96,5 +111,7 @@ void DxfFile::WriteDxfEpilogue() {
 }
 
 void DxfFile::Close() { pairs_->Close(); }
+
+std::int64_t DxfFile::Size() const { return pairs_->size(); }
 
 }  // namespace rl

@@ -9,6 +9,7 @@
 // Every failure (create, write, close) throws DxfError carrying the file name
 // and the system's message. After a failure the file stays failed: later
 // writes and Close() throw again; lines already flushed stay in the file.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,10 +35,15 @@ class DxfFile {
   DxfFile& operator=(const DxfFile&) = delete;
 
   void WriteDxfPrologue();
+  // The prologue with the drawing unit as $INSUNITS (a DXF unit code: 1 inch,
+  // 4 mm, 5 cm, 6 m) after $LUPREC; code 0 writes the plain prologue.
+  void WriteDxfPrologue(int insUnits);
   void WriteDxfLine(std::string_view layer, double x1, double y1, double x2, double y2);
   void WriteDxfEpilogue();
   // Writes out what is buffered and closes; a second call does nothing.
   void Close();
+  // Bytes written so far.
+  std::int64_t Size() const;
 
  private:
   std::unique_ptr<DxfPairWriter> pairs_;

@@ -72,6 +72,7 @@ void OutputFile::Flush() {
     if (written == 0) Fail("write", EIO);  // no progress and no reason given
     p += written;
     left -= static_cast<std::size_t>(written);
+    flushed_ += written;
   }
   used_ = 0;
 }

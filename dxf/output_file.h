@@ -6,6 +6,7 @@
 // later write or Close() throws that error again, so an incomplete file is
 // never reported as complete.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +42,8 @@ class OutputFile {
   void Close();
 
   const std::string& path() const { return path_; }
+  // Bytes handed to the file so far, buffered ones included.
+  std::int64_t size() const { return flushed_ + static_cast<std::int64_t>(used_); }
 
  private:
   void MakeRoom(std::size_t n);
@@ -54,6 +57,7 @@ class OutputFile {
   std::string error_;  // the first failure's message; empty while all is well
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
+  std::int64_t flushed_ = 0;
 };
 
 }  // namespace rl

@@ -60,6 +60,31 @@ TEST_F(DxfWriterTest, DrawingWithoutEntitiesIsThe52FixedLines) {
   EXPECT_EQ(ReadFile(path_), Join(kPrologueLines) + Join(kEpilogueLines));
 }
 
+TEST_F(DxfWriterTest, DrawingUnitIsAHeaderVariableAfterThePrecision) {
+  struct Case {
+    int code;
+    std::vector<std::string> extra;
+  };
+  const Case cases[] = {
+      {0, {}},
+      {4, {"  9", "$INSUNITS", " 70", "     4"}},
+      {1, {"  9", "$INSUNITS", " 70", "     1"}},
+      {6, {"  9", "$INSUNITS", " 70", "     6"}},
+  };
+  for (const Case& c : cases) {
+    DxfFile file(path_);
+    file.WriteDxfPrologue(c.code);
+    file.WriteDxfEpilogue();
+    const std::int64_t size = file.Size();
+    file.Close();
+    std::vector<std::string> lines = kPrologueLines;
+    lines.insert(lines.begin() + 8, c.extra.begin(), c.extra.end());
+    const std::string expected = Join(lines) + Join(kEpilogueLines);
+    EXPECT_EQ(ReadFile(path_), expected) << "unit code " << c.code;
+    EXPECT_EQ(size, static_cast<std::int64_t>(expected.size())) << "unit code " << c.code;
+  }
+}
+
 TEST_F(DxfWriterTest, LineEntityIsTwelveLinesWithAlignedCoordinates) {
   DxfFile file(path_);
   file.WriteDxfPrologue();
