@@ -1,57 +1,39 @@
 #include "app/conversion_run.h"
 
 #include <QFile>
-#include <vector>
 
 #include "app/app_state.h"
-#include "dxf/dxf_writer.h"
+#include "app/conversion_pipeline.h"
 #include "imaging/imagekit.h"
 #include "settings/file_names.h"
 
 namespace rl {
 namespace {
 
-const std::string kLayer = "0";
-
-// X = ((A x + B y) + C x y) + D, Y likewise; evaluated in extended precision.
-double CorrectX(const Coefficients& c, double x, double y) {
-  const long double lx = x, ly = y;
-  return static_cast<double>(((c[0] * lx + c[1] * ly) + c[2] * lx * ly) + c[3]);
-}
-double CorrectY(const Coefficients& c, double x, double y) {
-  const long double lx = x, ly = y;
-  return static_cast<double>(((c[4] * lx + c[5] * ly) + c[6] * lx * ly) + c[7]);
-}
-
-class RowEmitter {
+// The window's side of the checkpoints: log the row, stop when asked, let
+// pending events in.
+class HostProgress final : public ConversionProgress {
  public:
-  RowEmitter(DxfFile& file, bool correction, std::int32_t height, const Coefficients& c)
-      : file_(file), correction_(correction), height_(height), c_(c) {}
+  explicit HostProgress(ConversionHost& host) : host_(host) {}
 
-  void Emit(std::int32_t row, const PixelRun& run) {
-    const double s = run.first;
-    const double e = run.last;
-    if (correction_) {
-      const double y = row;
-      file_.WriteDxfLine(kLayer, CorrectX(c_, s, y), CorrectY(c_, s, y), CorrectX(c_, e, y),
-                         CorrectY(c_, e, y));
-    } else {
-      // Flip rows so that the drawing's Y grows upwards; integers, as measured.
-      const double y = static_cast<double>(height_ - row - 1);
-      file_.WriteDxfLine(kLayer, s, y, e, y);
-    }
+  void ThresholdChosen(int n) override { host_.AppendLog(ThresholdLogLine(n)); }
+
+  bool Checkpoint(std::int32_t row) override {
+    host_.AppendLog(QString::number(row));
+    if (!host_.KeepRunning()) return false;
+    host_.ProcessMessages();
+    return true;
   }
 
  private:
-  DxfFile& file_;
-  bool correction_;
-  std::int32_t height_;
-  Coefficients c_;
+  ConversionHost& host_;
 };
 
 }  // namespace
 
 QString DxfOutputName(const QString& dxfName) { return ChangeFileExt(dxfName, QStringLiteral(".dxf")); }
+
+QString ThresholdLogLine(int threshold) { return QStringLiteral("自動しきい値 %1").arg(threshold); }
 
 void RunConversion(const QString& imageName, const QString& dxfName, bool correction,
                    ConversionHost& host) {
@@ -60,7 +42,10 @@ void RunConversion(const QString& imageName, const QString& dxfName, bool correc
     ImageHandle = 0;
   }
   ImageHandle = IKFileLoad(imageName);
-  if (ImageHandle == 0) return;
+  if (ImageHandle == 0) {
+    host.AppendLog(IKLoadError());
+    return;
+  }
 
   const ImageSize size = MeasureImage(ImageHandle);
   if (size.width < 0 || size.height < 0) {
@@ -68,32 +53,24 @@ void RunConversion(const QString& imageName, const QString& dxfName, bool correc
     return;
   }
 
-  // The coefficients are taken once: a correction solved while the run lets
-  // events in must not bend the rest of this drawing differently.
-  const Coefficients coefficients = CorrectionCoefficients;
+  // Everything is taken once: a correction solved or an option changed while
+  // the run lets events in must not bend the rest of this drawing.
+  ConversionOptions options;
+  options.reading = host.Reading();
+  options.correction = correction;
+  options.coefficients = CorrectionCoefficients;
   const IKHandle image = ImageHandle;
 
-  DxfFile file(QFile::encodeName(DxfOutputName(dxfName)).toStdString());
-  file.WriteDxfPrologue();
-  RowEmitter emitter(file, correction, size.height, coefficients);
-  std::vector<PixelRun> runs;
-  for (std::int32_t row = 0; row < size.height; ++row) {
-    if (row % CheckpointRows == 0) {
-      host.AppendLog(QString::number(row));
-      if (!host.KeepRunning()) {
-        file.WriteDxfEpilogue();
-        file.Close();
-        host.AppendLog(QStringLiteral("中断"));
-        return;
-      }
-      host.ProcessMessages();
-    }
-    IKGetRowRuns(image, row, runs);
-    for (const PixelRun& run : runs) emitter.Emit(row, run);
+  HostProgress progress(host);
+  ConversionResult result;
+  try {
+    result = convertImage([image] { return IKTakeRows(image); },
+                          QFile::encodeName(DxfOutputName(dxfName)).toStdString(), options, progress);
+  } catch (const ImageError& e) {
+    host.AppendLog(QString::fromUtf8(e.what()));
+    return;
   }
-  file.WriteDxfEpilogue();
-  file.Close();
-  host.AppendLog(QStringLiteral("終了"));
+  host.AppendLog(result.finished ? QStringLiteral("終了") : QStringLiteral("中断"));
 }
 
 }  // namespace rl

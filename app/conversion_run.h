@@ -1,9 +1,11 @@
 #pragma once
-// One conversion: load the named image, write every horizontal run of
-// non-white pixels as a LINE of a DXF file. Runs on the UI thread; every 50
-// rows it logs the row, honours a stop request and lets the window process
-// its pending events.
+// One conversion started from the main window: load the named image, write
+// every horizontal run of ink as a LINE of a DXF file. Runs on the UI thread;
+// every 50 rows it logs the row, honours a stop request and lets the window
+// process its pending events.
 #include <QString>
+
+#include "app/conversion_options.h"
 
 namespace rl {
 
@@ -17,16 +19,21 @@ class ConversionHost {
   virtual void ProcessMessages() = 0;
   // "未サポートのファイルです"
   virtual void ShowUnsupportedFile() = 0;
+  // How this image is to be read; the exact rule unless the window says more.
+  virtual ReadingOptions Reading() const { return {}; }
 };
 
-inline constexpr int CheckpointRows = 50;
-
-// Replaces ImageHandle with the named image. Throws DxfError when the DXF file
-// cannot be created or written; the log then gets no closing line.
+// Replaces ImageHandle with the named image. An image that cannot be read
+// ends the run without a DXF file and with one log line that says why.
+// Throws DxfError when the DXF file cannot be created or written; the log
+// then gets no closing line.
 void RunConversion(const QString& imageName, const QString& dxfName, bool correction,
                    ConversionHost& host);
 
 // The output name: dxfName with its extension replaced by ".dxf".
 QString DxfOutputName(const QString& dxfName);
+
+// The log line that shows the automatic rule's threshold.
+QString ThresholdLogLine(int threshold);
 
 }  // namespace rl

@@ -2,7 +2,7 @@
 
 namespace rl {
 
-IKHandle HandleTable::add(std::unique_ptr<StoredImage> image) {
+IKHandle HandleTable::add(std::unique_ptr<LoadedImage> image) {
   if (!image) return 0;
   do ++last_;
   while (last_ == 0 || images_.contains(last_));
@@ -10,7 +10,7 @@ IKHandle HandleTable::add(std::unique_ptr<StoredImage> image) {
   return last_;
 }
 
-StoredImage* HandleTable::find(IKHandle handle) const {
+LoadedImage* HandleTable::find(IKHandle handle) const {
   const auto it = images_.find(handle);
   return it == images_.end() ? nullptr : it->second.get();
 }

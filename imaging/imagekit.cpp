@@ -1,16 +1,12 @@
 #include "imaging/imagekit.h"
 
-#include <memory>
-#include <optional>
-
-#include <QImageReader>
+#include <QFile>
 
 #include "imaging/handle_table.h"
-#include "imaging/image_loader.h"
 #include "imaging/image_renderer.h"
+#include "imaging/image_store.h"
 #include "imaging/measure.h"
 #include "imaging/reduced_levels.h"
-#include "imaging/row_runs.h"
 
 namespace rl {
 
@@ -21,50 +17,85 @@ HandleTable& images() {
   return table;
 }
 
-// Qt's allocation limit before IKLoadLibrary lifted it.
-std::optional<int> savedAllocationLimit;
+QString& loadError() {
+  static QString text;
+  return text;
+}
 
 void setWhite(std::uint8_t rgb[3]) { rgb[0] = rgb[1] = rgb[2] = 255; }
 
+// The whole image, decoded on first need; null when it cannot be.
+StoredImage* pixelsOf(IKHandle handle) {
+  LoadedImage* image = images().find(handle);
+  if (!image || image->undecodable) return nullptr;
+  if (!image->pixels) {
+    try {
+      std::unique_ptr<RowSource> rows = IKTakeRows(handle);
+      image->pixels = storeRows(*rows);
+    } catch (const ImageError&) {
+      image->undecodable = true;
+      return nullptr;
+    } catch (const std::bad_alloc&) {
+      image->undecodable = true;
+      return nullptr;
+    }
+  }
+  return image->pixels.get();
+}
+
 }  // namespace
 
-QStringList IKLoadLibrary() {
-  if (!savedAllocationLimit) savedAllocationLimit = QImageReader::allocationLimit();
-  QImageReader::setAllocationLimit(static_cast<int>(kMaxDecodeBytes >> 20));
-  const QList<QByteArray> supported = QImageReader::supportedImageFormats();
-  QStringList missing;
-  for (const char* format : {"bmp", "gif", "png", "tiff"})
-    if (!supported.contains(format)) missing << QString::fromLatin1(format).toUpper();
-  return missing;
+void IKLoadLibrary() { loadError().clear(); }
+
+void IKUnloadLibrary() { images().clear(); }
+
+IKHandle IKFileLoad(const QString& fileName) {
+  auto image = std::make_unique<LoadedImage>();
+  image->path = QFile::encodeName(fileName).toStdString();
+  try {
+    image->fresh = openRowSource(image->path);
+  } catch (const ImageError& e) {
+    loadError() = QString::fromUtf8(e.what());
+    return 0;
+  } catch (const std::bad_alloc&) {
+    loadError() = QString::fromUtf8(ImageError(ImageFault::OutOfMemory).what());
+    return 0;
+  }
+  image->info = image->fresh->info();
+  loadError().clear();
+  return images().add(std::move(image));
 }
 
-void IKUnloadLibrary() {
-  images().clear();
-  if (savedAllocationLimit) QImageReader::setAllocationLimit(*savedAllocationLimit);
-  savedAllocationLimit.reset();
-}
+QString IKLoadError() { return loadError(); }
 
-IKHandle IKFileLoad(const QString& fileName) { return images().add(loadImageFile(fileName)); }
+std::unique_ptr<RowSource> IKTakeRows(IKHandle handle) {
+  LoadedImage* image = images().find(handle);
+  if (!image) throw ImageError(ImageFault::CannotOpen);
+  if (image->fresh) return std::move(image->fresh);
+  return openRowSource(image->path);
+}
 
 void IKFreeMemory(IKHandle handle) { images().remove(handle); }
 
 bool IKGetDpi(IKHandle handle, std::int32_t& horizontal, std::int32_t& vertical) {
-  const StoredImage* image = images().find(handle);
+  const LoadedImage* image = images().find(handle);
   if (!image) return false;
-  horizontal = image->dpiX;
-  vertical = image->dpiY;
+  horizontal = dpiFromDotsPerMeter(image->info.dotsPerMeterX);
+  vertical = dpiFromDotsPerMeter(image->info.dotsPerMeterY);
   return true;
 }
 
 bool IKGetImageType(IKHandle handle, IKImageInfo& info) {
-  const StoredImage* image = images().find(handle);
+  const LoadedImage* image = images().find(handle);
   if (!image) return false;
-  info = makeImageInfo(image->width(), image->height(), image->bitsPerPixel(), image->dpiX, image->dpiY);
+  const RasterInfo& r = image->info;
+  info = makeImageInfo(r.width, r.height, bitsPerPixel(r.format), dpiFromDotsPerMeter(r.dotsPerMeterX),
+                       dpiFromDotsPerMeter(r.dotsPerMeterY));
   return true;
 }
 
 bool IKGetPixel(IKHandle handle, std::int32_t x, std::int32_t y, std::uint8_t rgb[3]) {
-  const StoredImage* image = images().find(handle);
+  const StoredImage* image = pixelsOf(handle);
   if (!image || x < 0 || y < 0 || x >= image->width() || y >= image->height()) {
     setWhite(rgb);
     return false;
@@ -76,20 +107,13 @@ bool IKGetPixel(IKHandle handle, std::int32_t x, std::int32_t y, std::uint8_t rg
   return true;
 }
 
-void IKGetRowRuns(IKHandle handle, std::int32_t y, std::vector<PixelRun>& runs) {
-  runs.clear();
-  const StoredImage* image = images().find(handle);
-  if (!image || y < 0 || y >= image->height()) return;
-  findRowRuns(*image, y, runs);
-}
-
 bool IKImageOut(QPainter& painter, IKHandle handle, const IKRect& rect) {
-  StoredImage* image = images().find(handle);
+  StoredImage* image = pixelsOf(handle);
   return image && renderImage(painter, *image, rect);
 }
 
 void IKPrepareDisplay(IKHandle handle) {
-  StoredImage* image = images().find(handle);
+  StoredImage* image = pixelsOf(handle);
   if (!image) return;
   if (!image->reduced) image->reduced = std::make_unique<ReducedLevels>(*image);
   for (int k = 1; k <= image->reduced->topLevel(); ++k) image->reduced->level(k);

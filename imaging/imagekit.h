@@ -1,9 +1,12 @@
 #pragma once
 // The imaging layer: loads, measures, samples and draws images by 32-bit
-// handles (0 = none). Decoding is done by Qt's image readers; images are kept
-// compact (bilevel at 1 bit per pixel, gray and palette at 8, colour at 24).
-// The rest of the program sees images only through these functions, all of
-// which are to be called from the user-interface thread.
+// handles (0 = none). Each format is decoded by its own library (libtiff,
+// libspng, giflib) or, for BMP, by the layer itself. Loading reads only the
+// header; the pixels are decoded when first drawn or sampled and kept
+// compact (bilevel at 1 bit per pixel, gray and palette at 8, colour at 24),
+// while a conversion streams them row by row (IKTakeRows). The functions
+// are to be called from the user-interface thread; the row sources they hand
+// out may be read on any thread.
 //
 // Colour rules shared by every function below:
 // - A pixel with alpha is composited over white: an 8-bit channel becomes
@@ -13,10 +16,11 @@
 //   255: a 16-bit value just below white stays visible as ink.
 // - White is exactly 255, 255, 255; everything else is ink.
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include <QString>
-#include <QStringList>
+
+#include "imaging/row_source.h"
 
 class QPainter;
 
@@ -24,18 +28,23 @@ namespace rl {
 
 using IKHandle = std::uint32_t;
 
-// Prepares the decoders: lifts Qt's image allocation limit to 4 GiB (the
-// previous limit comes back with IKUnloadLibrary). Returns the names of the
-// formats among BMP, GIF, PNG and TIFF that cannot be read on this machine
-// (empty when all can); loading goes on without them.
-QStringList IKLoadLibrary();
+// Starts the layer. Every decoder is part of the program, so nothing can be
+// missing.
+void IKLoadLibrary();
 // Frees every image still held.
 void IKUnloadLibrary();
 
-// Loads the first image (frame, page) of the file, in any format Qt reads; 0
-// when it is missing, empty, truncated, corrupt, no image, not a regular file,
-// or would take more than 4 GiB of pixels while decoding.
+// Opens the first image (frame, page) of a BMP, GIF, PNG or TIFF file and
+// reads its header; 0 when the file is missing, not a regular file, no image,
+// unsupported or damaged in its header. IKLoadError then tells why.
 IKHandle IKFileLoad(const QString& fileName);
+// Why the last IKFileLoad returned 0: one line for the user, in Japanese.
+QString IKLoadError();
+
+// The image's rows, from the top, for a conversion: the source the load
+// opened if nobody has read it yet, otherwise the file opened anew. Throws
+// ImageError (also for an unknown handle).
+std::unique_ptr<RowSource> IKTakeRows(IKHandle handle);
 // Frees the image; unknown handles and 0 are ignored.
 void IKFreeMemory(IKHandle handle);
 
@@ -58,20 +67,16 @@ struct IKImageInfo {
 bool IKGetImageType(IKHandle handle, IKImageInfo& info);
 
 // Colour of pixel (x, y), (0, 0) top-left, after compositing any alpha over
-// white. White is 255, 255, 255. Returns false (and white) outside the image
-// or for an unknown handle.
+// white. White is 255, 255, 255. Returns false (and white) outside the image,
+// for an unknown handle, or when the pixels cannot be decoded.
 bool IKGetPixel(IKHandle handle, std::int32_t x, std::int32_t y, std::uint8_t rgb[3]);
 
-// A run of non-white pixels of one row, columns first..last inclusive.
+// A run of ink pixels of one row, columns first..last inclusive.
 struct PixelRun {
   std::int32_t first;
   std::int32_t last;
   friend bool operator==(const PixelRun&, const PixelRun&) = default;
 };
-// Replaces runs with the runs of non-white pixels of row y, left to right:
-// exactly what IKGetPixel read column by column would give. Empty outside the
-// image or for an unknown handle.
-void IKGetRowRuns(IKHandle handle, std::int32_t y, std::vector<PixelRun>& runs);
 
 // Destination rectangle, edges as integers (right and bottom exclusive).
 struct IKRect {
@@ -86,12 +91,13 @@ struct IKRect {
 // visible part is rendered; when zoomed out the image is reduced by area with
 // a bias to the darkest pixels, so thin lines stay visible. Pixels the image
 // only partly covers are blended with what lies beneath. Returns false (and
-// draws nothing) for an unknown handle or an empty rectangle.
+// draws nothing) for an unknown handle, an empty rectangle or pixels that
+// cannot be decoded.
 bool IKImageOut(QPainter& painter, IKHandle handle, const IKRect& rect);
 
-// Builds the reduced copies that zoomed-out drawing uses, so that the first
-// IKImageOut of a view opened on this image is as fast as the following ones.
-// Drawing builds them on first need otherwise.
+// Decodes the pixels and builds the reduced copies that zoomed-out drawing
+// uses, so that the first IKImageOut of a view opened on this image is as
+// fast as the following ones. Drawing does both on first need otherwise.
 void IKPrepareDisplay(IKHandle handle);
 
 // Pixel size of a loaded image from its resolutions and information record,

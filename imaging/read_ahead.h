@@ -1,0 +1,17 @@
+#pragma once
+// A row source that decodes ahead on a thread of its own, so that decoding
+// one part of an image overlaps with whatever the reader does with the rows
+// before. It holds a few rows (a bounded number of bytes), never the image.
+// A decoder error reaches the reader at the row where it happened.
+#include <memory>
+
+#include "imaging/row_source.h"
+
+namespace rl {
+
+// Rows held at most: enough to keep both sides busy, at most about 8 MiB.
+int readAheadRows(std::int64_t rowBytes);
+
+std::unique_ptr<RowSource> readAhead(std::unique_ptr<RowSource> source);
+
+}  // namespace rl
