@@ -54,17 +54,6 @@ class LineSink {
   std::int64_t entities_ = 0;
 };
 
-std::unique_ptr<InkRows> inkRows(std::unique_ptr<RowSource> source, const WhiteRule& rule, int speckSize) {
-  std::unique_ptr<InkRows> ink;
-  if (rule.kind == WhiteRuleKind::Adaptive) {
-    const int side = adaptiveWindowSide(source->info().dotsPerMeterY);
-    ink = adaptiveInk(readAhead(std::move(source)), side);
-  } else {
-    ink = thresholdInk(readAhead(std::move(source)), rule);
-  }
-  return removeSpecks(std::move(ink), speckSize);
-}
-
 // Writes the whole drawing, or up to a refused checkpoint; true when whole.
 bool writeDrawing(DxfFile& file, InkRows& ink, const ConversionOptions& options,
                   ConversionProgress& progress, std::int64_t& entities) {
@@ -89,24 +78,39 @@ bool writeDrawing(DxfFile& file, InkRows& ink, const ConversionOptions& options,
 
 }  // namespace
 
-ConversionResult convertImage(const RowSourceOpener& open, const std::string& dxfPath,
-                              const ConversionOptions& options, ConversionProgress& progress) {
-  ConversionResult result;
-  WhiteRule rule = options.reading.white;
+InkPipeline openInkRows(const RowSourceOpener& open, const ReadingOptions& reading) {
+  InkPipeline pipeline;
+  WhiteRule rule = reading.white;
   std::unique_ptr<RowSource> source = open();
   if (rule.kind == WhiteRuleKind::Automatic) {
     rule = WhiteRule{WhiteRuleKind::Fixed, otsuThreshold(lightnessHistogram(*source))};
-    result.threshold = rule.threshold;
-    progress.ThresholdChosen(rule.threshold);
+    pipeline.threshold = rule.threshold;
     source = open();
   }
-  result.width = source->info().width;
-  result.height = source->info().height;
-  std::unique_ptr<InkRows> ink = inkRows(std::move(source), rule, options.reading.speckSize);
+  std::unique_ptr<InkRows> ink;
+  if (rule.kind == WhiteRuleKind::Adaptive) {
+    const int side = adaptiveWindowSide(source->info().dotsPerMeterY);
+    ink = adaptiveInk(readAhead(std::move(source)), side);
+  } else {
+    ink = thresholdInk(readAhead(std::move(source)), rule);
+  }
+  pipeline.rows = removeSpecks(std::move(ink), reading.speckSize);
+  return pipeline;
+}
+
+ConversionResult convertImage(const RowSourceOpener& open, const std::string& dxfPath,
+                              const ConversionOptions& options, ConversionProgress& progress) {
+  ConversionResult result;
+  InkPipeline pipeline = openInkRows(open, options.reading);
+  InkRows& ink = *pipeline.rows;
+  result.width = ink.width();
+  result.height = ink.height();
+  result.threshold = pipeline.threshold;
+  if (pipeline.threshold != 0) progress.ThresholdChosen(pipeline.threshold);
 
   DxfFile file(dxfPath);
   try {
-    result.finished = writeDrawing(file, *ink, options, progress, result.entities);
+    result.finished = writeDrawing(file, ink, options, progress, result.entities);
   } catch (const ImageError&) {
     // An image that cannot be read leaves no drawing that looks complete.
     try {

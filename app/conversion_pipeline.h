@@ -39,6 +39,15 @@ struct ConversionResult {
 // rule (a first pass counts the lightness histogram).
 using RowSourceOpener = std::function<std::unique_ptr<RowSource>()>;
 
+// The ink stages for a reading, over a read-ahead of the opened source. The
+// automatic rule first counts the lightness histogram over a source of its
+// own and becomes the fixed rule with Otsu's threshold.
+struct InkPipeline {
+  std::unique_ptr<InkRows> rows;
+  int threshold = 0;  // the automatic rule's choice, 0 for the others
+};
+InkPipeline openInkRows(const RowSourceOpener& open, const ReadingOptions& reading);
+
 // Converts the image into the DXF file dxfPath (created or replaced, name
 // taken as it is). Throws ImageError when the image cannot be read, after
 // closing and removing the DXF file it had begun; throws DxfError when the
