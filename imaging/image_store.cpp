@@ -1,5 +1,9 @@
 #include "imaging/image_store.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
 #include "imaging/measure.h"
 
 namespace rl {
@@ -34,6 +38,41 @@ QImage::Format storedFormat(const RasterInfo& info) {
   return QImage::Format_Invalid;
 }
 
+// Pixel memory that grows with the rows actually decoded, so that a small
+// file claiming a huge size fails at its missing rows without first taking
+// memory for all of them. Large blocks grow by remapping, without copies.
+class GrowingPixels {
+ public:
+  GrowingPixels(std::int64_t stride, std::int32_t height) : stride_(stride), height_(height) {}
+  ~GrowingPixels() { std::free(data_); }
+
+  std::uint8_t* row(std::int32_t y) {
+    const std::int64_t needed = (std::int64_t{y} + 1) * stride_;
+    if (needed > capacity_) {
+      const std::int64_t grown = std::min(std::max(needed, 2 * capacity_), stride_ * height_);
+      void* bigger = std::realloc(data_, static_cast<std::size_t>(grown));
+      if (!bigger) throw ImageError(ImageFault::OutOfMemory);
+      data_ = static_cast<std::uint8_t*>(bigger);
+      capacity_ = grown;
+    }
+    return data_ + std::int64_t{y} * stride_;
+  }
+
+  // Hands the memory to an image that frees it.
+  QImage release(std::int32_t width, QImage::Format format) {
+    QImage image(data_, width, height_, static_cast<qsizetype>(stride_), format, std::free, data_);
+    if (image.isNull()) throw ImageError(ImageFault::OutOfMemory);
+    data_ = nullptr;
+    return image;
+  }
+
+ private:
+  std::int64_t stride_;
+  std::int32_t height_;
+  std::uint8_t* data_ = nullptr;
+  std::int64_t capacity_ = 0;
+};
+
 }  // namespace
 
 std::unique_ptr<StoredImage> storeRows(RowSource& source) {
@@ -42,8 +81,13 @@ std::unique_ptr<StoredImage> storeRows(RowSource& source) {
   if (stride * info.height > kMaxHeldBytes) throw ImageError(ImageFault::TooLarge);
   auto image = std::make_unique<StoredImage>();
   if (info.width > 0 && info.height > 0) {
-    image->pixels = QImage(info.width, info.height, storedFormat(info));
-    if (image->pixels.isNull()) throw ImageError(ImageFault::OutOfMemory);
+    GrowingPixels pixels(stride, info.height);
+    for (std::int32_t y = 0; y < info.height; ++y) {
+      std::uint8_t* row = pixels.row(y);
+      source.readRow(row);
+      std::memset(row + rowBytes(info), 0, static_cast<std::size_t>(stride - rowBytes(info)));
+    }
+    image->pixels = pixels.release(info.width, storedFormat(info));
   }
   image->layout = info.format == RowFormat::Bilevel   ? PixelLayout::BilevelMsb
                   : info.format == RowFormat::Indexed8 ? PixelLayout::Byte
@@ -52,7 +96,6 @@ std::unique_ptr<StoredImage> storeRows(RowSource& source) {
   image->grayOnly = showsOnlyGrays(info);
   image->dpiX = dpiFromDotsPerMeter(info.dotsPerMeterX);
   image->dpiY = dpiFromDotsPerMeter(info.dotsPerMeterY);
-  for (int y = 0; y < info.height && info.width > 0; ++y) source.readRow(image->pixels.scanLine(y));
   return image;
 }
 
