@@ -60,7 +60,7 @@ class GrowingPixels {
 
   // Hands the memory to an image that frees it.
   QImage release(std::int32_t width, QImage::Format format) {
-    QImage image(data_, width, height_, static_cast<qsizetype>(stride_), format, std::free, data_);
+    QImage image(data_, width, height_, static_cast<qsizetype>(stride_), format, [](void* p) { std::free(p); }, data_);
     if (image.isNull()) throw ImageError(ImageFault::OutOfMemory);
     data_ = nullptr;
     return image;
