@@ -1,11 +1,12 @@
 // Image loading. The first byte picks the file's suffix (.bmp .gif .png .tif),
-// the rest is the file. A loaded image must measure as its information record
-// says, its row runs must be ordered, disjoint, separated by white and inside
-// the image, and IKGetPixel must agree with them; after IKFreeMemory the
-// handle is dead.
+// the rest is the file. An image that opens must stream every row or fail
+// with an ImageError; its exact-rule ink runs must be ordered, disjoint,
+// separated by white and inside the image; a loaded handle must measure as
+// its information record says and IKGetPixel must agree with the runs; after
+// IKFreeMemory the handle is dead.
 //
 // Run with -rss_limit_mb=2048 -malloc_limit_mb=2048: a small file that
-// decodes to a huge image shows up as a malloc-limit crash.
+// takes memory for a huge image it does not hold shows up as a crash.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QString>
 
+#include "app/ink_rows.h"
 #include "fuzz/fuzz_text.h"
 #include "imaging/imagekit.h"
 
@@ -36,9 +38,10 @@ bool InRuns(const std::vector<PixelRun>& runs, std::int32_t x) {
   return false;
 }
 
-void CheckRow(IKHandle handle, std::int32_t y, std::int32_t width, FuzzedDataProvider& in) {
+void CheckRow(IKHandle handle, std::int32_t y, std::int32_t width, const InkWord* ink,
+              FuzzedDataProvider& in) {
   std::vector<PixelRun> runs{{-5, -5}};  // must be replaced
-  IKGetRowRuns(handle, y, runs);
+  findInkRuns(ink, width, runs);
   std::int64_t previous = -2;
   for (const PixelRun& run : runs) {
     RL_FUZZ_CHECK(run.first > previous + 1 && run.first <= run.last && run.last < width,
@@ -54,29 +57,38 @@ void CheckRow(IKHandle handle, std::int32_t y, std::int32_t width, FuzzedDataPro
   }
 }
 
-void CheckImage(IKHandle handle, FuzzedDataProvider& in) {
+void CheckImage(IKHandle handle, const std::string& path, FuzzedDataProvider& in) {
   IKImageInfo info;
   RL_FUZZ_CHECK(IKGetImageType(handle, info), QString());
   std::int32_t dpiX = 0;
   std::int32_t dpiY = 0;
   RL_FUZZ_CHECK(IKGetDpi(handle, dpiX, dpiY) && dpiX > 0 && dpiY > 0, QString());
   const ImageSize size = MeasureImage(handle);
-  RL_FUZZ_CHECK(size.width == info.r14 && size.height == info.r18 && size.width > 0 && size.height > 0,
+  RL_FUZZ_CHECK(size.width == info.r14 && size.height == info.r18 && size.width >= 0 && size.height >= 0,
                 QStringLiteral("%1x%2 record %3x%4").arg(size.width).arg(size.height).arg(info.r14).arg(info.r18));
   RL_FUZZ_CHECK(info.bitsPerPixel == 1 || info.bitsPerPixel == 8 || info.bitsPerPixel == 24,
                 QString::number(info.bitsPerPixel));
 
+  // The stream and the held pixels must agree wherever both can be read.
   const std::int64_t pixels = std::int64_t{size.width} * size.height;
-  for (std::int32_t y = 0; y < size.height; ++y) {
-    if (pixels > kFullScanPixels && y == kEdgeRows && size.height > 2 * kEdgeRows) y = size.height - kEdgeRows;
-    CheckRow(handle, y, size.width, in);
+  std::unique_ptr<InkRows> ink;
+  try {
+    ink = thresholdInk(openRowSource(path), WhiteRule{});
+    std::uint8_t probe[3];
+    const bool held = IKGetPixel(handle, 0, 0, probe);
+    for (std::int32_t y = 0; y < size.height; ++y) {
+      const InkWord* row = ink->next();
+      RL_FUZZ_CHECK(row != nullptr, QStringLiteral("row %1 missing").arg(y));
+      const bool edge = pixels <= kFullScanPixels || y < kEdgeRows || y >= size.height - kEdgeRows;
+      if (held && edge) CheckRow(handle, y, size.width, row, in);
+    }
+    RL_FUZZ_CHECK(ink->next() == nullptr, QStringLiteral("rows past the height"));
+  } catch (const ImageError&) {
+    // A damaged file may fail at any row; failing is all it may do.
   }
   std::uint8_t rgb[3] = {0, 0, 0};
   RL_FUZZ_CHECK(!IKGetPixel(handle, size.width, 0, rgb) && IsWhite(rgb), QString());
   RL_FUZZ_CHECK(!IKGetPixel(handle, 0, -1, rgb) && IsWhite(rgb), QString());
-  std::vector<PixelRun> runs{{0, 0}};
-  IKGetRowRuns(handle, size.height, runs);
-  RL_FUZZ_CHECK(runs.empty(), QString());
 }
 
 }  // namespace
@@ -106,8 +118,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FuzzedDataProvider in(data + 1, size - 1);
   const IKHandle handle = IKFileLoad(path);
-  if (handle == 0) return 0;
-  CheckImage(handle, in);
+  if (handle == 0) {
+    RL_FUZZ_CHECK(!IKLoadError().isEmpty(), QStringLiteral("no reason given"));
+    return 0;
+  }
+  CheckImage(handle, QFile::encodeName(path).toStdString(), in);
   IKFreeMemory(handle);
   std::uint8_t rgb[3] = {0, 0, 0};
   RL_FUZZ_CHECK(!IKGetPixel(handle, 0, 0, rgb) && IsWhite(rgb), QString());
