@@ -304,8 +304,9 @@ TEST_P(TiffMatchesQt, EveryPixelSizeAndResolution) {
       }
     }
   EXPECT_EQ(mismatches, 0);
-  if (decoded.info.format == RowFormat::Bilevel && decoded.info.width % 8)
+  if (decoded.info.format == RowFormat::Bilevel && decoded.info.width % 8) {
     for (const auto& row : decoded.rows) ASSERT_EQ(row.back() & (0xFF >> (decoded.info.width % 8)), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, TiffMatchesQt, testing::ValuesIn(qtCases()),
