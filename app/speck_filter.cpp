@@ -5,8 +5,8 @@
 // have been read, a component through row y whose size so far is at most S
 // is therefore complete (reaching row y + S + 1 would take pixels in S + 2
 // rows), and one already bigger can only grow: row y can be decided and
-// released. Every union makes the newer of the two roots the root, so links
-// always point to later runs and a released row is never reached again;
+// released. Every union makes the newest run the root, so links always
+// point to later runs and a released row is never reached again;
 // sizes count pixels of released rows too, saturated at S + 1.
 #include <algorithm>
 #include <stdexcept>
@@ -74,15 +74,15 @@ class SpeckFilter : public InkRows {
     return root;
   }
 
-  void join(std::uint64_t a, std::uint64_t b) {
-    a = find(a);
-    b = find(b);
-    if (a == b) return;
-    if (a > b) std::swap(a, b);
-    LinkedRun& newer = node(b);
-    newer.size = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(std::uint64_t{newer.size} + node(a).size, std::uint64_t{limit_} + 1));
-    node(a).parent = b;
+  // Joins the component of an earlier run to that of `root`, a run of the
+  // row being read and the newest run so far, hence a root.
+  void attach(std::uint64_t earlier, std::uint64_t root) {
+    const std::uint64_t other = find(earlier);
+    if (other == root) return;
+    LinkedRun& joined = node(root);
+    joined.size = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::uint64_t{joined.size} + node(other).size, std::uint64_t{limit_} + 1));
+    node(other).parent = root;
   }
 
   void readRow() {
@@ -106,7 +106,7 @@ class SpeckFilter : public InkRows {
     for (std::size_t j = 0; j < runs.size(); ++j) {
       while (from < above.size() && above[from].last + 1 < runs[j].first) ++from;
       for (std::size_t i = from; i < above.size() && above[i].first <= runs[j].last + 1; ++i)
-        join(runId(y - 1, i), runId(y, j));
+        attach(runId(y - 1, i), runId(y, j));
     }
   }
 

@@ -562,6 +562,16 @@ TEST(AdaptiveRule, LinesOnTheBorders) {
               std::vector<std::string>(3, "...."));
 }
 
+// At equality the pixel is white: 1 × 3, side 3, the middle's window is the
+// row, 100 · 17 · 3 = 85 · (21 + 17 + 22); one level darker is ink. A
+// uniform area is white whatever its lightness, even black.
+TEST(AdaptiveRule, WhiteAtEquality) {
+  EXPECT_EQ(adaptiveOf(grayInfo(3, 1), {21, 17, 22}, 3), std::vector<std::string>{"..."});
+  EXPECT_EQ(adaptiveOf(grayInfo(3, 1), {21, 16, 22}, 3), std::vector<std::string>{".#."});
+  EXPECT_EQ(adaptiveOf(grayInfo(5, 2), std::vector<std::uint8_t>(10, 0), 3),
+            std::vector<std::string>(2, "....."));
+}
+
 TEST(AdaptiveRule, RefusesEvenOrEmptyWindows) {
   for (const int side : {0, 2, 38, -1, -3, 1 << 24})
     EXPECT_THROW(adaptiveInk(grayRows(1, 1, {0}), side), std::invalid_argument) << side;
