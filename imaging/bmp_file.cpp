@@ -1,0 +1,74 @@
+#include "imaging/bmp_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "imaging/image_error.h"
+
+namespace rl {
+
+namespace {
+
+ImageError cannotRead(int error) { return ImageError(ImageFault::CannotOpen, -1, std::strerror(error)); }
+
+}  // namespace
+
+BmpFile::BmpFile(const std::string& path) {
+  // Non-blocking so that a FIFO never stalls the open; it is refused below.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd_ < 0) throw cannotRead(errno);
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    const int error = errno;
+    ::close(fd_);
+    throw cannotRead(error);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd_);
+    throw ImageError(ImageFault::CannotOpen, -1, "not a regular file");
+  }
+  size_ = static_cast<std::uint64_t>(st.st_size);
+}
+
+BmpFile::~BmpFile() { ::close(fd_); }
+
+std::size_t BmpFile::readAt(std::uint64_t pos, std::uint8_t* out, std::size_t n) const {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(pos + done));
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw cannotRead(errno);
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+BmpByteWindow::BmpByteWindow(const BmpFile& file, std::size_t capacity) : file_(file), bytes_(capacity) {}
+
+int BmpByteWindow::miss(std::uint64_t pos) {
+  if (pos >= file_.size()) return -1;
+  load(pos);
+  return held_ > 0 ? bytes_[0] : -1;
+}
+
+void BmpByteWindow::load(std::uint64_t start) {
+  start_ = start;
+  held_ = 0;  // stays empty if the read throws
+  held_ = file_.readAt(start, bytes_.data(), bytes_.size());
+}
+
+void BmpByteWindow::holdBackwards(std::uint64_t floor, std::uint64_t from, std::uint64_t to) {
+  if (from - start_ < held_ && to - start_ <= held_) return;
+  const std::uint64_t reach = to > bytes_.size() ? to - bytes_.size() : 0;
+  load(std::min(from, std::max(floor, reach)));
+}
+
+}  // namespace rl
