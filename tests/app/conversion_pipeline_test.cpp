@@ -107,7 +107,7 @@ TEST_F(PipelineTest, StopAtACheckpointEndsTheFileWithTheRowsBefore) {
   EXPECT_EQ(result.entities, 100);
   EXPECT_EQ(progress_.events, (std::vector<std::string>{"0", "50", "100"}));
   const std::string dxf = ReadAll(path_);
-  EXPECT_EQ(dxf.substr(dxf.size() - 18), "0\r\nENDSEC\r\n0\r\nEOF\r\n");
+  EXPECT_EQ(dxf.substr(dxf.size() - 19), "0\r\nENDSEC\r\n0\r\nEOF\r\n");
 }
 
 TEST_F(PipelineTest, UnreadableImageLeavesNoFileAndNamesTheRow) {
@@ -194,7 +194,7 @@ TEST_F(PipelineTest, EzdxfReadsTheUnitAndTheLinesBack) {
     ConversionOptions options;
     options.reading.unit = c.unit;
     Convert(rows, options);
-    const std::string command = "python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+    const std::string command = "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
                                 "print(d.header['\\$INSUNITS'], len(d.modelspace().query('LINE')))\" '" +
                                 path_.toStdString() + "' 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
