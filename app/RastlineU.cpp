@@ -88,13 +88,11 @@ void TRastlineF::CreateControls() {
 }
 
 void TRastlineF::FormCreate() {
-  const QStringList missing = IKLoadLibrary();
+  IKLoadLibrary();
   ImageHandle = 0;
   Edit1->clear();
   Edit2->clear();
   Memo1->setPlainText(QStringLiteral("開始"));
-  if (!missing.isEmpty())
-    AppendLog(QStringLiteral("読み込めない形式: ") + missing.join(QStringLiteral(", ")));
 
   const IniFile ini(settingsPath_);
   Edit2->setText(ini.ReadString(FileSection(), InputNameKey(), QString()));

@@ -1,11 +1,12 @@
 // Whole-conversion benchmark on one image, one measurement per process so that
 // peak memory belongs to that measurement alone:
-//   conversion_bench decode  IMAGE          decode time
-//   conversion_bench scan    IMAGE          decode, then the row scan alone (runs counted)
+//   conversion_bench decode  IMAGE          every row decoded, one after the other
+//   conversion_bench scan    IMAGE          decoded rows through the exact rule into runs (counted)
 //   conversion_bench convert IMAGE OUT.dxf  the whole run as the convert button does it
 // Prints one line "key=value ..." with seconds and the peak resident set in MiB.
 #include <sys/resource.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <chrono>
@@ -15,7 +16,9 @@
 
 #include "app/app_state.h"
 #include "app/conversion_run.h"
+#include "app/ink_rows.h"
 #include "imaging/imagekit.h"
+#include "imaging/read_ahead.h"
 
 namespace {
 
@@ -64,28 +67,32 @@ int main(int argc, char** argv) {
   }
 
   const auto start = Clock::now();
-  const rl::IKHandle handle = rl::IKFileLoad(image);
-  const double decode = Seconds(start);
-  if (handle == 0) {
-    std::fprintf(stderr, "cannot load %s\n", argv[2]);
+  std::unique_ptr<rl::RowSource> source;
+  try {
+    source = rl::openRowSource(QFile::encodeName(image).toStdString());
+    const rl::RasterInfo info = source->info();
+    const double pixels = double(info.width) * info.height;
+    if (mode == "decode") {
+      std::vector<std::uint8_t> row(static_cast<std::size_t>(rl::rowBytes(info)));
+      for (std::int32_t y = 0; y < info.height; ++y) source->readRow(row.data());
+      const double decode = Seconds(start);
+      std::printf("decode_s=%.3f width=%d height=%d mpixel_per_s=%.0f peak_mib=%.1f baseline_mib=%.1f\n", decode,
+                  info.width, info.height, pixels / decode / 1e6, PeakMiB(), baseline);
+      return 0;
+    }
+    const std::unique_ptr<rl::InkRows> ink = rl::thresholdInk(rl::readAhead(std::move(source)), rl::WhiteRule{});
+    std::vector<rl::PixelRun> runs;
+    long long count = 0;
+    for (std::int32_t y = 0; y < info.height; ++y) {
+      rl::findInkRuns(ink->next(), info.width, runs);
+      count += static_cast<long long>(runs.size());
+    }
+    const double scan = Seconds(start);
+    std::printf("scan_s=%.3f runs=%lld mpixel_per_s=%.0f peak_mib=%.1f\n", scan, count, pixels / scan / 1e6,
+                PeakMiB());
+  } catch (const rl::ImageError& e) {
+    std::fprintf(stderr, "cannot read %s: %s\n", argv[2], e.what());
     return 1;
   }
-  const rl::ImageSize size = rl::MeasureImage(handle);
-  if (mode == "decode") {
-    std::printf("decode_s=%.3f width=%d height=%d peak_mib=%.1f baseline_mib=%.1f\n", decode,
-                size.width, size.height, PeakMiB(), baseline);
-    return 0;
-  }
-  std::vector<rl::PixelRun> runs;
-  long long count = 0;
-  const auto scanStart = Clock::now();
-  for (std::int32_t y = 0; y < size.height; ++y) {
-    rl::IKGetRowRuns(handle, y, runs);
-    count += static_cast<long long>(runs.size());
-  }
-  const double scan = Seconds(scanStart);
-  const double pixels = double(size.width) * size.height;
-  std::printf("decode_s=%.3f scan_s=%.3f runs=%lld gpixel_per_s=%.2f peak_mib=%.1f\n", decode, scan,
-              count, pixels / scan / 1e9, PeakMiB());
   return 0;
 }

@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
 
   auto start = Clock::now();
   const rl::IKHandle handle = rl::IKFileLoad(path);
+  std::uint8_t probe[3];
+  rl::IKGetPixel(handle, 0, 0, probe);  // decodes the whole image for drawing
   const double decodeMs = msSince(start);
   if (!handle) {
     std::fprintf(stderr, "cannot load %s (run make_a0_scan first)\n", qPrintable(path));
@@ -73,30 +75,6 @@ int main(int argc, char** argv) {
   rl::IKImageInfo info;
   rl::IKGetImageType(handle, info);
   std::printf("image %d x %d, %d bit, decode %.0f ms\n", size.width, size.height, info.bitsPerPixel, decodeMs);
-
-  std::vector<rl::PixelRun> runs;
-  double bestScan = 1e9;
-  long long runCount = 0;
-  for (int pass = 0; pass < 3; ++pass) {
-    runCount = 0;
-    start = Clock::now();
-    for (int y = 0; y < size.height; ++y) {
-      rl::IKGetRowRuns(handle, y, runs);
-      runCount += static_cast<long long>(runs.size());
-    }
-    bestScan = std::min(bestScan, msSince(start));
-  }
-  const double pixels = double(size.width) * size.height;
-  std::printf("row-run scan %.1f ms, %lld runs, %.2f Gpixel/s\n", bestScan, runCount, pixels / bestScan / 1e6);
-
-  // For scale: the pixel-by-pixel reading the runs replace, on 200 rows.
-  start = Clock::now();
-  std::uint8_t rgb[3];
-  long long ink = 0;
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < size.width; ++x) ink += rl::IKGetPixel(handle, x, y, rgb) && rgb[0] != 255;
-  std::printf("IKGetPixel per pixel: %.3f Gpixel/s (%lld ink pixels in 200 rows)\n",
-              200.0 * size.width / msSince(start) / 1e6, ink);
 
   QImage view(kView, kView, QImage::Format_RGB32);
   const rl::IKRect fitted{0, 0, kView, kView};

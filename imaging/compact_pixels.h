@@ -1,13 +1,7 @@
 #pragma once
-// Turns whatever Qt's readers decode into the compact stored forms: bilevel
-// stays 1 bit, gray and palette 8 bits, everything else 24-bit RGB, with
-// alpha composited over white and 16-bit channels reduced to 8.
+// The colour rules every decoder applies on the way to the compact forms:
+// alpha composited over white, 16-bit channels reduced to 8.
 #include <cstdint>
-#include <memory>
-
-#include <QImage>
-
-#include "imaging/stored_image.h"
 
 namespace rl {
 
@@ -29,12 +23,5 @@ constexpr std::uint8_t overWhite16(std::uint64_t c, std::uint64_t a) {
 constexpr std::uint8_t premultipliedOverWhite16(std::uint32_t c, std::uint32_t a) {
   return reduce16(c + 65535u - a);
 }
-
-// The colour of a colour-table entry over white.
-Rgb rgbOverWhite(unsigned argb);
-
-// Takes a decoded image (consumed) and returns it in stored form, or null when
-// it is empty or memory runs out.
-std::unique_ptr<StoredImage> compactImage(QImage decoded);
 
 }  // namespace rl

@@ -17,6 +17,7 @@
 #include <optional>
 #include <random>
 
+#include "app/ink_rows.h"
 #include "imaging/imagekit.h"
 #include "tests/hardening/hostile_files.h"
 #include "tests/hardening/process_probe.h"
@@ -36,12 +37,18 @@ struct Scan {
   }
 };
 
-Scan ScanImage(IKHandle handle) {
+// The rows as a conversion streams them; nothing when they cannot be read.
+std::optional<Scan> ScanImage(IKHandle handle) {
   Scan scan{MeasureImage(handle), {}};
   std::vector<PixelRun> runs;
-  for (std::int32_t y = 0; y < scan.size.height; ++y) {
-    IKGetRowRuns(handle, y, runs);
-    scan.rows.push_back(runs);
+  try {
+    const std::unique_ptr<InkRows> ink = thresholdInk(IKTakeRows(handle), WhiteRule{});
+    for (std::int32_t y = 0; y < scan.size.height; ++y) {
+      findInkRuns(ink->next(), ink->width(), runs);
+      scan.rows.push_back(runs);
+    }
+  } catch (const ImageError&) {
+    return std::nullopt;
   }
   return scan;
 }
@@ -58,8 +65,8 @@ Outcome LoadAndScan(const QString& path, const std::string& what) {
   Outcome outcome;
   outcome.peakGrowth = test::PeakResidentGrowth([&] {
     const IKHandle handle = IKFileLoad(path);
-    outcome.loaded = handle != 0;
-    if (outcome.loaded) outcome.scan = ScanImage(handle);
+    if (handle != 0) outcome.scan = ScanImage(handle);
+    outcome.loaded = outcome.scan.has_value();
     IKFreeMemory(handle);
   });
   return outcome;
@@ -230,9 +237,9 @@ TEST_F(BadInput, HeadersClaimingHugeImagesTakeNeitherMemoryNorTime) {
   std::int64_t worst = 0;
   for (const auto& file : files) {
     const Outcome outcome = LoadAndScan(Write("huge.img", file.bytes), file.name);
-    // A GIF shows only its logical screen: a 1 x 1 screen's pixel is in the data.
-    const bool oneByOne = outcome.scan && outcome.scan->size.width == 1 && outcome.scan->size.height == 1;
-    EXPECT_TRUE(!outcome.loaded || (file.bytes.startsWith("GIF") && oneByOne)) << file.name;
+    // A GIF shows its logical screen: a small frame on a huge screen is a
+    // legal, mostly empty sheet, and a huge frame is cut to a small screen.
+    EXPECT_TRUE(!outcome.loaded || file.bytes.startsWith("GIF")) << file.name;
     EXPECT_LT(outcome.peakGrowth, kMemoryBound) << file.name;
     worst = std::max(worst, outcome.peakGrowth);
   }

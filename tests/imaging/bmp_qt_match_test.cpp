@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "imaging/bmp_rows.h"
-#include "imaging/image_loader.h"
+#include "tests/imaging/qt_reference.h"
 #include "imaging/measure.h"
 #include "tests/imaging/bmp_test_support.h"
 

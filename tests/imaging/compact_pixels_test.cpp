@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "imaging/compact_pixels.h"
+#include "tests/imaging/qt_reference.h"
 
 namespace rl {
 namespace {

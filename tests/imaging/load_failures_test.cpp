@@ -51,6 +51,29 @@ class ImagingFailures : public ::testing::Test {
     return IKFileLoad(path);
   }
 
+  // Whether the file is refused: at load with a reason, or when its rows are
+  // read, by the stream (with an ImageError) and by the held pixels alike.
+  bool refused(const QByteArray& bytes, const char* name = "bad") {
+    const IKHandle handle = loadBytes(bytes, name);
+    if (handle == 0) {
+      EXPECT_FALSE(IKLoadError().isEmpty());
+      return true;
+    }
+    bool streamFailed = false;
+    try {
+      const std::unique_ptr<RowSource> rows = IKTakeRows(handle);
+      std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes(rows->info())));
+      for (std::int32_t y = 0; y < rows->info().height; ++y) rows->readRow(row.data());
+    } catch (const ImageError&) {
+      streamFailed = true;
+    }
+    std::uint8_t rgb[3];
+    const bool held = IKGetPixel(handle, 0, 0, rgb);
+    IKFreeMemory(handle);
+    EXPECT_EQ(streamFailed, !held) << "the stream and the held pixels disagree";
+    return streamFailed;
+  }
+
   QTemporaryDir dir;
 };
 
@@ -64,30 +87,45 @@ TEST_F(ImagingFailures, NothingThatIsNoRegularImageFileLoads) {
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   EXPECT_EQ(IKFileLoad(fifo), 0u);  // would block forever if it were opened
   EXPECT_EQ(loadBytes(QByteArray(), "empty.png"), 0u);
+  EXPECT_EQ(IKLoadError(), QStringLiteral("画像ファイルではありません"));
   EXPECT_EQ(loadBytes("just some text\n", "text.bmp"), 0u);
   EXPECT_EQ(loadBytes(QByteArray(5000, '\xA5'), "noise.tif"), 0u);
 }
 
-TEST_F(ImagingFailures, TruncatedOrCorruptFilesGiveNoHandle) {
+TEST_F(ImagingFailures, TruncatedFilesAreRefusedAtLoadOrAtTheirRows) {
   for (const char* kind : {"png", "bmp", "bmp1", "tiff", "g4", "gif"}) {
     SCOPED_TRACE(kind);
     const QByteArray bytes = valid(kind);
     ASSERT_GT(bytes.size(), 200);
-    const IKHandle whole = loadBytes(bytes);
-    EXPECT_NE(whole, 0u) << "the uncut file loads";
-    IKFreeMemory(whole);
+    EXPECT_FALSE(refused(bytes)) << "the uncut file reads";
     for (const double share : {0.05, 0.5, 0.9}) {
       const auto cut = static_cast<qsizetype>(bytes.size() * share);
-      EXPECT_EQ(loadBytes(bytes.left(cut)), 0u) << "cut to " << cut << " of " << bytes.size();
-    }
-    // PNG and libtiff's G4 files lose only trailing structure then, not pixels.
-    if (QByteArray(kind) != "png" && QByteArray(kind) != "g4") {
-      EXPECT_EQ(loadBytes(bytes.left(bytes.size() - 2)), 0u) << "cut by two bytes";
+      EXPECT_TRUE(refused(bytes.left(cut))) << "cut to " << cut << " of " << bytes.size();
     }
   }
 }
 
-TEST_F(ImagingFailures, ClaimedSizesBeyondFourGibibytesAreRefused) {
+TEST_F(ImagingFailures, AStreamNamesTheRowWhereTheDataEnds) {
+  // A 24-bit BMP of 301 × 97 is stored bottom-up: cutting its last 40 rows
+  // leaves the top 40 rows without data.
+  const QByteArray bytes = valid("bmp");
+  const qsizetype rowBytes = (301 * 3 + 3) / 4 * 4;
+  const IKHandle handle = loadBytes(bytes.left(bytes.size() - 40 * rowBytes), "cut.bmp");
+  ASSERT_NE(handle, 0u);
+  try {
+    const std::unique_ptr<RowSource> rows = IKTakeRows(handle);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(3 * 301));
+    for (int y = 0; y < 97; ++y) rows->readRow(row.data());
+    ADD_FAILURE() << "no error";
+  } catch (const ImageError& e) {
+    EXPECT_EQ(e.fault(), ImageFault::Truncated);
+    EXPECT_EQ(e.row(), 0);
+    EXPECT_EQ(std::string(e.what()), "読み込めません: 行 0 でデータが終わっています");
+  }
+  IKFreeMemory(handle);
+}
+
+TEST_F(ImagingFailures, ClaimedHugeSizesWithoutTheirDataAreRefused) {
   // Headers that claim more pixels than may be decoded, with almost no data.
   QByteArray bmp = test::makeBmp(4, 4, 32, std::vector<std::uint8_t>(64, 0));
   const auto setInt = [](QByteArray& b, int at, std::uint32_t v) {
@@ -95,7 +133,7 @@ TEST_F(ImagingFailures, ClaimedSizesBeyondFourGibibytesAreRefused) {
   };
   setInt(bmp, 18, 40000);
   setInt(bmp, 22, 30000);  // 40000 × 30000 × 4 bytes = 4.47 GiB
-  EXPECT_EQ(loadBytes(bmp, "huge.bmp"), 0u);
+  EXPECT_TRUE(refused(bmp, "huge.bmp"));
 
   test::TiffPage page = test::tiffPage(70000, 1, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW);
   page.data.assign(210000, 0);
@@ -107,7 +145,7 @@ TEST_F(ImagingFailures, ClaimedSizesBeyondFourGibibytesAreRefused) {
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 20000u);
   TIFFRewriteDirectory(tif);
   TIFFClose(tif);
-  EXPECT_EQ(IKFileLoad(path), 0u);
+  EXPECT_TRUE(refused(readAll(path), "huge2.tif"));
 }
 
 TEST_F(ImagingFailures, UnknownHandlesAreHarmless) {
@@ -128,16 +166,12 @@ TEST_F(ImagingFailures, UnknownHandlesAreHarmless) {
   std::int32_t dx = 5;
   std::int32_t dy = 5;
   EXPECT_FALSE(IKGetDpi(a, dx, dy));
-  std::vector<PixelRun> runs{{1, 2}};
-  IKGetRowRuns(a, 0, runs);
-  EXPECT_TRUE(runs.empty());
+  EXPECT_THROW(IKTakeRows(a), ImageError);
   // The other image is untouched, and reads outside it are white.
   EXPECT_TRUE(IKGetPixel(b, 300, 96, rgb));
   EXPECT_FALSE(IKGetPixel(b, 301, 0, rgb));
   EXPECT_FALSE(IKGetPixel(b, 0, -1, rgb));
   EXPECT_EQ(rgb[0] & rgb[1] & rgb[2], 255);
-  IKGetRowRuns(b, 97, runs);
-  EXPECT_TRUE(runs.empty());
   IKUnloadLibrary();
   EXPECT_FALSE(IKGetPixel(b, 0, 0, rgb)) << "unloading frees every image";
 }

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "imaging/compact_pixels.h"
-#include "imaging/image_loader.h"
+#include "tests/imaging/qt_reference.h"
 #include "imaging/measure.h"
 #include "tests/imaging/png_fixtures.h"
 

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "imaging/compact_pixels.h"
+#include "tests/imaging/qt_reference.h"
 #include "imaging/reduced_levels.h"
 
 namespace rl {

@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include "imaging/file_completeness.h"
 #include "imaging/imagekit.h"
 
 namespace rl {
@@ -51,46 +50,23 @@ QByteArray WithTextChunk(QByteArray png, quint32 claimedBytes) {
   return png;
 }
 
-std::span<const std::uint8_t> Bytes(const QByteArray& bytes) {
-  return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
-}
-
-TEST(ImagingFuzzRegressions, PngIsCompleteOnlyWhenEveryChunkUpToIendLiesInTheFile) {
-  const QByteArray png = SmallPng();
-  // From the text chunk's data to the end of the file: text, CRC, IEND chunk.
-  const quint32 toEnd = kTextBytes + 4 + 12;
-  struct Case {
-    const char* what;
-    QByteArray file;
-    bool complete;
-  };
-  const Case cases[] = {
-      {"valid", png, true},
-      {"bytes after IEND", png + "trailing", true},
-      {"text chunk of its own length", WithTextChunk(png, kTextBytes), true},
-      {"IEND cut off", png.first(png.size() - 6), false},
-      {"no IEND", png.first(png.size() - 12), false},
-      {"signature only", png.first(8), false},
-      {"text chunk claiming one byte past the end", WithTextChunk(png, toEnd - 4 + 1), false},
-      {"text chunk claiming 1.5 GiB", WithTextChunk(png, 0x6000'0000), false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(pngIsComplete(Bytes(c.file)), c.complete) << c.what;
-}
-
-// Loading such a file in a child process: it must be refused, and the load
-// must not raise the peak memory by anything near the claimed size. The
-// child's exit code tells which went wrong; its output gives the numbers.
+// Loading such a file in a child process: its pixels, which lie before the
+// bad chunk, are read whole, and nothing near the claimed size is reserved.
+// The child's exit code tells which went wrong; its output gives the numbers.
 int LoadOversizedChunkPng(const QString& path) {
   IKLoadLibrary();
   const long before = PeakKib();
   const IKHandle handle = IKFileLoad(path);
+  std::uint8_t ink[3] = {1, 1, 1};
+  std::uint8_t paper[3] = {1, 1, 1};
+  const bool read = IKGetPixel(handle, 2, 1, ink) && IKGetPixel(handle, 1, 1, paper);
   const long grownMib = (PeakKib() - before) / 1024;
   std::fprintf(stderr, "handle %u, peak grew by %ld MiB\n", handle, grownMib);
-  if (handle != 0) return 1;
+  if (!read || ink[0] != 0 || paper[0] != 255) return 1;
   return grownMib < 256 ? 0 : 2;
 }
 
-TEST(ImagingFuzzRegressions, PngChunkClaimingMoreThanTheFileHoldsIsRefusedWithoutReservingIt) {
+TEST(ImagingFuzzRegressions, PngChunkClaimingMoreThanTheFileHoldsReservesNothing) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("claims.png"));
   const QByteArray bytes = WithTextChunk(SmallPng(), 0x6000'0000);  // 1.5 GiB

@@ -3,4 +3,4 @@ rl_gtest(imaging_tiff_test
   tiff_rows_test.cpp tiff_colours_test.cpp
   tiff_fixtures.cpp tiff_fixtures.h
   tiff_test_rows.cpp tiff_test_rows.h)
-target_link_libraries(imaging_tiff_test PRIVATE rl_imaging TIFF::TIFF)
+target_link_libraries(imaging_tiff_test PRIVATE rl_imaging_reference TIFF::TIFF)

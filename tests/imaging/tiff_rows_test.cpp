@@ -8,7 +8,7 @@
 #include <cstring>
 #include <functional>
 
-#include "imaging/image_loader.h"
+#include "tests/imaging/qt_reference.h"
 #include "imaging/measure.h"
 #include "tests/imaging/tiff_fixtures.h"
 #include "tests/imaging/tiff_test_rows.h"

@@ -1,10 +1,12 @@
-#include "imaging/compact_pixels.h"
+#include "tests/imaging/qt_reference.h"
 
 #include <new>
 
 #include <QColor>
+#include <QImageReader>
 #include <QRgba64>
 
+#include "imaging/compact_pixels.h"
 #include "imaging/measure.h"
 
 namespace rl {
@@ -157,6 +159,14 @@ std::unique_ptr<StoredImage> compactImage(QImage decoded) {
   if (image->pixels.isNull()) return nullptr;
   image->grayOnly = image->layout != PixelLayout::Rgb24 && paletteIsGray(*image);
   return image;
+}
+
+std::unique_ptr<StoredImage> loadImageFile(const QString& fileName) {
+  QImageReader reader(fileName);
+  reader.setDecideFormatFromContent(true);
+  QImage decoded;
+  if (!reader.read(&decoded)) return nullptr;
+  return compactImage(std::move(decoded));
 }
 
 }  // namespace rl
