@@ -3,6 +3,7 @@
 //   conversion_bench decode  IMAGE          every row decoded, one after the other
 //   conversion_bench scan    IMAGE          decoded rows through the exact rule into runs (counted)
 //   conversion_bench convert IMAGE OUT.dxf  the whole run as the convert button does it
+//   conversion_bench idle                   the program started, nothing read
 // Prints one line "key=value ..." with seconds and the peak resident set in MiB.
 #include <sys/resource.h>
 
@@ -46,8 +47,13 @@ class QuietHost : public rl::ConversionHost {
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
+  if (argc == 2 && std::string(argv[1]) == "idle") {
+    rl::IKLoadLibrary();
+    std::printf("peak_mib=%.1f\n", PeakMiB());
+    return 0;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s decode|scan|convert IMAGE [OUT.dxf]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s idle | decode|scan|convert IMAGE [OUT.dxf]\n", argv[0]);
     return 2;
   }
   const std::string mode = argv[1];
