@@ -18,6 +18,7 @@
 #include "calibration/calibration_store.h"
 #include "calibration/correction_solve.h"
 #include "calibration/ui_form.h"
+#include "imaging/image_renderer.h"
 #include "imaging/imagekit.h"
 #include "settings/ini_file.h"
 #include "settings/number_text.h"
@@ -63,6 +64,7 @@ TIdispf::TIdispf(QString settingsPath, std::function<QString()> imageName,
       imageName_(std::move(imageName)),
       tickCorrectionSwitch_(std::move(tickCorrectionSwitch)) {
   CreateControls();
+  CreateReadingControls();
   FormCreate();
 }
 
@@ -94,6 +96,9 @@ std::array<QLineEdit*, 8> TIdispf::CoefficientEdits() const {
 }
 
 void TIdispf::OpenOnImage() {
+  // Another image: a preview of the last one would show the wrong drawing.
+  if (InkPreviewBox->isChecked()) InkPreviewBox->setChecked(false);
+  inkPicture_.reset();
   view_.SetImageSize(ImageWidth, ImageHeight);
   ResetViewRect();
   show();
@@ -152,7 +157,10 @@ void TIdispf::RenderFrame() {
   // Markers are filled with the view's background, as the original canvas did.
   painter.setBrush(PaintBox1->palette().brush(QPalette::Window));
   if (ImageHandle != 0) {
-    IKImageOut(painter, ImageHandle, ToIKRect(view_.ViewRect()));
+    if (inkPicture_)
+      renderImage(painter, *inkPicture_, ToIKRect(view_.ViewRect()));
+    else
+      IKImageOut(painter, ImageHandle, ToIKRect(view_.ViewRect()));
     DrawControlPointMarkers(painter);
   }
   if (highlight_) {

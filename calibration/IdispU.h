@@ -14,6 +14,7 @@
 // that cannot be written) stop the handler and show one error box.
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QPixmap>
@@ -21,9 +22,12 @@
 #include <QString>
 #include <QWidget>
 
+#include "app/conversion_options.h"
 #include "calibration/calibration_view.h"
+#include "imaging/stored_image.h"
 #include "calibration/point_table.h"
 
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -92,6 +96,11 @@ class TIdispf : public QWidget {
   QAction* N2;
   QAction* N3;
   QAction* N4;
+  // The reading controls, in a row below the original ones.
+  QPushButton* ReadingButton;
+  QPushButton* MillimetreButton;
+  QCheckBox* InkPreviewBox;
+  QAction* InkPreviewAction;
 
   // Handlers, named after control and event.
   void PaintBox1Paint(QPainter& painter);
@@ -109,6 +118,13 @@ class TIdispf : public QWidget {
   void Button1Click();
   void Button2Click();
   void Button3Click();
+  // 読取設定: the reading options of the image, stored at once.
+  void ReadingButtonClick();
+  // ミリ単位: coefficients from the image's resolution that give millimetres,
+  // the correction switch ticked and the drawing unit set to mm.
+  void MillimetreButtonClick();
+  // インク表示: the view shows what the reading options make ink.
+  void ShowInkPreview(bool on);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -116,6 +132,8 @@ class TIdispf : public QWidget {
 
  private:
   void CreateControls();
+  void CreateReadingControls();
+  ReadingOptions StoredReadingOptions() const;
   void FormCreate();
   // Saves points and coefficient texts, ticks the switch, hides the dialog;
   // false when the settings could not be written (the window stays open).
@@ -148,6 +166,8 @@ class TIdispf : public QWidget {
   std::optional<ViewRectangle> highlight_;
   // A failing marker conversion is reported once, not at every paint.
   bool markerErrorShown_ = false;
+  // What the reading options make ink, shown instead of the image.
+  std::unique_ptr<StoredImage> inkPicture_;
   // Wheel movement short of a whole notch (high-resolution wheels).
   int wheelRemainder_ = 0;
 };

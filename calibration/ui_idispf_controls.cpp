@@ -19,7 +19,8 @@ namespace rl {
 void TIdispf::CreateControls() {
   setWindowTitle(QStringLiteral("Idispf"));
   setFont(WindowFont());
-  setFixedSize(1018, 617);
+  // Grown by a row below the original controls for the reading controls.
+  setFixedSize(1018, 649);
   move(300, 127);
 
   Panel1 = Place(new QFrame(this), 8, 8, 585, 585);

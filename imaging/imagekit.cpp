@@ -85,6 +85,11 @@ bool IKGetDpi(IKHandle handle, std::int32_t& horizontal, std::int32_t& vertical)
   return true;
 }
 
+bool IKHasResolution(IKHandle handle) {
+  const LoadedImage* image = images().find(handle);
+  return image && image->info.dotsPerMeterX > 0 && image->info.dotsPerMeterY > 0;
+}
+
 bool IKGetImageType(IKHandle handle, IKImageInfo& info) {
   const LoadedImage* image = images().find(handle);
   if (!image) return false;

@@ -52,6 +52,9 @@ void IKFreeMemory(IKHandle handle);
 // file gives none. Never 0. Returns false for an unknown handle.
 bool IKGetDpi(IKHandle handle, std::int32_t& horizontal, std::int32_t& vertical);
 
+// Whether the file states its resolution (IKGetDpi gives 72 when it does not).
+bool IKHasResolution(IKHandle handle);
+
 // The image-information record. r6 and r10 repeat the resolutions of IKGetDpi,
 // r14 and r18 are the width and height in pixels, so that
 // width = r14 / r6 * horizontal dpi and height = r18 / r10 * vertical dpi come

@@ -148,7 +148,7 @@ class WindowsTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(labels(), (QStringList{"0", "569", "0", "569"}));
     QCOMPARE(w.windowTitle(), QStringLiteral("Idispf"));
-    QCOMPARE(w.size(), QSize(1018, 617));
+    QCOMPARE(w.size(), QSize(1018, 649));
     QCOMPARE(w.minimumSize(), w.maximumSize());
     const std::vector<std::pair<QWidget*, QRect>> places{
         {w.Panel1, {8, 8, 585, 585}},      {w.PaintBox1, {8, 8, 569, 569}},
@@ -157,7 +157,7 @@ class WindowsTest : public QObject {
         {w.Button2, {848, 464, 75, 25}},   {w.Button3, {936, 464, 75, 25}},
         {w.eA, {768, 496, 49, 20}},        {w.eD, {960, 496, 49, 20}},
         {w.eE, {768, 528, 49, 20}},        {w.eH, {960, 528, 49, 20}},
-        {w.StatusBar1, {0, 598, 1018, 19}}};
+        {w.StatusBar1, {0, 630, 1018, 19}}};
     for (const auto& [widget, rect] : places) QCOMPARE(widget->geometry(), rect);
     QCOMPARE(w.Label3->pos(), QPoint(832, 560));
     QCOMPARE(w.Button2->text(), QStringLiteral("計　算"));
