@@ -193,6 +193,10 @@ bool TRastlineF::KeepRunning() const { return ConversionBusy && !quitAfterRun_; 
 
 void TRastlineF::ProcessMessages() { QCoreApplication::processEvents(); }
 
+ReadingOptions TRastlineF::Reading() const {
+  return ReadReadingOptions(IniFile(settingsPath_), Edit2->text());
+}
+
 void TRastlineF::ShowUnsupportedFile() {
   ShowMessage(MessageKind::Information, QStringLiteral("未サポートのファイルです"), this);
 }

@@ -74,6 +74,8 @@ class TRastlineF : public QWidget, private ConversionHost {
   bool KeepRunning() const override;
   void ProcessMessages() override;
   void ShowUnsupportedFile() override;
+  // The image's reading options as stored in the settings file.
+  ReadingOptions Reading() const override;
 
   QString settingsPath_;
   std::function<void()> openCalibration_;
