@@ -157,23 +157,25 @@ class ReadingControlsTest : public QObject {
     const QString scan = WriteScan(dir_.filePath("gray.png"), 11811);
     Start(scan);
     TIdispf& w = windows_->calibration;
-    // 400 × 300 fitted into 569 × 569: the bar's rows lie near view row 150;
-    // view row 50 is paper.
+    // 400 × 300 fitted into 569 × 569 at 569 / 400 view pixels an image
+    // pixel, centred from view row 71: view row 100 is paper (image row 20),
+    // view row 220 the bar (image row 105).
     const auto sample = [&w](int y) { return qGray(w.PaintBox1->grab().toImage().pixel(280, y)); };
-    QCOMPARE(sample(50), 235);
+    QCOMPARE(sample(100), 235);
+    QCOMPARE(sample(220), 40);
     w.InkPreviewBox->setChecked(true);
     QVERIFY(messages_.isEmpty());
-    QCOMPARE(sample(50), 0) << "under the exact rule gray paper is ink";
+    QCOMPARE(sample(100), 0) << "under the exact rule gray paper is ink";
     SetOptionsInDialog([](ReadingOptionsDialog& d) {
       d.fixedButton->setChecked(true);
       d.thresholdBox->setValue(200);
     });
-    QCOMPARE(sample(50), 255) << "the preview follows a changed rule at once";
-    QCOMPARE(sample(150), 0);
+    QCOMPARE(sample(100), 255) << "the preview follows a changed rule at once";
+    QCOMPARE(sample(220), 0);
     QVERIFY(w.InkPreviewAction->isChecked());
     w.InkPreviewAction->setChecked(false);
     QVERIFY(!w.InkPreviewBox->isChecked());
-    QCOMPARE(sample(50), 235);
+    QCOMPARE(sample(100), 235);
   }
 
   void millimetreCommandGivesTrueSizeTheRightWayUp() {
