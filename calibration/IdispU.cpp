@@ -1,5 +1,6 @@
 #include "calibration/IdispU.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>

@@ -3,6 +3,7 @@
 // original controls, which keep their places.
 #include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 

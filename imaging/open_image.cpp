@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "imaging/bmp_rows.h"
-
+#include "imaging/gif_rows.h"
 #include "imaging/png_rows.h"
 #include "imaging/row_source.h"
 #include "imaging/tiff_rows.h"
@@ -58,7 +58,7 @@ std::unique_ptr<RowSource> openRowSource(const std::string& path) {
     case Signature::Bmp:
       return openBmpRows(path);
     case Signature::Gif:
-      throw ImageError(ImageFault::UnsupportedFormat);
+      return openGifRows(path);
     case Signature::Png:
       return openPngRows(path);
     case Signature::Tiff:
