@@ -226,10 +226,12 @@ bool patchTiffTag(QByteArray& tiff, int tag, std::uint32_t value) {
   for (std::size_t e = 0; e < entries; ++e) {
     const std::size_t at = 10 + 12 * e;
     if (get16(tiff, at) != tag) continue;
-    if (get16(tiff, at + 2) == TIFF_SHORT)
+    if (get16(tiff, at + 2) == TIFF_SHORT && value <= 0xFFFF) {
       put16(tiff, at + 8, value);
-    else
+    } else {
+      put16(tiff, at + 2, TIFF_LONG);  // a single value either way, inline
       put32(tiff, at + 8, value);
+    }
     return true;
   }
   return false;

@@ -56,8 +56,9 @@ QByteArray directoryFirst(const QByteArray& tiff);
 // The offset of the pixel data in a directoryFirst() file.
 std::uint32_t pixelDataStart(const QByteArray& directoryFirstTiff);
 
-// Sets the inline value of a SHORT or LONG tag of a directoryFirst() file;
-// false when the tag is not there.
+// Sets the single value of a SHORT or LONG tag of a directoryFirst() file,
+// widening a SHORT to LONG for values above 65535; false when the tag is not
+// there.
 bool patchTiffTag(QByteArray& directoryFirstTiff, int tag, std::uint32_t value);
 
 }  // namespace rl::test
