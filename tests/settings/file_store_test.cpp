@@ -215,14 +215,16 @@ TEST(FileStore, ALinkToAMissingFileCreatesItsTarget) {
     const QString target = dir.File(c.target);
     for (const Link& link : c.links) {
       const QString text = link.text.isEmpty() ? target : link.text;
-      ASSERT_EQ(::symlink(QFile::encodeName(text).constData(), QFile::encodeName(dir.File(link.path)).constData()),
-                0);
+      ASSERT_EQ(
+          ::symlink(QFile::encodeName(text).constData(), QFile::encodeName(dir.File(link.path)).constData()),
+          0);
     }
     const mode_t oldMask = ::umask(022);
     const std::error_code error = ReplaceFile(dir.File(c.links.front().path), "new");
     ::umask(oldMask);
     EXPECT_FALSE(error) << error.message();
-    for (const Link& link : c.links) EXPECT_TRUE(QFileInfo(dir.File(link.path)).isSymLink()) << link.path.toStdString();
+    for (const Link& link : c.links)
+      EXPECT_TRUE(QFileInfo(dir.File(link.path)).isSymLink()) << link.path.toStdString();
     EXPECT_FALSE(QFileInfo(target).isSymLink());
     EXPECT_EQ(ReadBytes(target), "new");
     EXPECT_EQ(ModeOf(target), 0644u);

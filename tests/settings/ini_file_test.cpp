@@ -109,8 +109,9 @@ TEST(IniFile, AwkwardImageNamesComeBackExactly) {
       U("/tmp/a=b;c.tif"),       U("/tmp/¥100.tif"),      U("/tmp/ゾ表～①髙.tif"),  U("tab\tname.tif"),
       U("/tmp/100%.tif"),        U(""),                   U("/tmp/\xEF\xBF\xBD.tif"),
   };
-  const QHash<QString, QString> valueRead = {
-      {U(" lead.tif"), U("lead.tif")}, {U(" lead.tif,1,2,3"), U("lead.tif,1,2,3")}, {U("trail.tif "), U("trail.tif")}};
+  const QHash<QString, QString> valueRead = {{U(" lead.tif"), U("lead.tif")},
+                                             {U(" lead.tif,1,2,3"), U("lead.tif,1,2,3")},
+                                             {U("trail.tif "), U("trail.tif")}};
   for (const QString& name : names) {
     SCOPED_TRACE(name.toStdString());
     ScratchDir dir;
@@ -237,8 +238,9 @@ TEST(IniFile, NumberedValuesAreThoseReadStringFinds) {
     const QString value = ini.ReadString(QStringLiteral("P"), QString::number(i), U("<missing>"));
     if (value != U("<missing>")) expected.emplace(i, value);
   }
-  EXPECT_EQ(expected, (std::map<std::int32_t, QString>{
-                          {2, U("two")}, {4, U("four")}, {5, U("five")}, {6, U("six")}, {2147483647, U("max")}}));
+  EXPECT_EQ(expected,
+            (std::map<std::int32_t, QString>{
+                {2, U("two")}, {4, U("four")}, {5, U("five")}, {6, U("six")}, {2147483647, U("max")}}));
   EXPECT_EQ(ini.ReadNumberedValues(QStringLiteral("p"), 2147483647), expected);
   expected.erase(2147483647);
   expected.erase(6);
@@ -301,7 +303,8 @@ void ReadOnlyFileOrFolderBody() {
   QFile::setPermissions(dir.Path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   // A new file cannot be made in the folder; the writable file is written in place.
   IniFile fresh(dir.File(QStringLiteral("fresh.Ini")));
-  EXPECT_THROW(fresh.WriteString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("2")), SettingsError);
+  EXPECT_THROW(fresh.WriteString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("2")),
+               SettingsError);
   ini.WriteString(QStringLiteral("S"), QStringLiteral("B"), QStringLiteral("2"));
   QFile::setPermissions(dir.Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   EXPECT_EQ(ReadBytes(path), "[S]\nA=1\nB=2\n");

@@ -93,7 +93,8 @@ TEST(ProfileEscape, BlanksAroundAValueAreLeftOut) {
       {"trail ", ProfileField::Key, "<utf8>trail%20"},
       {" lead", ProfileField::Section, "<utf8>%20lead"},
   };
-  for (const Case& c : cases) EXPECT_EQ(EncodeProfileText(QString::fromUtf8(c.text), c.field), c.stored) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(EncodeProfileText(QString::fromUtf8(c.text), c.field), c.stored) << c.text;
 }
 
 TEST(ProfileEscape, HandEditedEscapesReadInEitherCaseOrAsTheyStand) {
