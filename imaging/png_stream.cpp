@@ -75,7 +75,23 @@ PngStream::PngStream(const std::string& path) : buffer_(kBufferBytes) {
   patches_.reserve(4);
 }
 
-PngStream::~PngStream() { ::close(fd_); }
+PngStream::PngStream(const PngStream& file, std::uint32_t height)
+    : fd_(::fcntl(file.fd_, F_DUPFD_CLOEXEC, 0)), size_(file.size_), buffer_(kBufferBytes) {
+  patches_.reserve(4);
+  std::uint8_t ihdr[17];  // type and data, as the CRC covers them
+  if (readFile(12, ihdr, sizeof ihdr) != sizeof ihdr) return;
+  putBe32(height, ihdr + 8);
+  Patch rows{20, {}};
+  std::memcpy(rows.bytes, ihdr + 8, 4);
+  Patch crc{29, {}};
+  putBe32(static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), ihdr, sizeof ihdr)), crc.bytes);
+  patches_.push_back(rows);
+  patches_.push_back(crc);
+}
+
+PngStream::~PngStream() {
+  if (fd_ >= 0) ::close(fd_);
+}
 
 int PngStream::read(spng_ctx*, void* user, void* dest, std::size_t length) {
   return static_cast<PngStream*>(user)->deliver(static_cast<std::uint8_t*>(dest), length);

@@ -29,6 +29,9 @@ class PngStream {
   // Opens a regular file for reading. Throws ImageError(CannotOpen) when it
   // cannot be opened or is no regular file.
   explicit PngStream(const std::string& path);
+  // The file of `file` once more, its IHDR (and the IHDR's CRC) claiming
+  // `height` rows. Its reads fail if the file cannot be opened again.
+  PngStream(const PngStream& file, std::uint32_t height);
   ~PngStream();
   PngStream(const PngStream&) = delete;
   PngStream& operator=(const PngStream&) = delete;
