@@ -430,6 +430,15 @@ std::vector<std::string> adaptiveOf(const RasterInfo& info, const std::vector<st
   return drawRows(*rows);
 }
 
+RasterInfo grayInfo(int width, int height) {
+  RasterInfo info;
+  info.width = width;
+  info.height = height;
+  info.format = RowFormat::Indexed8;
+  info.palette = grayRamp();
+  return info;
+}
+
 TEST(AdaptiveRule, MatchesBruteForceOnRandomImages) {
   std::mt19937 rng(13);
   const std::pair<int, int> sizes[] = {{1, 1}, {1, 9}, {9, 1}, {5, 5}, {37, 20}, {70, 45}, {131, 7}, {64, 3}};
@@ -463,15 +472,16 @@ TEST(AdaptiveRule, MatchesBruteForceOnRandomImages) {
           }
         EXPECT_EQ(adaptiveOf(info, bytes, side), adaptiveReference(info, bytes, side));
       }
-}
-
-RasterInfo grayInfo(int width, int height) {
-  RasterInfo info;
-  info.width = width;
-  info.height = height;
-  info.format = RowFormat::Indexed8;
-  info.palette = grayRamp();
-  return info;
+  // Levels 17, 20 and 23: a 17 whose window averages exactly 20 lies on the
+  // rule's boundary (100 · 17 = 85 · 20), which such images hit often.
+  for (const int side : {3, 5, 9, 15})
+    for (const auto& [width, height] : {std::pair{20, 15}, std::pair{70, 9}}) {
+      std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width * height));
+      for (auto& v : bytes) v = static_cast<std::uint8_t>(std::array{17, 20, 20, 23}[rng() % 4]);
+      EXPECT_EQ(adaptiveOf(grayInfo(width, height), bytes, side),
+                adaptiveReference(grayInfo(width, height), bytes, side))
+          << width << " x " << height << ", side " << side;
+    }
 }
 
 // A soft shadow: paper falls from 240 to 99 across the sheet, ink is half
