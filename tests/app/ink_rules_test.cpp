@@ -145,7 +145,8 @@ TEST(GlobalRules, EveryFormatMatchesPixelByPixel) {
   const Rgb nearWhite{255, 254, 255};
   const std::pair<Rgb, Rgb> bilevelPalettes[] = {
       {kWhite, kBlack}, {kBlack, kWhite}, {kWhite, kWhite}, {kBlack, kBlack}, {nearWhite, kWhite}};
-  const WhiteRule rules[] = {{}, fixedAt(1), fixedAt(128), fixedAt(255)};
+  const WhiteRule rules[] = {{},           fixedAt(1),   fixedAt(2),   fixedAt(127),
+                             fixedAt(128), fixedAt(129), fixedAt(200), fixedAt(255)};
   for (const int width : {1, 63, 64, 65, 131}) {
     constexpr int kHeight = 4;
     std::vector<std::pair<RasterInfo, std::vector<std::uint8_t>>> images;
@@ -168,6 +169,16 @@ TEST(GlobalRules, EveryFormatMatchesPixelByPixel) {
     std::vector<std::uint8_t> indices(static_cast<std::size_t>(width * kHeight));
     for (auto& v : indices) v = static_cast<std::uint8_t>(rng() % 2 ? 0 : rng());
     images.emplace_back(indexed, indices);
+    // Gray ramps, where ink is the values below the threshold; the second
+    // has no white at all.
+    for (const Rgb top : {kWhite, Rgb{255, 255, 254}}) {
+      RasterInfo gray = indexed;
+      gray.palette = grayRamp();
+      gray.palette[255] = top;
+      std::vector<std::uint8_t> values(static_cast<std::size_t>(width * kHeight));
+      for (auto& v : values) v = static_cast<std::uint8_t>(rng() % 3 ? rng() : 255 - rng() % 3);
+      images.emplace_back(gray, values);
+    }
     RasterInfo rgb = indexed;
     rgb.format = RowFormat::Rgb24;
     std::vector<std::uint8_t> channels(static_cast<std::size_t>(3 * width * kHeight));
