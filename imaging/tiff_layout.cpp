@@ -73,6 +73,7 @@ TiffLayout readTiffLayout(TIFF* tif) {
   layout.samples = samples;
   layout.separatePlanes = planar == PLANARCONFIG_SEPARATE && samples > 1;
   layout.tiled = TIFFIsTiled(tif) != 0;
+  layout.wholeStrips = compression == COMPRESSION_JBIG;
   TiffPixelRule& rule = layout.rule;
   rule.bits = bits;
   rule.stride = samples;

@@ -208,6 +208,30 @@ TEST(TiffYCbCr, UncompressedSubsampled) {
   }
 }
 
+// JBIG decodes whole strips only (Qt's plugin read none); rows as stored.
+TEST(TiffJbig, RowsAsStored) {
+  TiffSpec s;
+  s.width = 37;
+  s.height = 21;
+  s.bits = 1;
+  s.photometric = PHOTOMETRIC_MINISWHITE;
+  s.compression = COMPRESSION_JBIG;  // one strip: libtiff encodes no more
+  test::fillSamples(s, 7);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("jbig.tif");
+  ASSERT_TRUE(test::writeTiffSpec(path, s));
+  const test::DecodedTiff decoded = test::decodeTiff(path.toStdString());
+  ASSERT_EQ(decoded.info.format, RowFormat::Bilevel);
+  EXPECT_EQ(decoded.info.palette[1], kBlack);
+  const std::size_t lineBytes = test::tiffLineBytes(s);
+  for (int y = 0; y < s.height; ++y) {
+    std::vector<std::uint8_t> stored(s.data.begin() + static_cast<std::ptrdiff_t>(lineBytes * y),
+                                     s.data.begin() + static_cast<std::ptrdiff_t>(lineBytes * (y + 1)));
+    stored.back() &= 0xF8;  // 37 pixels: the last byte holds 5
+    EXPECT_EQ(decoded.rows[static_cast<std::size_t>(y)], stored) << "row " << y;
+  }
+}
+
 struct ResolutionCase {
   float x;
   float y;

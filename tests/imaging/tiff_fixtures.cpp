@@ -57,6 +57,19 @@ bool writePixels(TIFF* tif, const TiffSpec& spec) {
     std::vector<std::uint8_t> strip = spec.data;
     return TIFFWriteEncodedStrip(tif, 0, strip.data(), static_cast<tmsize_t>(strip.size())) >= 0;
   }
+  if (spec.compression == COMPRESSION_JBIG) {  // libtiff encodes JBIG by whole strips only
+    const std::size_t lineBytes = tiffLineBytes(spec);
+    const int rows = spec.rowsPerStrip > 0 ? spec.rowsPerStrip : spec.height;
+    for (int y = 0; y < spec.height; y += rows) {
+      std::vector<std::uint8_t> strip(
+          spec.data.begin() + static_cast<std::ptrdiff_t>(lineBytes * y),
+          spec.data.begin() + static_cast<std::ptrdiff_t>(lineBytes * std::min(y + rows, spec.height)));
+      if (TIFFWriteEncodedStrip(tif, static_cast<std::uint32_t>(y / rows), strip.data(),
+                                static_cast<tmsize_t>(strip.size())) < 0)
+        return false;
+    }
+    return true;
+  }
   if (spec.tileWidth > 0) {
     std::vector<std::uint8_t> tile(static_cast<std::size_t>(TIFFTileSize64(tif)));
     const auto tileLine = static_cast<std::size_t>(TIFFTileRowSize64(tif));

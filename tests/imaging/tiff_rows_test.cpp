@@ -141,6 +141,10 @@ std::vector<QtCase> qtCases() {
            }),
       indexed);
   add("Gray8Jpeg", spec(37, 21, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG), indexed);
+  add("Gray8UnspecifiedExtra",
+      with(spec(37, 21, 8, 2, PHOTOMETRIC_MINISBLACK),
+           [](TiffSpec& s) { s.extraSamples = {EXTRASAMPLE_UNSPECIFIED}; }),
+      indexed);
   add("Gray16", spec(37, 21, 16, 1, PHOTOMETRIC_MINISBLACK), indexed);
   add("Gray16DeflatePredictor",
       with(spec(37, 21, 16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE),
