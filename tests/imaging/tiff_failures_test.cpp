@@ -18,10 +18,10 @@
 namespace rl {
 namespace {
 
-using test::TiffSpec;
+using test::TiffFixture;
 
-TiffSpec spec(int width, int height, int bits, int samples, int photometric, int compression) {
-  TiffSpec s;
+TiffFixture fixture(int width, int height, int bits, int samples, int photometric, int compression) {
+  TiffFixture s;
   s.width = width;
   s.height = height;
   s.bits = bits;
@@ -32,12 +32,12 @@ TiffSpec spec(int width, int height, int bits, int samples, int photometric, int
   return s;
 }
 
-TiffSpec strips(TiffSpec s, int rows) {
+TiffFixture strips(TiffFixture s, int rows) {
   s.rowsPerStrip = rows;
   return s;
 }
 
-TiffSpec tiles(TiffSpec s, int size) {
+TiffFixture tiles(TiffFixture s, int size) {
   s.tileWidth = size;
   s.tileLength = size;
   return s;
@@ -48,15 +48,15 @@ class TiffFiles {
   QString path(const QString& name) const { return dir_.filePath(name); }
 
   // The file as libtiff writes it (pixel data, then the directory).
-  QByteArray written(const TiffSpec& s) const {
+  QByteArray written(const TiffFixture& s) const {
     const QString file = path("written.tif");
-    if (!test::writeTiffSpec(file, s)) return {};
+    if (!test::writeTiffFixture(file, s)) return {};
     QFile in(file);
     return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
   }
 
   // The same with the directory first, so that a cut falls in pixel data.
-  QByteArray directoryFirst(const TiffSpec& s) const { return test::directoryFirst(written(s)); }
+  QByteArray directoryFirst(const TiffFixture& s) const { return test::directoryFirst(written(s)); }
 
   std::string put(const QString& name, const QByteArray& bytes) const {
     EXPECT_TRUE(test::writeFile(path(name), bytes));
@@ -100,7 +100,7 @@ TEST(TiffRefusals, WhatIsNoReadableTiff) {
   ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
   const std::string fifo = files.path("fifo.tif").toStdString();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  const QByteArray whole = files.written(spec(16, 4, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW));
+  const QByteArray whole = files.written(fixture(16, 4, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW));
   QByteArray garbledDirectory = test::directoryFirst(whole);
   const int entries = static_cast<std::uint8_t>(garbledDirectory[8]);
   for (int i = 10; i < 10 + 12 * entries; ++i) garbledDirectory[i] = '\xEE';
@@ -136,24 +136,25 @@ TEST(TiffRefusals, WhatIsNoReadableTiff) {
 
 TEST(TiffRefusals, UnsupportedVariantsAndClaimedSizes) {
   TiffFiles files;
-  QByteArray unknownCodec = files.directoryFirst(spec(16, 4, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE));
+  QByteArray unknownCodec =
+      files.directoryFirst(fixture(16, 4, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE));
   ASSERT_TRUE(test::patchTiffTag(unknownCodec, TIFFTAG_COMPRESSION, 40000));
-  TiffSpec floats = spec(4, 2, 32, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE);
+  TiffFixture floats = fixture(4, 2, 32, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE);
   floats.sampleFormat = SAMPLEFORMAT_IEEEFP;
-  QByteArray wide = files.directoryFirst(spec(16, 2, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW));
+  QByteArray wide = files.directoryFirst(fixture(16, 2, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW));
   ASSERT_TRUE(test::patchTiffTag(wide, TIFFTAG_IMAGEWIDTH, 6'000'000));  // 18 MB rows
   QByteArray beyondInt =
-      files.directoryFirst(spec(16, 2, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4));
+      files.directoryFirst(fixture(16, 2, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4));
   ASSERT_TRUE(test::patchTiffTag(beyondInt, TIFFTAG_IMAGELENGTH, 0x80000000u));
   ASSERT_TRUE(test::patchTiffTag(beyondInt, TIFFTAG_ROWSPERSTRIP, 0xFFFFFFFFu));
   // One strip of 100000 × 1000 pixels through the RGBA interface: 400 MB.
-  QByteArray hugeStrip = files.directoryFirst(spec(16, 2, 8, 3, PHOTOMETRIC_CIELAB, COMPRESSION_LZW));
+  QByteArray hugeStrip = files.directoryFirst(fixture(16, 2, 8, 3, PHOTOMETRIC_CIELAB, COMPRESSION_LZW));
   ASSERT_TRUE(test::patchTiffTag(hugeStrip, TIFFTAG_IMAGEWIDTH, 100000));
   ASSERT_TRUE(test::patchTiffTag(hugeStrip, TIFFTAG_IMAGELENGTH, 1000));
   ASSERT_TRUE(test::patchTiffTag(hugeStrip, TIFFTAG_ROWSPERSTRIP, 1000));
   // Tiles of 4096 × 4096 16-bit RGB: 96 MB each.
   QByteArray hugeTiles =
-      files.directoryFirst(tiles(spec(16, 16, 16, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW), 16));
+      files.directoryFirst(tiles(fixture(16, 16, 16, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW), 16));
   ASSERT_TRUE(test::patchTiffTag(hugeTiles, TIFFTAG_TILEWIDTH, 4096));
   ASSERT_TRUE(test::patchTiffTag(hugeTiles, TIFFTAG_TILELENGTH, 4096));
   struct Case {
@@ -163,10 +164,11 @@ TEST(TiffRefusals, UnsupportedVariantsAndClaimedSizes) {
   } const cases[] = {
       {"unknown compression", files.put("codec.tif", unknownCodec), ImageFault::UnsupportedCompression},
       {"floating point", files.put("float.tif", files.written(floats)), ImageFault::UnsupportedFormat},
-      {"4-bit RGB", files.put("rgb4.tif", files.written(spec(4, 2, 4, 3, PHOTOMETRIC_RGB, COMPRESSION_NONE))),
+      {"4-bit RGB",
+       files.put("rgb4.tif", files.written(fixture(4, 2, 4, 3, PHOTOMETRIC_RGB, COMPRESSION_NONE))),
        ImageFault::UnsupportedFormat},
       {"16-bit CMYK",
-       files.put("cmyk16.tif", files.written(spec(4, 2, 16, 4, PHOTOMETRIC_SEPARATED, COMPRESSION_NONE))),
+       files.put("cmyk16.tif", files.written(fixture(4, 2, 16, 4, PHOTOMETRIC_SEPARATED, COMPRESSION_NONE))),
        ImageFault::UnsupportedFormat},
       {"row over the limit", files.put("wide.tif", wide), ImageFault::TooLarge},
       {"height beyond 32 bits", files.put("tall.tif", beyondInt), ImageFault::TooLarge},
@@ -185,7 +187,7 @@ TEST(TiffRefusals, UnsupportedVariantsAndClaimedSizes) {
 
 struct CutCase {
   const char* name;
-  TiffSpec spec;
+  TiffFixture fixture;
   int cutInRow;  // the file ends inside the strip or tile holding this row
   int firstMissingRow;
 };
@@ -197,7 +199,7 @@ class TiffCutShort : public testing::TestWithParam<CutCase> {};
 TEST_P(TiffCutShort, NamesTheFirstRowItCannotGive) {
   const CutCase& c = GetParam();
   TiffFiles files;
-  const QByteArray whole = files.directoryFirst(c.spec);
+  const QByteArray whole = files.directoryFirst(c.fixture);
   ASSERT_FALSE(whole.isEmpty());
   const std::string wholePath = files.put("whole.tif", whole);
   const test::DecodedTiff expected = test::decodeTiff(wholePath);
@@ -224,13 +226,15 @@ TEST_P(TiffCutShort, NamesTheFirstRowItCannotGive) {
 
 std::vector<CutCase> cutCases() {
   return {
-      {"UncompressedStrips", strips(spec(50, 40, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE), 8), 27, 24},
-      {"LzwRgbStrips", strips(spec(50, 40, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW), 8), 20, 16},
-      {"DeflateTiles", tiles(spec(48, 48, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE), 16), 40,
-       32},
-      {"G4SingleStrip", spec(64, 30, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4), 12, 0},
-      {"JpegStrips", strips(spec(40, 48, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_JPEG), 16), 35, 32},
-      {"CieLabThroughRgba", strips(spec(30, 40, 8, 3, PHOTOMETRIC_CIELAB, COMPRESSION_PACKBITS), 8), 17, 16},
+      {"UncompressedStrips", strips(fixture(50, 40, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE), 8), 27,
+       24},
+      {"LzwRgbStrips", strips(fixture(50, 40, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW), 8), 20, 16},
+      {"DeflateTiles", tiles(fixture(48, 48, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE), 16),
+       40, 32},
+      {"G4SingleStrip", fixture(64, 30, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4), 12, 0},
+      {"JpegStrips", strips(fixture(40, 48, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_JPEG), 16), 35, 32},
+      {"CieLabThroughRgba", strips(fixture(30, 40, 8, 3, PHOTOMETRIC_CIELAB, COMPRESSION_PACKBITS), 8), 17,
+       16},
   };
 }
 
@@ -242,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, TiffCutShort, testing::ValuesIn(cutCases()),
 TEST(TiffCutShort, OneUncompressedStripKeepsTheRowsBeforeTheCut) {
   TiffFiles files;
   const QByteArray whole =
-      files.directoryFirst(spec(1000, 60, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE));
+      files.directoryFirst(fixture(1000, 60, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE));
   const std::uint32_t start = test::pixelDataStart(whole);
   const std::string path = files.put("cut.tif", whole.left(start + 1000 * 45 + 500));
   const auto error = errorOf(path);
@@ -252,10 +256,36 @@ TEST(TiffCutShort, OneUncompressedStripKeepsTheRowsBeforeTheCut) {
   EXPECT_LE(error->row(), 45);
 }
 
+// A single uncompressed strip claiming 100 MB is streamed, not refused or
+// held: the rows there are read up to where the file ends.
+TEST(TiffCutShort, OneHugeUncompressedStripIsStreamed) {
+  TiffFiles files;
+  QByteArray bytes = files.directoryFirst(fixture(1000, 60, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE));
+  const test::DecodedTiff written = test::decodeTiff(files.put("small.tif", bytes));
+  ASSERT_TRUE(test::patchTiffTag(bytes, TIFFTAG_IMAGELENGTH, 100'000));
+  ASSERT_TRUE(test::patchTiffTag(bytes, TIFFTAG_ROWSPERSTRIP, 100'000));
+  ASSERT_TRUE(test::patchTiffTag(bytes, TIFFTAG_STRIPBYTECOUNTS, 100'000'000));
+  const auto source = openTiffRows(files.put("huge.tif", bytes));
+  ASSERT_EQ(source->info().height, 100'000);
+  std::vector<std::uint8_t> row(1000);
+  int y = 0;
+  try {
+    for (; y < 100'000; ++y) {
+      source->readRow(row.data());
+      ASSERT_EQ(row, written.rows[static_cast<std::size_t>(y)]) << "row " << y;
+    }
+  } catch (const ImageError& e) {
+    EXPECT_EQ(e.fault(), ImageFault::Truncated);
+    EXPECT_EQ(e.row(), y);
+  }
+  EXPECT_GT(y, 50);
+  EXPECT_LE(y, 60);
+}
+
 TEST(TiffDamage, GarbledCompressedStripIsCorruptAtItsRows) {
   TiffFiles files;
   QByteArray bytes =
-      files.directoryFirst(strips(spec(50, 40, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW), 8));
+      files.directoryFirst(strips(fixture(50, 40, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW), 8));
   const std::string intact = files.put("intact.tif", bytes);
   const Strile strile = strileOf(intact, 16);
   for (std::uint64_t i = 0; i < strile.bytes; ++i) bytes[static_cast<qsizetype>(strile.offset + i)] = '\xFF';
@@ -271,16 +301,16 @@ TEST(TiffDamage, GarbledCompressedStripIsCorruptAtItsRows) {
 // a cut in the directory is Truncated or Corrupt, one in the pixels Truncated.
 TEST(TiffDamage, CutsAnywhere) {
   TiffFiles files;
-  const TiffSpec specs[] = {
-      strips(spec(40, 24, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW), 4),
-      spec(70, 30, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4),
-      spec(70, 30, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_JBIG),
-      tiles(spec(40, 40, 8, 3, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG), 16),
-      tiles(spec(40, 40, 16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE), 16),
-      strips(spec(40, 24, 4, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_PACKBITS), 6),
-      strips(spec(40, 24, 8, 3, PHOTOMETRIC_CIELAB, COMPRESSION_LZW), 8),
+  const TiffFixture fixtures[] = {
+      strips(fixture(40, 24, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW), 4),
+      fixture(70, 30, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4),
+      fixture(70, 30, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_JBIG),
+      tiles(fixture(40, 40, 8, 3, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG), 16),
+      tiles(fixture(40, 40, 16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE), 16),
+      strips(fixture(40, 24, 4, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_PACKBITS), 6),
+      strips(fixture(40, 24, 8, 3, PHOTOMETRIC_CIELAB, COMPRESSION_LZW), 8),
   };
-  for (TiffSpec s : specs) {
+  for (TiffFixture s : fixtures) {
     if (s.photometric == PHOTOMETRIC_YCBCR) s.ycbcrSubsampling = 2;
     const QByteArray whole = files.directoryFirst(s);
     ASSERT_FALSE(whole.isEmpty());
@@ -336,14 +366,14 @@ std::string stderrDuring(const std::function<void()>& body) {
 TEST(TiffMessages, LibtiffErrorsAndWarningsStayOffStderr) {
   TiffFiles files;
   const QByteArray lzw =
-      files.directoryFirst(strips(spec(50, 40, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW), 8));
+      files.directoryFirst(strips(fixture(50, 40, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW), 8));
   QByteArray garbled = lzw;
   for (qsizetype i = test::pixelDataStart(lzw); i < garbled.size(); ++i) garbled[i] = '\xFF';
   QByteArray unknownCodec = lzw;
   test::patchTiffTag(unknownCodec, TIFFTAG_COMPRESSION, 40000);
   const QByteArray plain =
-      files.directoryFirst(spec(1000, 60, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE));
-  const QByteArray written = files.written(spec(50, 40, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW));
+      files.directoryFirst(fixture(1000, 60, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE));
+  const QByteArray written = files.written(fixture(50, 40, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW));
   const std::string paths[] = {
       files.put("garbled.tif", garbled),
       files.put("codec.tif", unknownCodec),
@@ -365,7 +395,7 @@ TEST(TiffMessages, LibtiffErrorsAndWarningsStayOffStderr) {
 TEST(TiffMessages, SourcesOnSeveralThreadsKeepTheirOwnErrors) {
   TiffFiles files;
   QByteArray bytes =
-      files.directoryFirst(strips(spec(50, 40, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW), 8));
+      files.directoryFirst(strips(fixture(50, 40, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW), 8));
   const std::string good = files.put("good.tif", bytes);
   for (qsizetype i = test::pixelDataStart(bytes); i < bytes.size(); ++i) bytes[i] = '\xFF';
   const std::string bad = files.put("bad.tif", bytes);

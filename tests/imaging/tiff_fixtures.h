@@ -13,7 +13,7 @@
 
 namespace rl::test {
 
-struct TiffSpec {
+struct TiffFixture {
   int width = 0;
   int height = 0;
   int bits = 8;
@@ -42,11 +42,11 @@ struct TiffSpec {
   int resolutionUnit = RESUNIT_INCH;
 };
 
-// Bytes of one scanline of spec.data.
-std::size_t tiffLineBytes(const TiffSpec& spec);
+// Bytes of one scanline of fixture.data.
+std::size_t tiffLineBytes(const TiffFixture& fixture);
 
-// Writes the spec as a one-page file; false on a libtiff failure.
-bool writeTiffSpec(const QString& path, const TiffSpec& spec);
+// Writes the fixture as a one-page file; false on a libtiff failure.
+bool writeTiffFixture(const QString& path, const TiffFixture& fixture);
 
 // A classic little-endian single-page file as libtiff writes it (pixel data,
 // then the directory) with the directory and its values moved to the front.
