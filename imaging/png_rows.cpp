@@ -71,6 +71,15 @@ std::unique_ptr<spng_ctx, SpngFree> contextOn(PngStream& stream) {
   return ctx;
 }
 
+// Whether a gray tRNS key fits the bit depth: Qt's reader made no value
+// transparent for one that does not (newer spng masks it to the depth).
+bool grayKeyFits(const spng_ihdr& ihdr, PngStream& stream) {
+  if (ihdr.color_type != SPNG_COLOR_TYPE_GRAYSCALE || ihdr.bit_depth == 16 || stream.trnsData() == 0)
+    return true;
+  std::uint8_t key[2];
+  return stream.peek(stream.trnsData(), key, 2) != 2 || (key[0] << 8 | key[1]) >> ihdr.bit_depth == 0;
+}
+
 // Reads an optional chunk: false when the file has none.
 template <typename Chunk, typename Get>
 bool getChunk(spng_ctx* ctx, Get get, Chunk& chunk, const PngStream& stream) {
@@ -124,7 +133,7 @@ PngRowSource::PngRowSource(const std::string& path) : stream_(path) {
   spng_trns trns{};
   spng_phys phys{};
   const bool hasPlte = getChunk(ctx, spng_get_plte, plte, stream_);
-  const bool hasTrns = getChunk(ctx, spng_get_trns, trns, stream_);
+  const bool hasTrns = getChunk(ctx, spng_get_trns, trns, stream_) && grayKeyFits(ihdr, stream_);
   const bool hasPhys = getChunk(ctx, spng_get_phys, phys, stream_);
 
   layout_ = pngLayout(ihdr, hasPlte ? &plte : nullptr, hasTrns ? &trns : nullptr);

@@ -136,6 +136,7 @@ void PngStream::followHeaders(std::uint64_t end) {
     const std::uint64_t data = nextHeader_ + 8;
     currentType_ = be32(header + 4);
     currentCrc_ = data + length;
+    if (currentType_ == chunkType("tRNS") && trnsData_ == 0) trnsData_ = data;
     if (isSkippedMetadata(currentType_)) {
       Patch patch{nextHeader_ + 4, {}};
       std::memcpy(patch.bytes, kSkippedType, 4);

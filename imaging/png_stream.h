@@ -51,6 +51,8 @@ class PngStream {
   std::uint32_t cutChunk() const { return cutType_; }
   // The type of the chunk whose CRC spng read last.
   std::uint32_t lastCrcChunk() const { return lastCrcType_; }
+  // Where the data of the first tRNS chunk spng has passed starts, or 0.
+  std::uint64_t trnsData() const { return trnsData_; }
 
  private:
   struct Patch {  // four bytes spng sees in place of the file's
@@ -78,6 +80,7 @@ class PngStream {
   std::uint64_t currentCrc_ = 0;   // and where its CRC starts
   std::uint32_t lastCrcType_ = 0;
   std::uint32_t cutType_ = 0;
+  std::uint64_t trnsData_ = 0;
   std::vector<Patch> patches_;
 
   // The shortened IDAT: its data ends at cutCrc_, where the made CRC follows.

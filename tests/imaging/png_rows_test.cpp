@@ -256,6 +256,27 @@ TEST_F(PngFiles, EveryColourTypeAndDepthComesOutAsDefinedAndAsQtReadIt) {
   }
 }
 
+// A key past the bit depth is out of the format. Qt's reader made no gray
+// value transparent for one, and compared an 8-bit RGB key's low 8 bits.
+TEST_F(PngFiles, TransparentKeyPastTheBitDepthIsReadAsQtReadIt) {
+  const struct {
+    int colourType, depth;
+    std::vector<std::uint16_t> key;
+    std::vector<std::uint16_t> matching;  // the key that acts; empty: none
+  } cases[] = {{0, 8, {256 + 44}, {}}, {0, 2, {4}, {}}, {0, 1, {2}, {}}, {2, 8, {255, 256, 0}, {255, 0, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.colourType) + ", " + std::to_string(c.depth) + " bits");
+    PngImage image = makeImage(13, 11, c.colourType, c.depth, false, false);
+    image.trns = test::pngSamples16(c.key);
+    for (std::size_t i = 0; i < c.key.size(); ++i)  // pixel (0, 0) is the key cut to the depth
+      image.samples[i] = static_cast<std::uint16_t>(c.key[i] & ((1u << c.depth) - 1));
+    const std::string path = write(test::encodePng(image));
+    PngImage acting = image;
+    acting.trns = c.matching.empty() ? QByteArray() : test::pngSamples16(c.matching);
+    expectImage(readAll(path), acting, path, true);
+  }
+}
+
 TEST_F(PngFiles, FilesQtWritesReadAsQtReadsThem) {
   QImage mono(70, 9, QImage::Format_Mono);
   mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
