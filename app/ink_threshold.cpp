@@ -107,9 +107,10 @@ class ThresholdInk : public InkRows {
     }
   }
 
-  // Ink where the value is below inkBelow_, eight values at a time: the low
-  // seven bits plus a bias carry into the high bit exactly when they reach
-  // the threshold's low part, and no byte carries into the next.
+  // Ink where the value is below k = inkBelow_, eight values at a time. The
+  // low seven bits plus 128 - k reach the high bit exactly when they are at
+  // least k; above 128, plus 256 - k when at least k - 128. No byte carries
+  // into the next.
   void indexedBelow() {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHigh = 0x8080808080808080ull;
@@ -122,7 +123,7 @@ class ThresholdInk : public InkRows {
         std::uint64_t values;
         std::memcpy(&values, in, 8);
         if constexpr (std::endian::native == std::endian::big) values = __builtin_bswap64(values);
-        const std::uint64_t reached = (values & ~kHigh) + bias;  // high bit: low seven bits >= k mod 128
+        const std::uint64_t reached = (values & ~kHigh) + bias;
         const std::uint64_t ink = upper ? ~(values & reached) : ~(values | reached);
         w |= packBytes((ink & kHigh) >> 7) << (8 * g);
       }
