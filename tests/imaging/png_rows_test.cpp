@@ -11,6 +11,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -528,6 +529,21 @@ TEST_F(PngFiles, DamagedPixelDataIsCorrupt) {
   got = readAll(write(lastCrc));
   expectFault(got, ImageFault::Corrupt, -1);
   expectDefined(got, image, 19);  // raised on the last row
+}
+
+// Qt's reader set such indices to 0, showing the first entry's colour.
+TEST_F(PngFiles, PaletteIndexPastThePaletteIsWhite) {
+  for (const int depth : {1, 2, 8}) {
+    SCOPED_TRACE(depth);
+    PngImage image = makeImage(13, 11, 3, depth, true, depth == 8);
+    image.plte.truncate(3);  // one entry: every index from 1 on is past it
+    image.trns.truncate(1);
+    ASSERT_GT(
+        std::count_if(image.samples.begin(), image.samples.end(), [](std::uint16_t i) { return i > 0; }), 10);
+    const Outcome got = readAll(write(test::encodePng(image)));
+    ASSERT_FALSE(got.error);
+    expectDefined(got, image, image.height);
+  }
 }
 
 TEST_F(PngFiles, CorruptAncillaryChunksAreDropped) {
