@@ -3,10 +3,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QUrl>
+#include <exception>
+#include <initializer_list>
 
 #include "app/app_font.h"
 #include "app/app_state.h"
@@ -32,6 +39,18 @@ W* Place(W* widget, int left, int top, int width, int height) {
 std::optional<QString> ChooseWithDialog(FileDialogKind kind, QWidget* parent) {
   return RunFileDialog(kind == FileDialogKind::OpenImage ? MakeOpenImageDialog(parent)
                                                          : MakeSaveDxfDialog(parent));
+}
+
+// The file that a drag from a file manager carries: the first one, if it is a
+// local file (the open dialog chooses no folders either). Only a copy is
+// accepted, so that the file manager never removes the dragged file.
+std::optional<QString> DraggedFile(const QDropEvent& event) {
+  if (!(event.possibleActions() & Qt::CopyAction) || !event.mimeData()->hasUrls()) return std::nullopt;
+  const QList<QUrl> urls = event.mimeData()->urls();
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return std::nullopt;
+  const QString name = urls.first().toLocalFile();
+  if (QFileInfo(name).isDir()) return std::nullopt;
+  return name;
 }
 
 }  // namespace
@@ -68,6 +87,11 @@ void TRastlineF::CreateControls() {
   Memo1 = Place(new QPlainTextEdit(QStringLiteral("Memo1"), this), 8, 152, 489, 129);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Tab moves on to Button5 and CheckBox1 instead of typing into the log.
+  Memo1->setTabChangesFocus(true);
+  // Files dropped on the fields or the log go to the window, not into their text.
+  setAcceptDrops(true);
+  for (QWidget* field : std::initializer_list<QWidget*>{Edit1, Edit2, Memo1}) field->setAcceptDrops(false);
   Label1->adjustSize();
   Label2->adjustSize();
 
@@ -103,18 +127,23 @@ void TRastlineF::FormCreate() {
   CheckBox1->setChecked(ini.ReadBool(section, CorrectionSwitchKey(), false));
 }
 
-bool TRastlineF::FormClose() {
-  return ReportErrors(
-      [this] {
-        IniFile ini(settingsPath_);
-        ini.WriteString(FileSection(), InputNameKey(), Edit2->text());
-        ini.WriteString(FileSection(), OutputNameKey(), Edit1->text());
-        const QString section = ConversionSection(Edit2->text());
-        for (std::size_t i = 0; i < CoefficientKeys().size(); ++i)
-          ini.WriteFloat(section, CoefficientKeys()[i], CorrectionCoefficients[i]);
-        ini.WriteBool(section, CorrectionSwitchKey(), CheckBox1->isChecked());
-      },
-      this);
+bool TRastlineF::FormClose(bool report) {
+  const auto write = [this] {
+    IniFile ini(settingsPath_);
+    ini.WriteString(FileSection(), InputNameKey(), Edit2->text());
+    ini.WriteString(FileSection(), OutputNameKey(), Edit1->text());
+    const QString section = ConversionSection(Edit2->text());
+    for (std::size_t i = 0; i < CoefficientKeys().size(); ++i)
+      ini.WriteFloat(section, CoefficientKeys()[i], CorrectionCoefficients[i]);
+    ini.WriteBool(section, CorrectionSwitchKey(), CheckBox1->isChecked());
+  };
+  if (report) return ReportErrors(write, this);
+  try {
+    write();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 void TRastlineF::FormDestroy() {
@@ -127,9 +156,12 @@ void TRastlineF::FormDestroy() {
 
 void TRastlineF::Button2Click() {
   const std::optional<QString> chosen = chooseFile_(FileDialogKind::OpenImage, this);
-  if (!chosen) return;
-  Edit2->setText(*chosen);
-  Edit1->setText(ChangeFileExt(*chosen, QStringLiteral(".dxf")));
+  if (chosen) TakeImageName(*chosen);
+}
+
+void TRastlineF::TakeImageName(const QString& name) {
+  Edit2->setText(name);
+  Edit1->setText(ChangeFileExt(name, QStringLiteral(".dxf")));
 }
 
 void TRastlineF::Button1Click() {
@@ -174,22 +206,43 @@ void TRastlineF::Button5Click() {
 }
 
 void TRastlineF::closeEvent(QCloseEvent* event) {
-  if (!FormClose()) {
+  // Once told that the settings cannot be written, the user can still quit:
+  // the next close tries again without a word and goes ahead regardless.
+  if (!FormClose(!closeRefused_) && !closeRefused_) {
+    closeRefused_ = true;
     event->ignore();
     return;
   }
   event->accept();
+  // The other windows end with the program, without their own closing: the
+  // calibration window's would write the settings after this window's.
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window != this && window->isVisible()) window->hide();
   if (running_) {
-    // End the run at its next checkpoint; the program ends once it has returned.
+    // The run goes on to its end, out of sight; the program ends once it has returned.
     quitAfterRun_ = true;
     return;
   }
   QCoreApplication::quit();
 }
 
+void TRastlineF::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DraggedFile(*event)) return;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void TRastlineF::dropEvent(QDropEvent* event) {
+  const std::optional<QString> name = DraggedFile(*event);
+  if (!name) return;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  TakeImageName(*name);
+}
+
 void TRastlineF::AppendLog(const QString& line) { Memo1->appendPlainText(line); }
 
-bool TRastlineF::KeepRunning() const { return ConversionBusy && !quitAfterRun_; }
+bool TRastlineF::KeepRunning() const { return ConversionBusy; }
 
 void TRastlineF::ProcessMessages() { QCoreApplication::processEvents(); }
 

@@ -2,6 +2,12 @@
 // The main window: image and DXF names, the correction switch, the log, and
 // the buttons that convert, stop, open the calibration window and close.
 // Handlers keep the names of the controls and events they serve.
+//
+// Closing it ends the program: the settings are written at once and the
+// window goes, together with the program's other windows; a conversion under
+// way runs to its end, and the program ends once it has returned. When the
+// settings cannot be written the user is told once and the window stays; the
+// next close ends the program all the same.
 #include <functional>
 #include <optional>
 
@@ -11,6 +17,8 @@
 #include "app/conversion_run.h"
 
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -62,13 +70,20 @@ class TRastlineF : public QWidget, private ConversionHost {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // An image file dropped from a file manager anywhere on the window is taken
+  // as if chosen with Button2.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateControls();
   void FormCreate();
-  // Writes the settings; false when that failed (the window then stays open).
-  bool FormClose();
+  // Writes the settings; false when that failed, which the error box shows
+  // when report is set.
+  bool FormClose(bool report);
   void FormDestroy();
+  // The image name, and the DXF name proposed from it.
+  void TakeImageName(const QString& name);
 
   void AppendLog(const QString& line) override;
   bool KeepRunning() const override;
@@ -82,6 +97,8 @@ class TRastlineF : public QWidget, private ConversionHost {
   FileChooser chooseFile_;
   bool running_ = false;
   bool quitAfterRun_ = false;
+  // A close could not write the settings and the user was told so.
+  bool closeRefused_ = false;
 };
 
 }  // namespace rl

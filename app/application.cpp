@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include <csignal>
 #include <exception>
 
 #include "app/app_font.h"
@@ -10,6 +11,10 @@ namespace rl {
 RastlineApplication::RastlineApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Rastline2"));
   InstallFontSubstitution();
+  // A write past the file-size limit (ulimit -f) would otherwise end the
+  // program without a word; ignored, the write fails with "File too large",
+  // which the error box shows like any other write error.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool RastlineApplication::notify(QObject* receiver, QEvent* event) {

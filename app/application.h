@@ -1,6 +1,7 @@
 #pragma once
 // The application object: an error that reaches the event loop is shown in
-// the error box and the program goes on, instead of ending it.
+// the error box and the program goes on, instead of ending it; so is a write
+// beyond the file-size limit, instead of the signal that would end it.
 #include <QApplication>
 
 namespace rl {

@@ -35,19 +35,25 @@ class AdaptiveInk : public InkRows {
     }
     raw_.resize(static_cast<std::size_t>(rowBytes(info)));
     ring_.resize(static_cast<std::size_t>(ringRows_) * static_cast<std::size_t>(width_));
-    // Column sums with halfX_ zero columns on each side, so the running
-    // window sum adds and drops a column without tests at the edges.
-    columns_.assign(static_cast<std::size_t>(width_) + 2 * static_cast<std::size_t>(halfX_), 0);
+    // Column sums with halfX_ + 1 zero columns before and halfX_ after, so
+    // the running window sum adds and drops a column without tests at the
+    // edges.
+    columns_.assign(static_cast<std::size_t>(width_) + 2 * static_cast<std::size_t>(halfX_) + 1, 0);
     ink_.assign(static_cast<std::size_t>(inkWordCount(width_)), 0);
   }
 
   const InkWord* next() override {
     if (row_ == height_) return nullptr;
     if (row_ == 0) {
-      for (std::int32_t y = 0; y <= halfY_; ++y) addRow(y);
+      for (std::int32_t y = 0; y <= halfY_; ++y) enter(y);
     } else {
-      if (row_ - halfY_ - 1 >= 0) subtractRow(row_ - halfY_ - 1);
-      if (row_ + halfY_ < height_) addRow(row_ + halfY_);
+      const std::int32_t leaving = row_ - halfY_ - 1;
+      const std::int32_t entering = row_ + halfY_;
+      // An entering row takes the leaving row's slot and drops its sums on
+      // the way; a slot never used before holds zeros.
+      if (leaving >= 0 && (entering >= height_ || leaving % ringRows_ != entering % ringRows_))
+        leave(leaving);
+      if (entering < height_) enter(entering);
     }
     decide();
     ++row_;
@@ -59,50 +65,88 @@ class AdaptiveInk : public InkRows {
     return ring_.data() + static_cast<std::size_t>(y % ringRows_) * static_cast<std::size_t>(width_);
   }
 
-  void addRow(std::int32_t y) {
+  void enter(std::int32_t y) {
     source_->readRow(raw_.data());
-    std::uint8_t* l = lightnessRow(y);
     const std::uint8_t* in = raw_.data();
     switch (source_->info().format) {
       case RowFormat::Bilevel:
-        for (std::int32_t x = 0; x < width_; ++x) l[x] = paletteL_[(in[x >> 3] >> (7 - (x & 7))) & 1];
+        replace(y, [&](std::int32_t x) { return paletteL_[(in[x >> 3] >> (7 - (x & 7))) & 1]; });
         break;
       case RowFormat::Indexed8:
-        for (std::int32_t x = 0; x < width_; ++x) l[x] = paletteL_[in[x]];
+        replace(y, [&](std::int32_t x) { return paletteL_[in[x]]; });
         break;
       case RowFormat::Rgb24:
-        for (std::int32_t x = 0; x < width_; ++x, in += 3) l[x] = lightness(in[0], in[1], in[2]);
+        replace(y, [&](std::int32_t x) { return lightness(in[3 * x], in[3 * x + 1], in[3 * x + 2]); });
         break;
     }
-    std::uint32_t* column = columns_.data() + halfX_;
-    for (std::int32_t x = 0; x < width_; ++x) column[x] += l[x];
   }
 
-  void subtractRow(std::int32_t y) {
-    const std::uint8_t* l = lightnessRow(y);
-    std::uint32_t* column = columns_.data() + halfX_;
-    for (std::int32_t x = 0; x < width_; ++x) column[x] -= l[x];
+  // Puts row y's lightness in its slot, in the column sums in place of the
+  // slot's old row.
+  template <typename LightnessAt>
+  void replace(std::int32_t y, LightnessAt lightnessAt) {
+    std::uint8_t* slot = lightnessRow(y);
+    std::uint32_t* column = columns_.data() + halfX_ + 1;
+    for (std::int32_t x = 0; x < width_; ++x) {
+      const std::uint8_t l = lightnessAt(x);
+      column[x] = column[x] + l - slot[x];
+      slot[x] = l;
+    }
+  }
+
+  void leave(std::int32_t y) {
+    const std::uint8_t* slot = lightnessRow(y);
+    std::uint32_t* column = columns_.data() + halfX_ + 1;
+    for (std::int32_t x = 0; x < width_; ++x) column[x] -= slot[x];
   }
 
   // Ink where 100 · L · n < (100 − kAdaptivePercent) · S over the window.
+  // Where the window lies wholly inside the row's columns, n is the same for
+  // every pixel and the test is S > atMost_[L], the largest S that leaves L white.
   void decide() {
-    const std::int64_t rowsIn = std::min(row_ + halfY_, height_ - 1) - std::max(row_ - halfY_, 0) + 1;
-    const std::uint64_t rowWeight = 100 * static_cast<std::uint64_t>(rowsIn);
     constexpr std::uint64_t kShare = 100 - kAdaptivePercent;
+    const auto rowsIn =
+        static_cast<std::uint64_t>(std::min(row_ + halfY_, height_ - 1) - std::max(row_ - halfY_, 0) + 1);
+    if (rowsIn != tableRows_) {
+      const std::uint64_t step = 100 * rowsIn * static_cast<std::uint64_t>(2 * halfX_ + 1);
+      std::uint64_t quotient = 0;
+      std::uint64_t remainder = 0;
+      for (std::uint64_t& entry : atMost_) {
+        entry = quotient;
+        quotient += step / kShare;
+        remainder += step % kShare;
+        if (remainder >= kShare) {
+          remainder -= kShare;
+          ++quotient;
+        }
+      }
+      tableRows_ = rowsIn;
+    }
     const std::uint8_t* l = lightnessRow(row_);
+    // Window of pixel x: padded columns x + 1 .. x + 1 + span; padded[0] is
+    // the zero that the first step drops.
     const std::uint32_t* padded = columns_.data();
     const std::int32_t span = 2 * halfX_;
-    // Window of pixel x: padded columns x .. x + span.
+    const std::int32_t innerEnd = width_ - halfX_;
     std::uint64_t sum = 0;
-    for (std::int32_t j = 0; j < span; ++j) sum += padded[j];
-    std::fill(ink_.begin(), ink_.end(), 0);
-    for (std::int32_t x = 0; x < width_; ++x) {
-      sum += padded[x + span];
-      const std::int64_t columnsIn = std::min(x + halfX_, width_ - 1) - std::max(x - halfX_, 0) + 1;
-      const std::uint64_t weighted = rowWeight * static_cast<std::uint64_t>(columnsIn) * l[x];
-      ink_[static_cast<std::size_t>(x >> 6)] |= InkWord{weighted < kShare * sum} << (x & 63);
-      sum -= padded[x];
+    for (std::int32_t j = 0; j <= span; ++j) sum += padded[j];
+    for (std::size_t i = 0; i < ink_.size(); ++i) {
+      const auto from = static_cast<std::int32_t>(64 * i);
+      const std::int32_t to = std::min(width_, from + 64);
+      InkWord word = 0;
+      for (std::int32_t x = from; x < to; ++x) {
+        sum += padded[x + 1 + span];
+        sum -= padded[x];
+        const bool ink = x >= halfX_ && x < innerEnd ? sum > atMost_[l[x]]
+                                                     : 100 * rowsIn * columnsIn(x) * l[x] < kShare * sum;
+        word |= InkWord{ink} << (x - from);
+      }
+      ink_[i] = word;
     }
+  }
+
+  std::uint64_t columnsIn(std::int32_t x) const {
+    return static_cast<std::uint64_t>(std::min(x + halfX_, width_ - 1) - std::max(x - halfX_, 0) + 1);
   }
 
   std::unique_ptr<RowSource> source_;
@@ -111,8 +155,10 @@ class AdaptiveInk : public InkRows {
   std::int32_t ringRows_ = 1;
   std::uint8_t paletteL_[256] = {};
   std::vector<std::uint8_t> raw_;
-  std::vector<std::uint8_t> ring_;  // lightness of the window's rows
-  std::vector<std::uint32_t> columns_;
+  std::vector<std::uint8_t> ring_;      // lightness of the window's rows
+  std::vector<std::uint32_t> columns_;  // sums of L down each column's window
+  std::array<std::uint64_t, 256> atMost_{};
+  std::uint64_t tableRows_ = 0;  // rows in the window atMost_ was made for
   std::vector<InkWord> ink_;
   std::int32_t row_ = 0;
 };

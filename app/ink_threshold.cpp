@@ -1,6 +1,8 @@
 // The global white rules (exact and fixed), the lightness histogram with
 // Otsu's threshold, and the runs of an ink row.
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <stdexcept>
 
 #include "app/ink_rows.h"
@@ -42,6 +44,10 @@ class ThresholdInk : public InkRows {
       ink[i] = exact_ ? !isWhite(c) : lightness(c.r, c.g, c.b) < rule.threshold;
       inkByte_[i] = ink[i] ? 1 : 0;
     }
+    // On a gray ramp both rules make ink of exactly the values below some k.
+    inkBelow_ = 0;
+    while (inkBelow_ < 256 && ink[inkBelow_]) ++inkBelow_;
+    if (std::find(ink + inkBelow_, ink + 256, true) != ink + 256) inkBelow_ = -1;
     // A bilevel byte holds eight pixels, first in the high bit; its ink byte
     // has the first pixel in the low bit.
     for (int b = 0; b < 256; ++b) {
@@ -60,7 +66,10 @@ class ThresholdInk : public InkRows {
         bilevel();
         break;
       case RowFormat::Indexed8:
-        indexed();
+        if (inkBelow_ >= 0)
+          indexedBelow();
+        else
+          indexed();
         break;
       case RowFormat::Rgb24:
         if (exact_)
@@ -98,6 +107,30 @@ class ThresholdInk : public InkRows {
     }
   }
 
+  // Ink where the value is below k = inkBelow_, eight values at a time. The
+  // low seven bits plus 128 - k reach the high bit exactly when they are at
+  // least k; above 128, plus 256 - k when at least k - 128. No byte carries
+  // into the next.
+  void indexedBelow() {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    const bool upper = inkBelow_ > 128;
+    const std::uint64_t bias = kOnes * static_cast<std::uint64_t>(upper ? 256 - inkBelow_ : 128 - inkBelow_);
+    const std::uint8_t* in = raw_.data();
+    for (InkWord& word : ink_) {
+      InkWord w = 0;
+      for (int g = 0; g < 8; ++g, in += 8) {
+        std::uint64_t values;
+        std::memcpy(&values, in, 8);
+        if constexpr (std::endian::native == std::endian::big) values = __builtin_bswap64(values);
+        const std::uint64_t reached = (values & ~kHigh) + bias;
+        const std::uint64_t ink = upper ? ~(values & reached) : ~(values | reached);
+        w |= packBytes((ink & kHigh) >> 7) << (8 * g);
+      }
+      word = w;
+    }
+  }
+
   template <bool exact>
   void rgb() {
     const std::uint8_t* in = raw_.data();
@@ -118,6 +151,7 @@ class ThresholdInk : public InkRows {
   std::uint32_t rgbLimit_ = 0;
   std::uint8_t inkByte_[256] = {};
   std::uint8_t bilevelByte_[256] = {};
+  int inkBelow_ = -1;  // k when ink is exactly the values below k, else -1
   std::vector<std::uint8_t> raw_;
   std::vector<InkWord> ink_;
   std::int32_t row_ = 0;

@@ -31,9 +31,13 @@ TIdispf* Idispf = nullptr;
 namespace {
 
 const QString kBasePointPrompt = QStringLiteral("基点をクリックしてください");
+// Every way the solve can fail: the first four image positions fix no single
+// correction (fewer than four, two alike, three on a line, or x·y products
+// that make the system singular), or the numbers are too large for it.
 const QString kCannotSolve = QStringLiteral(
-    "補正係数を計算できません。基点を4点以上登録し、"
-    "最初の4点は一直線上に並ばない別々の位置にしてください。");
+    "補正係数を計算できません。最初の4点の画像上の位置からは係数が一通りに定まらない"
+    "（4点に満たない、同じ位置の点がある、3点が一直線上にあるなど）か、"
+    "座標の値が大きすぎて計算が桁あふれしています。");
 constexpr int kWheelNotch = 120;
 
 MouseButton ButtonOf(Qt::MouseButton button) {
@@ -74,11 +78,7 @@ TIdispf::~TIdispf() = default;
 void TIdispf::FormCreate() {
   const CoefficientTexts texts = LoadCalibrationSettings(settingsPath_, imageName_(), table_);
   const std::array<QLineEdit*, 8> edits = CoefficientEdits();
-  // A text wider than its field shows from its start, as a Windows edit does.
-  for (std::size_t i = 0; i < edits.size(); ++i) {
-    edits[i]->setText(texts[i]);
-    edits[i]->setCursorPosition(0);
-  }
+  for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(texts[i]);
   for (const Column c : {Column::WX, Column::WY, Column::XX, Column::YY})
     SG1->setColumnWidth(static_cast<int>(c), 60);
   SyncGrid();
@@ -87,6 +87,9 @@ void TIdispf::FormCreate() {
   SG1->setCurrentCell(1, 1, QItemSelectionModel::NoUpdate);
   connect(SG1, &QTableWidget::currentCellChanged, this,
           [this](int row, int column, int, int) { SG1SelectCell(row, column); });
+  // A press selects its row also on the cell that is current already, which
+  // changes no current cell: row 1 at start, or a row selected before.
+  connect(SG1, &QTableWidget::cellPressed, this, [this](int row, int column) { SG1SelectCell(row, column); });
   StatusBar1->showMessage(MoveHint());
   view_.ResetOverviewRect(PaintBox2->width(), PaintBox2->height());
   PaintBox2->update();
@@ -330,10 +333,7 @@ void TIdispf::Button2Click() {
           return;
         }
         const std::array<QLineEdit*, 8> edits = CoefficientEdits();
-        for (std::size_t i = 0; i < edits.size(); ++i) {
-          edits[i]->setText(result.coefficientTexts[i]);
-          edits[i]->setCursorPosition(0);
-        }
+        for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(result.coefficientTexts[i]);
         CorrectionCoefficients = result.coefficients;
         for (std::size_t i = 0; i < result.residuals.size(); ++i) {
           if (!result.residuals[i]) continue;

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include "app/app_font.h"
 #include "app/message_box.h"
@@ -72,6 +73,14 @@ void TInputF::Button2Click() {
         if (ShowMessage(MessageKind::Question, QStringLiteral("本当に削除しますか？"), this) !=
             QMessageBox::Yes)
           return;
+        // After the delete the row number names the point that moved up into
+        // that row, or none: the dialog goes, and whatever shows it next
+        // registers a new point instead of writing over that one. So also
+        // when the table changed but saving it failed.
+        const auto forget = qScopeGuard([this] {
+          setWindowTitle(QString::number(owner_.Table().PointCount() + 1));
+          hide();
+        });
         owner_.DeletePoint(row);
       },
       this);

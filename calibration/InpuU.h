@@ -37,7 +37,8 @@ class TInputF : public QWidget {
 
   // "登録": register the point under the row the title names, then hide.
   void Button1Click();
-  // "削除": after confirmation, delete the point the title names; stays shown.
+  // "削除": after confirmation, delete the point the title names; then the
+  // dialog hides, its title turned into the next new point's row number.
   void Button2Click();
 
  private:

@@ -99,17 +99,12 @@ void ControlPointTable::ApplyRowCountRule() {
 void ControlPointTable::LoadPoints(const IniFile& ini, const QString& imageName) {
   *this = ControlPointTable{};
   const QString section = PointSection(imageName);
-  // Records past the highest numbered key present are all missing: a count
-  // edited up to billions must not keep start-up reading them one by one.
-  std::int64_t n = ini.ReadInteger(section, PointCountKey(), 0);
-  std::int64_t highestKey = 0;
-  for (const QString& key : ini.ReadSectionKeys(section)) {
-    const std::optional<std::int32_t> number = TextToInt(key);
-    if (number && *number > 0 && key == KeyOf(*number)) highestKey = std::max<std::int64_t>(highestKey, *number);
-  }
-  n = std::min(n, highestKey);
-  for (std::int64_t i = 1; i <= n; ++i) {
-    QString record = ini.ReadString(section, KeyOf(i), QString{});
+  // The records are the keys 1 to "数"; of those, only the keys present can
+  // give a point, so they are taken in number order rather than asked for one
+  // by one: a count edited up to billions costs no more than the keys there.
+  const std::int32_t n = ini.ReadInteger(section, PointCountKey(), 0);
+  for (auto& numbered : ini.ReadNumberedValues(section, n)) {
+    QString& record = numbered.second;
     if (IsBlank(record)) continue;
     ++pointCount_;
     ApplyRowCountRule();

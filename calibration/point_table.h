@@ -87,7 +87,8 @@ class ControlPointTable {
 
   // Window creation: starts from a fresh table and loads the points of
   // PointSection(imageName): keys 1..n ("数" = n), blank or missing records
-  // skipped, the rest numbered 1, 2, ... in key order.
+  // skipped, the rest numbered 1, 2, ... in key order. Takes time in
+  // proportion to the keys present, whatever n says.
   void LoadPoints(const IniFile& ini, const QString& imageName);
 
   // "登録": registers the dialog's fields as row RowFromTitle(fields.title) and

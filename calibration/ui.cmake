@@ -6,4 +6,5 @@ target_sources(rl_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ReadingOptionsDialog.cpp ${CMAKE_CURRENT_LIST_DIR}/ReadingOptionsDialog.h
   ${CMAKE_CURRENT_LIST_DIR}/InpuU.cpp ${CMAKE_CURRENT_LIST_DIR}/InpuU.h
   ${CMAKE_CURRENT_LIST_DIR}/GridWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/GridWidget.h
+  ${CMAKE_CURRENT_LIST_DIR}/CoefficientEdit.cpp ${CMAKE_CURRENT_LIST_DIR}/CoefficientEdit.h
   ${CMAKE_CURRENT_LIST_DIR}/PaintBoxWidget.cpp ${CMAKE_CURRENT_LIST_DIR}/PaintBoxWidget.h)

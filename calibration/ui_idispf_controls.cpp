@@ -10,6 +10,7 @@
 #include <QStatusBar>
 
 #include "app/app_font.h"
+#include "calibration/CoefficientEdit.h"
 #include "calibration/GridWidget.h"
 #include "calibration/PaintBoxWidget.h"
 #include "calibration/ui_form.h"
@@ -52,7 +53,7 @@ void TIdispf::CreateControls() {
 
   const std::array<QLineEdit**, 8> edits{&eA, &eB, &eC, &eD, &eE, &eF, &eG, &eH};
   for (int i = 0; i < 8; ++i) {
-    *edits[i] = Place(new QLineEdit(this), 768 + 64 * (i % 4), i < 4 ? 496 : 528, 49, 20);
+    *edits[i] = Place(new CoefficientEdit(this), 768 + 64 * (i % 4), i < 4 ? 496 : 528, 49, 20);
     (*edits[i])->setObjectName(QStringLiteral("e") + QChar('A' + i));
   }
 

@@ -181,12 +181,18 @@ void CheckDelete(ControlPointTable& table, IniFile& ini, const QString& image, s
 }
 
 // Saving and loading again keeps the points, unless a field holds a comma,
-// which the record form cannot carry.
+// which the record form cannot carry, or a record begins or ends with a
+// blank, which is no part of a stored value.
 void CheckSaveReload(const ControlPointTable& table, IniFile& ini, const QString& image) {
   table.SavePoints(ini, image);
   const QStringList points = Points(table);
   for (const QString& field : points)
     if (field.contains(u',')) return;
+  const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+  for (qsizetype i = 0; i < points.size(); i += 4) {
+    const QString record = points.mid(i, 4).join(u',');
+    if (blank(record.front()) || blank(record.back())) return;
+  }
   ControlPointTable reloaded;
   reloaded.LoadPoints(ini, image);
   CheckInvariant(reloaded);

@@ -163,11 +163,17 @@ void CheckIniWrite(FuzzedDataProvider& in, const QString& path) {
   for (const Name& n : names) before.push_back(ini.ReadString(DecodeCp932(n.section), DecodeCp932(n.key), Missing()));
 
   ini.WriteString(section, key, value);
+  // Blanks around a value are no part of it and are not stored.
+  qsizetype from = 0;
+  qsizetype to = value.size();
+  while (from < to && (value[from] == u' ' || value[from] == u'\t')) ++from;
+  while (to > from && (value[to - 1] == u' ' || value[to - 1] == u'\t')) --to;
+  const QString stored = value.sliced(from, to - from);
   const QString back = ini.ReadString(section, key, Missing());
-  RL_FUZZ_CHECK(back == value, Dump(value) + QStringLiteral(" / ") + Dump(back));
-  RL_FUZZ_CHECK(ini.ReadInteger(section, key, -7) == TextToInt(value).value_or(-7), Dump(value));
+  RL_FUZZ_CHECK(back == stored, Dump(value) + QStringLiteral(" / ") + Dump(back));
+  RL_FUZZ_CHECK(ini.ReadInteger(section, key, -7) == TextToInt(stored).value_or(-7), Dump(value));
   const double f = ini.ReadFloat(section, key, 0.25);
-  const double expected = TextToFloat(value).value_or(0.25);
+  const double expected = TextToFloat(stored).value_or(0.25);
   RL_FUZZ_CHECK(f == expected, Dump(value));
 
   const QByteArray storedSection = EncodeProfileText(section, ProfileField::Section);

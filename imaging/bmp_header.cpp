@@ -222,6 +222,11 @@ BmpLayout parseBmpHeader(std::span<const std::uint8_t> head, std::uint64_t fileS
                                                      : 3 * std::int64_t{layout.width};
   if (layout.stride() > kMaxRowBytes || decodedRow > kMaxRowBytes)
     throw ImageError(ImageFault::TooLarge, -1, std::to_string(layout.width) + " pixels a row");
+  // A few bytes of RLE codes can claim any size: what they claim must be an
+  // image that could be held at a byte a pixel.
+  if (layout.coding != BmpCoding::Plain && std::int64_t{layout.width} * layout.height > kMaxHeldBytes)
+    throw ImageError(ImageFault::TooLarge, -1,
+                     std::to_string(layout.width) + " x " + std::to_string(layout.height) + " RLE image");
   return layout;
 }
 

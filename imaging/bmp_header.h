@@ -53,7 +53,8 @@ struct BmpLayout {
 // Corrupt for contradictory fields (zero width or height, a bit count or
 // compression the format does not define, non-contiguous masks, pixel data
 // that starts inside the headers), TooLarge when a stored or decoded row
-// exceeds kMaxRowBytes.
+// exceeds kMaxRowBytes or an RLE image would exceed kMaxHeldBytes at a byte
+// a pixel (uncompressed data must be in the file, so the file bounds it).
 BmpLayout parseBmpHeader(std::span<const std::uint8_t> head, std::uint64_t fileSize);
 
 // The colours of the palette entries in bytes (blue, green, red[, unused]

@@ -38,7 +38,7 @@ PngLayout grayLayout(int bits, const spng_trns* trns) {
   layout.conversion = bits == 2   ? PngConversion::Unpack2
                       : bits == 4 ? PngConversion::Unpack4
                                   : PngConversion::Copy;
-  if (trns) layout.palette[trns->gray & 0xFF] = kWhite;  // spng keeps the value within the depth
+  if (trns) layout.palette[trns->gray] = kWhite;
   return layout;
 }
 
@@ -71,7 +71,11 @@ PngLayout trueColourLayout(int colourType, int bits, const spng_trns* trns) {
     default:
       if (trns) {
         layout.conversion = wide ? PngConversion::Rgb16Keyed : PngConversion::Rgb8Keyed;
-        layout.key = {trns->red, trns->green, trns->blue};
+        // libpng, under Qt, compared an 8-bit key's low 8 bits.
+        const std::uint16_t mask = wide ? 0xFFFF : 0xFF;
+        layout.key = {static_cast<std::uint16_t>(trns->red & mask),
+                      static_cast<std::uint16_t>(trns->green & mask),
+                      static_cast<std::uint16_t>(trns->blue & mask)};
       } else {
         layout.conversion = wide ? PngConversion::Rgb16 : PngConversion::Copy;
       }

@@ -15,7 +15,8 @@
 //   over white (overWhite8, overWhite16), 16 bits reduced by reduce16.
 // - tRNS on gray or RGB: the keyed value is transparent, so white. Up to 8
 //   bits of gray that is the value's palette entry; 16-bit gray with tRNS is
-//   Rgb24, as Qt read it.
+//   Rgb24, as Qt read it. A gray key past the bit depth matches nothing; an
+//   8-bit RGB key is compared by its low 8 bits, as libpng did under Qt.
 // gAMA, sRGB, cHRM and iCCP change nothing: Qt's reader did not apply them.
 #include <spng.h>
 
@@ -48,7 +49,8 @@ struct PngLayout {
   std::array<std::uint16_t, 3> key{};  // the tRNS colour of the keyed conversions
 };
 
-// plte and trns are null when the file has no such chunk.
+// plte and trns are null when the file has no such chunk, or (for gray) a
+// key past the bit depth.
 PngLayout pngLayout(const spng_ihdr& ihdr, const spng_plte* plte, const spng_trns* trns);
 
 // Converts the first `pixels` pixels of a decoded scanline into row.

@@ -36,6 +36,8 @@ ImageError pngError(int err, std::int32_t row, const PngStream& stream) {
     case SPNG_ECHUNK_LIMITS:
       if (stream.cutChunk() != 0) return ImageError(ImageFault::Truncated, std::max(row, 0));
       return ImageError(ImageFault::TooLarge, -1, spng_strerror(err));
+    case SPNG_EOVERFLOW:  // a scanline past 4 GiB
+      return ImageError(ImageFault::TooLarge, -1, spng_strerror(err));
     case SPNG_IO_ERROR:
       return ImageError(ImageFault::CannotOpen, -1, std::strerror(stream.readError()));
     case SPNG_EMEM:
@@ -59,6 +61,25 @@ ImageError pngError(int err, std::int32_t row, const PngStream& stream) {
   }
 }
 
+// A decoder context reading `stream`; null when out of memory.
+std::unique_ptr<spng_ctx, SpngFree> contextOn(PngStream& stream) {
+  std::unique_ptr<spng_ctx, SpngFree> ctx(spng_ctx_new(0));
+  if (ctx) {
+    spng_set_chunk_limits(ctx.get(), kChunkLimit, kChunkLimit);
+    spng_set_png_stream(ctx.get(), &PngStream::read, &stream);
+  }
+  return ctx;
+}
+
+// Whether a gray tRNS key fits the bit depth: Qt's reader made no value
+// transparent for one that does not (newer spng masks it to the depth).
+bool grayKeyFits(const spng_ihdr& ihdr, PngStream& stream) {
+  if (ihdr.color_type != SPNG_COLOR_TYPE_GRAYSCALE || ihdr.bit_depth == 16 || stream.trnsData() == 0)
+    return true;
+  std::uint8_t key[2];
+  return stream.peek(stream.trnsData(), key, 2) != 2 || (key[0] << 8 | key[1]) >> ihdr.bit_depth == 0;
+}
+
 // Reads an optional chunk: false when the file has none.
 template <typename Chunk, typename Get>
 bool getChunk(spng_ctx* ctx, Get get, Chunk& chunk, const PngStream& stream) {
@@ -76,13 +97,16 @@ class PngRowSource final : public RowSource {
  private:
   [[noreturn]] void fail(const ImageError& error, std::int32_t row);
   void decodeRow(std::uint8_t* row);
+  bool replayRow(std::uint8_t* row);
+  void convert(const std::uint8_t* scanline, std::uint8_t* row);
+  void clearPastWidth(std::uint8_t* row) const;
   void decodeInterlaced();
   std::optional<ImageError> tailError();
 
   PngStream stream_;
   std::unique_ptr<spng_ctx, SpngFree> ctx_;
   PngLayout layout_;
-  std::uint32_t fileBitsPerPixel_ = 0;
+  std::size_t scanlineBytes_ = 0;  // a decoded scanline of the whole width
   bool interlaced_ = false;
   bool direct_ = false;  // spng writes the compact row itself
   std::size_t rowBytes_ = 0;
@@ -94,14 +118,13 @@ class PngRowSource final : public RowSource {
   std::optional<ImageError> error_;
 };
 
-PngRowSource::PngRowSource(const std::string& path) : stream_(path), ctx_(spng_ctx_new(0)) {
+PngRowSource::PngRowSource(const std::string& path) : stream_(path) {
   std::uint8_t signature[8];
   if (stream_.peek(0, signature, 8) != 8 || std::memcmp(signature, kSignature, 8) != 0)
     throw ImageError(ImageFault::NotAnImage);
+  ctx_ = contextOn(stream_);
   if (!ctx_) throw ImageError(ImageFault::OutOfMemory);
   spng_ctx* ctx = ctx_.get();
-  spng_set_chunk_limits(ctx, kChunkLimit, kChunkLimit);
-  spng_set_png_stream(ctx, &PngStream::read, &stream_);
 
   spng_ihdr ihdr{};
   if (const int err = spng_get_ihdr(ctx, &ihdr)) throw pngError(err, -1, stream_);
@@ -110,7 +133,7 @@ PngRowSource::PngRowSource(const std::string& path) : stream_(path), ctx_(spng_c
   spng_trns trns{};
   spng_phys phys{};
   const bool hasPlte = getChunk(ctx, spng_get_plte, plte, stream_);
-  const bool hasTrns = getChunk(ctx, spng_get_trns, trns, stream_);
+  const bool hasTrns = getChunk(ctx, spng_get_trns, trns, stream_) && grayKeyFits(ihdr, stream_);
   const bool hasPhys = getChunk(ctx, spng_get_phys, phys, stream_);
 
   layout_ = pngLayout(ihdr, hasPlte ? &plte : nullptr, hasTrns ? &trns : nullptr);
@@ -129,19 +152,20 @@ PngRowSource::PngRowSource(const std::string& path) : stream_(path), ctx_(spng_c
                        : ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ? 2
                        : ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ? 4
                                                                             : 1;
-  fileBitsPerPixel_ = static_cast<std::uint32_t>(channels * ihdr.bit_depth);
+  const auto fileBitsPerPixel = static_cast<std::uint32_t>(channels * ihdr.bit_depth);
+  scanlineBytes_ = (std::size_t{ihdr.width} * fileBitsPerPixel + 7) / 8;
   interlaced_ = ihdr.interlace_method == SPNG_INTERLACE_ADAM7;
   if (interlaced_) {
     if (static_cast<std::uint64_t>(rowBytes_) * ihdr.height > static_cast<std::uint64_t>(kMaxHeldBytes))
       throw ImageError(ImageFault::TooLarge, -1, "interlaced image too large");
-    if (adam7DataBytes(ihdr.width, ihdr.height, fileBitsPerPixel_) > kMaxInflateRatio * stream_.size())
+    if (adam7DataBytes(ihdr.width, ihdr.height, fileBitsPerPixel) > kMaxInflateRatio * stream_.size())
       throw ImageError(ImageFault::Truncated, 0);
   }
 
   if (const int err = spng_decode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE))
     throw pngError(err, 0, stream_);
   direct_ = !interlaced_ && layout_.conversion == PngConversion::Copy;
-  if (!direct_) scanline_.resize((std::size_t{ihdr.width} * fileBitsPerPixel_ + 7) / 8);
+  if (!direct_) scanline_.resize(scanlineBytes_);
   if (interlaced_) passRow_.resize(rowBytes_);
 }
 
@@ -166,12 +190,47 @@ void PngRowSource::fail(const ImageError& error, std::int32_t row) {
 void PngRowSource::decodeRow(std::uint8_t* row) {
   std::uint8_t* const out = direct_ ? row : scanline_.data();
   const int err = spng_decode_scanline(ctx_.get(), out, direct_ ? rowBytes_ : scanline_.size());
-  if (err != 0 && err != SPNG_EOI) fail(pngError(err, next_, stream_), next_);
-  if (!direct_) convertPngRow(layout_, scanline_.data(), static_cast<std::uint32_t>(info_.width), row);
+  const bool last = next_ == info_.height - 1;
+  if (err != 0 && err != SPNG_EOI) {
+    // spng reads each row with the next row's filter byte: the row itself
+    // may be whole. A decoder that takes it for the last row tells.
+    if (last || !replayRow(row)) fail(pngError(err, next_, stream_), next_);
+    error_ = pngError(err, next_ + 1, stream_);
+    errorAt_ = next_ + 1;
+    return;
+  }
+  if (direct_)
+    clearPastWidth(row);
+  else
+    convert(scanline_.data(), row);
+  if (last)
+    if (std::optional<ImageError> error = tailError()) fail(*error, next_);
+}
+
+void PngRowSource::convert(const std::uint8_t* scanline, std::uint8_t* row) {
+  convertPngRow(layout_, scanline, static_cast<std::uint32_t>(info_.width), row);
+  clearPastWidth(row);
+}
+
+void PngRowSource::clearPastWidth(std::uint8_t* row) const {
   if (layout_.format == RowFormat::Bilevel && info_.width % 8 != 0)
     row[rowBytes_ - 1] &= static_cast<std::uint8_t>(0xFF << (8 - info_.width % 8));
-  if (next_ == info_.height - 1)
-    if (std::optional<ImageError> error = tailError()) fail(*error, next_);
+}
+
+// Decodes the rows up to this one again, from a stream that claims this row
+// is the last; false when that fails too.
+bool PngRowSource::replayRow(std::uint8_t* row) {
+  PngStream stream(stream_, static_cast<std::uint32_t>(next_) + 1);
+  const std::unique_ptr<spng_ctx, SpngFree> ctx = contextOn(stream);
+  if (!ctx || spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE) != 0)
+    return false;
+  std::vector<std::uint8_t> scanline(scanlineBytes_);
+  for (std::int32_t y = 0; y <= next_; ++y) {
+    const int err = spng_decode_scanline(ctx.get(), scanline.data(), scanline.size());
+    if (err != 0 && !(err == SPNG_EOI && y == next_)) return false;
+  }
+  convert(scanline.data(), row);
+  return true;
 }
 
 void PngRowSource::decodeInterlaced() {

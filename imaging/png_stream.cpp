@@ -75,7 +75,23 @@ PngStream::PngStream(const std::string& path) : buffer_(kBufferBytes) {
   patches_.reserve(4);
 }
 
-PngStream::~PngStream() { ::close(fd_); }
+PngStream::PngStream(const PngStream& file, std::uint32_t height)
+    : fd_(::fcntl(file.fd_, F_DUPFD_CLOEXEC, 0)), size_(file.size_), buffer_(kBufferBytes) {
+  patches_.reserve(4);
+  std::uint8_t ihdr[17];  // type and data, as the CRC covers them
+  if (readFile(12, ihdr, sizeof ihdr) != sizeof ihdr) return;
+  putBe32(height, ihdr + 8);
+  Patch rows{20, {}};
+  std::memcpy(rows.bytes, ihdr + 8, 4);
+  Patch crc{29, {}};
+  putBe32(static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), ihdr, sizeof ihdr)), crc.bytes);
+  patches_.push_back(rows);
+  patches_.push_back(crc);
+}
+
+PngStream::~PngStream() {
+  if (fd_ >= 0) ::close(fd_);
+}
 
 int PngStream::read(spng_ctx*, void* user, void* dest, std::size_t length) {
   return static_cast<PngStream*>(user)->deliver(static_cast<std::uint8_t*>(dest), length);
@@ -120,6 +136,7 @@ void PngStream::followHeaders(std::uint64_t end) {
     const std::uint64_t data = nextHeader_ + 8;
     currentType_ = be32(header + 4);
     currentCrc_ = data + length;
+    if (currentType_ == chunkType("tRNS") && trnsData_ == 0) trnsData_ = data;
     if (isSkippedMetadata(currentType_)) {
       Patch patch{nextHeader_ + 4, {}};
       std::memcpy(patch.bytes, kSkippedType, 4);

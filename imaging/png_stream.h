@@ -29,6 +29,9 @@ class PngStream {
   // Opens a regular file for reading. Throws ImageError(CannotOpen) when it
   // cannot be opened or is no regular file.
   explicit PngStream(const std::string& path);
+  // The file of `file` once more, its IHDR (and the IHDR's CRC) claiming
+  // `height` rows. Its reads fail if the file cannot be opened again.
+  PngStream(const PngStream& file, std::uint32_t height);
   ~PngStream();
   PngStream(const PngStream&) = delete;
   PngStream& operator=(const PngStream&) = delete;
@@ -48,6 +51,8 @@ class PngStream {
   std::uint32_t cutChunk() const { return cutType_; }
   // The type of the chunk whose CRC spng read last.
   std::uint32_t lastCrcChunk() const { return lastCrcType_; }
+  // Where the data of the first tRNS chunk spng has passed starts, or 0.
+  std::uint64_t trnsData() const { return trnsData_; }
 
  private:
   struct Patch {  // four bytes spng sees in place of the file's
@@ -75,6 +80,7 @@ class PngStream {
   std::uint64_t currentCrc_ = 0;   // and where its CRC starts
   std::uint32_t lastCrcType_ = 0;
   std::uint32_t cutType_ = 0;
+  std::uint64_t trnsData_ = 0;
   std::vector<Patch> patches_;
 
   // The shortened IDAT: its data ends at cutCrc_, where the made CRC follows.

@@ -21,32 +21,50 @@ constexpr tmsize_t kMaxLibtiffAllocation = tmsize_t{256} << 20;
 
 struct TiffHeader {
   bool valid = false;
-  // Where the first directory starts and the bytes of its entry count.
+  bool little = true;
+  bool big = false;  // BigTIFF
   std::uint64_t directoryOffset = 0;
-  std::uint64_t countBytes = 0;
 };
+
+std::uint64_t readUnsigned(const std::uint8_t* bytes, int n, bool little) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < n; ++i) {
+    const std::uint64_t b = bytes[i];
+    v |= little ? b << (8 * i) : b << (8 * (n - 1 - i));
+  }
+  return v;
+}
 
 // "II" or "MM", then 42 (classic) or 43 (BigTIFF) in that byte order.
 TiffHeader parseHeader(const std::uint8_t* h, std::size_t n) {
   TiffHeader header;
   if (n < 8) return header;
-  const bool little = h[0] == 'I' && h[1] == 'I';
-  if (!little && !(h[0] == 'M' && h[1] == 'M')) return header;
-  auto read = [&](std::size_t at, int bytes) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) {
-      const std::uint64_t b = h[at + static_cast<std::size_t>(i)];
-      v |= little ? b << (8 * i) : b << (8 * (bytes - 1 - i));
-    }
-    return v;
-  };
-  const std::uint64_t magic = read(2, 2);
+  header.little = h[0] == 'I' && h[1] == 'I';
+  if (!header.little && !(h[0] == 'M' && h[1] == 'M')) return header;
+  const std::uint64_t magic = readUnsigned(h + 2, 2, header.little);
   if (magic == 42) {
-    header = {true, read(4, 4), 2};
+    header.valid = true;
+    header.directoryOffset = readUnsigned(h + 4, 4, header.little);
   } else if (magic == 43 && n >= 16) {
-    header = {true, read(8, 8), 8};
+    header.valid = header.big = true;
+    header.directoryOffset = readUnsigned(h + 8, 8, header.little);
   }
   return header;
+}
+
+// Whether the first directory (entry count, entries, next offset) runs past
+// the end of the file: a file cut before or inside it.
+bool directoryCutShort(int fd, const TiffHeader& header, std::uint64_t fileSize) {
+  const int countBytes = header.big ? 8 : 2;
+  const std::uint64_t entryBytes = header.big ? 20 : 12;
+  const std::uint64_t at = header.directoryOffset;
+  std::array<std::uint8_t, 8> count{};
+  if (at > fileSize || fileSize - at < static_cast<std::uint64_t>(countBytes) ||
+      ::pread(fd, count.data(), static_cast<std::size_t>(countBytes), static_cast<off_t>(at)) != countBytes)
+    return true;
+  const std::uint64_t entries = readUnsigned(count.data(), countBytes, header.little);
+  const std::uint64_t rest = fileSize - at - static_cast<std::uint64_t>(countBytes);
+  return entries > rest / entryBytes || rest - entries * entryBytes < (header.big ? 8u : 4u);
 }
 
 std::string formatMessage(const char* format, va_list args) {
@@ -91,9 +109,9 @@ TiffHandle::TiffHandle(const std::string& path) {
   tif_ = TIFFFdOpenExt(fd, baseName(path).c_str(), "r", options);
   TIFFOpenOptionsFree(options);
   if (!tif_) {
+    const bool cutShort = directoryCutShort(fd, header, fileSize_);
     ::close(fd);
-    if (header.directoryOffset > fileSize_ || fileSize_ - header.directoryOffset < header.countBytes)
-      throw ImageError(ImageFault::Truncated);
+    if (cutShort) throw ImageError(ImageFault::Truncated);
     throw ImageError(ImageFault::Corrupt, -1, message());
   }
 }

@@ -62,7 +62,7 @@ TiffLayout readTiffLayout(TIFF* tif) {
   TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
   TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
   if (sampleFormat == SAMPLEFORMAT_IEEEFP) unsupported("floating-point samples");
-  if (extraCount > samples) throw ImageError(ImageFault::Corrupt, -1, "more extra samples than samples");
+  if (extraCount >= samples) throw ImageError(ImageFault::Corrupt, -1, "no colour samples");
   const int colourSamples = samples - extraCount;
   const int extraKind = extraCount > 0 ? extraKinds[0] : -1;
   const int photometric = defaultPhotometric(tif, colourSamples, compression);
@@ -73,6 +73,7 @@ TiffLayout readTiffLayout(TIFF* tif) {
   layout.samples = samples;
   layout.separatePlanes = planar == PLANARCONFIG_SEPARATE && samples > 1;
   layout.tiled = TIFFIsTiled(tif) != 0;
+  layout.wholeStrips = compression == COMPRESSION_JBIG;
   TiffPixelRule& rule = layout.rule;
   rule.bits = bits;
   rule.stride = samples;
@@ -123,7 +124,7 @@ TiffLayout readTiffLayout(TIFF* tif) {
       break;
     }
     case PHOTOMETRIC_YCBCR:
-      if (compression == COMPRESSION_JPEG && !layout.separatePlanes && bits == 8 && samples >= 3) {
+      if (compression == COMPRESSION_JPEG && !layout.separatePlanes && bits == 8 && samples == 3) {
         layout.jpegToRgb = true;
         rule.colour = TiffColour::Rgb;
         rule.stride = 3;

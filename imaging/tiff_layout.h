@@ -25,6 +25,8 @@ struct TiffLayout {
   bool tiled = false;
   // YCbCr JPEG that libjpeg converts to RGB while decoding.
   bool jpegToRgb = false;
+  // A codec that decodes whole strips only (JBIG).
+  bool wholeStrips = false;
 };
 
 // Reads the layout of the current directory. Throws ImageError:

@@ -89,6 +89,56 @@ class ScanlineRows : public TiffRows {
   SampleAssembler assembler_;
 };
 
+// Whole strips, for codecs that cannot stop after one scanline.
+class StripRows : public TiffRows {
+ public:
+  StripRows(std::unique_ptr<TiffHandle> handle, const TiffLayout& layout)
+      : handle_(std::move(handle)), height_(layout.height), assembler_(layout, planeCount(layout)) {
+    TIFF* tif = handle_->tiff();
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip_);
+    rowsPerStrip_ = std::clamp<std::uint32_t>(rowsPerStrip_, 1, static_cast<std::uint32_t>(height_));
+    lineBytes_ = checkedChunk(TIFFScanlineSize64(tif));
+    const std::size_t stripBytes = checkedChunk(TIFFStripSize64(tif));
+    if (lineBytes_ > stripBytes / rowsPerStrip_) throw ImageError(ImageFault::Corrupt, -1, "strip size");
+    for (std::size_t p = 0; p < planeCount(layout); ++p) {
+      samples_.push_back(planeSample(layout, p));
+      strips_.emplace_back(stripBytes);
+    }
+  }
+
+  void read(std::int32_t row, std::uint8_t* out) override {
+    const auto y = static_cast<std::uint32_t>(row);
+    if (!loaded_ || y >= top_ + rowsPerStrip_) load(y - y % rowsPerStrip_);
+    for (std::size_t p = 0; p < samples_.size(); ++p)
+      assembler_.setPlane(p, strips_[p].data() + (y - top_) * lineBytes_);
+    assembler_.toRow(out);
+  }
+
+ private:
+  void load(std::uint32_t top) {
+    TIFF* tif = handle_->tiff();
+    handle_->clearMessages();
+    loaded_ = false;
+    for (std::size_t p = 0; p < samples_.size(); ++p) {
+      const std::uint32_t strip = TIFFComputeStrip(tif, top, samples_[p]);
+      if (TIFFReadEncodedStrip(tif, strip, strips_[p].data(), static_cast<tmsize_t>(strips_[p].size())) < 0)
+        handle_->throwReadError(static_cast<std::int32_t>(top), {strip});
+    }
+    top_ = top;
+    loaded_ = true;
+  }
+
+  std::unique_ptr<TiffHandle> handle_;
+  std::int32_t height_;
+  std::uint32_t rowsPerStrip_ = 0;
+  std::size_t lineBytes_ = 0;
+  std::vector<std::uint16_t> samples_;
+  std::vector<std::vector<std::uint8_t>> strips_;
+  std::uint32_t top_ = 0;
+  bool loaded_ = false;
+  SampleAssembler assembler_;
+};
+
 struct TileGrid {
   std::uint32_t width = 0;
   std::uint32_t length = 0;
@@ -130,10 +180,12 @@ class TileRows : public TiffRows {
     if (grid_.width * pixelBits % 8 != 0)
       throw ImageError(ImageFault::UnsupportedFormat, -1, "tiles that end inside a byte");
     for (std::size_t p = 0; p < planeCount(layout); ++p) samples_.push_back(planeSample(layout, p));
-    tileRowBytes_ = static_cast<std::size_t>(grid_.width * pixelBits / 8);
-    bandStride_ = tileRowBytes_ * grid_.across;
     tile_.resize(checkedChunk(TIFFTileSize64(tif)));
-    if (tile_.size() < tileRowBytes_ * grid_.length) throw ImageError(ImageFault::Corrupt, -1, "tile size");
+    // Checked against the bounded tile before anything is multiplied.
+    const std::uint64_t tileRowBytes = grid_.width * pixelBits / 8;
+    if (tileRowBytes > tile_.size() / grid_.length) throw ImageError(ImageFault::Corrupt, -1, "tile size");
+    tileRowBytes_ = static_cast<std::size_t>(tileRowBytes);
+    bandStride_ = tileRowBytes_ * grid_.across;
     band_.resize(checkedChunk(static_cast<std::uint64_t>(bandStride_) * grid_.length * samples_.size()));
   }
 
@@ -242,6 +294,7 @@ std::unique_ptr<TiffRows> makeTiffRows(std::unique_ptr<TiffHandle> handle, const
                                        const TiffLayout& layout) {
   if (!layout.samplesDirect) return std::make_unique<RgbaRows>(std::move(handle), layout);
   if (layout.tiled) return std::make_unique<TileRows>(std::move(handle), layout);
+  if (layout.wholeStrips) return std::make_unique<StripRows>(std::move(handle), layout);
   return std::make_unique<ScanlineRows>(std::move(handle), path, layout);
 }
 

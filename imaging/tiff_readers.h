@@ -3,6 +3,7 @@
 // row of tiles' worth of buffers, all made when the reader is made:
 // - scanlines of strip images (one handle a plane, each read in order, so
 //   libtiff never decodes a strip twice);
+// - whole strips for codecs that decode no single scanline (JBIG);
 // - a row of tiles at a time for tiled images;
 // - libtiff's RGBA interface, a strip or a row of tiles at a time, for what
 //   only it converts.

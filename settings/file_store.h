@@ -1,5 +1,7 @@
 #pragma once
-// Whole-file reads and all-or-nothing replacement of the settings file.
+// Whole-file reads and whole-file replacement of the settings file.
+#include <system_error>
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -15,19 +17,27 @@ enum class FileState {
 struct FileContent {
   FileState state = FileState::Missing;
   QByteArray bytes;
+  std::error_code error;  // why, when Unreadable
 };
 
 // Reads the regular file at path. Never blocks on FIFOs or devices: anything
 // but a regular file is Unreadable.
 FileContent ReadWholeFile(const QString& path);
 
-// Replaces the file at path (following a symbolic link to its target) by
-// bytes: they go to a new file in the same folder, which is written fully,
-// flushed to disk and renamed over the old one, keeping the old file's
-// permissions (a new file gets 0666 less the umask). An existing file that is
-// read-only for this process, or is no regular file, is left alone. On any
-// failure the new file is removed, the old one is untouched, and the result
-// is false.
-bool ReplaceFile(const QString& path, QByteArrayView bytes);
+// Replaces the file at path by bytes; an empty error_code when done, else why
+// not. Symbolic links are followed to their final target, which is created
+// when it does not exist yet; the links stay links.
+//
+// Normally bytes go to a new file in the target's folder, which is written
+// fully, flushed to disk and renamed over the old one, keeping the old file's
+// permissions (a new file gets 0666 less the umask): all or nothing. Where
+// the folder refuses a new file (or the rename) but the existing file is
+// writable, the file is rewritten in place instead: the whole content, then
+// flushed to disk; should that break off, the old content is put back.
+//
+// An existing file that is read-only for this process, or is no regular file,
+// is left alone. On any failure no new file remains and the old one is as it
+// was.
+std::error_code ReplaceFile(const QString& path, QByteArrayView bytes);
 
 }  // namespace rl

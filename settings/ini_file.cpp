@@ -1,5 +1,6 @@
 #include "settings/ini_file.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "settings/file_store.h"
@@ -41,24 +42,34 @@ std::int32_t IniFile::ReadInteger(const QString& section, const QString& key, st
   return TextToInt(*text).value_or(def);
 }
 
-QStringList IniFile::ReadSectionKeys(const QString& section) const {
+std::map<std::int32_t, QString> IniFile::ReadNumberedValues(const QString& section, std::int32_t last) const {
+  std::map<std::int32_t, QString> values;
   const FileContent file = ReadWholeFile(path_);
-  QStringList keys;
-  if (file.state != FileState::Read) return keys;
-  for (const QByteArray& key :
-       FindProfileKeys(file.bytes, EncodeProfileText(section, ProfileField::Section)))
-    keys << DecodeProfileValue(key);
-  return keys;
+  if (file.state != FileState::Read) return values;
+  for (const ProfileEntry& entry :
+       FindProfileEntries(file.bytes, EncodeProfileText(section, ProfileField::Section))) {
+    // The stored form of the number's key is its digits; ReadString would
+    // find no other spelling ("01", "+1") under that key.
+    const QByteArray& key = entry.key;
+    const bool plain = !key.isEmpty() && key.size() <= 10 && key.front() != '0' &&
+                       std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!plain) continue;
+    const std::int64_t number = key.toLongLong();
+    // A key given twice counts with its first value, as ReadString finds it.
+    if (number <= last) values.emplace(static_cast<std::int32_t>(number), DecodeProfileValue(entry.value));
+  }
+  return values;
 }
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
   const FileContent file = ReadWholeFile(path_);
-  const bool written =
-      file.state != FileState::Unreadable &&
-      ReplaceFile(path_, SetProfileValue(file.bytes, EncodeProfileText(section, ProfileField::Section),
-                                         EncodeProfileText(key, ProfileField::Key),
-                                         EncodeProfileText(value, ProfileField::Value)));
-  if (!written) throw SettingsError("Unable to write to " + path_.toStdString());
+  // A file that is there but cannot be read is never overwritten.
+  std::error_code error = file.error;
+  if (file.state != FileState::Unreadable)
+    error = ReplaceFile(path_, SetProfileValue(file.bytes, EncodeProfileText(section, ProfileField::Section),
+                                               EncodeProfileText(key, ProfileField::Key),
+                                               EncodeProfileText(value, ProfileField::Value)));
+  if (error) throw SettingsError("Unable to write to " + path_.toStdString() + ": " + error.message());
 }
 
 void IniFile::WriteFloat(const QString& section, const QString& key, double value) {

@@ -3,22 +3,24 @@
 // are matched without regard to letter case; every line the program does not
 // write stays byte for byte as it was. Nothing is cached: each call reads the
 // file afresh, and each write reaches the disk at once, atomically (new file
-// beside the old one, flushed, renamed over it).
+// beside the old one, flushed, renamed over it; rewritten in place where the
+// folder takes no new file, settings/file_store.h).
 //
 // Names and values that the raw CP932 form cannot carry (characters outside
 // CP932, line breaks, "]" in a section name, ...) are stored in the escaped
-// form of settings/profile_escape.h and read back exactly.
+// form of settings/profile_escape.h and read back exactly. Blanks around a
+// value are not part of it: they are not stored.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <stdexcept>
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 namespace rl {
 
-// "Unable to write to <path>": a write that did not reach the file.
+// "Unable to write to <path>: <reason>": a write that did not reach the file.
 class SettingsError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -42,8 +44,10 @@ class IniFile {
   // def when missing, unreadable or beyond 32 bits.
   std::int32_t ReadInteger(const QString& section, const QString& key, std::int32_t def) const;
 
-  // The names of the keys of section, in file order; empty when it is missing.
-  QStringList ReadSectionKeys(const QString& section) const;
+  // The values of the keys of section that are the decimal text of a number
+  // from 1 to last (no sign, no leading zeros), by that number, each as
+  // ReadString gives it. One pass over the file, whatever last is.
+  std::map<std::int32_t, QString> ReadNumberedValues(const QString& section, std::int32_t last) const;
 
   // Each throws SettingsError when the file cannot be written; the file is
   // then untouched. A file that exists but cannot be read is never

@@ -92,9 +92,21 @@ QString Unescape(QByteArrayView stored) {
   return text;
 }
 
+// text without the blanks at its ends.
+QString TrimBlanks(const QString& text) {
+  qsizetype from = 0;
+  qsizetype to = text.size();
+  while (from < to && IsBlank(text[from])) ++from;
+  while (to > from && IsBlank(text[to - 1])) --to;
+  return text.sliced(from, to - from);
+}
+
 }  // namespace
 
-QByteArray EncodeProfileText(const QString& text, ProfileField field) {
+QByteArray EncodeProfileText(const QString& given, ProfileField field) {
+  // Blanks around a value are not part of it (every reader drops them), so
+  // they are left out, not kept by escaping: a Windows peer reads the rest.
+  const QString text = field == ProfileField::Value ? TrimBlanks(given) : given;
   const bool awkward = HasControl(text) || (!text.isEmpty() && (IsBlank(text.front()) || IsBlank(text.back()))) ||
                        FieldForbids(text, field);
   if (!awkward) {

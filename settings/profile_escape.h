@@ -2,8 +2,9 @@
 // How a section name, key or value stands in the settings file.
 //
 // Normally a text is stored as its CP932 bytes, unchanged, as Windows stores
-// it. Only a text whose raw form would not come back exactly is stored in the
-// escaped form instead:
+// it; a value leaves out the blanks (spaces, tabs) at its ends, which are not
+// part of it. Only a text whose raw form would not come back exactly is stored
+// in the escaped form instead:
 //
 //   "<utf8>" followed by the text's UTF-8 bytes, where every byte other than
 //   A-Z a-z 0-9 - . _ ~ / \ : , + @ ( ) ! is written as %XX (upper-case hex).
@@ -11,7 +12,7 @@
 // It is used when the text
 //   - holds a character that CP932 cannot carry, or carries only one way;
 //   - holds a control character (CR, LF, tab, ...);
-//   - begins or ends with a blank;
+//   - as a section name or key, begins or ends with a blank;
 //   - begins with "<utf8>" in any letter case (so that raw texts never read
 //     as escaped ones);
 //   - as a section name, holds "]"; as a key, holds "=" or begins with "[";

@@ -1,5 +1,7 @@
 #include "settings/profile_text.h"
 
+#include <utility>
+
 #include <QString>
 
 #include "settings/cp932.h"
@@ -159,10 +161,10 @@ std::optional<QByteArray> FindProfileValue(QByteArrayView text, QByteArrayView s
   return place.keyParsed.value.toByteArray();
 }
 
-std::vector<QByteArray> FindProfileKeys(QByteArrayView text, QByteArrayView section) {
+std::vector<ProfileEntry> FindProfileEntries(QByteArrayView text, QByteArrayView section) {
   const NameMatcher sectionMatch(section);
   LineReader reader(text);
-  std::vector<QByteArray> keys;
+  std::vector<ProfileEntry> entries;
   Line line;
   bool inSection = false;
   while (reader.Next(line)) {
@@ -171,9 +173,15 @@ std::vector<QByteArray> FindProfileKeys(QByteArrayView text, QByteArrayView sect
       if (inSection) break;
       inSection = sectionMatch.Matches(parsed.name);
     } else if (inSection && parsed.kind == LineKind::Key) {
-      keys.push_back(parsed.name.toByteArray());
+      entries.push_back({parsed.name.toByteArray(), parsed.value.toByteArray()});
     }
   }
+  return entries;
+}
+
+std::vector<QByteArray> FindProfileKeys(QByteArrayView text, QByteArrayView section) {
+  std::vector<QByteArray> keys;
+  for (ProfileEntry& entry : FindProfileEntries(text, section)) keys.push_back(std::move(entry.key));
   return keys;
 }
 

@@ -26,6 +26,17 @@ namespace rl {
 std::optional<QByteArray> FindProfileValue(QByteArrayView text, QByteArrayView section,
                                            QByteArrayView key);
 
+// One key line of a section as stored: the key trimmed, the value trimmed and
+// unquoted, neither decoded.
+struct ProfileEntry {
+  QByteArray key;
+  QByteArray value;
+};
+
+// The key lines of section in file order, repeated keys included (the first
+// is the one FindProfileValue finds); empty when the section is missing.
+std::vector<ProfileEntry> FindProfileEntries(QByteArrayView text, QByteArrayView section);
+
 // The keys of section in file order (as stored: trimmed, not decoded); empty
 // when the section is missing.
 std::vector<QByteArray> FindProfileKeys(QByteArrayView text, QByteArrayView section);

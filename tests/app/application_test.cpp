@@ -1,13 +1,48 @@
 // An error raised by a handler that reaches the event loop is shown in the
-// error box, and the program goes on.
+// error box, and the program goes on; so is a write past the file-size limit.
+#include "app/application.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
-#include "app/application.h"
+#include "app/RastlineU.h"
 #include "app/message_box.h"
 
 namespace {
+
+// Set for a copy of this program that runs the main window under a file-size
+// limit: the folder that holds its image, DXF and settings files.
+constexpr char kLimitedFolder[] = "RASTLINE_TEST_LIMITED_FOLDER";
+constexpr rlim_t kSizeLimit = 2000;
+
+// In the limited copy: a conversion whose DXF outgrows the limit, then a
+// close whose settings do. Prints the messages shown, one a line.
+int ConvertAndCloseUnderTheLimit(int argc, char** argv) {
+  rl::RastlineApplication app(argc, argv);
+  const QString folder = qEnvironmentVariable(kLimitedFolder);
+  rl::SetMessageHandler([](rl::MessageKind, const QString&, const QString& text) {
+    std::printf("%s\n", qPrintable(text));
+    return QMessageBox::Ok;
+  });
+  rl::TRastlineF w(folder + "/rastline2.Ini");
+  w.Edit2->setText(folder + "/plan.png");
+  w.Edit1->setText(folder + "/plan.dxf");
+  QTest::mouseClick(w.Button3, Qt::LeftButton);
+  w.Edit1->setText(folder + "/" + QString(int(kSizeLimit), QLatin1Char('x')));
+  w.close();
+  return 0;
+}
 
 class Throwing : public QObject {
  public:
@@ -34,15 +69,49 @@ class ApplicationTest : public QObject {
     QVERIFY(!QCoreApplication::sendEvent(&target, &event));
     QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
     QCoreApplication::processEvents();
-    const QString expected = QStringLiteral("%1|Rastline2|'abc' is not a valid integer value")
-                                 .arg(int(rl::MessageKind::Error));
+    const QString expected =
+        QStringLiteral("%1|Rastline2|'abc' is not a valid integer value").arg(int(rl::MessageKind::Error));
     QCOMPARE(shown, QStringList({expected, expected}));
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Rastline2"));
     rl::SetMessageHandler({});
   }
+
+  // ulimit -f: the signal that would end the program is ignored, so the
+  // writes fail with their error and the error box shows it.
+  void writesPastTheFileSizeLimitAreShown() {
+    QTemporaryDir folder;
+    QImage image(4, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < image.height(); ++y) image.setPixel(1, y, qRgb(0, 0, 0));
+    QVERIFY(image.save(folder.filePath("plan.png")));
+
+    QProcess limited;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kLimitedFolder, folder.path());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    limited.setProcessEnvironment(environment);
+    limited.setChildProcessModifier([] {
+      // As a shell starts it: the signal at its default, which ends a process.
+      struct sigaction deflt {};
+      deflt.sa_handler = SIG_DFL;
+      ::sigaction(SIGXFSZ, &deflt, nullptr);
+      const rlimit limit{kSizeLimit, kSizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    limited.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(limited.waitForFinished(-1));
+    QCOMPARE(limited.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(limited.exitCode(), 0);
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const QStringList shown =
+        QString::fromLocal8Bit(limited.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(shown, (QStringList{"Cannot write " + folder.filePath("plan.dxf") + ": " + reason,
+                                 "Unable to write to " + folder.filePath("rastline2.Ini") + ": " + reason}));
+  }
 };
 
 int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsSet(kLimitedFolder)) return ConvertAndCloseUnderTheLimit(argc, argv);
   rl::RastlineApplication app(argc, argv);
   ApplicationTest test;
   return QTest::qExec(&test, argc, argv);

@@ -145,7 +145,8 @@ TEST(GlobalRules, EveryFormatMatchesPixelByPixel) {
   const Rgb nearWhite{255, 254, 255};
   const std::pair<Rgb, Rgb> bilevelPalettes[] = {
       {kWhite, kBlack}, {kBlack, kWhite}, {kWhite, kWhite}, {kBlack, kBlack}, {nearWhite, kWhite}};
-  const WhiteRule rules[] = {{}, fixedAt(1), fixedAt(128), fixedAt(255)};
+  const WhiteRule rules[] = {{},           fixedAt(1),   fixedAt(2),   fixedAt(127),
+                             fixedAt(128), fixedAt(129), fixedAt(200), fixedAt(255)};
   for (const int width : {1, 63, 64, 65, 131}) {
     constexpr int kHeight = 4;
     std::vector<std::pair<RasterInfo, std::vector<std::uint8_t>>> images;
@@ -168,6 +169,16 @@ TEST(GlobalRules, EveryFormatMatchesPixelByPixel) {
     std::vector<std::uint8_t> indices(static_cast<std::size_t>(width * kHeight));
     for (auto& v : indices) v = static_cast<std::uint8_t>(rng() % 2 ? 0 : rng());
     images.emplace_back(indexed, indices);
+    // Gray ramps, where ink is the values below the threshold; the second
+    // has no white at all.
+    for (const Rgb top : {kWhite, Rgb{255, 255, 254}}) {
+      RasterInfo gray = indexed;
+      gray.palette = grayRamp();
+      gray.palette[255] = top;
+      std::vector<std::uint8_t> values(static_cast<std::size_t>(width * kHeight));
+      for (auto& v : values) v = static_cast<std::uint8_t>(rng() % 3 ? rng() : 255 - rng() % 3);
+      images.emplace_back(gray, values);
+    }
     RasterInfo rgb = indexed;
     rgb.format = RowFormat::Rgb24;
     std::vector<std::uint8_t> channels(static_cast<std::size_t>(3 * width * kHeight));
@@ -430,6 +441,15 @@ std::vector<std::string> adaptiveOf(const RasterInfo& info, const std::vector<st
   return drawRows(*rows);
 }
 
+RasterInfo grayInfo(int width, int height) {
+  RasterInfo info;
+  info.width = width;
+  info.height = height;
+  info.format = RowFormat::Indexed8;
+  info.palette = grayRamp();
+  return info;
+}
+
 TEST(AdaptiveRule, MatchesBruteForceOnRandomImages) {
   std::mt19937 rng(13);
   const std::pair<int, int> sizes[] = {{1, 1}, {1, 9}, {9, 1}, {5, 5}, {37, 20}, {70, 45}, {131, 7}, {64, 3}};
@@ -463,15 +483,16 @@ TEST(AdaptiveRule, MatchesBruteForceOnRandomImages) {
           }
         EXPECT_EQ(adaptiveOf(info, bytes, side), adaptiveReference(info, bytes, side));
       }
-}
-
-RasterInfo grayInfo(int width, int height) {
-  RasterInfo info;
-  info.width = width;
-  info.height = height;
-  info.format = RowFormat::Indexed8;
-  info.palette = grayRamp();
-  return info;
+  // Levels 17, 20 and 23: a 17 whose window averages exactly 20 lies on the
+  // rule's boundary (100 · 17 = 85 · 20), which such images hit often.
+  for (const int side : {3, 5, 9, 15})
+    for (const auto& [width, height] : {std::pair{20, 15}, std::pair{70, 9}}) {
+      std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width * height));
+      for (auto& v : bytes) v = static_cast<std::uint8_t>(std::array{17, 20, 20, 23}[rng() % 4]);
+      EXPECT_EQ(adaptiveOf(grayInfo(width, height), bytes, side),
+                adaptiveReference(grayInfo(width, height), bytes, side))
+          << width << " x " << height << ", side " << side;
+    }
 }
 
 // A soft shadow: paper falls from 240 to 99 across the sheet, ink is half

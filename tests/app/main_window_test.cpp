@@ -1,18 +1,27 @@
-// The main window driven headless: captions and places, a conversion by a
-// click, a stop by a second click, closing during a run, failures, the file
-// dialogs' filters, and the settings read at start and written at close.
+// The main window driven headless: captions and places, the tab keys, a
+// conversion by a click, a stop by a second click, closing during a run,
+// failures, the file dialogs' filters, dropped files, and the settings read
+// at start and written at close.
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest>
+#include <cstring>
+#include <memory>
 
 #include "app/RastlineU.h"
 #include "app/app_font.h"
@@ -37,6 +46,48 @@ QString SaveWhiteImage(const QString& path, int w, int h, int inkColumn = -1) {
     for (int y = 0; y < h; ++y) image.setPixel(inkColumn, y, qRgb(0, 0, 0));
   image.save(path);
   return path;
+}
+
+// A top-level window that counts the times it was asked to close.
+class ClosingCounter : public QWidget {
+ public:
+  int closings = 0;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    ++closings;
+    QWidget::closeEvent(event);
+  }
+};
+
+// Notes whether the program was asked to end (quit() or the last window).
+class QuitWatch : public QObject {
+ public:
+  QuitWatch() { qApp->installEventFilter(this); }
+  ~QuitWatch() override { qApp->removeEventFilter(this); }
+  bool seen = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == qApp && event->type() == QEvent::Quit) seen = true;
+    return false;
+  }
+};
+
+// Drags mime over the window and drops it at pos (window pixels), as the
+// window system delivers a drag from a file manager; the action taken, or
+// IgnoreAction when the drag was refused.
+Qt::DropAction Drop(QWidget& window, QMimeData& mime, QPoint pos, Qt::DropActions actions) {
+  QDragEnterEvent enter(pos, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window.windowHandle(), &enter);
+  if (!enter.isAccepted()) {
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(window.windowHandle(), &leave);
+    return Qt::IgnoreAction;
+  }
+  QDropEvent drop(pos, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window.windowHandle(), &drop);
+  return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }
 
 // The filters as the dialog lists them, and the one selected.
@@ -83,10 +134,14 @@ class MainWindowTest : public QObject {
       QString caption;
       QRect geometry;
     } controls[] = {
-        {w.Button2, "参　照", {304, 8, 75, 25}},  {w.Button1, "参　照", {304, 80, 75, 25}},
-        {w.CheckBox1, "座標補正", {408, 8, 81, 17}}, {w.Button3, "変　換", {408, 32, 75, 25}},
-        {w.Button4, "閉じる", {408, 72, 75, 25}},  {w.Button5, "設　定　", {408, 120, 75, 25}},
-        {w.Edit2, "", {16, 32, 369, 20}},         {w.Edit1, "", {16, 104, 369, 20}},
+        {w.Button2, "参　照", {304, 8, 75, 25}},
+        {w.Button1, "参　照", {304, 80, 75, 25}},
+        {w.CheckBox1, "座標補正", {408, 8, 81, 17}},
+        {w.Button3, "変　換", {408, 32, 75, 25}},
+        {w.Button4, "閉じる", {408, 72, 75, 25}},
+        {w.Button5, "設　定　", {408, 120, 75, 25}},
+        {w.Edit2, "", {16, 32, 369, 20}},
+        {w.Edit1, "", {16, 104, 369, 20}},
         {w.Memo1, "開始", {8, 152, 489, 129}},
     };
     for (const auto& c : controls) {
@@ -103,8 +158,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.Label1->pos(), QPoint(8, 88));
     QVERIFY(!w.CheckBox1->isChecked());
 
-    const QList<QWidget*> order = {w.Edit1, w.Button1, w.Edit2,  w.Button2,  w.Button3,
-                                   w.Button4, w.Memo1, w.Button5, w.CheckBox1};
+    const QList<QWidget*> order = {w.Edit1,   w.Button1, w.Edit2,   w.Button2,  w.Button3,
+                                   w.Button4, w.Memo1,   w.Button5, w.CheckBox1};
     for (int i = 0; i + 1 < order.size(); ++i) {
       QWidget* next = order[i]->nextInFocusChain();
       while (order[i]->isAncestorOf(next)) next = next->nextInFocusChain();  // the log's viewport
@@ -233,36 +288,63 @@ class MainWindowTest : public QObject {
     QVERIFY(w.Memo1->toPlainText().endsWith("終了"));
   }
 
-  void closingDuringARunStopsItAndQuits() {
-    auto* w = new TRastlineF(Path("close.Ini"));
+  // Run inside the application's own event loop, as in the program: closing
+  // writes the settings at once and the windows go, the run goes on to its
+  // end, and the loop ends once the run has returned.
+  void closingDuringARunLetsItFinishThenEnds() {
+    auto w = std::make_unique<TRastlineF>(Path("close.Ini"));
+    ClosingCounter other;  // another window of the program, as the calibration window
+    other.show();
     w->show();
     w->Edit2->setText(SaveWhiteImage(Path("long2.png"), 4, 400, 1));
     w->Edit1->setText(Path("long2.dxf"));
-    QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
-    bool closedDuringRun = false;
+
+    struct {
+      bool closed = false;
+      bool windowsGone = false;
+      QByteArray settings;
+    } atClose;
     QTimer closer;
-    connect(&closer, &QTimer::timeout, w, [&] {
+    connect(&closer, &QTimer::timeout, w.get(), [&] {
       if (!w->Running()) return;
       closer.stop();
-      closedDuringRun = w->close();
+      atClose.closed = w->close();
+      atClose.windowsGone = !w->isVisible() && !other.isVisible();
+      atClose.settings = ReadAll(Path("close.Ini"));
     });
-    closer.start(0);
-    QTest::mouseClick(w->Button3, Qt::LeftButton);
-    QVERIFY(closedDuringRun);
-    QVERIFY(w->Memo1->toPlainText().endsWith("中断"));
-    QVERIFY(QFile::exists(Path("close.Ini")));
-    delete w;
+    QString logAtEnd;
+    bool runningAtEnd = true;
+    connect(qApp, &QCoreApplication::aboutToQuit, w.get(), [&] {
+      logAtEnd = w->Memo1->toPlainText();
+      runningAtEnd = w->Running();
+    });
+    QuitWatch quit;
+    QTimer::singleShot(0, w.get(), [&] {
+      closer.start(0);
+      QTest::mouseClick(w->Button3, Qt::LeftButton);
+      // Nothing asked the program to end: end the loop anyway, as a failure.
+      if (!quit.seen) QCoreApplication::exit(1);
+    });
+    QCOMPARE(QCoreApplication::exec(), 0);
+
+    QVERIFY(atClose.closed);
+    QVERIFY(atClose.windowsGone);
+    QVERIFY(atClose.settings.contains(QFile::encodeName(Path("long2.png"))));
+    QCOMPARE(other.closings, 0);
+    QVERIFY(!runningAtEnd);
+    QVERIFY2(logAtEnd.endsWith("350\n終了"), qPrintable(logAtEnd));
+    QCOMPARE(ReadAll(Path("long2.dxf")).count("\r\n"), 48 + 12 * 400 + 4);
   }
 
   void startsFromTheSettingsFile() {
     // CP932 bytes, CR LF, as the program on Windows leaves them.
     QByteArray ini;
-    ini += "; kept\r\n[\x83\x74\x83\x40\x83\x43\x83\x8B]\r\n";       // [ファイル]
-    ini += "\x93\xFC\x97\xCD\x96\xBC=/scan/plan.tif\r\n";                // 入力名
-    ini += "\x8F\x6F\x97\xCD\x96\xBC=/out/plan.dxf\r\n";                 // 出力名
-    ini += "[/scan/plan.tif\x95\xCF\x8A\xB7]\r\n";                         // 変換
+    ini += "; kept\r\n[\x83\x74\x83\x40\x83\x43\x83\x8B]\r\n";  // [ファイル]
+    ini += "\x93\xFC\x97\xCD\x96\xBC=/scan/plan.tif\r\n";       // 入力名
+    ini += "\x8F\x6F\x97\xCD\x96\xBC=/out/plan.dxf\r\n";        // 出力名
+    ini += "[/scan/plan.tif\x95\xCF\x8A\xB7]\r\n";              // 変換
     ini += "A=2\r\nb=0.5\r\nC=abc\r\nD=1E-5\r\nE=-3\r\nF=\r\nH=12.375\r\n";
-    ini += "\x8D\xC0\x95\x57\x95\xE2\x90\xB3=2\r\n";                   // 座標補正
+    ini += "\x8D\xC0\x95\x57\x95\xE2\x90\xB3=2\r\n";  // 座標補正
     const QString path = Path("start.Ini");
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -312,17 +394,116 @@ class MainWindowTest : public QObject {
     QVERIFY(bytes.indexOf(expected[0]) < bytes.indexOf(expected[3]));
   }
 
-  void failedSettingsWriteKeepsTheWindowOpen() {
-    // A folder that cannot exist: its parent is a file (this holds for root too).
+  // Settings that cannot be written (for root too): the first close says so
+  // once, with the path and the reason, and keeps the window; the next one
+  // closes, without a word.
+  void unwritableSettingsAreToldOnceThenTheWindowCloses_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("reason");
     QFile blocker(Path("blocker"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    const QString path = Path("blocker/rastline2.Ini");
+    QVERIFY(QDir(dir_.path()).mkpath("folder.Ini"));
+    QTest::newRow("folder below a file") << Path("blocker/rastline2.Ini") << int(ENOTDIR);
+    QTest::newRow("folder in the file's place") << Path("folder.Ini") << int(EISDIR);
+  }
+  void unwritableSettingsAreToldOnceThenTheWindowCloses() {
+    QFETCH(QString, path);
+    QFETCH(int, reason);
     TRastlineF w(path);
     w.show();
     QVERIFY(!w.close());
     QVERIFY(w.isVisible());
-    QCOMPARE(messages_, QStringList({"Unable to write to " + path}));
+    const QString said = "Unable to write to " + path + ": " + QString::fromStdString(std::strerror(reason));
+    QCOMPARE(messages_, QStringList{said});
+    QVERIFY(w.close());
+    QVERIFY(!w.isVisible());
+    QCOMPARE(messages_, QStringList{said});
+  }
+
+  // The second close tries again: settings that can be written by then are.
+  void aSecondCloseStillWritesWhatItCan() {
+    QVERIFY(QDir(dir_.path()).mkpath("later"));
+    QFile blocker(Path("later/sub"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TRastlineF w(Path("later/sub/rastline2.Ini"));
+    w.show();
+    w.Edit1->setText("/out/kept.dxf");
+    QVERIFY(!w.close());
+    QVERIFY(blocker.remove());
+    QVERIFY(QDir(dir_.path()).mkpath("later/sub"));
+    QVERIFY(w.close());
+    QCOMPARE(messages_.size(), 1);
+    QVERIFY(ReadAll(Path("later/sub/rastline2.Ini")).contains("=/out/kept.dxf\r\n"));
+  }
+
+  // Tab and Shift+Tab walk the tab order through every control, the log too,
+  // and type nothing into it.
+  void tabKeysWalkTheTabOrder() {
+    TRastlineF w(Path("none.Ini"));
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const QList<QWidget*> order = {w.Edit1,   w.Button1, w.Edit2,   w.Button2,  w.Button3,
+                                   w.Button4, w.Memo1,   w.Button5, w.CheckBox1};
+    w.Edit1->setFocus();
+    for (qsizetype i = 1; i <= order.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), order[i % order.size()]);
+    }
+    for (qsizetype i = order.size() - 1; i >= 0; --i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+      QCOMPARE(QApplication::focusWidget(), order[i]);
+    }
+    QCOMPARE(w.Memo1->toPlainText(), QStringLiteral("開始"));
+  }
+
+  // A file dragged from a file manager and dropped anywhere on the window is
+  // taken as if chosen with the browse button; other drags are refused.
+  void droppedFileIsTakenAsTheImage() {
+    TRastlineF w(Path("none.Ini"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QString image = SaveWhiteImage(Path("dropped scan.tif"), 2, 2);
+    const struct {
+      const char* where;
+      QPoint at;
+    } places[] = {
+        {"image name", w.Edit2->geometry().center()},
+        {"DXF name", w.Edit1->geometry().center()},
+        {"log", w.Memo1->geometry().center()},
+        {"button", w.Button3->geometry().center()},
+        {"bare window", {200, 66}},
+    };
+    for (const auto& place : places) {
+      w.Edit2->setText("old.tif");
+      w.Edit1->setText("old.dxf");
+      QMimeData mime;
+      mime.setUrls({QUrl::fromLocalFile(image)});
+      mime.setText(QUrl::fromLocalFile(image).toString());
+      QCOMPARE(Drop(w, mime, place.at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction), Qt::CopyAction);
+      QCOMPARE(w.Edit2->text(), image);
+      QCOMPARE(w.Edit1->text(), Path("dropped scan.dxf"));
+    }
+
+    const struct {
+      const char* what;
+      QList<QUrl> urls;
+      Qt::DropActions actions;
+    } refused[] = {
+        {"folder", {QUrl::fromLocalFile(dir_.path())}, Qt::CopyAction},
+        {"web address", {QUrl("https://example.com/plan.tif")}, Qt::CopyAction},
+        {"move only", {QUrl::fromLocalFile(image)}, Qt::MoveAction},
+        {"no file", {}, Qt::CopyAction},
+    };
+    for (const auto& r : refused) {
+      w.Edit2->setText("old.tif");
+      QMimeData mime;
+      mime.setUrls(r.urls);
+      mime.setText("text");
+      QCOMPARE(Drop(w, mime, w.Edit2->geometry().center(), r.actions), Qt::IgnoreAction);
+      QCOMPARE(w.Edit2->text(), QStringLiteral("old.tif"));
+    }
   }
 
   void settingsButtonWithoutImageNameDoesNothing() {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include <QFile>
+
+#include "settings/cp932.h"
 #include "settings/number_text.h"
 #include "settings/sections.h"
 #include "tests/calibration/table_fixture.h"
@@ -200,6 +204,69 @@ TEST(LoadPoints, HugeCountReadsOnlyTheRecordsThatExist) {
   t.LoadPoints(file.Open(), kImage);  // would read two billion keys one by one
   EXPECT_EQ(t.PointCount(), 2);
   EXPECT_EQ(PointRow(t, 2), "2|5|6|7|8");
+  ExpectInvariant(t);
+}
+
+QByteArray Sjis(const char* utf8) { return EncodeCp932(QString::fromUtf8(utf8)).value(); }
+
+// Loading takes the keys present instead of asking for every key up to "数",
+// and must give exactly what asking for every key in turn gives.
+TEST(LoadPoints, LoadsWhatReadingEveryKeyInTurnLoads) {
+  const QByteArray section = "[" + Sjis("図面.tif座標") + "]\n";
+  const QByteArray count = Sjis("数");
+  const std::vector<QByteArray> files = {
+      section + count +
+          "=8\n2=2,2\n1=1,1\n01=zero\n+3=plus\n 4 = 4,4,a,b \n5= \n6=\"6,6\"\n6=again\n"
+          "7=7,7,7,7,7\nx=8,8\n8\n9=9,9\n",
+      section + count + "=0x3\n3=3,3\n[other]\n1=1,1\n" + section + "2=2,2\n",
+      section + count + "=-1\n1=1,1\n",
+      section + "1=1,1\n",
+      section + count + "=3\n" + Sjis("１") + "=full width\n3=\t\x01\n",
+  };
+  for (const QByteArray& bytes : files) {
+    SCOPED_TRACE(bytes.toStdString());
+    SettingsFile file;
+    QFile raw(file.Path());
+    ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+    raw.write(bytes);
+    raw.close();
+    const IniFile ini = file.Open();
+    QStringList expected;
+    const std::int32_t n = ini.ReadInteger(kPoints, "数", 0);
+    for (std::int32_t i = 1; i <= n; ++i) {
+      QString record = ini.ReadString(kPoints, QString::number(i), {});
+      if (std::all_of(record.begin(), record.end(), [](QChar c) { return c.unicode() <= u' '; })) continue;
+      QString no = QString::number(expected.size() + 1), ix, iy, wx, wy;
+      for (QString* field : {&ix, &iy, &wx, &wy}) SplitField(record, *field);
+      expected << no + "|" + ix + "|" + iy + "|" + wx + "|" + wy;
+    }
+    ControlPointTable t;
+    t.LoadPoints(ini, kImage);
+    QStringList loaded;
+    for (std::int32_t r = 1; r <= t.PointCount(); ++r) loaded << PointRow(t, r);
+    EXPECT_EQ(loaded, expected);
+    ExpectInvariant(t);
+  }
+}
+
+// A hand-edited count of two billion: the key 2000000000 is a point, found
+// without asking for the two billion keys before it.
+TEST(LoadPoints, HugeCountLoadsItsHighKeys) {
+  SettingsFile file;
+  {
+    IniFile ini = file.Open();
+    ini.WriteString(kPoints, "数", "2000000000");
+    ini.WriteString(kPoints, "2000000001", "9,9,9,9");
+    ini.WriteString(kPoints, "2000000000", "7,8,a,b");
+    ini.WriteString(kPoints, "3", "5,6,7,8");
+    ini.WriteString(kPoints, "1", "1,2,3,4");
+  }
+  ControlPointTable t;
+  t.LoadPoints(file.Open(), kImage);
+  EXPECT_EQ(t.PointCount(), 3);
+  EXPECT_EQ(PointRow(t, 1), "1|1|2|3|4");
+  EXPECT_EQ(PointRow(t, 2), "2|5|6|7|8");
+  EXPECT_EQ(PointRow(t, 3), "3|7|8|a|b");
   ExpectInvariant(t);
 }
 

@@ -1,11 +1,13 @@
 // The calibration window and the entry dialog driven through Qt events, on a
 // 2000 x 1000 image (white, with a black block) and a temporary settings file.
+#include <QDir>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -74,6 +76,11 @@ class WindowsTest : public QObject {
       for (int i = 0; i < records.size(); ++i)
         ini.WriteString(PointSection(kImageName), PointKey(i + 1), records[i]);
     }
+    CreateWindows(open);
+  }
+
+  // The windows on the settings file as it stands at settingsPath_.
+  void CreateWindows(bool open = true) {
     ticked_ = false;
     messages_.clear();
     inputF_.reset();
@@ -99,6 +106,16 @@ class WindowsTest : public QObject {
     QWheelEvent event(QPointF(10, 10), target->mapToGlobal(QPointF(10, 10)), QPoint(),
                       QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &event);
+  }
+  QPoint CellCentre(int row, int column) const {
+    return idispf_->SG1->visualItemRect(idispf_->SG1->item(row, column)).center();
+  }
+  QStringList CoefficientTexts() const {
+    QStringList texts;
+    for (QLineEdit* e : {idispf_->eA, idispf_->eB, idispf_->eC, idispf_->eD, idispf_->eE, idispf_->eF,
+                         idispf_->eG, idispf_->eH})
+      texts << e->text();
+    return texts;
   }
   void RightClick(QPoint pos) {
     QTest::mousePress(idispf_->PaintBox1, Qt::RightButton, {}, pos);
@@ -317,7 +334,129 @@ class WindowsTest : public QObject {
     QCOMPARE(Row(4).mid(0, 5), (QStringList{"", "", "", "", ""}));
     QCOMPARE(Stored(PointCountKey()), QStringLiteral("3"));
     QCOMPARE(Stored("3"), QStringLiteral("40,40,4,4"));
+  }
+
+  // After a delete the dialog's row number names the point that moved up
+  // into that row: the dialog goes, and shown again it registers a new point
+  // instead of writing over that one; also when saving the delete failed.
+  void deletedPointsDialogCannotOverwriteAnother_data() {
+    QTest::addColumn<bool>("saves");
+    QTest::newRow("saved") << true;
+    QTest::newRow("settings not writable") << false;
+  }
+  void deletedPointsDialogCannotOverwriteAnother() {
+    QFETCH(bool, saves);
+    Create({"10,10,1,1", "20,20,2,2", "30,30,3,3", "40,40,4,4"});
+    const auto removeFolder = qScopeGuard([this] { QDir().rmdir(settingsPath_); });
+    if (!saves) {
+      QVERIFY(QFile::remove(settingsPath_));
+      QVERIFY(QDir().mkdir(settingsPath_));  // a folder where the file should be
+    }
+    QTest::mouseDClick(idispf_->SG1->viewport(), Qt::LeftButton, {}, CellCentre(2, 1));
+    QCOMPARE(inputF_->windowTitle(), QStringLiteral("2"));
+    answer_ = QMessageBox::Yes;
+    inputF_->Button2->click();
+    QCOMPARE(messages_.size(), saves ? std::size_t{1} : std::size_t{2});
+    QCOMPARE(idispf_->Table().PointCount(), 3);
+    QVERIFY(!inputF_->isVisible());
+    QCOMPARE(inputF_->windowTitle(), QStringLiteral("4"));
+
+    idispf_->N3Click();
     QVERIFY(inputF_->isVisible());
+    inputF_->Button1->click();
+    QCOMPARE(idispf_->Table().PointCount(), 4);
+    QCOMPARE(Row(2).mid(0, 5), (QStringList{"2", "30", "30", "3", "3"}));
+    QCOMPARE(Row(4).mid(0, 5), (QStringList{"4", "20", "20", "2", "2"}));
+  }
+
+  // A press on any cell of a point row selects that row, also on the cell the
+  // grid starts on (row 1, IX), which is current already.
+  void pressOnAnyCellSelectsItsRow_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::newRow("starting cell") << 1 << 1;
+    QTest::newRow("world Y") << 1 << 4;
+    QTest::newRow("residual of row 2") << 2 << 5;
+  }
+  void pressOnAnyCellSelectsItsRow() {
+    QFETCH(int, row);
+    QFETCH(int, column);
+    Create({"998,498,1,2", "1500,800,5,6"});
+    QTest::mouseClick(idispf_->SG1->viewport(), Qt::LeftButton, {}, CellCentre(row, column));
+    QCOMPARE(idispf_->Table().SelectedRow(), row);
+    // The number column selects nothing.
+    QTest::mouseClick(idispf_->SG1->viewport(), Qt::LeftButton, {}, CellCentre(3 - row, 0));
+    QCOMPARE(idispf_->Table().SelectedRow(), row);
+  }
+
+  void firstDoubleClickOnTheStartingCellOpensThePoint() {
+    Create({"998,498,1,2"});
+    QTest::mouseDClick(idispf_->SG1->viewport(), Qt::LeftButton, {}, CellCentre(1, 1));
+    QVERIFY(messages_.empty());
+    QVERIFY(inputF_->isVisible());
+    QCOMPARE(inputF_->Fields().title, QStringLiteral("1"));
+    QCOMPARE(inputF_->eOutY->text(), QStringLiteral("2"));
+  }
+
+  // A world coordinate typed with blanks around it is stored without them,
+  // as a plain record that a Windows peer splits.
+  void blanksTypedAroundAWorldCoordinateAreNotStored() {
+    Create({});
+    RightClick(QPoint(284, 284));
+    idispf_->N3Click();
+    inputF_->eOutX->setText(" 35.5");
+    inputF_->eOutY->setText("40 ");
+    inputF_->Button1->click();
+    QFile file(settingsPath_);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY2(bytes.contains("\r\n1=998,498, 35.5,40\r\n"), bytes.constData());
+    QVERIFY(!bytes.contains("<utf8>"));
+  }
+
+  // Start-up with a hand-edited count of two billion: the key 2000000000 is a
+  // point, loaded without asking for every key below it.
+  void hugeCountLoadsThePointsPresent() {
+    settingsPath_ = dir_.filePath(QStringLiteral("Rastline2.Ini"));
+    QFile::remove(settingsPath_);
+    {
+      IniFile ini(settingsPath_);
+      ini.WriteString(PointSection(kImageName), PointCountKey(), QStringLiteral("2000000000"));
+      ini.WriteString(PointSection(kImageName), QStringLiteral("2000000000"), QStringLiteral("20,30,1,2"));
+      ini.WriteString(PointSection(kImageName), QStringLiteral("1"), QStringLiteral("10,10,5,5"));
+    }
+    CreateWindows();
+    QCOMPARE(idispf_->Table().PointCount(), 2);
+    QCOMPARE(Row(1).mid(0, 5), (QStringList{"1", "10", "10", "5", "5"}));
+    QCOMPARE(Row(2).mid(0, 5), (QStringList{"2", "20", "30", "1", "2"}));
+  }
+
+  // The narrow coefficient fields: each tooltip holds the whole value, and a
+  // field without focus shows its value from the start.
+  void coefficientFieldsShowTheirWholeValues() {
+    // X = 0.5 x + 100, Y = -0.5 y + 2000.
+    Create({"40,40,120,1980", "320,40,260,1980", "40,250,120,1875", "320,250,260,1875"});
+    TIdispf& w = *idispf_;
+    QCOMPARE(w.eA->toolTip(), QStringLiteral("1.0"));
+    w.Button2->click();
+    QVERIFY(messages_.empty());
+    QCOMPARE(CoefficientTexts(), (QStringList{"0.500000", "0.000000", "0.000000", "100.000000", "0.000000",
+                                              "-0.500000", "0.000000", "2000.000000"}));
+    for (QLineEdit* e : {w.eA, w.eB, w.eC, w.eD, w.eE, w.eF, w.eG, w.eH}) {
+      QCOMPARE(e->size(), QSize(49, 20));
+      QCOMPARE(e->toolTip(), e->text());
+      QCOMPARE(e->cursorPosition(), 0);
+    }
+
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.eH->setFocus();
+    QTest::keyClick(w.eH, Qt::Key_End);
+    QTest::keyClicks(w.eH, "5");
+    QCOMPARE(w.eH->toolTip(), QStringLiteral("2000.0000005"));
+    QTest::keyClick(w.eH, Qt::Key_Tab);
+    QVERIFY(!w.eH->hasFocus());
+    QCOMPARE(w.eH->cursorPosition(), 0);
   }
 
   void clearAllThenCloseStoresNoPoints() {
@@ -335,7 +474,7 @@ class WindowsTest : public QObject {
     QVERIFY(ticked_);
     QCOMPARE(Stored(PointCountKey()), QStringLiteral("0"));
     const IniFile ini(settingsPath_);
-    QCOMPARE(ini.ReadString(ConversionSection(kImageName), "A", {}), QStringLiteral(" 2.500000"));
+    QCOMPARE(ini.ReadString(ConversionSection(kImageName), "A", {}), QStringLiteral("2.500000"));
     QCOMPARE(ini.ReadString(ConversionSection(kImageName), "F", {}), QStringLiteral("1.0"));
   }
 
@@ -437,13 +576,21 @@ class WindowsTest : public QObject {
     QCOMPARE(Row(5).mid(5), (QStringList{"      5.000", "    100.000", "     50.000"}));
   }
 
+  // Every way the solve fails gets the one message, which names them all.
   void computeThatFailsChangesNothing_data() {
     QTest::addColumn<QStringList>("records");
     QTest::addColumn<int>("kind");
-    QTest::newRow("three points") << QStringList{"0,0,0,0", "100,0,200,0", "0,100,0,100"}
-                                  << int(MessageKind::Information);
+    const int cannotSolve = int(MessageKind::Information);
+    QTest::newRow("three points") << QStringList{"0,0,0,0", "100,0,200,0", "0,100,0,100"} << cannotSolve;
     QTest::newRow("two alike") << QStringList{"0,0,0,0", "0,0,200,0", "0,100,0,100", "100,100,2,1"}
-                               << int(MessageKind::Information);
+                               << cannotSolve;
+    QTest::newRow("three on a line") << QStringList{"0,0,0,0", "100,0,200,0", "200,0,400,0", "0,100,0,100"}
+                                     << cannotSolve;
+    QTest::newRow("x·y products") << QStringList{"0,0,0,0", "0,100,0,100", "100,200,100,200",
+                                                 "200,200,200,200"}
+                                  << cannotSolve;
+    QTest::newRow("too large") << QStringList{"0,0,-1e308,0", "1,0,1e308,0", "0,1,0,1", "1,1,0,1"}
+                               << cannotSolve;
     QTest::newRow("world text") << QStringList{"0,0,0,0", "100,0,abc,0", "0,100,0,100", "100,100,2,1"}
                                 << int(MessageKind::Error);
   }
@@ -456,6 +603,12 @@ class WindowsTest : public QObject {
     idispf_->Button2Click();
     QCOMPARE(messages_.size(), std::size_t{1});
     QCOMPARE(int(messages_[0].kind), kind);
+    if (kind == int(MessageKind::Information))
+      QCOMPARE(
+          messages_[0].text,
+          QStringLiteral("補正係数を計算できません。最初の4点の画像上の位置からは係数が一通りに定まらない"
+                         "（4点に満たない、同じ位置の点がある、3点が一直線上にあるなど）か、"
+                         "座標の値が大きすぎて計算が桁あふれしています。"));
     QCOMPARE(idispf_->eA->text(), QStringLiteral("1.0"));
     QCOMPARE(idispf_->eC->text(), QStringLiteral("0.0"));
     QVERIFY(CorrectionCoefficients == before);

@@ -108,6 +108,11 @@ TEST_F(BmpRefusals, HeadersThatAreNoImageOrNotReadHere) {
        ImageFault::TooLarge},
       {"8-bit row of 17 MB", [](BmpFixture& f) { f.bits = 8, f.width = 17'000'000; }, ImageFault::TooLarge},
       {"1-bit row of 256 MB", [](BmpFixture& f) { f.bits = 1, f.width = INT32_MAX; }, ImageFault::TooLarge},
+      {"RLE image past 4 GB",
+       [](BmpFixture& f) {
+         f.bits = 8, f.compression = 1, f.width = 65536, f.height = 65537, f.data = {1, 0, 0, 1};
+       },
+       ImageFault::TooLarge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -226,11 +231,11 @@ TEST_F(BmpRefusals, HugeClaimsInTinyFilesAllocateNothingLarge) {
   }
   BmpFixture rle = small(8);
   rle.compression = 1;
-  rle.width = 1'000'000;
-  rle.height = 2'000'000'000;
+  rle.width = 1000;
+  rle.height = 4'000'000;
   rle.data = {0, 0, 0, 0, 0, 0};  // three ends of line and a cut stream
   const std::unique_ptr<RowSource> source = openBmpRows(write("huge-rle.bmp", test::bmpBytes(rle)));
-  std::vector<std::uint8_t> row(1'000'000);
+  std::vector<std::uint8_t> row(1000);
   const std::optional<ImageError> error = thrown([&] { source->readRow(row.data()); });
   ASSERT_TRUE(error);
   EXPECT_EQ(error->fault(), ImageFault::Truncated);

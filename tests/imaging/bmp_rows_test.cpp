@@ -133,6 +133,12 @@ TEST_F(BmpRows, PaletteEntriesTheFileDoesNotGiveAreWhite) {
   four.colorsUsed = 20;
   EXPECT_EQ(colours(four)[0], (std::vector<Rgb>{{5, 6, 7}, {5, 6, 7}, {5, 6, 7}}));
 
+  // More than 256 colours used at 8 bits: the first 256 are the palette.
+  BmpFixture many = image(8, 3, 1, [](int x, int) { return static_cast<std::uint32_t>(x * 127); });
+  for (int i = 0; i < 300; ++i) many.palette.push_back({static_cast<std::uint8_t>(i), 1, 2});
+  many.colorsUsed = 300;
+  EXPECT_EQ(colours(many)[0], (std::vector<Rgb>{{0, 1, 2}, {127, 1, 2}, {254, 1, 2}}));
+
   // A palette that runs into the pixel data is cut where the data starts.
   BmpFixture overlapping = image(8, 4, 1, index);
   overlapping.palette = {{1, 1, 1}, {2, 2, 2}};

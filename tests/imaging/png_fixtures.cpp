@@ -148,7 +148,8 @@ QByteArray encodePng(const PngImage& image) {
   if (!image.plte.isEmpty()) png.append(pngChunk("PLTE", image.plte));
   if (!image.trns.isEmpty()) png.append(pngChunk("tRNS", image.trns));
 
-  const QByteArray raw = pngScanlines(image);
+  QByteArray raw = pngScanlines(image);
+  if (image.scanlineBytes >= 0) raw.truncate(image.scanlineBytes);
   uLongf size = compressBound(static_cast<uLong>(raw.size()));
   QByteArray zlib(static_cast<qsizetype>(size), '\0');
   compress2(reinterpret_cast<Bytef*>(zlib.data()), &size, reinterpret_cast<const Bytef*>(raw.constData()),

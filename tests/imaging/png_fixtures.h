@@ -23,6 +23,7 @@ struct PngImage {
   QByteArray chunksAfterData;   // whole chunks put after the last IDAT
   int zlibLevel = 6;            // 0 stores the scanlines, byte for byte
   int idatBytes = 0;            // the most zlib bytes an IDAT chunk holds; 0: one chunk
+  int scanlineBytes = -1;       // when not -1, the zlib stream ends after this many scanline bytes
 };
 
 int pngChannels(int colourType);

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <QBuffer>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -255,6 +257,27 @@ TEST_F(PngFiles, EveryColourTypeAndDepthComesOutAsDefinedAndAsQtReadIt) {
   }
 }
 
+// A key past the bit depth is out of the format. Qt's reader made no gray
+// value transparent for one, and compared an 8-bit RGB key's low 8 bits.
+TEST_F(PngFiles, TransparentKeyPastTheBitDepthIsReadAsQtReadIt) {
+  const struct {
+    int colourType, depth;
+    std::vector<std::uint16_t> key;
+    std::vector<std::uint16_t> matching;  // the key that acts; empty: none
+  } cases[] = {{0, 8, {256 + 44}, {}}, {0, 2, {4}, {}}, {0, 1, {2}, {}}, {2, 8, {255, 256, 0}, {255, 0, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.colourType) + ", " + std::to_string(c.depth) + " bits");
+    PngImage image = makeImage(13, 11, c.colourType, c.depth, false, false);
+    image.trns = test::pngSamples16(c.key);
+    for (std::size_t i = 0; i < c.key.size(); ++i)  // pixel (0, 0) is the key cut to the depth
+      image.samples[i] = static_cast<std::uint16_t>(c.key[i] & ((1u << c.depth) - 1));
+    const std::string path = write(test::encodePng(image));
+    PngImage acting = image;
+    acting.trns = c.matching.empty() ? QByteArray() : test::pngSamples16(c.matching);
+    expectImage(readAll(path), acting, path, true);
+  }
+}
+
 TEST_F(PngFiles, FilesQtWritesReadAsQtReadsThem) {
   QImage mono(70, 9, QImage::Format_Mono);
   mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
@@ -283,6 +306,362 @@ TEST_F(PngFiles, FilesQtWritesReadAsQtReadsThem) {
       for (int x = 0; x < 70; ++x)
         ASSERT_EQ(colourAt(got.info, got.rows[y], x), pixelAt(*qt, x, y)) << x << "," << y;
   }
+}
+
+// A small gray image whose colours are easy to check.
+PngImage grayImage(int width, int height, bool interlaced = false) {
+  return makeImage(width, height, 0, 8, false, interlaced);
+}
+
+void expectDefined(const Outcome& got, const PngImage& image, int rows) {
+  ASSERT_EQ(static_cast<int>(got.rows.size()), rows);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < image.width; ++x)
+      ASSERT_EQ(colourAt(got.info, got.rows[y], x), definedColour(image, x, y)) << x << "," << y;
+}
+
+void expectFault(const Outcome& got, ImageFault fault, std::int32_t row) {
+  ASSERT_TRUE(got.error) << "no error";
+  EXPECT_EQ(got.error->fault(), fault) << got.error->what();
+  EXPECT_EQ(got.error->row(), row) << got.error->what();
+}
+
+QByteArray be32(std::uint32_t v) {
+  QByteArray bytes(4, '\0');
+  qToBigEndian(v, bytes.data());
+  return bytes;
+}
+
+QByteArray physChunk(std::uint32_t x, std::uint32_t y, char unit) {
+  return test::pngChunk("pHYs", be32(x) + be32(y) + QByteArray(1, unit));
+}
+
+// A chunk whose CRC does not match.
+QByteArray withBadCrc(QByteArray chunk) {
+  chunk[chunk.size() - 1] = static_cast<char>(chunk[chunk.size() - 1] ^ 0x55);
+  return chunk;
+}
+
+TEST_F(PngFiles, ResolutionIsPhysInMetres) {
+  struct Case {
+    const char* name;
+    QByteArray chunks;
+    QByteArray after;
+    std::int32_t x, y;
+    bool qtReadsIt;  // the old loader took 3780 (96 dpi) for "none", Qt's default
+  } cases[] = {
+      {"none", {}, {}, 0, 0, true},
+      {"300 dpi", physChunk(11811, 11811, 1), {}, 11811, 11811, true},
+      {"300 x 600 dpi", physChunk(11811, 23622, 1), {}, 11811, 23622, true},
+      {"largest", physChunk(0x7FFFFFFF, 1, 1), {}, 0x7FFFFFFF, 1, true},
+      {"aspect ratio only", physChunk(2, 1, 0), {}, 0, 0, true},
+      {"96 dpi", physChunk(3780, 3780, 1), {}, 3780, 3780, false},
+      {"bad CRC", withBadCrc(physChunk(11811, 11811, 1)), {}, 0, 0, true},
+      {"unknown unit", physChunk(11811, 11811, 2), {}, 0, 0, true},
+      {"after the pixel data", {}, physChunk(11811, 11811, 1), 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PngImage image = grayImage(6, 4);
+    image.chunksBeforeData = c.chunks;
+    image.chunksAfterData = c.after;
+    const std::string path = write(test::encodePng(image));
+    const Outcome got = readAll(path);
+    EXPECT_EQ(got.info.dotsPerMeterX, c.x);
+    EXPECT_EQ(got.info.dotsPerMeterY, c.y);
+    expectImage(got, image, path, c.qtReadsIt);
+  }
+}
+
+TEST_F(PngFiles, ColourSpaceChunksChangeNoPixel) {
+  QByteArray profile(200, 'p');
+  uLongf size = compressBound(200);
+  QByteArray zipped(static_cast<qsizetype>(size), '\0');
+  compress(reinterpret_cast<Bytef*>(zipped.data()), &size,
+           reinterpret_cast<const Bytef*>(profile.constData()), 200);
+  zipped.truncate(static_cast<qsizetype>(size));
+  const std::pair<const char*, QByteArray> chunks[] = {
+      {"gAMA 0.2", test::pngChunk("gAMA", be32(20000))},
+      {"gAMA 1.0 with cHRM",
+       test::pngChunk("gAMA", be32(100000)) +
+           test::pngChunk("cHRM", be32(31270) + be32(32900) + be32(64000) + be32(33000) + be32(30000) +
+                                      be32(60000) + be32(15000) + be32(6000))},
+      {"sRGB", test::pngChunk("sRGB", QByteArray(1, '\0'))},
+      {"iCCP", test::pngChunk("iCCP", QByteArray("profile\0\0", 9) + zipped)},
+      {"sBIT", test::pngChunk("sBIT", QByteArray("\x03\x05\x07", 3))},
+  };
+  for (const auto& [name, chunk] : chunks)
+    for (const int colourType : {0, 2}) {
+      SCOPED_TRACE(std::string(name) + (colourType ? " RGB" : " gray"));
+      PngImage image = makeImage(13, 5, colourType, 8, false, false);
+      image.chunksBeforeData = chunk;
+      const std::string path = write(test::encodePng(image));
+      expectImage(readAll(path), image, path, true);
+    }
+}
+
+TEST_F(PngFiles, WholePixelDataIsReadWhateverFollowsIt) {
+  // From the end of the file: IEND is 12 bytes, the last IDAT's CRC 4, the
+  // zlib stream's checksum the 4 before.
+  const std::pair<const char*, int> cuts[] = {
+      {"no IEND", 12},     {"IEND header cut", 6},    {"IEND CRC cut", 2},      {"IDAT CRC cut", 14},
+      {"no IDAT CRC", 16}, {"zlib checksum cut", 18}, {"no zlib checksum", 20},
+  };
+  for (const bool interlaced : {false, true})
+    for (const auto& [name, cut] : cuts) {
+      SCOPED_TRACE(std::string(name) + (interlaced ? ", interlaced" : ""));
+      const PngImage image = makeImage(21, 9, 2, 8, false, interlaced);
+      const Outcome got = readAll(write(test::encodePng(image).chopped(cut)));
+      ASSERT_FALSE(got.error) << got.error->what();
+      expectDefined(got, image, image.height);
+    }
+}
+
+// Stored (level 0) zlib data: scanline byte i lies at zlibStart + 2 + 5 + i
+// of the zlib stream, behind its header and one stored block header.
+TEST_F(PngFiles, PixelDataCutShortNamesTheFirstRowNotThere) {
+  PngImage image = grayImage(40, 50);
+  image.zlibLevel = 0;
+  const QByteArray png = test::encodePng(image);
+  const qsizetype scanlines = test::firstIdatData(png) + 7;
+  for (const int row : {0, 1, 17, 49}) {
+    SCOPED_TRACE(row);
+    const Outcome got = readAll(write(png.left(scanlines + row * 41 + 20)));
+    expectFault(got, ImageFault::Truncated, row);
+    expectDefined(got, image, row);
+  }
+
+  // The zlib stream over IDAT chunks of 100 bytes: cut after a chunk, and
+  // inside the next chunk's header.
+  image.idatBytes = 100;
+  const QByteArray split = test::encodePng(image);
+  const qsizetype idat = test::firstIdatData(split);
+  const qsizetype seventhChunk = idat - 8 + 7 * 112;  // 700 zlib bytes, 693 scanline bytes before it
+  for (const qsizetype end : {seventhChunk, seventhChunk + 5}) {
+    const Outcome got = readAll(write(split.left(end)));
+    expectFault(got, ImageFault::Truncated, 693 / 41);
+    expectDefined(got, image, 693 / 41);
+  }
+}
+
+// In an interlaced image a row is complete only once the last pass holding
+// any of its pixels is: rows 0, 2, 4... get their last pixels in pass 6,
+// rows 1, 3, 5... are pass 7.
+TEST_F(PngFiles, InterlacedDataCutShortNamesTheFirstRowNotComplete) {
+  PngImage image = grayImage(40, 50, true);
+  image.zlibLevel = 0;
+  const QByteArray png = test::encodePng(image);
+  const qsizetype scanlines = test::firstIdatData(png) + 7;
+  // Scanline bytes of passes 1 to 5 (each row: filter byte and pixels).
+  const int pass[7][2] = {{7, 5}, {7, 5}, {6, 10}, {13, 10}, {12, 20}, {25, 20}, {25, 40}};  // rows, pixels
+  qsizetype before6 = 0;
+  for (int p = 0; p < 5; ++p) before6 += pass[p][0] * (1 + pass[p][1]);
+  const qsizetype before7 = before6 + pass[5][0] * (1 + pass[5][1]);
+  const struct {
+    qsizetype end;
+    std::int32_t row;
+  } cuts[] = {
+      {scanlines + 10, 0},                     // in pass 1
+      {scanlines + before6 + 3 * 21 + 5, 1},   // pass 6, its fourth row: row 1 still lacks pass 7
+      {scanlines + before6 + 5, 0},            // pass 6, its first row
+      {scanlines + before7 + 5 * 41 + 9, 11},  // pass 7, its sixth row: image row 11
+  };
+  for (const auto& cut : cuts) {
+    SCOPED_TRACE(cut.row);
+    const Outcome got = readAll(write(png.left(cut.end)));
+    expectFault(got, ImageFault::Truncated, cut.row);
+    expectDefined(got, image, cut.row);
+  }
+}
+
+TEST_F(PngFiles, ZlibStreamEndingBeforeTheLastRowIsTruncated) {
+  PngImage image = grayImage(16, 12);
+  image.scanlineBytes = 8 * 17;  // rows 0 to 7 exactly
+  Outcome got = readAll(write(test::encodePng(image)));
+  expectFault(got, ImageFault::Truncated, 8);
+  expectDefined(got, image, 8);
+
+  image.scanlineBytes = 8 * 17 + 9;  // and part of row 8
+  got = readAll(write(test::encodePng(image)));
+  expectFault(got, ImageFault::Truncated, 8);
+  expectDefined(got, image, 8);
+
+  // Interlaced: the stream ends in pass 7 inside its third row, image row 5.
+  image.interlaced = true;
+  const QByteArray whole = test::pngScanlines(image);
+  image.scanlineBytes = static_cast<int>(whole.size()) - 6 * 17 + 2 * 17 + 9;
+  got = readAll(write(test::encodePng(image)));
+  expectFault(got, ImageFault::Truncated, 5);
+  expectDefined(got, image, 5);
+}
+
+TEST_F(PngFiles, DamagedPixelDataIsCorrupt) {
+  PngImage image = grayImage(40, 20);
+  image.zlibLevel = 0;
+  const QByteArray png = test::encodePng(image);
+  const qsizetype scanlines = test::firstIdatData(png) + 7;
+
+  QByteArray badFilter = png;
+  badFilter[scanlines + 10 * 41] = 9;
+  Outcome got = readAll(write(badFilter));
+  expectFault(got, ImageFault::Corrupt, 10);
+  expectDefined(got, image, 10);
+
+  QByteArray badBlock = png;
+  badBlock[scanlines - 3] =
+      static_cast<char>(badBlock[scanlines - 3] ^ 1);  // stored length and its complement
+  expectFault(readAll(write(badBlock)), ImageFault::Corrupt, 0);
+
+  // A CRC error in an IDAT chunk with more after it, and in the last one.
+  image.idatBytes = 300;
+  const QByteArray split = test::encodePng(image);
+  QByteArray firstCrc = split;
+  const qsizetype firstCrcAt = test::firstIdatData(split) + 300;
+  firstCrc[firstCrcAt] = static_cast<char>(firstCrc[firstCrcAt] ^ 1);
+  got = readAll(write(firstCrc));
+  ASSERT_TRUE(got.error);
+  EXPECT_EQ(got.error->fault(), ImageFault::Corrupt);
+  EXPECT_LT(got.rows.size(), 20u);
+  expectDefined(got, image, static_cast<int>(got.rows.size()));
+
+  QByteArray lastCrc = split;
+  lastCrc[split.size() - 13] = static_cast<char>(lastCrc[split.size() - 13] ^ 1);
+  got = readAll(write(lastCrc));
+  expectFault(got, ImageFault::Corrupt, -1);
+  expectDefined(got, image, 19);  // raised on the last row
+}
+
+// Qt's reader set such indices to 0, showing the first entry's colour.
+TEST_F(PngFiles, PaletteIndexPastThePaletteIsWhite) {
+  for (const int depth : {1, 2, 8}) {
+    SCOPED_TRACE(depth);
+    PngImage image = makeImage(13, 11, 3, depth, true, depth == 8);
+    image.plte.truncate(3);  // one entry: every index from 1 on is past it
+    image.trns.truncate(1);
+    ASSERT_GT(
+        std::count_if(image.samples.begin(), image.samples.end(), [](std::uint16_t i) { return i > 0; }), 10);
+    const Outcome got = readAll(write(test::encodePng(image)));
+    ASSERT_FALSE(got.error);
+    expectDefined(got, image, image.height);
+  }
+}
+
+TEST_F(PngFiles, CorruptAncillaryChunksAreDropped) {
+  PngImage image = makeImage(9, 7, 3, 4, true, false);
+  image.chunksBeforeData = withBadCrc(physChunk(11811, 11811, 1)) +
+                           test::pngChunk("gAMA", be32(0)) +             // gamma 0 is invalid
+                           test::pngChunk("tIME", QByteArray(3, '\0'));  // too short
+  image.chunksAfterData = withBadCrc(test::pngChunk("tEXt", "Title\0x"));
+  const std::string path = write(test::encodePng(image));
+  const Outcome got = readAll(path);
+  EXPECT_EQ(got.info.dotsPerMeterX, 0);
+  expectImage(got, image, path, true);
+
+  // A bad tRNS CRC drops the transparency.
+  PngImage opaque = image;
+  opaque.trns.clear();
+  QByteArray png = test::encodePng(image);
+  const qsizetype trns = test::chunkOffset(png, "tRNS");
+  png[trns + 12 + image.trns.size() - 1] = static_cast<char>(png[trns + 12 + image.trns.size() - 1] ^ 1);
+  expectDefined(readAll(write(png)), opaque, opaque.height);
+}
+
+// A text chunk of 300 bytes whose length field claims `claimed`.
+QByteArray claimingTextChunk(std::uint32_t claimed) {
+  return be32(claimed) + QByteArray("tEXtTitle\0", 10) + QByteArray(294, 't') + QByteArray(4, '\0');
+}
+
+// Decodes in a child process whose address space may grow by 256 MiB only
+// (not under AddressSanitizer, which reserves its own): a decoder that
+// reserved what the chunk claims would fail there for want of memory.
+int faultInSmallAddressSpace(const std::string& path) {
+#ifndef __SANITIZE_ADDRESS__
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  statm >> pages;
+  const rlim_t limit =
+      static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{256} << 20);
+  const rlimit space{limit, limit};
+  if (setrlimit(RLIMIT_AS, &space) != 0) return 100;
+#endif
+  const Outcome got = readAll(path);
+  return got.error ? static_cast<int>(got.error->fault()) : 101;
+}
+
+TEST_F(PngFiles, ChunkClaimingGigabytesIsRefusedWithoutReservingThem) {
+  const PngImage image = grayImage(5, 2);
+  for (const bool beforeData : {true, false}) {
+    SCOPED_TRACE(beforeData ? "before the pixel data" : "after the pixel data");
+    QByteArray png = test::encodePng(image);
+    const QByteArray chunk = claimingTextChunk(0x6500'0000);  // 1.7 GB
+    png.insert(beforeData ? 33 : png.size() - 12, chunk);
+    ASSERT_LT(png.size(), 600);
+    const std::string path = write(png);
+    EXPECT_EXIT(std::exit(faultInSmallAddressSpace(path)),
+                ::testing::ExitedWithCode(static_cast<int>(ImageFault::Truncated)), "");
+    const Outcome got = readAll(path);
+    // After the pixel data the fault comes with the last row, naming none.
+    expectFault(got, ImageFault::Truncated, beforeData ? 0 : -1);
+    expectDefined(got, image, beforeData ? 0 : 1);
+  }
+}
+
+TEST_F(PngFiles, MetadataChunksOfAnySizeAreSkipped) {
+  PngImage image = makeImage(7, 3, 6, 8, false, false);
+  const QByteArray text = QByteArray("Comment\0\0\0en\0\0", 15) + QByteArray(9 << 20, 'x');  // 9 MiB of iTXt
+  image.chunksBeforeData =
+      test::pngChunk("iTXt", text) + test::pngChunk("eXIf", QByteArray("MM\0*", 4) + "x");
+  image.chunksAfterData = test::pngChunk("zTXt", QByteArray("Title\0\0", 7) + "not deflate at all");
+  const std::string path = write(test::encodePng(image));
+  expectImage(readAll(path), image, path, true);
+}
+
+QByteArray pngHeader(std::uint32_t width, std::uint32_t height, int depth, int colourType,
+                     int compression = 0, int filter = 0, int interlace = 0) {
+  QByteArray ihdr = be32(width) + be32(height);
+  for (const int v : {depth, colourType, compression, filter, interlace}) ihdr.append(static_cast<char>(v));
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) + test::pngChunk("IHDR", ihdr);
+}
+
+TEST_F(PngFiles, HostileAndUnsupportedHeadersAreRefused) {
+  const QByteArray pixels = test::encodePng(grayImage(4, 4)).mid(33);  // IDAT and IEND
+  const QByteArray iend = test::pngChunk("IEND", {});
+  const struct {
+    const char* name;
+    QByteArray file;
+    ImageFault fault;
+    std::int32_t row;
+  } cases[] = {
+      {"empty", {}, ImageFault::NotAnImage, -1},
+      {"GIF", QByteArray("GIF89a\x04\0\x04\0\0\0\0", 13), ImageFault::NotAnImage, -1},
+      {"signature only", pngHeader(4, 4, 8, 0).left(8), ImageFault::Truncated, 0},
+      {"header cut", pngHeader(4, 4, 8, 0).left(20), ImageFault::Truncated, 0},
+      {"width 0", pngHeader(0, 4, 8, 0) + pixels, ImageFault::NotAnImage, -1},
+      {"height 2^31", pngHeader(4, 0x8000'0000, 8, 0) + pixels, ImageFault::NotAnImage, -1},
+      {"bit depth 3", pngHeader(4, 4, 3, 0) + pixels, ImageFault::NotAnImage, -1},
+      {"RGB of 4 bits", pngHeader(4, 4, 4, 2) + pixels, ImageFault::NotAnImage, -1},
+      {"colour type 5", pngHeader(4, 4, 8, 5) + pixels, ImageFault::NotAnImage, -1},
+      {"compression 1", pngHeader(4, 4, 8, 0, 1) + pixels, ImageFault::UnsupportedCompression, -1},
+      {"filter method 1", pngHeader(4, 4, 8, 0, 0, 1) + pixels, ImageFault::UnsupportedFormat, -1},
+      {"interlace 2", pngHeader(4, 4, 8, 0, 0, 0, 2) + pixels, ImageFault::UnsupportedFormat, -1},
+      {"unknown critical chunk", pngHeader(4, 4, 8, 0) + test::pngChunk("CRIT", "x") + pixels,
+       ImageFault::UnsupportedFormat, -1},
+      {"bad header CRC", withBadCrc(pngHeader(4, 4, 8, 0)) + pixels, ImageFault::Corrupt, -1},
+      {"palette without PLTE", pngHeader(4, 4, 8, 3) + pixels, ImageFault::Corrupt, -1},
+      {"no pixel data", pngHeader(4, 4, 8, 0) + iend, ImageFault::Corrupt, -1},
+      {"row over the limit", pngHeader(6'000'000, 1, 8, 2) + pixels, ImageFault::TooLarge, -1},
+      {"scanline over 4 GiB", pngHeader(0x7FFF'FFFF, 1, 16, 6) + pixels, ImageFault::TooLarge, -1},
+      {"interlaced over the held limit", pngHeader(40000, 40000, 16, 2, 0, 0, 1) + pixels,
+       ImageFault::TooLarge, -1},
+      {"interlaced larger than the file can hold", pngHeader(60000, 20000, 8, 2, 0, 0, 1) + pixels,
+       ImageFault::Truncated, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectFault(readAll(write(c.file)), c.fault, c.row);
+  }
+  expectFault(readAll(dir_.filePath("missing.png").toStdString()), ImageFault::CannotOpen, -1);
+  expectFault(readAll(dir_.path().toStdString()), ImageFault::CannotOpen, -1);
 }
 
 }  // namespace

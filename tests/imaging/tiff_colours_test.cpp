@@ -13,7 +13,7 @@
 namespace rl {
 namespace {
 
-using test::TiffSpec;
+using test::TiffFixture;
 
 std::vector<std::uint8_t> bytes16(std::initializer_list<std::uint16_t> values) {
   std::vector<std::uint8_t> out(2 * values.size());
@@ -23,7 +23,7 @@ std::vector<std::uint8_t> bytes16(std::initializer_list<std::uint16_t> values) {
 
 struct ColourCase {
   std::string name;
-  TiffSpec spec;
+  TiffFixture fixture;
   RowFormat format;
   std::vector<Rgb> row;  // the colours of the single row
 };
@@ -32,7 +32,7 @@ void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.name; }
 
 ColourCase colourCase(std::string name, int width, int bits, int samples, int photometric,
                       std::vector<std::uint8_t> data, RowFormat format, std::vector<Rgb> row) {
-  TiffSpec s;
+  TiffFixture s;
   s.width = width;
   s.height = 1;
   s.bits = bits;
@@ -74,64 +74,65 @@ std::vector<ColourCase> colourCases() {
   // Gray with alpha over white.
   ColourCase grayAlpha = colourCase("Gray8UnassociatedAlpha", 3, 8, 2, PHOTOMETRIC_MINISBLACK,
                                     {0, 0, 0, 255, 100, 128}, indexed, {kWhite, kBlack, gray(177)});
-  grayAlpha.spec.extraSamples = {EXTRASAMPLE_UNASSALPHA};
+  grayAlpha.fixture.extraSamples = {EXTRASAMPLE_UNASSALPHA};
   cases.push_back(grayAlpha);
   ColourCase grayPremultiplied = colourCase("Gray8AssociatedAlpha", 3, 8, 2, PHOTOMETRIC_MINISBLACK,
                                             {0, 0, 0, 255, 50, 128}, indexed, {kWhite, kBlack, gray(177)});
-  grayPremultiplied.spec.extraSamples = {EXTRASAMPLE_ASSOCALPHA};
+  grayPremultiplied.fixture.extraSamples = {EXTRASAMPLE_ASSOCALPHA};
   cases.push_back(grayPremultiplied);
   ColourCase gray16Alpha =
       colourCase("Gray16UnassociatedAlpha", 3, 16, 2, PHOTOMETRIC_MINISBLACK,
                  bytes16({0, 0, 0, 65535, 0, 32768}), indexed, {kWhite, kBlack, gray(127)});
-  gray16Alpha.spec.extraSamples = {EXTRASAMPLE_UNASSALPHA};
+  gray16Alpha.fixture.extraSamples = {EXTRASAMPLE_UNASSALPHA};
   cases.push_back(gray16Alpha);
   ColourCase grayUnspecified = colourCase("Gray8UnspecifiedExtraIgnored", 2, 8, 2, PHOTOMETRIC_MINISBLACK,
                                           {40, 0, 200, 255}, indexed, {gray(40), gray(200)});
-  grayUnspecified.spec.extraSamples = {EXTRASAMPLE_UNSPECIFIED};
+  grayUnspecified.fixture.extraSamples = {EXTRASAMPLE_UNSPECIFIED};
   cases.push_back(grayUnspecified);
   // Colormaps: the high byte of 16-bit entries; 8-bit values kept below 8 bits.
   ColourCase palette8 = colourCase("Palette8", 3, 8, 1, PHOTOMETRIC_PALETTE, {2, 0, 1}, indexed,
                                    {kBlack, {255, 0, 0}, {0x12, 0x56, 0x9A}});
-  palette8.spec.colormap.assign(3 * 256, 0);
-  palette8.spec.colormap[0] = 0xFFFF;
-  palette8.spec.colormap[1] = 0x1234;
-  palette8.spec.colormap[256 + 1] = 0x5678;
-  palette8.spec.colormap[512 + 1] = 0x9ABC;
-  palette8.spec.colormap[2] = palette8.spec.colormap[256 + 2] = palette8.spec.colormap[512 + 2] = 0x00FF;
+  palette8.fixture.colormap.assign(3 * 256, 0);
+  palette8.fixture.colormap[0] = 0xFFFF;
+  palette8.fixture.colormap[1] = 0x1234;
+  palette8.fixture.colormap[256 + 1] = 0x5678;
+  palette8.fixture.colormap[512 + 1] = 0x9ABC;
+  palette8.fixture.colormap[2] = palette8.fixture.colormap[256 + 2] = palette8.fixture.colormap[512 + 2] =
+      0x00FF;
   cases.push_back(palette8);
   ColourCase palette4 = colourCase("Palette4EightBitEntries", 2, 4, 1, PHOTOMETRIC_PALETTE, {0x10}, indexed,
                                    {{200, 100, 50}, kBlack});
-  palette4.spec.colormap.assign(3 * 16, 0);
-  palette4.spec.colormap[1] = 200;
-  palette4.spec.colormap[16 + 1] = 100;
-  palette4.spec.colormap[32 + 1] = 50;
+  palette4.fixture.colormap.assign(3 * 16, 0);
+  palette4.fixture.colormap[1] = 200;
+  palette4.fixture.colormap[16 + 1] = 100;
+  palette4.fixture.colormap[32 + 1] = 50;
   cases.push_back(palette4);
   ColourCase palette2 = colourCase("Palette2SixteenBitEntries", 2, 2, 1, PHOTOMETRIC_PALETTE, {0x40}, indexed,
                                    {{0, 0, 0x80}, {0, 0, 0}});
-  palette2.spec.colormap.assign(3 * 4, 0);
-  palette2.spec.colormap[8 + 1] = 0x8000;
+  palette2.fixture.colormap.assign(3 * 4, 0);
+  palette2.fixture.colormap[8 + 1] = 0x8000;
   cases.push_back(palette2);
   // RGB, its alpha kinds, 16 bits, separate planes, CMYK.
   cases.push_back(
       colourCase("Rgb8", 2, 8, 3, PHOTOMETRIC_RGB, {200, 100, 0, 1, 2, 3}, rgb, {{200, 100, 0}, {1, 2, 3}}));
   ColourCase rgbAlpha = colourCase("Rgb8UnassociatedAlpha", 2, 8, 4, PHOTOMETRIC_RGB,
                                    {200, 100, 0, 128, 10, 20, 30, 0}, rgb, {{227, 177, 127}, kWhite});
-  rgbAlpha.spec.extraSamples = {EXTRASAMPLE_UNASSALPHA};
+  rgbAlpha.fixture.extraSamples = {EXTRASAMPLE_UNASSALPHA};
   cases.push_back(rgbAlpha);
   ColourCase rgbPremultiplied = colourCase("Rgb8AssociatedAlpha", 2, 8, 4, PHOTOMETRIC_RGB,
                                            {100, 50, 0, 128, 0, 0, 0, 0}, rgb, {{227, 177, 127}, kWhite});
-  rgbPremultiplied.spec.extraSamples = {EXTRASAMPLE_ASSOCALPHA};
+  rgbPremultiplied.fixture.extraSamples = {EXTRASAMPLE_ASSOCALPHA};
   cases.push_back(rgbPremultiplied);
   cases.push_back(colourCase("Rgb16", 2, 16, 3, PHOTOMETRIC_RGB, bytes16({65535, 32896, 0, 257, 256, 65534}),
                              rgb, {{255, 128, 0}, {1, 0, 254}}));
   ColourCase rgb16Premultiplied = colourCase("Rgb16AssociatedAlpha", 1, 16, 4, PHOTOMETRIC_RGB,
                                              bytes16({32768, 0, 0, 32768}), rgb, {{255, 127, 127}});
-  rgb16Premultiplied.spec.extraSamples = {EXTRASAMPLE_ASSOCALPHA};
+  rgb16Premultiplied.fixture.extraSamples = {EXTRASAMPLE_ASSOCALPHA};
   cases.push_back(rgb16Premultiplied);
   ColourCase rgb16Separate =
       colourCase("Rgb16Separate", 2, 16, 3, PHOTOMETRIC_RGB, bytes16({65535, 0, 32896, 0, 65535, 257}), rgb,
                  {{255, 0, 128}, {0, 255, 1}});
-  rgb16Separate.spec.separatePlanes = true;
+  rgb16Separate.fixture.separatePlanes = true;
   cases.push_back(rgb16Separate);
   cases.push_back(colourCase("Cmyk", 4, 8, 4, PHOTOMETRIC_SEPARATED,
                              {0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 255, 128, 64, 0, 32}, rgb,
@@ -145,18 +146,18 @@ TEST_P(TiffColours, FollowTheFormat) {
   const ColourCase& c = GetParam();
   QTemporaryDir dir;
   const QString path = dir.filePath("image.tif");
-  ASSERT_TRUE(test::writeTiffSpec(path, c.spec));
+  ASSERT_TRUE(test::writeTiffFixture(path, c.fixture));
   const test::DecodedTiff decoded = test::decodeTiff(path.toStdString());
   ASSERT_EQ(decoded.info.format, c.format);
-  ASSERT_EQ(decoded.info.width, c.spec.width);
+  ASSERT_EQ(decoded.info.width, c.fixture.width);
   ASSERT_EQ(decoded.info.height, 1);
-  for (int x = 0; x < c.spec.width; ++x) {
+  for (int x = 0; x < c.fixture.width; ++x) {
     const Rgb got = test::colourAt(decoded, x, 0);
     const Rgb& want = c.row[static_cast<std::size_t>(x)];
     EXPECT_EQ(got, want) << "pixel " << x << ": " << int{got.r} << " " << int{got.g} << " " << int{got.b};
   }
   if (c.format == RowFormat::Bilevel) {
-    EXPECT_EQ(decoded.rows[0], c.spec.data) << "1 bit a pixel as stored, bits past the width 0";
+    EXPECT_EQ(decoded.rows[0], c.fixture.data) << "1 bit a pixel as stored, bits past the width 0";
   }
 }
 
@@ -165,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Definitions, TiffColours, testing::ValuesIn(colourCases
 
 // Lossy JPEG with subsampled chroma still gives a flat colour back closely.
 TEST(TiffYCbCr, JpegFlatColour) {
-  TiffSpec s;
+  TiffFixture s;
   s.width = 40;
   s.height = 24;
   s.samples = 3;
@@ -175,7 +176,7 @@ TEST(TiffYCbCr, JpegFlatColour) {
   for (int i = 0; i < s.width * s.height; ++i) s.data.insert(s.data.end(), {200, 30, 60});
   QTemporaryDir dir;
   const QString path = dir.filePath("jpeg.tif");
-  ASSERT_TRUE(test::writeTiffSpec(path, s));
+  ASSERT_TRUE(test::writeTiffFixture(path, s));
   const test::DecodedTiff decoded = test::decodeTiff(path.toStdString());
   for (const auto& [x, y] : {std::pair{0, 0}, {39, 23}, {17, 11}}) {
     const Rgb c = test::colourAt(decoded, x, y);
@@ -187,7 +188,7 @@ TEST(TiffYCbCr, JpegFlatColour) {
 
 // YCbCr without JPEG goes through libtiff's own conversion.
 TEST(TiffYCbCr, UncompressedSubsampled) {
-  TiffSpec s;
+  TiffFixture s;
   s.width = 4;
   s.height = 2;
   s.samples = 3;
@@ -197,7 +198,7 @@ TEST(TiffYCbCr, UncompressedSubsampled) {
   s.data = {255, 255, 255, 255, 128, 128, 0, 0, 0, 0, 128, 128};
   QTemporaryDir dir;
   const QString path = dir.filePath("ycbcr.tif");
-  ASSERT_TRUE(test::writeTiffSpec(path, s));
+  ASSERT_TRUE(test::writeTiffFixture(path, s));
   const test::DecodedTiff decoded = test::decodeTiff(path.toStdString());
   ASSERT_EQ(decoded.info.format, RowFormat::Rgb24);
   for (int y = 0; y < 2; ++y) {
@@ -205,6 +206,30 @@ TEST(TiffYCbCr, UncompressedSubsampled) {
     EXPECT_EQ(test::colourAt(decoded, 1, y), kWhite);
     EXPECT_EQ(test::colourAt(decoded, 2, y), kBlack);
     EXPECT_EQ(test::colourAt(decoded, 3, y), kBlack);
+  }
+}
+
+// JBIG decodes whole strips only (Qt's plugin read none); rows as stored.
+TEST(TiffJbig, RowsAsStored) {
+  TiffFixture s;
+  s.width = 37;
+  s.height = 21;
+  s.bits = 1;
+  s.photometric = PHOTOMETRIC_MINISWHITE;
+  s.compression = COMPRESSION_JBIG;  // one strip: libtiff encodes no more
+  test::fillSamples(s, 7);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("jbig.tif");
+  ASSERT_TRUE(test::writeTiffFixture(path, s));
+  const test::DecodedTiff decoded = test::decodeTiff(path.toStdString());
+  ASSERT_EQ(decoded.info.format, RowFormat::Bilevel);
+  EXPECT_EQ(decoded.info.palette[1], kBlack);
+  const std::size_t lineBytes = test::tiffLineBytes(s);
+  for (int y = 0; y < s.height; ++y) {
+    std::vector<std::uint8_t> stored(s.data.begin() + static_cast<std::ptrdiff_t>(lineBytes * y),
+                                     s.data.begin() + static_cast<std::ptrdiff_t>(lineBytes * (y + 1)));
+    stored.back() &= 0xF8;  // 37 pixels: the last byte holds 5
+    EXPECT_EQ(decoded.rows[static_cast<std::size_t>(y)], stored) << "row " << y;
   }
 }
 
@@ -226,7 +251,7 @@ TEST(TiffResolution, DotsPerMeterByUnit) {
   QTemporaryDir dir;
   const QString path = dir.filePath("res.tif");
   for (const ResolutionCase& c : cases) {
-    TiffSpec s;
+    TiffFixture s;
     s.width = 8;
     s.height = 1;
     s.bits = 1;
@@ -235,7 +260,7 @@ TEST(TiffResolution, DotsPerMeterByUnit) {
     s.xResolution = c.x;
     s.yResolution = c.y;
     s.resolutionUnit = c.unit;
-    ASSERT_TRUE(test::writeTiffSpec(path, s));
+    ASSERT_TRUE(test::writeTiffFixture(path, s));
     const RasterInfo info = openTiffRows(path.toStdString())->info();
     EXPECT_EQ(info.dotsPerMeterX, c.dotsPerMeterX) << c.x << " unit " << c.unit;
     EXPECT_EQ(info.dotsPerMeterY, c.dotsPerMeterY) << c.y << " unit " << c.unit;
@@ -243,7 +268,7 @@ TEST(TiffResolution, DotsPerMeterByUnit) {
 }
 
 TEST(TiffResolution, NoneStatedIsZero) {
-  TiffSpec s;
+  TiffFixture s;
   s.width = 8;
   s.height = 1;
   s.bits = 1;
@@ -251,7 +276,7 @@ TEST(TiffResolution, NoneStatedIsZero) {
   s.data = {0x0F};
   QTemporaryDir dir;
   const QString path = dir.filePath("plain.tif");
-  ASSERT_TRUE(test::writeTiffSpec(path, s));
+  ASSERT_TRUE(test::writeTiffFixture(path, s));
   const RasterInfo info = openTiffRows(path.toStdString())->info();
   EXPECT_EQ(info.dotsPerMeterX, 0);
   EXPECT_EQ(info.dotsPerMeterY, 0);

@@ -9,6 +9,11 @@ namespace {
 
 // Sample i (counted across the row) of a packed row.
 std::uint32_t getSample(const std::uint8_t* row, std::size_t i, int bits) {
+  if (bits == 32) {
+    std::uint32_t v;
+    std::memcpy(&v, row + 4 * i, 4);
+    return v;
+  }
   if (bits == 16) {
     std::uint16_t v;
     std::memcpy(&v, row + 2 * i, 2);
@@ -20,7 +25,9 @@ std::uint32_t getSample(const std::uint8_t* row, std::size_t i, int bits) {
 }
 
 void putSample(std::uint8_t* row, std::size_t i, int bits, std::uint32_t v) {
-  if (bits == 16) {
+  if (bits == 32) {
+    std::memcpy(row + 4 * i, &v, 4);
+  } else if (bits == 16) {
     const auto w = static_cast<std::uint16_t>(v);
     std::memcpy(row + 2 * i, &w, 2);
   } else if (bits == 8) {
@@ -34,38 +41,53 @@ void putSample(std::uint8_t* row, std::size_t i, int bits, std::uint32_t v) {
 // Copies a w × h block of pixels at (x0, y0) of one plane (or all samples
 // when plane < 0) into out, rows of outWidth pixels; pixels past the image
 // stay 0.
-void copyBlock(const TiffSpec& spec, int plane, int x0, int y0, int outWidth, int outHeight,
+void copyBlock(const TiffFixture& fixture, int plane, int x0, int y0, int outWidth, int outHeight,
                std::uint8_t* out, std::size_t outLineBytes) {
-  const std::size_t lineBytes = tiffLineBytes(spec);
-  const int perPixel = plane < 0 ? spec.samples : 1;
-  for (int r = 0; r < outHeight && y0 + r < spec.height; ++r) {
-    const std::uint8_t* in = spec.data.data() + lineBytes * static_cast<std::size_t>(y0 + r);
+  const std::size_t lineBytes = tiffLineBytes(fixture);
+  const int perPixel = plane < 0 ? fixture.samples : 1;
+  for (int r = 0; r < outHeight && y0 + r < fixture.height; ++r) {
+    const std::uint8_t* in = fixture.data.data() + lineBytes * static_cast<std::size_t>(y0 + r);
     std::uint8_t* o = out + outLineBytes * static_cast<std::size_t>(r);
-    for (int c = 0; c < outWidth && x0 + c < spec.width; ++c)
+    for (int c = 0; c < outWidth && x0 + c < fixture.width; ++c)
       for (int s = 0; s < perPixel; ++s) {
         const int sample = plane < 0 ? s : plane;
-        const std::size_t from = static_cast<std::size_t>(x0 + c) * static_cast<std::size_t>(spec.samples) +
-                                 static_cast<std::size_t>(sample);
-        putSample(o, static_cast<std::size_t>(c * perPixel + s), spec.bits, getSample(in, from, spec.bits));
+        const std::size_t from =
+            static_cast<std::size_t>(x0 + c) * static_cast<std::size_t>(fixture.samples) +
+            static_cast<std::size_t>(sample);
+        putSample(o, static_cast<std::size_t>(c * perPixel + s), fixture.bits,
+                  getSample(in, from, fixture.bits));
       }
   }
 }
 
-bool writePixels(TIFF* tif, const TiffSpec& spec) {
-  const int planes = spec.separatePlanes ? spec.samples : 1;
-  if (spec.photometric == PHOTOMETRIC_YCBCR && spec.compression != COMPRESSION_JPEG) {
-    std::vector<std::uint8_t> strip = spec.data;
+bool writePixels(TIFF* tif, const TiffFixture& fixture) {
+  const int planes = fixture.separatePlanes ? fixture.samples : 1;
+  if (fixture.photometric == PHOTOMETRIC_YCBCR && fixture.compression != COMPRESSION_JPEG) {
+    std::vector<std::uint8_t> strip = fixture.data;
     return TIFFWriteEncodedStrip(tif, 0, strip.data(), static_cast<tmsize_t>(strip.size())) >= 0;
   }
-  if (spec.tileWidth > 0) {
+  if (fixture.compression == COMPRESSION_JBIG) {  // libtiff encodes JBIG by whole strips only
+    const std::size_t lineBytes = tiffLineBytes(fixture);
+    const int rows = fixture.rowsPerStrip > 0 ? fixture.rowsPerStrip : fixture.height;
+    for (int y = 0; y < fixture.height; y += rows) {
+      std::vector<std::uint8_t> strip(
+          fixture.data.begin() + static_cast<std::ptrdiff_t>(lineBytes * y),
+          fixture.data.begin() + static_cast<std::ptrdiff_t>(lineBytes * std::min(y + rows, fixture.height)));
+      if (TIFFWriteEncodedStrip(tif, static_cast<std::uint32_t>(y / rows), strip.data(),
+                                static_cast<tmsize_t>(strip.size())) < 0)
+        return false;
+    }
+    return true;
+  }
+  if (fixture.tileWidth > 0) {
     std::vector<std::uint8_t> tile(static_cast<std::size_t>(TIFFTileSize64(tif)));
     const auto tileLine = static_cast<std::size_t>(TIFFTileRowSize64(tif));
     for (int p = 0; p < planes; ++p)
-      for (int y = 0; y < spec.height; y += spec.tileLength)
-        for (int x = 0; x < spec.width; x += spec.tileWidth) {
+      for (int y = 0; y < fixture.height; y += fixture.tileLength)
+        for (int x = 0; x < fixture.width; x += fixture.tileWidth) {
           std::fill(tile.begin(), tile.end(), 0);
-          copyBlock(spec, spec.separatePlanes ? p : -1, x, y, spec.tileWidth, spec.tileLength, tile.data(),
-                    tileLine);
+          copyBlock(fixture, fixture.separatePlanes ? p : -1, x, y, fixture.tileWidth, fixture.tileLength,
+                    tile.data(), tileLine);
           const std::uint32_t index =
               TIFFComputeTile(tif, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 0,
                               static_cast<std::uint16_t>(p));
@@ -76,9 +98,9 @@ bool writePixels(TIFF* tif, const TiffSpec& spec) {
   }
   std::vector<std::uint8_t> line(static_cast<std::size_t>(TIFFScanlineSize64(tif)) + 8);
   for (int p = 0; p < planes; ++p)
-    for (int y = 0; y < spec.height; ++y) {
+    for (int y = 0; y < fixture.height; ++y) {
       std::fill(line.begin(), line.end(), 0);
-      copyBlock(spec, spec.separatePlanes ? p : -1, 0, y, spec.width, 1, line.data(), line.size());
+      copyBlock(fixture, fixture.separatePlanes ? p : -1, 0, y, fixture.width, 1, line.data(), line.size());
       if (TIFFWriteScanline(tif, line.data(), static_cast<std::uint32_t>(y), static_cast<std::uint16_t>(p)) <
           0)
         return false;
@@ -125,53 +147,58 @@ bool isPixelOffsets(int tag) { return tag == TIFFTAG_STRIPOFFSETS || tag == TIFF
 
 }  // namespace
 
-std::size_t tiffLineBytes(const TiffSpec& spec) {
-  return (static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.bits * spec.samples) + 7) / 8;
+std::size_t tiffLineBytes(const TiffFixture& fixture) {
+  return (static_cast<std::size_t>(fixture.width) * static_cast<std::size_t>(fixture.bits * fixture.samples) +
+          7) /
+         8;
 }
 
-bool writeTiffSpec(const QString& path, const TiffSpec& spec) {
-  TIFF* tif = TIFFOpen(path.toLocal8Bit().constData(), spec.bigTiff ? "w8" : "w");
+bool writeTiffFixture(const QString& path, const TiffFixture& fixture) {
+  TIFF* tif = TIFFOpen(path.toLocal8Bit().constData(), fixture.bigTiff ? "w8" : "w");
   if (!tif) return false;
-  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(spec.width));
-  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(spec.height));
-  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(spec.bits));
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(spec.samples));
-  TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, static_cast<std::uint16_t>(spec.sampleFormat));
-  TIFFSetField(tif, TIFFTAG_COMPRESSION, static_cast<std::uint16_t>(spec.compression));
-  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<std::uint16_t>(spec.photometric));
-  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, spec.separatePlanes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
-  if (spec.tileWidth > 0) {
-    TIFFSetField(tif, TIFFTAG_TILEWIDTH, static_cast<std::uint32_t>(spec.tileWidth));
-    TIFFSetField(tif, TIFFTAG_TILELENGTH, static_cast<std::uint32_t>(spec.tileLength));
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(fixture.width));
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(fixture.height));
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(fixture.bits));
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(fixture.samples));
+  TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, static_cast<std::uint16_t>(fixture.sampleFormat));
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, static_cast<std::uint16_t>(fixture.compression));
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<std::uint16_t>(fixture.photometric));
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG,
+               fixture.separatePlanes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+  if (fixture.tileWidth > 0) {
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, static_cast<std::uint32_t>(fixture.tileWidth));
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, static_cast<std::uint32_t>(fixture.tileLength));
   } else {
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
-                 static_cast<std::uint32_t>(spec.rowsPerStrip > 0 ? spec.rowsPerStrip : spec.height));
+    TIFFSetField(
+        tif, TIFFTAG_ROWSPERSTRIP,
+        static_cast<std::uint32_t>(fixture.rowsPerStrip > 0 ? fixture.rowsPerStrip : fixture.height));
   }
-  if (spec.ycbcrSubsampling > 0)
-    TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, static_cast<std::uint16_t>(spec.ycbcrSubsampling),
-                 static_cast<std::uint16_t>(spec.ycbcrSubsampling));
-  if (spec.compression == COMPRESSION_JPEG) {
+  if (fixture.ycbcrSubsampling > 0)
+    TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, static_cast<std::uint16_t>(fixture.ycbcrSubsampling),
+                 static_cast<std::uint16_t>(fixture.ycbcrSubsampling));
+  if (fixture.compression == COMPRESSION_JPEG) {
     TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
-    if (spec.photometric == PHOTOMETRIC_YCBCR) TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    if (fixture.photometric == PHOTOMETRIC_YCBCR) TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
   }
-  if (spec.predictor) TIFFSetField(tif, TIFFTAG_PREDICTOR, static_cast<std::uint16_t>(spec.predictor));
-  if (spec.fillOrder) TIFFSetField(tif, TIFFTAG_FILLORDER, static_cast<std::uint16_t>(spec.fillOrder));
-  if (spec.orientation) TIFFSetField(tif, TIFFTAG_ORIENTATION, static_cast<std::uint16_t>(spec.orientation));
-  if (spec.group3Options >= 0)
-    TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, static_cast<std::uint32_t>(spec.group3Options));
-  if (!spec.extraSamples.empty())
-    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, static_cast<std::uint16_t>(spec.extraSamples.size()),
-                 spec.extraSamples.data());
-  if (!spec.colormap.empty()) {
-    const std::size_t n = spec.colormap.size() / 3;
-    TIFFSetField(tif, TIFFTAG_COLORMAP, spec.colormap.data(), spec.colormap.data() + n,
-                 spec.colormap.data() + 2 * n);
+  if (fixture.predictor) TIFFSetField(tif, TIFFTAG_PREDICTOR, static_cast<std::uint16_t>(fixture.predictor));
+  if (fixture.fillOrder) TIFFSetField(tif, TIFFTAG_FILLORDER, static_cast<std::uint16_t>(fixture.fillOrder));
+  if (fixture.orientation)
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, static_cast<std::uint16_t>(fixture.orientation));
+  if (fixture.group3Options >= 0)
+    TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, static_cast<std::uint32_t>(fixture.group3Options));
+  if (!fixture.extraSamples.empty())
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, static_cast<std::uint16_t>(fixture.extraSamples.size()),
+                 fixture.extraSamples.data());
+  if (!fixture.colormap.empty()) {
+    const std::size_t n = fixture.colormap.size() / 3;
+    TIFFSetField(tif, TIFFTAG_COLORMAP, fixture.colormap.data(), fixture.colormap.data() + n,
+                 fixture.colormap.data() + 2 * n);
   }
-  if (spec.xResolution) TIFFSetField(tif, TIFFTAG_XRESOLUTION, *spec.xResolution);
-  if (spec.yResolution) TIFFSetField(tif, TIFFTAG_YRESOLUTION, *spec.yResolution);
-  if (spec.xResolution || spec.yResolution)
-    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, static_cast<std::uint16_t>(spec.resolutionUnit));
-  const bool ok = writePixels(tif, spec) && TIFFWriteDirectory(tif);
+  if (fixture.xResolution) TIFFSetField(tif, TIFFTAG_XRESOLUTION, *fixture.xResolution);
+  if (fixture.yResolution) TIFFSetField(tif, TIFFTAG_YRESOLUTION, *fixture.yResolution);
+  if (fixture.xResolution || fixture.yResolution)
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, static_cast<std::uint16_t>(fixture.resolutionUnit));
+  const bool ok = writePixels(tif, fixture) && TIFFWriteDirectory(tif);
   TIFFClose(tif);
   return ok;
 }
@@ -226,10 +253,12 @@ bool patchTiffTag(QByteArray& tiff, int tag, std::uint32_t value) {
   for (std::size_t e = 0; e < entries; ++e) {
     const std::size_t at = 10 + 12 * e;
     if (get16(tiff, at) != tag) continue;
-    if (get16(tiff, at + 2) == TIFF_SHORT)
+    if (get16(tiff, at + 2) == TIFF_SHORT && value <= 0xFFFF) {
       put16(tiff, at + 8, value);
-    else
+    } else {
+      put16(tiff, at + 2, TIFF_LONG);  // a single value either way, inline
       put32(tiff, at + 8, value);
+    }
     return true;
   }
   return false;

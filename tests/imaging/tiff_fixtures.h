@@ -13,7 +13,7 @@
 
 namespace rl::test {
 
-struct TiffSpec {
+struct TiffFixture {
   int width = 0;
   int height = 0;
   int bits = 8;
@@ -42,11 +42,11 @@ struct TiffSpec {
   int resolutionUnit = RESUNIT_INCH;
 };
 
-// Bytes of one scanline of spec.data.
-std::size_t tiffLineBytes(const TiffSpec& spec);
+// Bytes of one scanline of fixture.data.
+std::size_t tiffLineBytes(const TiffFixture& fixture);
 
-// Writes the spec as a one-page file; false on a libtiff failure.
-bool writeTiffSpec(const QString& path, const TiffSpec& spec);
+// Writes the fixture as a one-page file; false on a libtiff failure.
+bool writeTiffFixture(const QString& path, const TiffFixture& fixture);
 
 // A classic little-endian single-page file as libtiff writes it (pixel data,
 // then the directory) with the directory and its values moved to the front.
@@ -56,8 +56,9 @@ QByteArray directoryFirst(const QByteArray& tiff);
 // The offset of the pixel data in a directoryFirst() file.
 std::uint32_t pixelDataStart(const QByteArray& directoryFirstTiff);
 
-// Sets the inline value of a SHORT or LONG tag of a directoryFirst() file;
-// false when the tag is not there.
+// Sets the single value of a SHORT or LONG tag of a directoryFirst() file,
+// widening a SHORT to LONG for values above 65535; false when the tag is not
+// there.
 bool patchTiffTag(QByteArray& directoryFirstTiff, int tag, std::uint32_t value);
 
 }  // namespace rl::test

@@ -16,11 +16,11 @@
 namespace rl {
 namespace {
 
-using test::TiffSpec;
+using test::TiffFixture;
 
-TiffSpec spec(int width, int height, int bits, int samples, int photometric,
-              int compression = COMPRESSION_NONE) {
-  TiffSpec s;
+TiffFixture fixture(int width, int height, int bits, int samples, int photometric,
+                    int compression = COMPRESSION_NONE) {
+  TiffFixture s;
   s.width = width;
   s.height = height;
   s.bits = bits;
@@ -44,20 +44,20 @@ std::vector<std::uint16_t> colormap(int bits, bool eightBitValues = false) {
 
 struct QtCase {
   std::string name;
-  TiffSpec spec;
+  TiffFixture fixture;
   RowFormat format;
 };
 
 std::vector<QtCase> qtCases() {
   std::vector<QtCase> cases;
   unsigned seed = 1;
-  const auto add = [&](std::string name, TiffSpec s, RowFormat format,
-                       const std::function<void(TiffSpec&)>& after = {}) {
+  const auto add = [&](std::string name, TiffFixture s, RowFormat format,
+                       const std::function<void(TiffFixture&)>& after = {}) {
     test::fillSamples(s, seed++, s.compression == COMPRESSION_JPEG);
     if (after) after(s);
     cases.push_back({std::move(name), std::move(s), format});
   };
-  const auto with = [](TiffSpec s, const std::function<void(TiffSpec&)>& change) {
+  const auto with = [](TiffFixture s, const std::function<void(TiffFixture&)>& change) {
     change(s);
     return s;
   };
@@ -66,45 +66,45 @@ std::vector<QtCase> qtCases() {
   const RowFormat rgb = RowFormat::Rgb24;
 
   // Bilevel: every codec for 1 bit, both photometrics, fill order, tiles.
-  const TiffSpec white = spec(37, 21, 1, 1, PHOTOMETRIC_MINISWHITE);
+  const TiffFixture white = fixture(37, 21, 1, 1, PHOTOMETRIC_MINISWHITE);
   add("BilevelMinIsWhite", white, bilevel);
-  add("BilevelMinIsBlack", spec(37, 21, 1, 1, PHOTOMETRIC_MINISBLACK), bilevel);
-  add("BilevelPackBits", with(white, [](TiffSpec& s) { s.compression = COMPRESSION_PACKBITS; }), bilevel);
-  add("BilevelLzw", with(white, [](TiffSpec& s) { s.compression = COMPRESSION_LZW; }), bilevel);
+  add("BilevelMinIsBlack", fixture(37, 21, 1, 1, PHOTOMETRIC_MINISBLACK), bilevel);
+  add("BilevelPackBits", with(white, [](TiffFixture& s) { s.compression = COMPRESSION_PACKBITS; }), bilevel);
+  add("BilevelLzw", with(white, [](TiffFixture& s) { s.compression = COMPRESSION_LZW; }), bilevel);
   add("BilevelG3OneD",
       with(white,
-           [](TiffSpec& s) {
+           [](TiffFixture& s) {
              s.compression = COMPRESSION_CCITTFAX3;
              s.group3Options = 0;
            }),
       bilevel);
   add("BilevelG3TwoD",
       with(white,
-           [](TiffSpec& s) {
+           [](TiffFixture& s) {
              s.compression = COMPRESSION_CCITTFAX3;
              s.group3Options = GROUP3OPT_2DENCODING;
            }),
       bilevel);
-  add("BilevelG4", with(white, [](TiffSpec& s) { s.compression = COMPRESSION_CCITTFAX4; }), bilevel);
+  add("BilevelG4", with(white, [](TiffFixture& s) { s.compression = COMPRESSION_CCITTFAX4; }), bilevel);
   add("BilevelG4FillOrderLsbFirst",
       with(white,
-           [](TiffSpec& s) {
+           [](TiffFixture& s) {
              s.compression = COMPRESSION_CCITTFAX4;
              s.fillOrder = FILLORDER_LSB2MSB;
            }),
       bilevel);
-  add("BilevelUncompressedLsbFirst", with(white, [](TiffSpec& s) { s.fillOrder = FILLORDER_LSB2MSB; }),
+  add("BilevelUncompressedLsbFirst", with(white, [](TiffFixture& s) { s.fillOrder = FILLORDER_LSB2MSB; }),
       bilevel);
   add("BilevelG4BigTiff",
       with(white,
-           [](TiffSpec& s) {
+           [](TiffFixture& s) {
              s.compression = COMPRESSION_CCITTFAX4;
              s.bigTiff = true;
            }),
       bilevel);
   add("BilevelTiledDeflate",
       with(white,
-           [](TiffSpec& s) {
+           [](TiffFixture& s) {
              s.compression = COMPRESSION_ADOBE_DEFLATE;
              s.tileWidth = 32;
              s.tileLength = 16;
@@ -112,136 +112,146 @@ std::vector<QtCase> qtCases() {
       bilevel);
   add("BilevelStripsOrientationBottomLeft",
       with(white,
-           [](TiffSpec& s) {
+           [](TiffFixture& s) {
              s.rowsPerStrip = 4;
              s.orientation = ORIENTATION_BOTLEFT;
            }),
       bilevel);
 
   // Gray: 2, 4, 8 and 16 bits, predictors, tiles.
-  add("Gray2", spec(37, 21, 2, 1, PHOTOMETRIC_MINISBLACK), indexed);
-  add("Gray2MinIsWhite", spec(37, 21, 2, 1, PHOTOMETRIC_MINISWHITE), indexed);
-  add("Gray4", spec(37, 21, 4, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_PACKBITS), indexed);
-  add("Gray4MinIsWhite", spec(37, 21, 4, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_LZW), indexed);
-  add("Gray8", spec(37, 21, 8, 1, PHOTOMETRIC_MINISBLACK), indexed);
-  add("Gray8MinIsWhite", spec(37, 21, 8, 1, PHOTOMETRIC_MINISWHITE), indexed);
+  add("Gray2", fixture(37, 21, 2, 1, PHOTOMETRIC_MINISBLACK), indexed);
+  add("Gray2MinIsWhite", fixture(37, 21, 2, 1, PHOTOMETRIC_MINISWHITE), indexed);
+  add("Gray4", fixture(37, 21, 4, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_PACKBITS), indexed);
+  add("Gray4MinIsWhite", fixture(37, 21, 4, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_LZW), indexed);
+  add("Gray8", fixture(37, 21, 8, 1, PHOTOMETRIC_MINISBLACK), indexed);
+  add("Gray8MinIsWhite", fixture(37, 21, 8, 1, PHOTOMETRIC_MINISWHITE), indexed);
   add("Gray8LzwPredictor",
-      with(spec(37, 21, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW),
-           [](TiffSpec& s) {
+      with(fixture(37, 21, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW),
+           [](TiffFixture& s) {
              s.predictor = PREDICTOR_HORIZONTAL;
              s.rowsPerStrip = 5;
            }),
       indexed);
-  add("Gray8Deflate", spec(37, 21, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_DEFLATE), indexed);
+  add("Gray8Deflate", fixture(37, 21, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_DEFLATE), indexed);
   add("Gray8Tiled",
-      with(spec(37, 21, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW),
-           [](TiffSpec& s) {
+      with(fixture(37, 21, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW),
+           [](TiffFixture& s) {
              s.tileWidth = 16;
              s.tileLength = 16;
            }),
       indexed);
-  add("Gray8Jpeg", spec(37, 21, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG), indexed);
-  add("Gray16", spec(37, 21, 16, 1, PHOTOMETRIC_MINISBLACK), indexed);
+  add("Gray8Jpeg", fixture(37, 21, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG), indexed);
+  add("Gray8UnspecifiedExtra",
+      with(fixture(37, 21, 8, 2, PHOTOMETRIC_MINISBLACK),
+           [](TiffFixture& s) { s.extraSamples = {EXTRASAMPLE_UNSPECIFIED}; }),
+      indexed);
+  add("Gray16", fixture(37, 21, 16, 1, PHOTOMETRIC_MINISBLACK), indexed);
   add("Gray16DeflatePredictor",
-      with(spec(37, 21, 16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE),
-           [](TiffSpec& s) { s.predictor = PREDICTOR_HORIZONTAL; }),
+      with(fixture(37, 21, 16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE),
+           [](TiffFixture& s) { s.predictor = PREDICTOR_HORIZONTAL; }),
       indexed);
 
   // Palette: 1 to 8 bits; smaller maps holding 8-bit values taken as such.
   for (const int bits : {1, 2, 4, 8})
     add("Palette" + std::to_string(bits),
-        with(spec(37, 21, bits, 1, PHOTOMETRIC_PALETTE, COMPRESSION_LZW),
-             [bits](TiffSpec& s) { s.colormap = colormap(bits); }),
+        with(fixture(37, 21, bits, 1, PHOTOMETRIC_PALETTE, COMPRESSION_LZW),
+             [bits](TiffFixture& s) { s.colormap = colormap(bits); }),
         indexed);
   add("Palette4EightBitValues",
-      with(spec(37, 21, 4, 1, PHOTOMETRIC_PALETTE), [](TiffSpec& s) { s.colormap = colormap(4, true); }),
+      with(fixture(37, 21, 4, 1, PHOTOMETRIC_PALETTE),
+           [](TiffFixture& s) { s.colormap = colormap(4, true); }),
       indexed);
 
   // RGB: 8 and 16 bits, strips, tiles, separate planes, alpha of each kind.
-  add("Rgb8", spec(37, 21, 8, 3, PHOTOMETRIC_RGB), rgb);
+  add("Rgb8", fixture(37, 21, 8, 3, PHOTOMETRIC_RGB), rgb);
   add("Rgb8LzwPredictorStrips",
-      with(spec(37, 21, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW),
-           [](TiffSpec& s) {
+      with(fixture(37, 21, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW),
+           [](TiffFixture& s) {
              s.predictor = PREDICTOR_HORIZONTAL;
              s.rowsPerStrip = 3;
            }),
       rgb);
   add("Rgb8SeparateDeflate",
-      with(spec(37, 21, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE),
-           [](TiffSpec& s) {
+      with(fixture(37, 21, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE),
+           [](TiffFixture& s) {
              s.separatePlanes = true;
              s.rowsPerStrip = 4;
            }),
       rgb);
   add("Rgb8SeparateTiled",
-      with(spec(37, 21, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_PACKBITS),
-           [](TiffSpec& s) {
+      with(fixture(37, 21, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_PACKBITS),
+           [](TiffFixture& s) {
              s.separatePlanes = true;
              s.tileWidth = 16;
              s.tileLength = 16;
            }),
       rgb);
   add("Rgb8TiledLzw",
-      with(spec(37, 21, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW),
-           [](TiffSpec& s) {
+      with(fixture(37, 21, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW),
+           [](TiffFixture& s) {
              s.tileWidth = 32;
              s.tileLength = 16;
            }),
       rgb);
   add("Rgb8BigTiff",
-      with(spec(37, 21, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW), [](TiffSpec& s) { s.bigTiff = true; }), rgb);
+      with(fixture(37, 21, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW), [](TiffFixture& s) { s.bigTiff = true; }),
+      rgb);
   add("Rgb8OrientationBottomRight",
-      with(spec(37, 21, 8, 3, PHOTOMETRIC_RGB), [](TiffSpec& s) { s.orientation = ORIENTATION_BOTRIGHT; }),
+      with(fixture(37, 21, 8, 3, PHOTOMETRIC_RGB),
+           [](TiffFixture& s) { s.orientation = ORIENTATION_BOTRIGHT; }),
       rgb);
   add("Rgb8OrientationLeftBottom",
-      with(spec(37, 21, 8, 3, PHOTOMETRIC_RGB), [](TiffSpec& s) { s.orientation = ORIENTATION_LEFTBOT; }),
+      with(fixture(37, 21, 8, 3, PHOTOMETRIC_RGB),
+           [](TiffFixture& s) { s.orientation = ORIENTATION_LEFTBOT; }),
       rgb);
-  add("Rgb16", spec(37, 21, 16, 3, PHOTOMETRIC_RGB), rgb);
+  add("Rgb16", fixture(37, 21, 16, 3, PHOTOMETRIC_RGB), rgb);
   add("Rgb16TiledLzwPredictor",
-      with(spec(37, 21, 16, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW),
-           [](TiffSpec& s) {
+      with(fixture(37, 21, 16, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW),
+           [](TiffFixture& s) {
              s.predictor = PREDICTOR_HORIZONTAL;
              s.tileWidth = 16;
              s.tileLength = 16;
            }),
       rgb);
   const auto alpha = [&](int bits, std::uint16_t kind) {
-    return with(spec(37, 21, bits, 4, PHOTOMETRIC_RGB, COMPRESSION_LZW),
-                [kind](TiffSpec& s) { s.extraSamples = {kind}; });
+    return with(fixture(37, 21, bits, 4, PHOTOMETRIC_RGB, COMPRESSION_LZW),
+                [kind](TiffFixture& s) { s.extraSamples = {kind}; });
   };
-  const auto premultiply = [](TiffSpec& s) { test::premultiplyByAlpha(s, 3); };
+  const auto premultiply = [](TiffFixture& s) { test::premultiplyByAlpha(s, 3); };
   add("Rgb8UnassociatedAlpha", alpha(8, EXTRASAMPLE_UNASSALPHA), rgb);
   add("Rgb8AssociatedAlpha", alpha(8, EXTRASAMPLE_ASSOCALPHA), rgb, premultiply);
   add("Rgb8UnspecifiedExtra", alpha(8, EXTRASAMPLE_UNSPECIFIED), rgb);
   add("Rgb8AssociatedAlphaSeparate",
-      with(alpha(8, EXTRASAMPLE_ASSOCALPHA), [](TiffSpec& s) { s.separatePlanes = true; }), rgb, premultiply);
+      with(alpha(8, EXTRASAMPLE_ASSOCALPHA), [](TiffFixture& s) { s.separatePlanes = true; }), rgb,
+      premultiply);
   add("Rgb16UnassociatedAlpha", alpha(16, EXTRASAMPLE_UNASSALPHA), rgb);
   add("Rgb16AssociatedAlpha", alpha(16, EXTRASAMPLE_ASSOCALPHA), rgb, premultiply);
 
   // CMYK, YCbCr JPEG, and what only libtiff's RGBA interface converts.
-  add("Cmyk", spec(37, 21, 8, 4, PHOTOMETRIC_SEPARATED, COMPRESSION_LZW), rgb);
+  add("Cmyk", fixture(37, 21, 8, 4, PHOTOMETRIC_SEPARATED, COMPRESSION_LZW), rgb);
   add("CmykSeparate",
-      with(spec(37, 21, 8, 4, PHOTOMETRIC_SEPARATED), [](TiffSpec& s) { s.separatePlanes = true; }), rgb);
+      with(fixture(37, 21, 8, 4, PHOTOMETRIC_SEPARATED), [](TiffFixture& s) { s.separatePlanes = true; }),
+      rgb);
   add("JpegYCbCrSubsampled",
-      with(spec(37, 21, 8, 3, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG),
-           [](TiffSpec& s) {
+      with(fixture(37, 21, 8, 3, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG),
+           [](TiffFixture& s) {
              s.ycbcrSubsampling = 2;
              s.rowsPerStrip = 16;
            }),
       rgb);
   add("JpegYCbCrTiled",
-      with(spec(37, 21, 8, 3, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG),
-           [](TiffSpec& s) {
+      with(fixture(37, 21, 8, 3, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG),
+           [](TiffFixture& s) {
              s.ycbcrSubsampling = 2;
              s.tileWidth = 16;
              s.tileLength = 16;
            }),
       rgb);
-  add("JpegRgb", spec(37, 21, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_JPEG), rgb);
-  add("CieLab", spec(37, 21, 8, 3, PHOTOMETRIC_CIELAB, COMPRESSION_LZW), rgb);
+  add("JpegRgb", fixture(37, 21, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_JPEG), rgb);
+  add("CieLab", fixture(37, 21, 8, 3, PHOTOMETRIC_CIELAB, COMPRESSION_LZW), rgb);
   add("CieLabTiledOrientationBottomLeft",
-      with(spec(37, 21, 8, 3, PHOTOMETRIC_CIELAB, COMPRESSION_LZW),
-           [](TiffSpec& s) {
+      with(fixture(37, 21, 8, 3, PHOTOMETRIC_CIELAB, COMPRESSION_LZW),
+           [](TiffFixture& s) {
              s.tileWidth = 16;
              s.tileLength = 16;
              s.orientation = ORIENTATION_BOTLEFT;
@@ -251,14 +261,14 @@ std::vector<QtCase> qtCases() {
   // Resolutions in each unit.
   add("ResolutionInch",
       with(white,
-           [](TiffSpec& s) {
+           [](TiffFixture& s) {
              s.xResolution = 300;
              s.yResolution = 200;
            }),
       bilevel);
   add("ResolutionCentimetre",
       with(white,
-           [](TiffSpec& s) {
+           [](TiffFixture& s) {
              s.xResolution = 118.11f;
              s.yResolution = 40;
              s.resolutionUnit = RESUNIT_CENTIMETER;
@@ -266,7 +276,7 @@ std::vector<QtCase> qtCases() {
       bilevel);
   add("ResolutionNoUnit",
       with(white,
-           [](TiffSpec& s) {
+           [](TiffFixture& s) {
              s.xResolution = 300;
              s.yResolution = 300;
              s.resolutionUnit = RESUNIT_NONE;
@@ -283,7 +293,7 @@ TEST_P(TiffMatchesQt, EveryPixelSizeAndResolution) {
   const QtCase& c = GetParam();
   QTemporaryDir dir;
   const QString path = dir.filePath("image.tif");
-  ASSERT_TRUE(test::writeTiffSpec(path, c.spec));
+  ASSERT_TRUE(test::writeTiffFixture(path, c.fixture));
   const auto qt = loadImageFile(path);
   ASSERT_NE(qt, nullptr);
   const test::DecodedTiff decoded = test::decodeTiff(path.toStdString());

@@ -34,15 +34,15 @@ Rgb colourAt(const DecodedTiff& decoded, int x, int y) {
   return {p[0], p[1], p[2]};
 }
 
-void fillSamples(TiffSpec& spec, unsigned seed, bool smooth) {
-  const std::size_t lineBytes = tiffLineBytes(spec);
-  spec.data.assign(lineBytes * static_cast<std::size_t>(spec.height), 0);
-  const std::uint32_t max = spec.bits == 16 ? 65535u : (1u << spec.bits) - 1;
+void fillSamples(TiffFixture& fixture, unsigned seed, bool smooth) {
+  const std::size_t lineBytes = tiffLineBytes(fixture);
+  fixture.data.assign(lineBytes * static_cast<std::size_t>(fixture.height), 0);
+  const std::uint32_t max = fixture.bits >= 32 ? 0xFFFFFFFFu : (1u << fixture.bits) - 1;
   std::uint32_t state = seed * 2654435761u + 1;
-  for (int y = 0; y < spec.height; ++y) {
-    std::uint8_t* line = spec.data.data() + lineBytes * static_cast<std::size_t>(y);
-    for (int x = 0; x < spec.width; ++x)
-      for (int s = 0; s < spec.samples; ++s) {
+  for (int y = 0; y < fixture.height; ++y) {
+    std::uint8_t* line = fixture.data.data() + lineBytes * static_cast<std::size_t>(y);
+    for (int x = 0; x < fixture.width; ++x)
+      for (int s = 0; s < fixture.samples; ++s) {
         state = state * 1664525u + 1013904223u;
         std::uint32_t v = (state >> 8) & max;
         if (smooth)
@@ -51,39 +51,41 @@ void fillSamples(TiffSpec& spec, unsigned seed, bool smooth) {
           v = 0;
         else if ((state >> 28) == 1)
           v = max;
-        const std::size_t i = static_cast<std::size_t>(x) * static_cast<std::size_t>(spec.samples) +
+        const std::size_t i = static_cast<std::size_t>(x) * static_cast<std::size_t>(fixture.samples) +
                               static_cast<std::size_t>(s);
-        if (spec.bits == 16) {
+        if (fixture.bits == 32) {
+          std::memcpy(line + 4 * i, &v, 4);
+        } else if (fixture.bits == 16) {
           const auto w = static_cast<std::uint16_t>(v);
           std::memcpy(line + 2 * i, &w, 2);
-        } else if (spec.bits == 8) {
+        } else if (fixture.bits == 8) {
           line[i] = static_cast<std::uint8_t>(v);
         } else {
-          const std::size_t bit = i * static_cast<std::size_t>(spec.bits);
-          line[bit / 8] = static_cast<std::uint8_t>(line[bit / 8] | (v << (8 - spec.bits - bit % 8)));
+          const std::size_t bit = i * static_cast<std::size_t>(fixture.bits);
+          line[bit / 8] = static_cast<std::uint8_t>(line[bit / 8] | (v << (8 - fixture.bits - bit % 8)));
         }
       }
     // Bits past the last pixel are set: the decoder must clear them.
     const std::size_t usedBits =
-        static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.bits * spec.samples);
+        static_cast<std::size_t>(fixture.width) * static_cast<std::size_t>(fixture.bits * fixture.samples);
     if (usedBits % 8)
       line[lineBytes - 1] = static_cast<std::uint8_t>(line[lineBytes - 1] | (0xFFu >> (usedBits % 8)));
   }
 }
 
-void premultiplyByAlpha(TiffSpec& spec, int colourSamples) {
-  const std::size_t n = static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.height);
-  const auto stride = static_cast<std::size_t>(spec.samples);
+void premultiplyByAlpha(TiffFixture& fixture, int colourSamples) {
+  const std::size_t n = static_cast<std::size_t>(fixture.width) * static_cast<std::size_t>(fixture.height);
+  const auto stride = static_cast<std::size_t>(fixture.samples);
   for (std::size_t i = 0; i < n; ++i) {
-    if (spec.bits == 8) {
-      std::uint8_t* p = spec.data.data() + i * stride;
+    if (fixture.bits == 8) {
+      std::uint8_t* p = fixture.data.data() + i * stride;
       for (int c = 0; c < colourSamples; ++c) p[c] = static_cast<std::uint8_t>(p[c] * p[colourSamples] / 255);
     } else {
       std::uint16_t p[8];
-      std::memcpy(p, spec.data.data() + 2 * i * stride, 2 * stride);
+      std::memcpy(p, fixture.data.data() + 2 * i * stride, 2 * stride);
       for (int c = 0; c < colourSamples; ++c)
         p[c] = static_cast<std::uint16_t>(std::uint32_t{p[c]} * p[colourSamples] / 65535u);
-      std::memcpy(spec.data.data() + 2 * i * stride, p, 2 * stride);
+      std::memcpy(fixture.data.data() + 2 * i * stride, p, 2 * stride);
     }
   }
 }

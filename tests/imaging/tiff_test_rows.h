@@ -21,12 +21,12 @@ DecodedTiff decodeTiff(const std::string& path);
 // The colour of pixel (x, y) of decoded rows.
 Rgb colourAt(const DecodedTiff& decoded, int x, int y);
 
-// Fills spec.data with varied samples, a good share of them 0 and the
+// Fills fixture.data with varied samples, a good share of them 0 and the
 // largest value; smooth gradients instead when `smooth` (for JPEG).
-void fillSamples(TiffSpec& spec, unsigned seed, bool smooth = false);
+void fillSamples(TiffFixture& fixture, unsigned seed, bool smooth = false);
 
-// Scales the colour samples of spec.data by the alpha sample after them,
+// Scales the colour samples of fixture.data by the alpha sample after them,
 // as premultiplied (associated) alpha requires.
-void premultiplyByAlpha(TiffSpec& spec, int colourSamples);
+void premultiplyByAlpha(TiffFixture& fixture, int colourSamples);
 
 }  // namespace rl::test

@@ -7,9 +7,11 @@
 #include <cstdlib>
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QRandomGenerator>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "tests/settings/test_files.h"
@@ -97,7 +99,8 @@ TEST(IniFile, ForeignLinesStayByteForByte) {
 
 // Image names that Linux allows and the raw INI form cannot carry: written as
 // value and as part of both section names, they come back exactly and touch
-// nothing else.
+// nothing else; as values, without the blanks around them, which are no part
+// of a value.
 TEST(IniFile, AwkwardImageNamesComeBackExactly) {
   const std::vector<QString> names = {
       U("/home/u/café.tif"),     U("/tmp/😀.png"),        U("/tmp/two\nlines.tif"), U("/tmp/cr\r\nlf.tif"),
@@ -106,6 +109,9 @@ TEST(IniFile, AwkwardImageNamesComeBackExactly) {
       U("/tmp/a=b;c.tif"),       U("/tmp/¥100.tif"),      U("/tmp/ゾ表～①髙.tif"),  U("tab\tname.tif"),
       U("/tmp/100%.tif"),        U(""),                   U("/tmp/\xEF\xBF\xBD.tif"),
   };
+  const QHash<QString, QString> valueRead = {{U(" lead.tif"), U("lead.tif")},
+                                             {U(" lead.tif,1,2,3"), U("lead.tif,1,2,3")},
+                                             {U("trail.tif "), U("trail.tif")}};
   for (const QString& name : names) {
     SCOPED_TRACE(name.toStdString());
     ScratchDir dir;
@@ -121,9 +127,10 @@ TEST(IniFile, AwkwardImageNamesComeBackExactly) {
     EXPECT_TRUE(bytes.startsWith(guard));
     EXPECT_EQ(bytes.count('\n'), 2 + 6);  // guard, then three sections of one key
     EXPECT_EQ(bytes.count('\r'), 2 + 6);
-    EXPECT_EQ(ini.ReadString(U("ファイル"), U("入力名"), U("?")), name);
+    EXPECT_EQ(ini.ReadString(U("ファイル"), U("入力名"), U("?")), valueRead.value(name, name));
     EXPECT_EQ(ini.ReadFloat(name + U("変換"), QStringLiteral("A"), 0), 2.5);
-    EXPECT_EQ(ini.ReadString(name + U("座標"), QStringLiteral("1"), U("?")), name + U(",1,2,3"));
+    EXPECT_EQ(ini.ReadString(name + U("座標"), QStringLiteral("1"), U("?")),
+              valueRead.value(name + U(",1,2,3"), name + U(",1,2,3")));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Guard"), QStringLiteral("K"), U("?")), U("V"));
 
     // Writing again replaces in place.
@@ -188,6 +195,60 @@ TEST(IniFile, NumbersWrittenAreReadBack) {
   EXPECT_EQ(ini.ReadString(s, QStringLiteral("B"), QString()), QStringLiteral("0"));
 }
 
+// Blanks around a value are no part of it: they are left out, and the rest
+// is stored as Windows would store it; only what truly needs the escaped form
+// gets it.
+TEST(IniFile, BlanksAroundAValueAreLeftOut) {
+  struct Case {
+    QString value;
+    QByteArray line;  // as stored
+    QString read;
+  };
+  const std::vector<Case> cases = {
+      {U("100,200,35.5,40 "), "1=100,200,35.5,40", U("100,200,35.5,40")},
+      {U(" \t12,34\t "), "1=12,34", U("12,34")},
+      {U("10, 20,30,40"), "1=10, 20,30,40", U("10, 20,30,40")},
+      {U("   "), "1=", U("")},
+      {U("1,2,\"3\",4 "), "1=1,2,\"3\",4", U("1,2,\"3\",4")},
+      {U(" 1,2,café,4 "), "1=<utf8>1,2,caf%C3%A9,4", U("1,2,café,4")},
+      {U(" \"quoted\" "), "1=<utf8>%22quoted%22", U("\"quoted\"")},
+      {U("1,2,\t3,4 "), "1=<utf8>1,2,%093,4", U("1,2,\t3,4")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value.toStdString());
+    ScratchDir dir;
+    IniFile ini(dir.File(QStringLiteral("rastline2.Ini")));
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("1"), c.value);
+    EXPECT_EQ(ReadBytes(ini.Path()), "[S]\r\n" + c.line + "\r\n");
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("1"), U("?")), c.read);
+  }
+}
+
+// The numbered keys are found in one pass, as ReadString would find each.
+TEST(IniFile, NumberedValuesAreThoseReadStringFinds) {
+  ScratchDir dir;
+  const QString path = dir.File(QStringLiteral("rastline2.Ini"));
+  WriteBytes(path,
+             "[P]\n2=two\n01=zero-one\n+3=plus\n 4 = four \n2=again\n5=\"five\"\nx=y\n"
+             "2147483647=max\n2147483648=over\n6=six\n"
+             "[Q]\n7=other\n[p]\n8=repeated section\n");
+  const IniFile ini(path);
+  std::map<std::int32_t, QString> expected;
+  for (std::int32_t i : {1, 2, 3, 4, 5, 6, 7, 8, 2147483647}) {
+    const QString value = ini.ReadString(QStringLiteral("P"), QString::number(i), U("<missing>"));
+    if (value != U("<missing>")) expected.emplace(i, value);
+  }
+  EXPECT_EQ(expected,
+            (std::map<std::int32_t, QString>{
+                {2, U("two")}, {4, U("four")}, {5, U("five")}, {6, U("six")}, {2147483647, U("max")}}));
+  EXPECT_EQ(ini.ReadNumberedValues(QStringLiteral("p"), 2147483647), expected);
+  expected.erase(2147483647);
+  expected.erase(6);
+  EXPECT_EQ(ini.ReadNumberedValues(QStringLiteral("P"), 5), expected);
+  EXPECT_TRUE(ini.ReadNumberedValues(QStringLiteral("P"), 0).empty());
+  EXPECT_TRUE(ini.ReadNumberedValues(QStringLiteral("none"), 10).empty());
+}
+
 TEST(IniFile, AFailedWriteThrowsWithThePathAndChangesNothing) {
   ScratchDir dir;
   const QString file = dir.File(QStringLiteral("plain"));
@@ -198,14 +259,28 @@ TEST(IniFile, AFailedWriteThrowsWithThePathAndChangesNothing) {
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   const QString folder = dir.File(QStringLiteral("folder.Ini"));
   ASSERT_TRUE(QDir().mkdir(folder));
-  for (const QString& path : {file + QStringLiteral("/rastline2.Ini"), QStringLiteral("/proc/rastline2.Ini"), fifo,
-                              folder}) {
+  const struct {
+    QString path;
+    std::string reason;  // empty: in the kernel's words
+  } cases[] = {
+      {file + QStringLiteral("/rastline2.Ini"), std::generic_category().message(ENOTDIR)},
+      {QStringLiteral("/proc/rastline2.Ini"), {}},
+      {fifo, "Not a regular file"},
+      {folder, std::generic_category().message(EISDIR)},
+  };
+  for (const auto& [path, reason] : cases) {
     IniFile ini(path);
     try {
       ini.WriteString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("2"));
       ADD_FAILURE() << path.toStdString();
     } catch (const SettingsError& e) {
-      EXPECT_EQ(std::string(e.what()), "Unable to write to " + path.toStdString());
+      const std::string said = e.what();
+      const std::string start = "Unable to write to " + path.toStdString() + ": ";
+      EXPECT_EQ(said.substr(0, start.size()), start);
+      EXPECT_GT(said.size(), start.size());
+      if (!reason.empty()) {
+        EXPECT_EQ(said.substr(start.size()), reason);
+      }
     }
     EXPECT_THROW(ini.WriteFloat(QStringLiteral("S"), QStringLiteral("A"), 1), SettingsError);
     EXPECT_THROW(ini.WriteBool(QStringLiteral("S"), QStringLiteral("A"), true), SettingsError);
@@ -226,10 +301,14 @@ void ReadOnlyFileOrFolderBody() {
   EXPECT_THROW(ini.WriteString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("2")), SettingsError);
   QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   QFile::setPermissions(dir.Path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-  EXPECT_THROW(ini.WriteString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("2")), SettingsError);
+  // A new file cannot be made in the folder; the writable file is written in place.
+  IniFile fresh(dir.File(QStringLiteral("fresh.Ini")));
+  EXPECT_THROW(fresh.WriteString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("2")),
+               SettingsError);
+  ini.WriteString(QStringLiteral("S"), QStringLiteral("B"), QStringLiteral("2"));
   QFile::setPermissions(dir.Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  EXPECT_EQ(ReadBytes(path), "[S]\nA=1\n");
-  EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("A"), QString()), QStringLiteral("1"));
+  EXPECT_EQ(ReadBytes(path), "[S]\nA=1\nB=2\n");
+  EXPECT_EQ(dir.Entries(), QStringList{QStringLiteral("rastline2.Ini")});
 }
 
 TEST(IniFile, ReadOnlyFileOrFolderIsAWriteError) {

@@ -56,7 +56,7 @@ TEST(ProfileEscape, TextsTheRawFormCannotCarryAreEscapedAndComeBack) {
       {QStringLiteral("two\nlines"), ProfileField::Value},
       {QStringLiteral("cr\r\nlf"), ProfileField::Section},
       {QStringLiteral("tab\there"), ProfileField::Key},
-      {QStringLiteral(" lead"), ProfileField::Value},
+      {QStringLiteral(" lead"), ProfileField::Key},
       {QStringLiteral("trail "), ProfileField::Section},
       {QStringLiteral("\"quoted\""), ProfileField::Value},
       {QStringLiteral("'single'"), ProfileField::Value},
@@ -73,6 +73,28 @@ TEST(ProfileEscape, TextsTheRawFormCannotCarryAreEscapedAndComeBack) {
     ExpectSafeEscape(stored);
     EXPECT_EQ(DecodeProfileValue(stored), c.text) << stored.data();
   }
+}
+
+// Every reader drops the blanks around a value, so they are left out rather
+// than escaped; names keep theirs through the escaped form.
+TEST(ProfileEscape, BlanksAroundAValueAreLeftOut) {
+  struct Case {
+    const char* text;
+    ProfileField field;
+    QByteArray stored;
+  };
+  const std::vector<Case> cases = {
+      {" lead", ProfileField::Value, "lead"},
+      {"100,200,35.5,40 ", ProfileField::Value, "100,200,35.5,40"},
+      {"\t 40 \t", ProfileField::Value, "40"},
+      {"  ", ProfileField::Value, ""},
+      {" 図面 1.tif ", ProfileField::Value, Sjis("図面 1.tif")},
+      {" \"40\"", ProfileField::Value, "<utf8>%2240%22"},
+      {"trail ", ProfileField::Key, "<utf8>trail%20"},
+      {" lead", ProfileField::Section, "<utf8>%20lead"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(EncodeProfileText(QString::fromUtf8(c.text), c.field), c.stored) << c.text;
 }
 
 TEST(ProfileEscape, HandEditedEscapesReadInEitherCaseOrAsTheyStand) {

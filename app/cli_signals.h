@@ -1,0 +1,28 @@
+#pragma once
+// Stop requests by signal (SIGINT, SIGTERM, SIGHUP) for a batch: the handler
+// only records which signal came, and the batch polls it at every
+// checkpoint, so each running sheet stops within 50 rows, its temporary
+// file is removed and no new sheet starts.
+#include <signal.h>
+
+#include <array>
+
+namespace rl {
+
+class StopSignals {
+ public:
+  // Installs the handlers; one instance at a time.
+  StopSignals();
+  // Puts the previous handlers back.
+  ~StopSignals();
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+  // The first signal received since construction, 0 while none came.
+  int received() const;
+
+ private:
+  std::array<struct sigaction, 3> previous_{};
+};
+
+}  // namespace rl
