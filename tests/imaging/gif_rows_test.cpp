@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/image_loader.h"
+#include "tests/imaging/qt_reference.h"
 #include "tests/imaging/gif_rows_fixtures.h"
 
 namespace rl {
