@@ -165,12 +165,12 @@ class ReadingControlsTest : public QObject {
     QCOMPARE(sample(220), 40);
     w.InkPreviewBox->setChecked(true);
     QVERIFY(messages_.isEmpty());
-    QCOMPARE(sample(100), 0) << "under the exact rule gray paper is ink";
+    QCOMPARE(sample(100), 0);  // under the exact rule gray paper is ink
     SetOptionsInDialog([](ReadingOptionsDialog& d) {
       d.fixedButton->setChecked(true);
       d.thresholdBox->setValue(200);
     });
-    QCOMPARE(sample(100), 255) << "the preview follows a changed rule at once";
+    QCOMPARE(sample(100), 255);  // the preview follows a changed rule at once
     QCOMPARE(sample(220), 0);
     QVERIFY(w.InkPreviewAction->isChecked());
     w.InkPreviewAction->setChecked(false);
