@@ -135,7 +135,9 @@ int TiffHandle::onError(TIFF*, void* self, const char*, const char* format, va_l
 
 int TiffHandle::onWarning(TIFF*, void* self, const char*, const char* format, va_list args) {
   auto* handle = static_cast<TiffHandle*>(self);
-  if (handle->warning_.empty()) handle->warning_ = formatMessage(format, args);
+  std::string text = formatMessage(format, args);
+  if (text.rfind("Premature EOF", 0) == 0) handle->dataEnded_ = true;
+  if (handle->warning_.empty()) handle->warning_ = std::move(text);
   return 1;
 }
 

@@ -30,7 +30,12 @@ class TiffHandle {
   void clearMessages() {
     error_.clear();
     warning_.clear();
+    dataEnded_ = false;
   }
+  // Whether a codec said since the last clearMessages() that its data ended
+  // before the row was whole: the fax codecs fill such a row and report
+  // success, with only a warning.
+  bool dataEnded() const { return dataEnded_; }
 
   // Throws the error for a failed read of `row`: Truncated when one of the
   // strips or tiles that hold it runs past the end of the file, Corrupt with
@@ -45,6 +50,7 @@ class TiffHandle {
   std::uint64_t fileSize_ = 0;
   std::string error_;
   std::string warning_;
+  bool dataEnded_ = false;
 };
 
 }  // namespace rl

@@ -77,6 +77,7 @@ class ScanlineRows : public TiffRows {
       handle.clearMessages();
       if (TIFFReadScanline(handle.tiff(), lines_[p].data(), y, samples_[p]) < 0)
         handle.throwReadError(row, {TIFFComputeStrip(handle.tiff(), y, samples_[p])});
+      if (handle.dataEnded()) throw ImageError(ImageFault::Truncated, row);
       assembler_.setPlane(p, lines_[p].data());
     }
     assembler_.toRow(out);
@@ -123,6 +124,7 @@ class StripRows : public TiffRows {
       const std::uint32_t strip = TIFFComputeStrip(tif, top, samples_[p]);
       if (TIFFReadEncodedStrip(tif, strip, strips_[p].data(), static_cast<tmsize_t>(strips_[p].size())) < 0)
         handle_->throwReadError(static_cast<std::int32_t>(top), {strip});
+      if (handle_->dataEnded()) throw ImageError(ImageFault::Truncated, static_cast<std::int32_t>(top));
     }
     top_ = top;
     loaded_ = true;
@@ -207,6 +209,7 @@ class TileRows : public TiffRows {
       for (std::uint32_t t = 0; t < grid_.across; ++t) {
         if (TIFFReadTile(tif, tile_.data(), t * grid_.width, top, 0, samples_[p]) < 0)
           handle_->throwReadError(static_cast<std::int32_t>(top), tilesOfRow(tif, grid_, top, samples_));
+        if (handle_->dataEnded()) throw ImageError(ImageFault::Truncated, static_cast<std::int32_t>(top));
         for (std::uint32_t r = 0; r < rows; ++r)
           std::memcpy(band_.data() + (p * grid_.length + r) * bandStride_ + t * tileRowBytes_,
                       tile_.data() + r * tileRowBytes_, tileRowBytes_);

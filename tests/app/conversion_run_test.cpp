@@ -153,12 +153,24 @@ TEST_F(ConversionRunTest, OutputNameAlwaysEndsInDxf) {
   EXPECT_FALSE(QFile::exists(Path("plan.dwg")));
 }
 
-TEST_F(ConversionRunTest, NoImageEndsSilentlyWithoutAFile) {
+TEST_F(ConversionRunTest, UnreadableImageEndsWithItsReasonAndWithoutAFile) {
   ImageHandle = IKFileLoad(Save(WhiteImage(2, 2), "old.png"));
   RunConversion(Path("missing.png"), Path("none.dxf"), false, host_);
-  EXPECT_TRUE(host_.log.isEmpty());
+  EXPECT_EQ(host_.log, QStringList{QStringLiteral("ファイルを開けません (No such file or directory)")});
   EXPECT_EQ(ImageHandle, 0u) << "the previous image is freed first";
   EXPECT_FALSE(QFile::exists(Path("none.dxf")));
+
+  // Data that ends at a row: the rows before it were read, yet no file stays.
+  QImage image = WhiteImage(300, 120);
+  image.setPixel(5, 5, qRgb(0, 0, 0));
+  QFile bmp(Save(image, "cut.bmp"));
+  ASSERT_TRUE(bmp.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(bmp.resize(bmp.size() - 20 * 900));  // the top 20 rows, stored last
+  bmp.close();
+  host_.log.clear();
+  RunConversion(bmp.fileName(), Path("cut.dxf"), false, host_);
+  EXPECT_EQ(host_.log, (QStringList{"0", QStringLiteral("読み込めません: 行 0 でデータが終わっています")}));
+  EXPECT_FALSE(QFile::exists(Path("cut.dxf")));
 }
 
 TEST_F(ConversionRunTest, UnwritableOutputRaisesAndLogsNoEnd) {

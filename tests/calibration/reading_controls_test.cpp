@@ -38,8 +38,15 @@ QString WriteScan(const QString& path, int dotsPerMeter) {
   if (dotsPerMeter > 0) {
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
+    image.save(path, "PNG");
+    return path;
   }
-  image.save(path, "PNG");
+  // Qt always writes a resolution: a BMP's is cleared in its header.
+  image.save(path, "BMP");
+  QFile file(path);
+  file.open(QIODevice::ReadWrite);
+  file.seek(38);
+  file.write(QByteArray(8, '\0'));
   return path;
 }
 
@@ -59,8 +66,10 @@ class ReadingControlsTest : public QObject {
   std::unique_ptr<ProgramWindows> windows_;
   QStringList messages_;
 
+  // The program started on image, as the settings file last named it.
   void Start(const QString& image) {
     windows_.reset();
+    IniFile(settings_).WriteString(FileSection(), InputNameKey(), image);
     windows_ = std::make_unique<ProgramWindows>(settings_);
     windows_->main.Edit2->setText(image);
     windows_->main.Edit1->setText(dir_.filePath("out.dxf"));
@@ -206,7 +215,7 @@ class ReadingControlsTest : public QObject {
   }
 
   void millimetreCommandIsRefusedWithoutAResolution() {
-    const QString scan = WriteScan(dir_.filePath("nodpi.png"), 0);
+    const QString scan = WriteScan(dir_.filePath("nodpi.bmp"), 0);
     Start(scan);
     TIdispf& w = windows_->calibration;
     CorrectionCoefficients = IdentityCoefficients;

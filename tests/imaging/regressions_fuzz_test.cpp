@@ -50,19 +50,19 @@ QByteArray WithTextChunk(QByteArray png, quint32 claimedBytes) {
   return png;
 }
 
-// Loading such a file in a child process: its pixels, which lie before the
-// bad chunk, are read whole, and nothing near the claimed size is reserved.
-// The child's exit code tells which went wrong; its output gives the numbers.
+// Loading such a file in a child process: the chunk that runs past the end
+// makes the file damaged, and nothing near its claimed size is reserved on
+// the way. The child's exit code tells which went wrong; its output gives
+// the numbers.
 int LoadOversizedChunkPng(const QString& path) {
   IKLoadLibrary();
   const long before = PeakKib();
   const IKHandle handle = IKFileLoad(path);
-  std::uint8_t ink[3] = {1, 1, 1};
-  std::uint8_t paper[3] = {1, 1, 1};
-  const bool read = IKGetPixel(handle, 2, 1, ink) && IKGetPixel(handle, 1, 1, paper);
+  std::uint8_t rgb[3];
+  const bool read = IKGetPixel(handle, 2, 1, rgb);
   const long grownMib = (PeakKib() - before) / 1024;
   std::fprintf(stderr, "handle %u, peak grew by %ld MiB\n", handle, grownMib);
-  if (!read || ink[0] != 0 || paper[0] != 255) return 1;
+  if (read) return 1;
   return grownMib < 256 ? 0 : 2;
 }
 
