@@ -101,30 +101,35 @@ QString convertHelp(QCommandLineParser& parser, const QString& program) {
   return withUsage(parser.helpText(), QStringLiteral("Usage: %1 convert [OPTIONS] IMAGE...").arg(program)) +
          QStringLiteral(
              "\n"
-             "Without --coefficients, --calibration-of, --calibration or --mm the drawing is in pixels (X "
-             "the\n"
-             "column, Y the row counted upwards from the bottom row); at most one of them may be given.\n"
+             "Without --coefficients, --calibration-of, --calibration or --mm the drawing\n"
+             "is in pixels (X the column, Y the row counted upwards from the bottom row);\n"
+             "at most one of them may be given.\n"
              "\n"
-             "Exit status: 0 every sheet converted or skipped, 1 a sheet failed (the others are still\n"
-             "converted), 2 usage error or an unusable option file (nothing converted), 128 + the signal's\n"
-             "number when stopped by SIGINT (130), SIGTERM (143) or SIGHUP (129). A sheet is written under "
-             "a\n"
-             "temporary name and renamed when complete, so a failed or stopped sheet leaves no DXF file.\n");
+             "Each sheet is written under a hidden temporary name beside its DXF file and\n"
+             "renamed when complete: a failed or stopped sheet leaves no DXF file.\n"
+             "\n"
+             "Exit status: 0 every sheet converted or skipped; 1 a sheet failed (the\n"
+             "others are still converted); 2 the command cannot run as given (usage, or a\n"
+             "list, settings or report file that cannot be used), nothing converted;\n"
+             "128 + the signal's number when stopped by SIGINT (130), SIGTERM (143) or\n"
+             "SIGHUP (129).\n");
 }
 
 QString mainHelp(QCommandLineParser& parser, const QString& program) {
-  return withUsage(parser.helpText(), QStringLiteral("Usage: %1\n"
-                                                     "       %1 convert [OPTIONS] IMAGE...\n"
-                                                     "       %1 --help | --version")
-                                          .arg(program)) +
+  return withUsage(parser.helpText(),
+                   QStringLiteral("Usage: %1\n"
+                                  "       %1 convert [OPTIONS] IMAGE...\n"
+                                  "       %1 --help | --version")
+                       .arg(program)) +
          QStringLiteral(
              "\n"
-             "Without arguments Rastline2 opens its windows. With a command it needs no display.\n"
+             "Without arguments Rastline2 opens its windows. With a command it needs no\n"
+             "display.\n"
              "\n"
              "Commands:\n"
-             "  convert                   Convert scanned drawings (BMP, GIF, PNG, TIFF) into DXF files,\n"
-             "                            each horizontal run of ink pixels one LINE. See\n"
-             "                            \"%1 convert --help\".\n")
+             "  convert        Convert scanned drawings (BMP, GIF, PNG, TIFF) into DXF\n"
+             "                 files, each horizontal run of ink pixels one LINE; see\n"
+             "                 \"%1 convert --help\".\n")
              .arg(program);
 }
 
@@ -292,7 +297,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
   parser.addOption(helpOption());
   parser.addOption(
       QCommandLineOption({QStringLiteral("v"), kVersion}, QStringLiteral("Show the version and exit.")));
-  parser.addPositionalArgument(QStringLiteral("COMMAND"), QStringLiteral("The command; only convert so far."),
+  parser.addPositionalArgument(QStringLiteral("COMMAND"), QStringLiteral("convert (see below)."),
                                QStringLiteral("COMMAND"));
   if (!parser.parse(arguments.isEmpty() ? QStringList{program} : arguments))
     return usageError(parser.errorText());

@@ -1,6 +1,7 @@
 #include "app/cli_main.h"
 
 #include <QCoreApplication>
+#include <csignal>
 #include <cstdio>
 
 #include "app/cli_arguments.h"
@@ -13,6 +14,10 @@ namespace {}  // namespace
 
 int runCommandLine(int argc, char** argv) {
   const QCoreApplication application(argc, argv);
+  // A write past the file-size limit (ulimit -f) would otherwise end the
+  // whole batch without a word; ignored, that sheet fails with "File too
+  // large" and the others go on.
+  std::signal(SIGXFSZ, SIG_IGN);
   const CommandLine command = parseCommandLine(QCoreApplication::arguments());
   switch (command.action) {
     case CommandAction::ShowHelp:

@@ -28,11 +28,16 @@ StopSignals::StopSignals() {
   sigemptyset(&action.sa_mask);
   // Restart interrupted reads and writes: the stop is seen at a checkpoint.
   action.sa_flags = SA_RESTART;
-  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &previous_[i]);
+  for (int i = 0; i < 3; ++i) {
+    sigaction(kSignals[i], nullptr, &previous_[i]);
+    if (previous_[i].sa_handler == SIG_IGN) continue;
+    installed_[i] = sigaction(kSignals[i], &action, nullptr) == 0;
+  }
 }
 
 StopSignals::~StopSignals() {
-  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+  for (int i = 0; i < 3; ++i)
+    if (installed_[i]) sigaction(kSignals[i], &previous_[i], nullptr);
 }
 
 int StopSignals::received() const { return receivedSignal.load(); }

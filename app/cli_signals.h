@@ -2,7 +2,8 @@
 // Stop requests by signal (SIGINT, SIGTERM, SIGHUP) for a batch: the handler
 // only records which signal came, and the batch polls it at every
 // checkpoint, so each running sheet stops within 50 rows, its temporary
-// file is removed and no new sheet starts.
+// file is removed and no new sheet starts. A signal ignored when the batch
+// starts (nohup, a shell's background job) stays ignored.
 #include <signal.h>
 
 #include <array>
@@ -23,6 +24,7 @@ class StopSignals {
 
  private:
   std::array<struct sigaction, 3> previous_{};
+  std::array<bool, 3> installed_{};
 };
 
 }  // namespace rl

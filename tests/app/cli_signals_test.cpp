@@ -1,5 +1,5 @@
 // Stop signals: recorded instead of ending the process, the first one kept,
-// and the previous handlers back once the batch is over.
+// the previous handlers back once the batch is over, ignored ones left so.
 #include "app/cli_signals.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +38,23 @@ TEST(CliSignals, RecordedWhileInstalledThenRestored) {
     }
     sigaction(signal, &saved, nullptr);
   }
+}
+
+TEST(CliSignals, AnIgnoredSignalStaysIgnored) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction saved {};
+  ASSERT_EQ(sigaction(SIGHUP, &ignore, &saved), 0);  // as nohup leaves it
+  {
+    const StopSignals stops;
+    std::raise(SIGHUP);
+    EXPECT_EQ(stops.received(), 0);
+  }
+  struct sigaction after {};
+  sigaction(SIGHUP, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, SIG_IGN);
+  sigaction(SIGHUP, &saved, nullptr);
 }
 
 }  // namespace
