@@ -15,6 +15,7 @@
 #include "dxf/dxf_writer.h"
 #include "dxf/fixed_format.h"
 #include "imaging/imagekit.h"
+#include "tests/imaging/fixture_writers.h"
 
 namespace rl {
 namespace {
@@ -251,6 +252,39 @@ TEST_F(ConversionRunTest, RowScanMatchesPerPixelDefinitionAcrossFormats) {
       const QByteArray slow = PerPixelDxf(path, Path("slow.dxf"));
       EXPECT_FALSE(fast.isEmpty());
       EXPECT_EQ(fast, slow) << name.toStdString();
+    }
+  }
+}
+
+// Files Qt cannot write: GIF (with a transparent index and a frame smaller
+// than its screen) and 4- and 32-bit BMP, in the widths that test the word
+// boundaries of the row scan.
+TEST_F(ConversionRunTest, RowScanMatchesPerPixelDefinitionOnGifAndBmp) {
+  std::mt19937 rng(11);
+  for (int width : {1, 63, 64, 65, 131}) {
+    const int height = 7;
+    std::vector<std::uint8_t> indices(static_cast<std::size_t>(width * height));
+    for (auto& i : indices) i = static_cast<std::uint8_t>(rng() % 4);
+    test::GifFrame frame{width, height, indices, 3};
+    const QString gif = Path(QStringLiteral("img%1.gif").arg(width));
+    ASSERT_TRUE(test::writeFile(gif, test::makeGif({255, 255, 255, 0, 0, 0, 255, 255, 254, 9, 9, 9}, {frame})));
+
+    std::vector<std::uint8_t> nibbles(indices);
+    const std::vector<std::uint8_t> palette{255, 255, 255, 0, 0, 0, 0, 0, 254, 255, 255, 0};
+    const QString bmp4 = Path(QStringLiteral("img%1-4.bmp").arg(width));
+    ASSERT_TRUE(test::writeFile(bmp4, test::makeBmp(width, height, 4, nibbles, palette)));
+
+    std::vector<std::uint8_t> bgrx;
+    for (std::uint8_t i : indices) bgrx.insert(bgrx.end(), {static_cast<std::uint8_t>(i == 1 ? 0 : 255), 255,
+                                                            static_cast<std::uint8_t>(i == 2 ? 254 : 255), 0});
+    const QString bmp32 = Path(QStringLiteral("img%1-32.bmp").arg(width));
+    ASSERT_TRUE(test::writeFile(bmp32, test::makeBmp(width, height, 32, bgrx)));
+
+    for (const QString& path : {gif, bmp4, bmp32}) {
+      RunConversion(path, Path("fast.dxf"), false, host_);
+      const QByteArray fast = Read(Path("fast.dxf"));
+      EXPECT_FALSE(fast.isEmpty()) << path.toStdString();
+      EXPECT_EQ(fast, PerPixelDxf(path, Path("slow.dxf"))) << path.toStdString();
     }
   }
 }
