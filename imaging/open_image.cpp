@@ -1,8 +1,6 @@
 // openRowSource: the decoder is chosen by the file's first bytes, never by its
 // name, and only regular files are opened, so that a FIFO cannot block and a
 // device or folder is no image.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,6 +10,7 @@
 
 #include "imaging/bmp_rows.h"
 #include "imaging/gif_rows.h"
+#include "imaging/image_file.h"
 #include "imaging/png_rows.h"
 #include "imaging/row_source.h"
 #include "imaging/tiff_rows.h"
@@ -34,19 +33,13 @@ Signature signatureOf(std::string_view head) {
 
 // The first bytes of a regular file.
 std::string readHead(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw ImageError(ImageFault::CannotOpen, -1, std::strerror(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw ImageError(ImageFault::CannotOpen, -1, "通常のファイルではありません");
-  }
+  const OpenedFile file = openImageFile(path);
   std::array<char, 8> head{};
   ssize_t n;
-  do n = ::pread(fd, head.data(), head.size(), 0);
+  do n = ::pread(file.fd, head.data(), head.size(), 0);
   while (n < 0 && errno == EINTR);
   const int error = errno;
-  ::close(fd);
+  ::close(file.fd);
   if (n < 0) throw ImageError(ImageFault::CannotOpen, -1, std::strerror(error));
   return std::string(head.data(), static_cast<std::size_t>(n));
 }

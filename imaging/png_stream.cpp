@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "imaging/image_error.h"
+#include "imaging/image_file.h"
 
 namespace rl {
 
@@ -58,20 +59,9 @@ ImageError cannotRead(int error) { return ImageError(ImageFault::CannotOpen, -1,
 static_assert(kPngIdat == chunkType("IDAT") && kPngIend == chunkType("IEND"));
 
 PngStream::PngStream(const std::string& path) : buffer_(kBufferBytes) {
-  // Non-blocking so that a FIFO never stalls the open; it is refused below.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0) throw cannotRead(errno);
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) {
-    const int error = errno;
-    ::close(fd_);
-    throw cannotRead(error);
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd_);
-    throw ImageError(ImageFault::CannotOpen, -1, "not a regular file");
-  }
-  size_ = static_cast<std::uint64_t>(st.st_size);
+  const OpenedFile file = openImageFile(path);
+  fd_ = file.fd;
+  size_ = file.size;
   patches_.reserve(4);
 }
 
