@@ -1,8 +1,12 @@
 #include "app/application.h"
+#include "app/cli_main.h"
 #include "app/program_windows.h"
 #include "settings/file_names.h"
 
 int main(int argc, char** argv) {
+  // Any argument selects the command line, which must run without a display:
+  // no QGuiApplication may be made before it.
+  if (argc > 1) return rl::runCommandLine(argc, argv);
   rl::RastlineApplication app(argc, argv);
   rl::ProgramWindows windows(rl::SettingsPathFor(QCoreApplication::applicationFilePath()));
   windows.main.show();
