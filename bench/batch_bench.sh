@@ -2,7 +2,7 @@
 # The batch benchmark: 20 copies of the A0 400 dpi G4 sheet (make_a0_scan)
 # converted by the command line with --jobs 1 and --jobs 2, potrace -b dxf
 # over the same sheets in a shell loop, and the peak memory of one job. Every
-# run's DXF files (about 3.6 GB for ours) are deleted after it.
+# run's DXF files (about 7 GB for ours, 1.8 GB for potrace) are deleted after it.
 # Usage: bench/batch_bench.sh BUILD_DIR [WORK_DIR] [SHEETS]
 set -euo pipefail
 build=${1:?build dir}
