@@ -116,11 +116,10 @@ QString convertHelp(QCommandLineParser& parser, const QString& program) {
 }
 
 QString mainHelp(QCommandLineParser& parser, const QString& program) {
-  return withUsage(parser.helpText(),
-                   QStringLiteral("Usage: %1\n"
-                                  "       %1 convert [OPTIONS] IMAGE...\n"
-                                  "       %1 --help | --version")
-                       .arg(program)) +
+  return withUsage(parser.helpText(), QStringLiteral("Usage: %1\n"
+                                                     "       %1 convert [OPTIONS] IMAGE...\n"
+                                                     "       %1 --help | --version")
+                                          .arg(program)) +
          QStringLiteral(
              "\n"
              "Without arguments Rastline2 opens its windows. With a command it needs no\n"
