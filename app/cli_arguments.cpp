@@ -132,18 +132,6 @@ QString mainHelp(QCommandLineParser& parser, const QString& program) {
              .arg(program);
 }
 
-// Decimal digits only, within [low, high].
-std::optional<int> parseCount(const QString& text, int low, int high) {
-  if (text.isEmpty() || text.size() > 9) return std::nullopt;
-  int value = 0;
-  for (const QChar c : text) {
-    if (c < u'0' || c > u'9') return std::nullopt;
-    value = value * 10 + (c.unicode() - u'0');
-  }
-  if (value < low || value > high) return std::nullopt;
-  return value;
-}
-
 std::optional<Coefficients> parseCoefficients(const QString& text) {
   const QStringList parts = text.split(u',');
   if (parts.size() != 8) return std::nullopt;
@@ -159,9 +147,9 @@ std::optional<Coefficients> parseCoefficients(const QString& text) {
 std::optional<Shard> parseShard(const QString& text) {
   const QStringList parts = text.split(u'/');
   if (parts.size() != 2) return std::nullopt;
-  const std::optional<int> count = parseCount(parts[1], 1, 1000000);
+  const std::optional<int> count = ParseDecimal(parts[1], 1, 1000000);
   if (!count) return std::nullopt;
-  const std::optional<int> index = parseCount(parts[0], 1, *count);
+  const std::optional<int> index = ParseDecimal(parts[0], 1, *count);
   if (!index) return std::nullopt;
   return Shard{*index, *count};
 }
@@ -262,7 +250,7 @@ CommandLine parseConvert(const QStringList& words, const QString& program) {
   }
 
   if (parser.isSet(kJobs)) {
-    const std::optional<int> jobs = parseCount(parser.value(kJobs), 1, kMaxJobs);
+    const std::optional<int> jobs = ParseDecimal(parser.value(kJobs), 1, kMaxJobs);
     if (!jobs)
       return usageError(QStringLiteral("--jobs takes a number from 1 to %1, not '%2'")
                             .arg(kMaxJobs)

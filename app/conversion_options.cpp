@@ -35,11 +35,8 @@ QString WhiteRuleText(const WhiteRule& rule) {
   return QStringLiteral("exact");
 }
 
-namespace {
-
-// Decimal digits only, within [low, high]: no sign, blank or hexadecimal.
-std::optional<int> parseBounded(const QString& text, int low, int high) {
-  if (text.isEmpty() || text.size() > 6) return std::nullopt;
+std::optional<int> ParseDecimal(const QString& text, int low, int high) {
+  if (text.isEmpty() || text.size() > 9) return std::nullopt;
   int value = 0;
   for (const QChar c : text) {
     if (c < u'0' || c > u'9') return std::nullopt;
@@ -49,14 +46,12 @@ std::optional<int> parseBounded(const QString& text, int low, int high) {
   return value;
 }
 
-}  // namespace
-
 std::optional<WhiteRule> ParseWhiteRule(const QString& text) {
   const QString t = text.trimmed().toLower();
   if (t == u"exact") return WhiteRule{WhiteRuleKind::Exact};
   if (t == u"auto") return WhiteRule{WhiteRuleKind::Automatic};
   if (t == u"adaptive") return WhiteRule{WhiteRuleKind::Adaptive};
-  if (const auto n = parseBounded(t, 1, 255)) return WhiteRule{WhiteRuleKind::Fixed, *n};
+  if (const auto n = ParseDecimal(t, 1, 255)) return WhiteRule{WhiteRuleKind::Fixed, *n};
   return std::nullopt;
 }
 
@@ -84,7 +79,7 @@ std::optional<DrawingUnit> ParseDrawingUnit(const QString& text) {
   return std::nullopt;
 }
 
-std::optional<int> ParseSpeckSize(const QString& text) { return parseBounded(text.trimmed(), 0, kMaxSpeckSize); }
+std::optional<int> ParseSpeckSize(const QString& text) { return ParseDecimal(text.trimmed(), 0, kMaxSpeckSize); }
 
 ReadingOptions ReadReadingOptions(const IniFile& ini, const QString& imageName) {
   const QString section = ConversionSection(imageName);

@@ -46,6 +46,8 @@ QString DrawingUnitText(DrawingUnit unit);
 std::optional<DrawingUnit> ParseDrawingUnit(const QString& text);
 // "0".."10000".
 std::optional<int> ParseSpeckSize(const QString& text);
+// Decimal digits only (no sign, blank or hexadecimal), within [low, high].
+std::optional<int> ParseDecimal(const QString& text, int low, int high);
 
 // Keys of ConversionSection(imageName). Unreadable values read as their
 // default, as a hand-edited number does elsewhere in the file.
