@@ -24,7 +24,7 @@ void putTable(QByteArray& out, const std::vector<std::uint8_t>& table) {
 }
 
 // The frame's rows in the order the file stores them.
-std::vector<int> storedRows(const GifFrameSpec& frame) {
+std::vector<int> storedRows(const GifFramePlan& frame) {
   std::vector<int> rows;
   if (!frame.interlaced) {
     for (int y = 0; y < frame.height; ++y) rows.push_back(y);
@@ -37,7 +37,7 @@ std::vector<int> storedRows(const GifFrameSpec& frame) {
   return rows;
 }
 
-std::vector<std::uint8_t> storedPixels(const GifFrameSpec& frame) {
+std::vector<std::uint8_t> storedPixels(const GifFramePlan& frame) {
   std::vector<std::uint8_t> pixels;
   for (const int y : storedRows(frame))
     pixels.insert(pixels.end(), frame.indices.begin() + static_cast<std::ptrdiff_t>(y) * frame.width,
@@ -77,16 +77,16 @@ QByteArray subBlocks(const QByteArray& data) {
   return out;
 }
 
-QByteArray encodeLiteral(const GifSpec& spec) {
+QByteArray encodeLiteral(const GifPlan& plan) {
   QByteArray out("GIF89a");
-  put16(out, spec.screenWidth);
-  put16(out, spec.screenHeight);
+  put16(out, plan.screenWidth);
+  put16(out, plan.screenHeight);
   out.append(
-      static_cast<char>(spec.globalTable.empty() ? 0 : 0x80 | 0x70 | (tableBits(spec.globalTable) - 1)));
-  out.append(static_cast<char>(spec.background));
+      static_cast<char>(plan.globalTable.empty() ? 0 : 0x80 | 0x70 | (tableBits(plan.globalTable) - 1)));
+  out.append(static_cast<char>(plan.background));
   out.append('\0');
-  putTable(out, spec.globalTable);
-  for (const GifFrameSpec& frame : spec.frames) {
+  putTable(out, plan.globalTable);
+  for (const GifFramePlan& frame : plan.frames) {
     if (frame.transparent >= 0) {
       out.append("\x21\xF9\x04\x01\0\0", 6);
       out.append(static_cast<char>(frame.transparent));
@@ -97,11 +97,11 @@ QByteArray encodeLiteral(const GifSpec& spec) {
     out.append(static_cast<char>((frame.localTable.empty() ? 0 : 0x80 | (tableBits(frame.localTable) - 1)) |
                                  (frame.interlaced ? 0x40 : 0)));
     putTable(out, frame.localTable);
-    out.append(static_cast<char>(spec.minCodeSize));
+    out.append(static_cast<char>(plan.minCodeSize));
     const std::vector<std::uint8_t> pixels = storedPixels(frame);
     const std::size_t coded =
         frame.codedPixels < 0 ? pixels.size() : static_cast<std::size_t>(frame.codedPixels);
-    out.append(subBlocks(literalCodes(pixels, coded, spec.minCodeSize)));
+    out.append(subBlocks(literalCodes(pixels, coded, plan.minCodeSize)));
   }
   out.append('\x3B');
   return out;
@@ -118,16 +118,16 @@ ColorMapObject* colourMap(const std::vector<std::uint8_t>& table) {
                           reinterpret_cast<const GifColorType*>(table.data()));
 }
 
-QByteArray encodeLzw(const GifSpec& spec) {
+QByteArray encodeLzw(const GifPlan& plan) {
   QByteArray out;
   int err = 0;
   GifFileType* gif = EGifOpen(&out, appendTo, &err);
   if (!gif) throw std::runtime_error("EGifOpen");
   EGifSetGifVersion(gif, true);
-  ColorMapObject* global = colourMap(spec.globalTable);
-  bool ok = EGifPutScreenDesc(gif, spec.screenWidth, spec.screenHeight, 8, spec.background, global) == GIF_OK;
+  ColorMapObject* global = colourMap(plan.globalTable);
+  bool ok = EGifPutScreenDesc(gif, plan.screenWidth, plan.screenHeight, 8, plan.background, global) == GIF_OK;
   GifFreeMapObject(global);
-  for (const GifFrameSpec& frame : spec.frames) {
+  for (const GifFramePlan& frame : plan.frames) {
     if (frame.transparent >= 0) {
       const GifByteType control[4] = {1, 0, 0, static_cast<GifByteType>(frame.transparent)};
       ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK;
@@ -150,8 +150,8 @@ QByteArray encodeLzw(const GifSpec& spec) {
 
 }  // namespace
 
-QByteArray encodeGif(const GifSpec& spec, GifCoding coding) {
-  return coding == GifCoding::Literal ? encodeLiteral(spec) : encodeLzw(spec);
+QByteArray encodeGif(const GifPlan& plan, GifCoding coding) {
+  return coding == GifCoding::Literal ? encodeLiteral(plan) : encodeLzw(plan);
 }
 
 int literalBytes(int pixels, int minCodeSize) {

@@ -10,7 +10,7 @@
 
 namespace rl::test {
 
-struct GifFrameSpec {
+struct GifFramePlan {
   int left = 0;
   int top = 0;
   int width = 0;
@@ -22,18 +22,18 @@ struct GifFrameSpec {
   int codedPixels = -1;                  // literal codes only: the end code after this many pixels
 };
 
-struct GifSpec {
+struct GifPlan {
   int screenWidth = 0;
   int screenHeight = 0;
   int background = 0;
   std::vector<std::uint8_t> globalTable;  // r, g, b of 2^n entries; empty: none
-  std::vector<GifFrameSpec> frames;
+  std::vector<GifFramePlan> frames;
   int minCodeSize = 8;
 };
 
 enum class GifCoding { Literal, Lzw };
 
-QByteArray encodeGif(const GifSpec& spec, GifCoding coding = GifCoding::Literal);
+QByteArray encodeGif(const GifPlan& plan, GifCoding coding = GifCoding::Literal);
 
 // Bytes of literal data that hold the codes of the first `pixels` pixels.
 int literalBytes(int pixels, int minCodeSize);

@@ -21,8 +21,8 @@ namespace rl {
 namespace {
 
 using test::GifCoding;
-using test::GifFrameSpec;
-using test::GifSpec;
+using test::GifFramePlan;
+using test::GifPlan;
 
 constexpr Rgb kWhite{255, 255, 255};
 
@@ -64,23 +64,23 @@ Rgb tableColour(const std::vector<std::uint8_t>& table, int i) {
 }
 
 // The colour the definition gives screen pixel (x, y) (gif_screen.h).
-Rgb definedColour(const GifSpec& spec, int x, int y) {
-  const GifFrameSpec& f = spec.frames.front();
+Rgb definedColour(const GifPlan& plan, int x, int y) {
+  const GifFramePlan& f = plan.frames.front();
   const int fx = x - f.left;
   const int fy = y - f.top;
   if (fx < 0 || fx >= f.width || fy < 0 || fy >= f.height)
-    return f.transparent >= 0 ? kWhite : tableColour(spec.globalTable, spec.background);
+    return f.transparent >= 0 ? kWhite : tableColour(plan.globalTable, plan.background);
   const int i = f.indices[static_cast<std::size_t>(fy * f.width + fx)];
-  return i == f.transparent ? kWhite : tableColour(f.localTable.empty() ? spec.globalTable : f.localTable, i);
+  return i == f.transparent ? kWhite : tableColour(f.localTable.empty() ? plan.globalTable : f.localTable, i);
 }
 
-int screenWidth(const GifSpec& spec) {
-  const GifFrameSpec& f = spec.frames.front();
-  return spec.screenWidth > 0 ? spec.screenWidth : f.left + f.width;
+int screenWidth(const GifPlan& plan) {
+  const GifFramePlan& f = plan.frames.front();
+  return plan.screenWidth > 0 ? plan.screenWidth : f.left + f.width;
 }
-int screenHeight(const GifSpec& spec) {
-  const GifFrameSpec& f = spec.frames.front();
-  return spec.screenHeight > 0 ? spec.screenHeight : f.top + f.height;
+int screenHeight(const GifPlan& plan) {
+  const GifFramePlan& f = plan.frames.front();
+  return plan.screenHeight > 0 ? plan.screenHeight : f.top + f.height;
 }
 
 class GifFiles : public ::testing::Test {
@@ -105,8 +105,8 @@ std::vector<std::uint8_t> colours256() {
   return table;
 }
 
-GifFrameSpec frame(int left, int top, int width, int height, int colours, bool interlaced = false) {
-  GifFrameSpec f;
+GifFramePlan frame(int left, int top, int width, int height, int colours, bool interlaced = false) {
+  GifFramePlan f;
   f.left = left;
   f.top = top;
   f.width = width;
@@ -118,24 +118,24 @@ GifFrameSpec frame(int left, int top, int width, int height, int colours, bool i
   return f;
 }
 
-GifSpec screen(int width, int height, std::vector<std::uint8_t> global, std::vector<GifFrameSpec> frames,
+GifPlan screen(int width, int height, std::vector<std::uint8_t> global, std::vector<GifFramePlan> frames,
                int minCodeSize = 2) {
-  GifSpec spec;
-  spec.screenWidth = width;
-  spec.screenHeight = height;
-  spec.globalTable = std::move(global);
-  spec.frames = std::move(frames);
-  spec.minCodeSize = minCodeSize;
-  return spec;
+  GifPlan plan;
+  plan.screenWidth = width;
+  plan.screenHeight = height;
+  plan.globalTable = std::move(global);
+  plan.frames = std::move(frames);
+  plan.minCodeSize = minCodeSize;
+  return plan;
 }
 
 // Every pixel of what the source gave against definedColour and, where Qt
 // read it right, against the old loader.
-void expectImage(const Outcome& got, const GifSpec& spec, const std::string& path, bool compareWithQt) {
+void expectImage(const Outcome& got, const GifPlan& plan, const std::string& path, bool compareWithQt) {
   ASSERT_FALSE(got.error) << got.error->what();
   ASSERT_EQ(got.info.format, RowFormat::Indexed8);
-  ASSERT_EQ(got.info.width, screenWidth(spec));
-  ASSERT_EQ(got.info.height, screenHeight(spec));
+  ASSERT_EQ(got.info.width, screenWidth(plan));
+  ASSERT_EQ(got.info.height, screenHeight(plan));
   EXPECT_EQ(got.info.dotsPerMeterX, 0);
   EXPECT_EQ(got.info.dotsPerMeterY, 0);
   std::unique_ptr<StoredImage> qt = compareWithQt ? loadImageFile(QString::fromStdString(path)) : nullptr;
@@ -148,7 +148,7 @@ void expectImage(const Outcome& got, const GifSpec& spec, const std::string& pat
   for (int y = 0; y < got.info.height; ++y)
     for (int x = 0; x < got.info.width; ++x) {
       const Rgb have = got.info.palette[got.rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]];
-      const Rgb want = definedColour(spec, x, y);
+      const Rgb want = definedColour(plan, x, y);
       if (have != want && wrong++ < 5)
         ADD_FAILURE() << "(" << x << "," << y << ") is " << rgbText(have) << " not " << rgbText(want);
       if (qt && have != pixelAt(*qt, x, y) && wrong++ < 5)
@@ -159,7 +159,7 @@ void expectImage(const Outcome& got, const GifSpec& spec, const std::string& pat
 
 struct ScreenCase {
   std::string name;
-  GifSpec spec;
+  GifPlan plan;
   GifCoding coding;
   bool qtReadsIt;
 };
@@ -167,28 +167,28 @@ struct ScreenCase {
 std::vector<ScreenCase> screenCases() {
   std::vector<ScreenCase> cases;
   // giflib's encoder needs a table, and cuts indices to its size.
-  const auto add = [&](std::string name, GifSpec spec, bool qt = true, bool lzw = true) {
-    cases.push_back({name + ", literal codes", spec, GifCoding::Literal, qt});
-    if (lzw) cases.push_back({name + ", LZW", spec, GifCoding::Lzw, qt});
+  const auto add = [&](std::string name, GifPlan plan, bool qt = true, bool lzw = true) {
+    cases.push_back({name + ", literal codes", plan, GifCoding::Literal, qt});
+    if (lzw) cases.push_back({name + ", LZW", plan, GifCoding::Lzw, qt});
   };
   add("global table", screen(13, 11, kFour, {frame(0, 0, 13, 11, 4)}));
-  GifFrameSpec transparent = frame(0, 0, 13, 11, 4);
+  GifFramePlan transparent = frame(0, 0, 13, 11, 4);
   transparent.transparent = 2;
   add("transparent index", screen(13, 11, kFour, {transparent}));
-  GifFrameSpec local = frame(0, 0, 40, 9, 256);
+  GifFramePlan local = frame(0, 0, 40, 9, 256);
   local.localTable = colours256();
   add("local table of 256", screen(40, 9, kFour, {local}, 8));
   for (const int height : {1, 2, 5, 9, 11})
     add("interlaced, height " + std::to_string(height),
         screen(13, height, kFour, {frame(0, 0, 13, height, 4, true)}));
 
-  GifSpec inside = screen(20, 15, kFour, {frame(3, 4, 13, 7, 4)});
+  GifPlan inside = screen(20, 15, kFour, {frame(3, 4, 13, 7, 4)});
   inside.background = 2;
   add("frame inside the screen", inside);
-  GifSpec insideTransparent = inside;
+  GifPlan insideTransparent = inside;
   insideTransparent.frames.front().transparent = 1;
   add("frame inside the screen, transparent", insideTransparent);
-  GifSpec backgroundPast = inside;
+  GifPlan backgroundPast = inside;
   backgroundPast.background = 9;
   add("background index past the table", backgroundPast);
   add("frame wider than the screen", screen(10, 11, kFour, {frame(0, 0, 13, 11, 4)}));
@@ -198,7 +198,7 @@ std::vector<ScreenCase> screenCases() {
   add("1 x 1 screen, huge frame", screen(1, 1, kFour, {frame(0, 0, 3000, 2000, 4)}));
   add("1 x 1 screen, huge interlaced frame", screen(1, 1, kFour, {frame(0, 0, 3000, 2000, 4, true)}));
   add("indices past the table", screen(13, 11, kFour, {frame(0, 0, 13, 11, 8)}, 3), true, false);
-  GifFrameSpec second = frame(0, 0, 13, 11, 4);
+  GifFramePlan second = frame(0, 0, 13, 11, 4);
   std::reverse(second.indices.begin(), second.indices.end());
   add("first of two frames", screen(13, 11, kFour, {frame(0, 0, 13, 11, 4), second}));
 
@@ -206,7 +206,7 @@ std::vector<ScreenCase> screenCases() {
   // unread local table, passes mixed up in a frame taller than the screen
   // or 3 rows high.
   add("no colour table", screen(13, 11, {}, {frame(0, 0, 13, 11, 4)}), false, false);
-  GifSpec localInside = inside;
+  GifPlan localInside = inside;
   localInside.frames.front().localTable = kOtherFour;  // holds the background colour, 200, 30, 40
   add("local table, frame inside the screen", localInside, false);
   add("interlaced frame taller than the screen", screen(13, 6, kFour, {frame(0, 0, 13, 11, 4, true)}), false);
@@ -217,20 +217,20 @@ std::vector<ScreenCase> screenCases() {
 TEST_F(GifFiles, FirstFrameComesOutOnItsScreenAsDefinedAndAsQtReadIt) {
   for (const ScreenCase& c : screenCases()) {
     SCOPED_TRACE(c.name);
-    const std::string path = write(test::encodeGif(c.spec, c.coding));
-    expectImage(readAll(path), c.spec, path, c.qtReadsIt);
+    const std::string path = write(test::encodeGif(c.plan, c.coding));
+    expectImage(readAll(path), c.plan, path, c.qtReadsIt);
   }
 }
 
 TEST_F(GifFiles, BackgroundMissingFromAFullLocalTableIsItsNearestColour) {
-  GifSpec spec = screen(6, 4, kFour, {frame(1, 1, 3, 2, 256)}, 8);
-  spec.background = 2;  // 200, 30, 40
-  std::vector<std::uint8_t>& local = spec.frames.front().localTable;
+  GifPlan plan = screen(6, 4, kFour, {frame(1, 1, 3, 2, 256)}, 8);
+  plan.background = 2;  // 200, 30, 40
+  std::vector<std::uint8_t>& local = plan.frames.front().localTable;
   for (int i = 0; i < 256; ++i) local.insert(local.end(), {0, static_cast<std::uint8_t>(i), 255});
   local[3 * 77] = 201;
   local[3 * 77 + 1] = 31;
   local[3 * 77 + 2] = 40;
-  const Outcome got = readAll(write(test::encodeGif(spec)));
+  const Outcome got = readAll(write(test::encodeGif(plan)));
   ASSERT_FALSE(got.error);
   EXPECT_EQ(got.info.palette[got.rows[0][0]], (Rgb{201, 31, 40}));
   EXPECT_EQ(got.info.palette[got.rows[3][5]], (Rgb{201, 31, 40}));
@@ -242,42 +242,42 @@ void expectFault(const Outcome& got, ImageFault fault, std::int32_t row) {
   EXPECT_EQ(got.error->row(), row) << got.error->what();
 }
 
-void expectRows(const Outcome& got, const GifSpec& spec, int rows) {
+void expectRows(const Outcome& got, const GifPlan& plan, int rows) {
   ASSERT_EQ(static_cast<int>(got.rows.size()), rows);
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < got.info.width; ++x)
       ASSERT_EQ(got.info.palette[got.rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]],
-                definedColour(spec, x, y))
+                definedColour(plan, x, y))
           << x << "," << y;
 }
 
 // Literal codes of 9 bits: pixel i's code ends in byte literalBytes(i + 1).
 TEST_F(GifFiles, PixelDataEndingEarlyNamesTheFirstRowNotThere) {
-  const GifSpec spec = screen(40, 34, colours256(), {frame(0, 4, 40, 30, 256)}, 8);
-  const QByteArray gif = test::encodeGif(spec);
+  const GifPlan plan = screen(40, 34, colours256(), {frame(0, 4, 40, 30, 256)}, 8);
+  const QByteArray gif = test::encodeGif(plan);
   const QByteArray data = test::gifData(gif);
   for (const int row : {0, 1, 17, 29}) {
     SCOPED_TRACE(row);
     const int bytes = test::literalBytes(row * 40 + 20, 8);
     Outcome got = readAll(write(test::cutInGifData(gif, bytes)));  // the file ends there
     expectFault(got, ImageFault::Truncated, 4 + row);
-    expectRows(got, spec, 4 + row);
+    expectRows(got, plan, 4 + row);
     got = readAll(write(test::withGifData(gif, data.left(bytes))));  // the sub-blocks end there
     expectFault(got, ImageFault::Truncated, 4 + row);
-    expectRows(got, spec, 4 + row);
+    expectRows(got, plan, 4 + row);
   }
-  GifSpec shortCoded = spec;
+  GifPlan shortCoded = plan;
   shortCoded.frames.front().codedPixels = 17 * 40;  // then the end code
   const Outcome got = readAll(write(test::encodeGif(shortCoded)));
   expectFault(got, ImageFault::Truncated, 4 + 17);
-  expectRows(got, spec, 4 + 17);
+  expectRows(got, plan, 4 + 17);
 }
 
 // Interlaced rows: pass 1 holds 0, 8, 16, 24; pass 2 4, 12, 20, 28; pass 3
 // 2, 6, ..., 26; pass 4 the odd rows.
 TEST_F(GifFiles, InterlacedDataEndingEarlyNamesTheFirstRowNotComplete) {
-  const GifSpec spec = screen(40, 30, colours256(), {frame(0, 0, 40, 30, 256, true)}, 8);
-  const QByteArray gif = test::encodeGif(spec);
+  const GifPlan plan = screen(40, 30, colours256(), {frame(0, 0, 40, 30, 256, true)}, 8);
+  const QByteArray gif = test::encodeGif(plan);
   const struct {
     int pixels;
     std::int32_t row;
@@ -286,14 +286,14 @@ TEST_F(GifFiles, InterlacedDataEndingEarlyNamesTheFirstRowNotComplete) {
     SCOPED_TRACE(cut.row);
     const Outcome got = readAll(write(test::cutInGifData(gif, test::literalBytes(cut.pixels, 8))));
     expectFault(got, ImageFault::Truncated, cut.row);
-    expectRows(got, spec, cut.row);
+    expectRows(got, plan, cut.row);
   }
 }
 
 TEST_F(GifFiles, WholePixelDataIsReadWhateverFollowsIt) {
   for (const bool interlaced : {false, true}) {
-    const GifSpec spec = screen(40, 12, colours256(), {frame(0, 0, 40, 12, 256, interlaced)}, 8);
-    const QByteArray gif = test::encodeGif(spec);
+    const GifPlan plan = screen(40, 12, colours256(), {frame(0, 0, 40, 12, 256, interlaced)}, 8);
+    const QByteArray gif = test::encodeGif(plan);
     const int pixelBytes = test::literalBytes(40 * 12, 8);
     ASSERT_LT(pixelBytes, test::gifData(gif).size());  // the end code takes a byte more
     const std::pair<const char*, QByteArray> files[] = {
@@ -305,7 +305,7 @@ TEST_F(GifFiles, WholePixelDataIsReadWhateverFollowsIt) {
     for (const auto& [name, bytes] : files) {
       SCOPED_TRACE(std::string(name) + (interlaced ? ", interlaced" : ""));
       const std::string path = write(bytes);
-      expectImage(readAll(path), spec, path, false);
+      expectImage(readAll(path), plan, path, false);
     }
   }
 }
@@ -328,8 +328,8 @@ int faultInSmallAddressSpace(const std::string& path) {
 }
 
 TEST_F(GifFiles, HugeInterlacedFrameInATinyFileIsRefusedBeforeItIsHeld) {
-  GifSpec spec = screen(65535, 65535, kFour, {frame(0, 0, 4, 4, 4, true)});
-  QByteArray gif = test::encodeGif(spec);
+  GifPlan plan = screen(65535, 65535, kFour, {frame(0, 0, 4, 4, 4, true)});
+  QByteArray gif = test::encodeGif(plan);
   const qsizetype descriptor = test::gifDataOffset(gif) - 10;
   gif[descriptor + 5] = gif[descriptor + 7] = '\xFF';  // width and height 65535
   gif[descriptor + 6] = gif[descriptor + 8] = '\xFF';
