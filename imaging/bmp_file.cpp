@@ -28,16 +28,9 @@ BmpFile::BmpFile(const std::string& path) {
 BmpFile::~BmpFile() { ::close(fd_); }
 
 std::size_t BmpFile::readAt(std::uint64_t pos, std::uint8_t* out, std::size_t n) const {
-  std::size_t done = 0;
-  while (done < n) {
-    const ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(pos + done));
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw cannotRead(errno);
-    }
-    done += static_cast<std::size_t>(got);
-  }
+  int error = 0;
+  const std::size_t done = readFileAt(fd_, pos, out, n, error);
+  if (error != 0) throw cannotRead(error);
   return done;
 }
 

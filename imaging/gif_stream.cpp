@@ -35,16 +35,9 @@ int GifStream::read(GifFileType* gif, GifByteType* out, int length) {
 }
 
 std::size_t GifStream::peek(std::uint64_t pos, std::uint8_t* out, std::size_t n) {
-  std::size_t done = 0;
-  while (done < n) {
-    const ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(pos + done));
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw cannotRead(errno);
-    }
-    done += static_cast<std::size_t>(got);
-  }
+  int error = 0;
+  const std::size_t done = readFileAt(fd_, pos, out, n, error);
+  if (error != 0) throw cannotRead(error);
   return done;
 }
 
@@ -78,17 +71,7 @@ std::size_t GifStream::take(std::uint8_t* out, std::size_t n) {
       bufferStart_ = pos_;
       buffered_ = 0;
       const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), size_ - pos_));
-      while (buffered_ < want) {
-        const ssize_t got =
-            ::pread(fd_, buffer_.data() + buffered_, want - buffered_, static_cast<off_t>(pos_ + buffered_));
-        if (got == 0) break;
-        if (got < 0) {
-          if (errno == EINTR) continue;
-          readError_ = errno;
-          break;
-        }
-        buffered_ += static_cast<std::size_t>(got);
-      }
+      buffered_ = readFileAt(fd_, pos_, buffer_.data(), want, readError_);
       if (buffered_ == 0) break;
     }
     const auto chunk =

@@ -27,4 +27,20 @@ OpenedFile openImageFile(const std::string& path) {
   return {fd, static_cast<std::uint64_t>(st.st_size)};
 }
 
+std::size_t readFileAt(int fd, std::uint64_t pos, std::uint8_t* out, std::size_t n, int& error) {
+  error = 0;
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(fd, out + done, n - done, static_cast<off_t>(pos + done));
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
 }  // namespace rl

@@ -34,14 +34,12 @@ Signature signatureOf(std::string_view head) {
 // The first bytes of a regular file.
 std::string readHead(const std::string& path) {
   const OpenedFile file = openImageFile(path);
-  std::array<char, 8> head{};
-  ssize_t n;
-  do n = ::pread(file.fd, head.data(), head.size(), 0);
-  while (n < 0 && errno == EINTR);
-  const int error = errno;
+  std::array<std::uint8_t, 8> head{};
+  int error = 0;
+  const std::size_t n = readFileAt(file.fd, 0, head.data(), head.size(), error);
   ::close(file.fd);
-  if (n < 0) throw ImageError(ImageFault::CannotOpen, -1, std::strerror(error));
-  return std::string(head.data(), static_cast<std::size_t>(n));
+  if (error != 0) throw ImageError(ImageFault::CannotOpen, -1, std::strerror(error));
+  return std::string(reinterpret_cast<const char*>(head.data()), n);
 }
 
 }  // namespace

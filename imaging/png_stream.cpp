@@ -173,17 +173,9 @@ std::size_t PngStream::readFile(std::uint64_t pos, std::uint8_t* out, std::size_
     std::memcpy(out, buffer_.data() + (pos - bufferStart_), n);
     return n;
   }
-  std::size_t done = 0;
-  while (done < n) {
-    const ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(pos + done));
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      readError_ = errno;
-      break;
-    }
-    done += static_cast<std::size_t>(got);
-  }
+  int error = 0;
+  const std::size_t done = readFileAt(fd_, pos, out, n, error);
+  if (error != 0) readError_ = error;
   return done;
 }
 
