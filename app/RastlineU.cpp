@@ -197,7 +197,10 @@ void TRastlineF::Button5Click() {
     ImageHandle = 0;
   }
   ImageHandle = IKFileLoad(Edit2->text());
-  if (ImageHandle == 0) return;
+  if (ImageHandle == 0) {
+    AppendLog(IKLoadError());
+    return;
+  }
   const ImageSize size = MeasureImage(ImageHandle);
   ImageWidth = size.width;
   ImageHeight = size.height;

@@ -527,6 +527,9 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(w.Button5, Qt::LeftButton);
     QCOMPARE(ImageHandle, IKHandle(0));
     QCOMPARE(opened, 1);
+    // The user reads why nothing opened.
+    QCOMPARE(w.Memo1->toPlainText().split(u'\n').last(),
+             QStringLiteral("ファイルを開けません (No such file or directory)"));
   }
 };
 
