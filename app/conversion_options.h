@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "app/coefficients.h"
-#include "app/ink_rows.h"
+#include "ink/ink_rows.h"
 
 namespace rl {
 

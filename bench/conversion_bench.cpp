@@ -17,7 +17,7 @@
 
 #include "app/app_state.h"
 #include "app/conversion_run.h"
-#include "app/ink_rows.h"
+#include "ink/ink_rows.h"
 #include "imaging/imagekit.h"
 #include "imaging/read_ahead.h"
 

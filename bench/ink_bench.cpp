@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ink_rows.h"
+#include "ink/ink_rows.h"
 
 namespace {
 

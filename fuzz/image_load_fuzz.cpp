@@ -18,7 +18,7 @@
 #include <QGuiApplication>
 #include <QString>
 
-#include "app/ink_rows.h"
+#include "ink/ink_rows.h"
 #include "fuzz/fuzz_text.h"
 #include "imaging/imagekit.h"
 

@@ -74,13 +74,6 @@ bool IKGetImageType(IKHandle handle, IKImageInfo& info);
 // for an unknown handle, or when the pixels cannot be decoded.
 bool IKGetPixel(IKHandle handle, std::int32_t x, std::int32_t y, std::uint8_t rgb[3]);
 
-// A run of ink pixels of one row, columns first..last inclusive.
-struct PixelRun {
-  std::int32_t first;
-  std::int32_t last;
-  friend bool operator==(const PixelRun&, const PixelRun&) = default;
-};
-
 // Destination rectangle, edges as integers (right and bottom exclusive).
 struct IKRect {
   std::int32_t left = 0;

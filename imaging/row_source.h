@@ -15,7 +15,7 @@
 #include <string>
 
 #include "imaging/image_error.h"
-#include "imaging/stored_image.h"
+#include "imaging/rgb.h"
 
 namespace rl {
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "tests/app/memory_rows.h"
+#include "tests/ink/memory_rows.h"
 
 namespace rl {
 namespace {

@@ -17,7 +17,7 @@
 #include <optional>
 #include <random>
 
-#include "app/ink_rows.h"
+#include "ink/ink_rows.h"
 #include "imaging/imagekit.h"
 #include "tests/hardening/hostile_files.h"
 #include "tests/hardening/process_probe.h"

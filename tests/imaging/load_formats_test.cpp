@@ -7,7 +7,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
-#include "app/ink_rows.h"
+#include "ink/ink_rows.h"
 #include "imaging/compact_pixels.h"
 #include "tests/imaging/qt_reference.h"
 #include "imaging/imagekit.h"

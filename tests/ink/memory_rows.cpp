@@ -1,4 +1,4 @@
-#include "tests/app/memory_rows.h"
+#include "tests/ink/memory_rows.h"
 
 #include <gtest/gtest.h>
 

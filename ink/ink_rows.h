@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "imaging/imagekit.h"
 #include "imaging/row_source.h"
 
 namespace rl {
@@ -73,6 +72,13 @@ int otsuThreshold(const std::array<std::uint64_t, 256>& histogram);
 // Drops every 8-connected ink component of at most maxPixels pixels
 // (0: passes rows through). Holds about maxPixels + 1 rows.
 std::unique_ptr<InkRows> removeSpecks(std::unique_ptr<InkRows> rows, int maxPixels);
+
+// A run of ink pixels of one row, columns first..last inclusive.
+struct PixelRun {
+  std::int32_t first;
+  std::int32_t last;
+  friend bool operator==(const PixelRun&, const PixelRun&) = default;
+};
 
 // Replaces runs with the runs of ink of one row, left to right.
 void findInkRuns(const InkWord* row, std::int32_t width, std::vector<PixelRun>& runs);

@@ -6,8 +6,8 @@
 #include <random>
 #include <stdexcept>
 
-#include "app/ink_rows.h"
-#include "tests/app/memory_rows.h"
+#include "ink/ink_rows.h"
+#include "tests/ink/memory_rows.h"
 
 namespace rl {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "app/ink_rows.h"
+#include "ink/ink_rows.h"
 
 namespace rl {
 

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "app/ink_rows.h"
+#include "ink/ink_rows.h"
 
 namespace rl {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ink_rows.h"
+#include "ink/ink_rows.h"
 #include "imaging/row_source.h"
 
 namespace rl {
