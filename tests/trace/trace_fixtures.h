@@ -1,0 +1,27 @@
+#pragma once
+// Traces of small exact drawings, and what the checks of their entities need.
+#include <string>
+#include <vector>
+
+#include "geometry/entities.h"
+#include "tests/support/drawing_sheet.h"
+#include "trace/centerline_trace.h"
+
+namespace rl::testing {
+
+// Lets every checkpoint pass and counts them by stage.
+class PassingProgress : public TraceProgress {
+ public:
+  bool checkpoint(TraceStage stage, std::int64_t done, std::int64_t total) override;
+  std::vector<std::int64_t> readingRows;
+  int tracing = 0;
+  int writing = 0;
+};
+
+std::vector<Entity> traceDrawing(int width, int height, const std::vector<Primitive>& primitives);
+std::vector<Entity> tracePicture(const std::vector<std::string>& picture);
+
+std::string describe(const Entity& entity);
+std::string describe(const std::vector<Entity>& entities);
+
+}  // namespace rl::testing

@@ -1,0 +1,41 @@
+#pragma once
+// The centre-line tracer: reads a sheet of ink, finds the centre lines of its
+// strokes and hands them to a drawing sink as CAD entities in pixel
+// coordinates (geometry/entities.h):
+// - a straight stroke becomes one LINE between its true ends, a circle one
+//   CIRCLE, a circular arc one ARC, any other curve or chain one POLYLINE
+//   within max(1, w/4) px of the centre curve (closed when it closes);
+// - strokes that run straight through a crossing or a T stay whole; a stroke
+//   that ends on another ends on its centre line;
+// - a filled area (much wider than strokes) becomes its outline, a closed
+//   POLYLINE of width 0; a dot (no longer than wide) one POINT at its centre;
+// - every entity's width is the estimated stroke width in pixels.
+// The sheet is held at one bit a pixel.
+#include <cstdint>
+
+#include "geometry/drawing_sink.h"
+#include "ink/ink_rows.h"
+
+namespace rl {
+
+enum class TraceStage { Reading, Tracing, Writing };
+
+class TraceProgress {
+ public:
+  virtual ~TraceProgress() = default;
+  // false asks the trace to stop; it then returns promptly (well within a second).
+  virtual bool checkpoint(TraceStage stage, std::int64_t done, std::int64_t total) = 0;
+};
+
+struct TraceResult {
+  bool finished = true;
+  std::int64_t entities = 0;
+};
+
+// Reads every row of ink, traces the centre lines and hands each entity to sink.
+// During Reading: checkpoint(Reading, row, height) before rows 0, 50, 100, ...;
+// during Tracing and Writing: at least every ~20 ms of work. Exceptions of the
+// rows or the sink pass through. A stopped trace hands nothing more to sink.
+TraceResult traceCenterlines(InkRows& ink, DrawingSink& sink, TraceProgress& progress);
+
+}  // namespace rl

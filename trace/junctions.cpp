@@ -1,0 +1,303 @@
+#include "trace/junctions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "trace/curve_fit.h"
+#include "trace/plane.h"
+#include "trace/stroke_width.h"
+
+namespace rl::centerline {
+namespace {
+
+// Edge ends are numbered 2 e (the first pixel) and 2 e + 1 (the last).
+std::int32_t endOf(std::int32_t edge, int side) { return 2 * edge + side; }
+
+class Resolver {
+ public:
+  Resolver(const SkeletonGraph& graph, const BitRaster& ink, TraceGate& gate) : graph_(graph), gate_(gate) {
+    const std::size_t nodes = graph.nodes.size(), edges = graph.edges.size();
+    parent_.resize(nodes);
+    std::iota(parent_.begin(), parent_.end(), 0);
+    at_.resize(nodes);
+    weight_.resize(nodes);
+    width_.resize(nodes);
+    for (std::size_t n = 0; n < nodes; ++n) {
+      at_[n] = graph.nodes[n].at;
+      weight_[n] = graph.nodes[n].pixels;
+      width_[n] = std::max(1.0, strokeWidthAt(ink, graph.nodes[n].anchor));
+    }
+    alive_.assign(edges, true);
+    length_.resize(edges);
+    for (std::size_t e = 0; e < edges; ++e) length_[e] = graph.paths.length(graph.edges[e].path) + 1.0;
+    partner_.assign(2 * edges, -1);
+  }
+
+  ResolvedGraph run() {
+    closeShortLinks();
+    pruneSpurs();
+    pairThrough();
+    return plan();
+  }
+
+ private:
+  std::int32_t root(std::int32_t n) {
+    while (parent_[n] != n) n = parent_[n] = parent_[parent_[n]];
+    return n;
+  }
+  std::int32_t nodeAtEnd(std::int32_t end) {
+    const SkeletonEdge& e = graph_.edges[end / 2];
+    const std::int32_t n = (end & 1) ? e.to : e.from;
+    return n == kFreeEnd ? kFreeEnd : root(n);
+  }
+
+  void merge(std::int32_t a, std::int32_t b) {
+    a = root(a);
+    b = root(b);
+    if (a == b) return;
+    const double wa = weight_[a], wb = weight_[b];
+    at_[a] = (1.0 / (wa + wb)) * (wa * at_[a] + wb * at_[b]);
+    weight_[a] = wa + wb;
+    width_[a] = std::max(width_[a], width_[b]);
+    parent_[b] = a;
+  }
+
+  // Links shorter than the stroke is wide lie inside one junction.
+  void closeShortLinks() {
+    for (std::size_t e = 0; e < graph_.edges.size(); ++e) {
+      gate_.poll(0);
+      const SkeletonEdge& edge = graph_.edges[e];
+      if (edge.from == kFreeEnd || edge.to == kFreeEnd) continue;
+      const std::int32_t a = root(edge.from), b = root(edge.to);
+      const double wide = std::max(width_[a], width_[b]);
+      if (a != b && length_[e] <= wide) {
+        merge(a, b);
+        alive_[e] = false;
+      } else if (a == b && length_[e] <= 2.0 * wide) {
+        alive_[e] = false;  // a pinhole
+      }
+    }
+  }
+
+  std::vector<std::int32_t> degrees() {
+    std::vector<std::int32_t> degree(graph_.nodes.size(), 0);
+    for (std::size_t e = 0; e < graph_.edges.size(); ++e) {
+      if (!alive_[e]) continue;
+      for (int side = 0; side < 2; ++side) {
+        const std::int32_t n = nodeAtEnd(endOf(static_cast<std::int32_t>(e), side));
+        if (n != kFreeEnd) ++degree[n];
+      }
+    }
+    return degree;
+  }
+
+  // Branches from a junction to a free end, no longer than the stroke is
+  // wide: noise on the edge of the ink, or the corners of a thick end.
+  void pruneSpurs() {
+    for (int round = 0; round < 2; ++round) {
+      std::vector<std::int32_t> degree = degrees();
+      for (std::size_t e = 0; e < graph_.edges.size(); ++e) {
+        gate_.poll(0);
+        if (!alive_[e]) continue;
+        const std::int32_t a = nodeAtEnd(endOf(static_cast<std::int32_t>(e), 0));
+        const std::int32_t b = nodeAtEnd(endOf(static_cast<std::int32_t>(e), 1));
+        if ((a == kFreeEnd) == (b == kFreeEnd)) continue;
+        const std::int32_t n = a == kFreeEnd ? b : a;
+        if (degree[n] < 3) continue;
+        const SkeletonEdge& edge = graph_.edges[e];
+        const Pixel tip = a == kFreeEnd ? edge.path.first : lastPixel(edge);
+        const double reach = std::max(length_[e], distance(toVec(tip), at_[n]));
+        if (reach <= kSpurWidths * width_[n]) {
+          alive_[e] = false;
+          --degree[n];
+        }
+      }
+    }
+  }
+
+  Pixel lastPixel(const SkeletonEdge& edge) {
+    graph_.paths.decode(edge.path, pixels_);
+    return pixels_.back();
+  }
+
+  // The direction in which an edge leaves its node, from its pixels a little
+  // way off (the junction bends the skeleton near it).
+  Vec2 directionAway(std::int32_t end, Vec2 node, double wide) {
+    graph_.paths.decode(graph_.edges[end / 2].path, pixels_);
+    if (end & 1) std::reverse(pixels_.begin(), pixels_.end());
+    const double skip = 0.5 * wide, span = std::max(8.0, 3.0 * wide);
+    window_.clear();
+    for (const Pixel p : pixels_) {
+      const double d = distance(toVec(p), node);
+      if (d >= skip && d <= skip + span) window_.push_back(toVec(p));
+      if (d > skip + span) break;
+    }
+    if (window_.size() < 3) {
+      window_.clear();
+      for (const Pixel p : pixels_) window_.push_back(toVec(p));
+    }
+    Vec2 mean;
+    for (const Vec2 p : window_) mean = mean + p;
+    mean = (1.0 / static_cast<double>(window_.size())) * mean;
+    Vec2 direction = window_.size() >= 3 ? fitLine(window_).direction : unit(mean - node);
+    if (dot(direction, mean - node) < 0.0) direction = -1.0 * direction;
+    return direction;
+  }
+
+  void pairThrough() {
+    std::vector<std::vector<std::int32_t>> ends(graph_.nodes.size());
+    for (std::size_t e = 0; e < graph_.edges.size(); ++e) {
+      if (!alive_[e]) continue;
+      for (int side = 0; side < 2; ++side) {
+        const std::int32_t end = endOf(static_cast<std::int32_t>(e), side);
+        const std::int32_t n = nodeAtEnd(end);
+        if (n != kFreeEnd) ends[n].push_back(end);
+      }
+    }
+    const double cosLimit = std::cos(kStraightThroughDegrees * kPi / 180.0);
+    for (std::size_t n = 0; n < ends.size(); ++n) {
+      gate_.poll(0);
+      const auto& here = ends[n];
+      if (here.size() == 2) {
+        partner_[here[0]] = here[1];
+        partner_[here[1]] = here[0];
+      }
+      if (here.size() < 3) continue;
+      std::vector<Vec2> away;
+      for (const std::int32_t end : here) away.push_back(directionAway(end, at_[n], width_[n]));
+      struct Candidate {
+        double straightness;
+        std::size_t i, j;
+      };
+      std::vector<Candidate> candidates;
+      for (std::size_t i = 0; i < here.size(); ++i)
+        for (std::size_t j = i + 1; j < here.size(); ++j) {
+          const double c = -dot(away[i], away[j]);
+          if (c >= cosLimit && here[i] / 2 != here[j] / 2) candidates.push_back({c, i, j});
+        }
+      std::sort(candidates.begin(), candidates.end(),
+                [](const Candidate& a, const Candidate& b) { return a.straightness > b.straightness; });
+      for (const Candidate& c : candidates) {
+        if (partner_[here[c.i]] >= 0 || partner_[here[c.j]] >= 0) continue;
+        partner_[here[c.i]] = here[c.j];
+        partner_[here[c.j]] = here[c.i];
+      }
+    }
+    junctionDegree_.assign(graph_.nodes.size(), 0);
+    for (std::size_t n = 0; n < ends.size(); ++n)
+      junctionDegree_[n] = static_cast<std::int32_t>(ends[n].size());
+  }
+
+  ChainEnd endKind(std::int32_t end) {
+    const std::int32_t n = nodeAtEnd(end);
+    return n != kFreeEnd && junctionDegree_[n] >= 3 ? ChainEnd::Junction : ChainEnd::Free;
+  }
+
+  // Follows pieces from `end` (the end a chain enters an edge by).
+  void follow(std::int32_t end, ChainPlan& chain, std::vector<bool>& used) {
+    for (;;) {
+      const std::int32_t edge = end / 2;
+      used[edge] = true;
+      chain.pieces.push_back({edge, (end & 1) != 0});
+      const std::int32_t out = end ^ 1;
+      const std::int32_t next = partner_[out];
+      if (next < 0) {
+        chain.endEnd = endKind(out);
+        return;
+      }
+      if (used[next / 2]) {
+        chain.closed = true;
+        return;
+      }
+      end = next;
+    }
+  }
+
+  ResolvedGraph plan() {
+    ResolvedGraph result;
+    std::vector<bool> used(graph_.edges.size(), false);
+    for (std::size_t e = 0; e < graph_.edges.size(); ++e) {
+      gate_.poll(0);
+      if (!alive_[e] || used[e] || graph_.edges[e].loop) continue;
+      for (int side = 0; side < 2; ++side) {
+        const std::int32_t end = endOf(static_cast<std::int32_t>(e), side);
+        if (partner_[end] >= 0 || used[e]) continue;
+        ChainPlan chain;
+        chain.startEnd = endKind(end);
+        follow(end, chain, used);
+        result.chains.push_back(std::move(chain));
+      }
+    }
+    // Whatever is left runs in rings through junctions, or is a loop.
+    for (std::size_t e = 0; e < graph_.edges.size(); ++e) {
+      if (!alive_[e] || used[e]) continue;
+      ChainPlan chain;
+      follow(endOf(static_cast<std::int32_t>(e), 0), chain, used);
+      chain.closed = true;
+      result.chains.push_back(std::move(chain));
+    }
+    result.nodeOf.resize(graph_.nodes.size());
+    result.nodeAt.resize(graph_.nodes.size());
+    for (std::size_t n = 0; n < graph_.nodes.size(); ++n) {
+      const std::int32_t r = root(static_cast<std::int32_t>(n));
+      result.nodeOf[n] = r;
+      result.nodeAt[n] = at_[r];
+      if (r == static_cast<std::int32_t>(n) && junctionDegree_[n] == 0) result.lonelyNodes.push_back(r);
+    }
+    return result;
+  }
+
+  const SkeletonGraph& graph_;
+  TraceGate& gate_;
+  std::vector<std::int32_t> parent_;
+  std::vector<Vec2> at_;
+  std::vector<double> weight_;
+  std::vector<double> width_;
+  std::vector<bool> alive_;
+  std::vector<double> length_;
+  std::vector<std::int32_t> partner_;
+  std::vector<std::int32_t> junctionDegree_;
+  std::vector<Pixel> pixels_;
+  std::vector<Vec2> window_;
+};
+
+}  // namespace
+
+ResolvedGraph resolveJunctions(const SkeletonGraph& graph, const BitRaster& ink, TraceGate& gate) {
+  return Resolver(graph, ink, gate).run();
+}
+
+void decodeChain(const SkeletonGraph& graph, const ResolvedGraph& resolved, const ChainPlan& plan,
+                 ChainPoints& out) {
+  out.points.clear();
+  out.junctions.clear();
+  out.closed = plan.closed;
+  out.startEnd = plan.startEnd;
+  out.endEnd = plan.endEnd;
+  std::vector<Pixel> pixels;
+  auto addNode = [&](std::int32_t node) {
+    if (node == kFreeEnd) return;
+    const Vec2 at = resolved.nodeAt[node];
+    if (!out.junctions.empty() && out.junctions.back() + 1 == out.points.size() && out.points.back() == at)
+      return;
+    out.junctions.push_back(out.points.size());
+    out.points.push_back(at);
+  };
+  for (const ChainPiece& piece : plan.pieces) {
+    const SkeletonEdge& edge = graph.edges[piece.edge];
+    graph.paths.decode(edge.path, pixels);
+    if (piece.reversed) std::reverse(pixels.begin(), pixels.end());
+    addNode(piece.reversed ? edge.to : edge.from);
+    for (const Pixel p : pixels) out.points.push_back(toVec(p));
+    addNode(piece.reversed ? edge.from : edge.to);
+  }
+  // A ring names its first junction again at the end.
+  if (out.closed && out.points.size() > 1 && !out.junctions.empty() &&
+      out.junctions.back() + 1 == out.points.size() && out.points.back() == out.points.front()) {
+    out.points.pop_back();
+    out.junctions.pop_back();
+  }
+}
+
+}  // namespace rl::centerline

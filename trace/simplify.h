@@ -1,0 +1,19 @@
+#pragma once
+// Fewest vertices that keep a path within a tolerance: Douglas and Peucker's
+// recursive split at the point farthest from the chord.
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "geometry/entities.h"
+
+namespace rl::centerline {
+
+// Indices of the points kept, in order, the first and the last among them.
+std::vector<std::size_t> simplifyPath(std::span<const Vec2> points, double tolerance);
+
+// The same for a closed ring (the last point joins the first): indices in
+// order, split first at the point farthest from points[0].
+std::vector<std::size_t> simplifyRing(std::span<const Vec2> points, double tolerance);
+
+}  // namespace rl::centerline

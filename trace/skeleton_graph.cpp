@@ -1,0 +1,154 @@
+#include "trace/skeleton_graph.h"
+
+#include <bit>
+#include <numeric>
+#include <unordered_map>
+
+namespace rl::centerline {
+namespace {
+
+// Straight steps first, so that a path takes the corner-free way.
+constexpr int kStepOrder[8] = {0, 2, 4, 6, 1, 3, 5, 7};
+
+int neighbourCount(const BitRaster& raster, Pixel p) {
+  int count = 0;
+  for (const Pixel d : kSteps) count += raster.at(p.x + d.x, p.y + d.y);
+  return count;
+}
+
+template <typename Visit>
+void forEachPixel(const BitRaster& raster, TraceGate& gate, std::int64_t progressBase, Visit visit) {
+  for (std::int32_t y = 0; y < raster.height(); ++y) {
+    gate.poll(progressBase + y);
+    const InkWord* row = raster.row(y);
+    for (std::int32_t i = 0; i < raster.stride(); ++i) {
+      for (InkWord bits = row[i]; bits != 0; bits &= bits - 1)
+        visit(Pixel{i * 64 + std::countr_zero(bits), y});
+    }
+  }
+}
+
+class Junctions {
+ public:
+  explicit Junctions(std::int32_t width) : width_(width) {}
+
+  void add(Pixel p) {
+    index_.emplace(key(p), static_cast<std::int32_t>(pixels_.size()));
+    pixels_.push_back(p);
+  }
+  const std::vector<Pixel>& pixels() const { return pixels_; }
+
+  // Groups touching junction pixels into nodes, appended to `nodes`.
+  void cluster(std::vector<SkeletonNode>& nodes) {
+    std::vector<std::int32_t> parent(pixels_.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    auto root = [&](std::int32_t i) {
+      while (parent[i] != i) i = parent[i] = parent[parent[i]];
+      return i;
+    };
+    for (std::size_t i = 0; i < pixels_.size(); ++i)
+      for (const Pixel d : kSteps) {
+        const auto other = index_.find(key({pixels_[i].x + d.x, pixels_[i].y + d.y}));
+        if (other != index_.end()) parent[root(static_cast<std::int32_t>(i))] = root(other->second);
+      }
+    std::vector<std::int32_t> nodeOfRoot(pixels_.size(), -1);
+    node_.assign(pixels_.size(), -1);
+    for (std::size_t i = 0; i < pixels_.size(); ++i) {
+      const std::int32_t r = root(static_cast<std::int32_t>(i));
+      if (nodeOfRoot[r] < 0) {
+        nodeOfRoot[r] = static_cast<std::int32_t>(nodes.size());
+        nodes.push_back({{0.0, 0.0}, pixels_[i], 0});
+      }
+      SkeletonNode& node = nodes[nodeOfRoot[r]];
+      node.at.x += pixels_[i].x;
+      node.at.y += pixels_[i].y;
+      ++node.pixels;
+      node_[i] = nodeOfRoot[r];
+    }
+    for (SkeletonNode& node : nodes)
+      if (node.pixels > 0) node.at = {node.at.x / node.pixels, node.at.y / node.pixels};
+  }
+
+  // A node touching pixel p other than `besides`, or kFreeEnd.
+  std::int32_t nodeNear(Pixel p, std::int32_t besides) const {
+    for (const Pixel d : kSteps) {
+      const auto found = index_.find(key({p.x + d.x, p.y + d.y}));
+      if (found != index_.end() && node_[found->second] != besides) return node_[found->second];
+    }
+    return kFreeEnd;
+  }
+
+ private:
+  std::int64_t key(Pixel p) const { return std::int64_t{p.y} * (width_ + 2) + p.x; }
+
+  std::int32_t width_;
+  std::vector<Pixel> pixels_;
+  std::vector<std::int32_t> node_;
+  std::unordered_map<std::int64_t, std::int32_t> index_;
+};
+
+// Walks from `start` (already taken out) through the pixels left, taking
+// each out, and records the steps.
+void walk(BitRaster& skeleton, PathStore& store, PathSpan& path, Pixel start, Pixel& last) {
+  last = start;
+  for (;;) {
+    int taken = -1;
+    for (const int code : kStepOrder) {
+      const Pixel next{last.x + kSteps[code].x, last.y + kSteps[code].y};
+      if (skeleton.at(next.x, next.y)) {
+        taken = code;
+        last = next;
+        break;
+      }
+    }
+    if (taken < 0) return;
+    skeleton.clear(last.x, last.y);
+    store.step(path, taken);
+  }
+}
+
+}  // namespace
+
+SkeletonGraph extractGraph(BitRaster& skeleton, TraceGate& gate, std::int64_t progressBase) {
+  SkeletonGraph graph;
+  Junctions junctions(skeleton.width());
+  std::vector<Pixel> lone;
+  forEachPixel(skeleton, gate, progressBase, [&](Pixel p) {
+    const int count = neighbourCount(skeleton, p);
+    if (count >= 3) junctions.add(p);
+    if (count == 0) lone.push_back(p);
+  });
+  junctions.cluster(graph.nodes);
+  for (const Pixel p : junctions.pixels()) skeleton.clear(p.x, p.y);
+  for (const Pixel p : lone) {
+    skeleton.clear(p.x, p.y);
+    graph.nodes.push_back({toVec(p), p, 1});
+  }
+
+  // Open paths start at a pixel with at most one neighbour left.
+  forEachPixel(skeleton, gate, progressBase + skeleton.height(), [&](Pixel p) {
+    if (!skeleton.at(p.x, p.y) || neighbourCount(skeleton, p) > 1) return;
+    skeleton.clear(p.x, p.y);
+    SkeletonEdge edge;
+    edge.path = graph.paths.begin(p);
+    Pixel last;
+    walk(skeleton, graph.paths, edge.path, p, last);
+    edge.from = junctions.nodeNear(p, kFreeEnd);
+    edge.to = junctions.nodeNear(last, edge.path.steps == 0 ? edge.from : kFreeEnd);
+    graph.edges.push_back(edge);
+  });
+  // What is left are loops.
+  forEachPixel(skeleton, gate, progressBase + 2 * std::int64_t{skeleton.height()}, [&](Pixel p) {
+    if (!skeleton.at(p.x, p.y)) return;
+    skeleton.clear(p.x, p.y);
+    SkeletonEdge edge;
+    edge.loop = true;
+    edge.path = graph.paths.begin(p);
+    Pixel last;
+    walk(skeleton, graph.paths, edge.path, p, last);
+    graph.edges.push_back(edge);
+  });
+  return graph;
+}
+
+}  // namespace rl::centerline

@@ -1,0 +1,38 @@
+#pragma once
+// The thinned sheet as a graph: junctions (clusters of pixels with three or
+// more neighbours) and lone pixels are nodes; the plain paths between them,
+// and closed loops without any junction, are edges.
+#include <cstdint>
+#include <vector>
+
+#include "trace/bit_raster.h"
+#include "trace/pixel_paths.h"
+#include "trace/trace_gate.h"
+
+namespace rl::centerline {
+
+struct SkeletonNode {
+  Vec2 at;       // centroid of its pixels
+  Pixel anchor;  // one of its pixels
+  std::int32_t pixels = 0;
+};
+
+inline constexpr std::int32_t kFreeEnd = -1;
+
+struct SkeletonEdge {
+  std::int32_t from = kFreeEnd;  // node at the path's first pixel, or kFreeEnd
+  std::int32_t to = kFreeEnd;    // node at its last pixel, or kFreeEnd
+  bool loop = false;             // a closed path meeting no node
+  PathSpan path;
+};
+
+struct SkeletonGraph {
+  std::vector<SkeletonNode> nodes;
+  std::vector<SkeletonEdge> edges;
+  PathStore paths;
+};
+
+// Takes every pixel out of skeleton (it ends empty). Polls gate once a row.
+SkeletonGraph extractGraph(BitRaster& skeleton, TraceGate& gate, std::int64_t progressBase);
+
+}  // namespace rl::centerline

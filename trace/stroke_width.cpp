@@ -1,0 +1,69 @@
+#include "trace/stroke_width.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "trace/plane.h"
+
+namespace rl::centerline {
+namespace {
+
+struct Offset {
+  std::int32_t dx;
+  std::int32_t dy;
+  std::int32_t squared;
+};
+
+// Every offset within kWidthReach, nearest first.
+std::vector<Offset> offsetsByDistance() {
+  std::vector<Offset> offsets;
+  for (int dy = -kWidthReach; dy <= kWidthReach; ++dy)
+    for (int dx = -kWidthReach; dx <= kWidthReach; ++dx)
+      if (dx * dx + dy * dy <= kWidthReach * kWidthReach && (dx != 0 || dy != 0))
+        offsets.push_back({dx, dy, dx * dx + dy * dy});
+  std::stable_sort(offsets.begin(), offsets.end(),
+                   [](const Offset& a, const Offset& b) { return a.squared < b.squared; });
+  return offsets;
+}
+
+std::int32_t roundToPixel(double v) { return static_cast<std::int32_t>(std::floor(v + 0.5)); }
+
+}  // namespace
+
+double distanceToPaper(const BitRaster& ink, Pixel p) {
+  static const std::vector<Offset> offsets = offsetsByDistance();
+  for (const Offset& o : offsets)
+    if (!ink.at(p.x + o.dx, p.y + o.dy)) return std::sqrt(static_cast<double>(o.squared));
+  return kWidthReach;
+}
+
+double strokeWidthAt(const BitRaster& ink, Pixel p) { return 2.0 * (distanceToPaper(ink, p) - 0.5); }
+
+double widthAcross(const BitRaster& ink, Pixel p, Vec2 direction) {
+  const Vec2 d = unit(direction);
+  const bool byColumn = std::abs(d.x) >= std::abs(d.y);
+  const std::int32_t sx = byColumn ? 0 : 1, sy = byColumn ? 1 : 0;
+  int run = 1;
+  for (int k = 1; k <= kWidthReach && ink.at(p.x + k * sx, p.y + k * sy); ++k) ++run;
+  for (int k = 1; k <= kWidthReach && ink.at(p.x - k * sx, p.y - k * sy); ++k) ++run;
+  return run * (byColumn ? std::abs(d.x) : std::abs(d.y));
+}
+
+bool inkNear(const BitRaster& ink, Vec2 at, Vec2 direction) {
+  const Vec2 n = 0.5 * normalOf(direction);
+  for (const Vec2 q : {at, at + n, at - n})
+    if (ink.at(roundToPixel(q.x), roundToPixel(q.y))) return true;
+  return false;
+}
+
+double inkRunAlong(const BitRaster& ink, Vec2 from, Vec2 direction, double limit) {
+  double last = 0.0;
+  for (double t = 0.5; t <= limit; t += 0.5) {
+    if (!inkNear(ink, from + t * direction, direction)) break;
+    last = t;
+  }
+  return last;
+}
+
+}  // namespace rl::centerline

@@ -1,0 +1,33 @@
+#pragma once
+// What the ink around a centre line says about the stroke: how wide it is,
+// and how far it runs on past the end of the thinned line.
+#include "trace/bit_raster.h"
+#include "trace/pixel_paths.h"
+
+namespace rl::centerline {
+
+// Distances are looked for up to this far; a pixel deeper in ink reports it.
+inline constexpr int kWidthReach = 24;
+
+// The distance from pixel p to the centre of the nearest paper pixel.
+double distanceToPaper(const BitRaster& ink, Pixel p);
+
+// The width of a stroke whose centre line passes through p: 2 (d − ½), so that
+// an exactly drawn stroke of width w, whose ink lies within w/2 of its centre
+// line, measures w on average.
+double strokeWidthAt(const BitRaster& ink, Pixel p);
+
+// The width of a stroke through p running along `direction`, from the run of
+// ink across it by column or by row, whichever is nearer across: a stroke
+// of width w at angle θ to the rows has runs of w / cos θ pixels a column
+// on average.
+double widthAcross(const BitRaster& ink, Pixel p, Vec2 direction);
+
+// Whether there is ink at or within half a pixel across `direction` of a point.
+bool inkNear(const BitRaster& ink, Vec2 at, Vec2 direction);
+
+// How far ink goes on from `from` along the unit `direction`, in half-pixel
+// steps, up to `limit`: the last distance still in ink.
+double inkRunAlong(const BitRaster& ink, Vec2 from, Vec2 direction, double limit);
+
+}  // namespace rl::centerline
