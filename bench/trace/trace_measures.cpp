@@ -1,0 +1,333 @@
+#include "bench/trace/trace_measures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <numbers>
+#include <set>
+
+#include "bench/trace/curve_index.h"
+
+namespace rl::bench {
+
+namespace {
+
+using testing::Arc;
+using testing::Chain;
+using testing::Circle;
+using testing::FilledPolygon;
+using testing::Segment;
+
+constexpr double kPi = std::numbers::pi;
+constexpr int kFailuresKept = 5;
+constexpr double kStrayReach = 20;  // px within which a stray sample is put down to a primitive
+
+double tau(double width) { return std::max(1.0, width / 4); }
+double distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+// |a - b| as angles, modulo `period`.
+double angleApart(double a, double b, double period) { return std::abs(std::remainder(a - b, period)); }
+
+bool isOpen(const testing::Shape& shape) {
+  return std::holds_alternative<Segment>(shape) || std::holds_alternative<Arc>(shape) ||
+         (std::holds_alternative<Chain>(shape) && !std::get<Chain>(shape).closed);
+}
+
+double curveLength(const Polylines& parts) {
+  double length = 0;
+  for (const auto& part : parts)
+    for (std::size_t i = 1; i < part.size(); ++i) length += distance(part[i - 1], part[i]);
+  return length;
+}
+
+const char* entityName(const Entity& e) {
+  static const char* const kNames[] = {"LINE", "ARC", "CIRCLE", "POLYLINE", "POINT"};
+  return kNames[e.index()];
+}
+
+std::string format(const char* pattern, double a, double b = 0, double c = 0, double d = 0) {
+  char text[160];
+  std::snprintf(text, sizeof text, pattern, a, b, c, d);
+  return text;
+}
+
+// The primitives' curves and what every measure needs of them.
+struct Truth {
+  const TestSheet& sheet;
+  std::vector<Polylines> curves;
+  CurveIndex index;
+  double widest = 0;
+
+  explicit Truth(const TestSheet& s) : sheet(s), index(s.width, s.height) {
+    for (int i = 0; i < static_cast<int>(s.drawn.size()); ++i) {
+      curves.push_back(sampleShape(s.drawn[i].primitive.shape));
+      index.add(curves.back(), i);
+      widest = std::max(widest, s.drawn[i].primitive.width);
+    }
+  }
+  const testing::Primitive& primitive(int i) const { return sheet.drawn[i].primitive; }
+  bool measured(int i) const { return primitive(i).measured; }
+  double half(int i) const { return primitive(i).width / 2; }
+};
+
+// Recall over every measured primitive; the other primitives whose ink
+// meets each one's.
+void recall(const Truth& truth, const CurveIndex& traced, Figures& f, std::vector<std::set<int>>& touching) {
+  for (int i = 0; i < static_cast<int>(truth.curves.size()); ++i) {
+    if (!truth.measured(i)) continue;
+    const testing::Primitive& prim = truth.primitive(i);
+    const double h = truth.half(i);
+    const bool open = isOpen(prim.shape);
+    const double length = curveLength(truth.curves[i]);
+    const bool wide = prim.width >= 2 || std::holds_alternative<FilledPolygon>(prim.shape) ||
+                      std::holds_alternative<testing::Dot>(prim.shape);
+    double along = 0;
+    for (int part = 0; part < static_cast<int>(truth.curves[i].size()); ++part) {
+      const auto& points = truth.curves[i][part];
+      for (std::size_t s = 0; s < points.size(); ++s) {
+        if (s > 0) along += distance(points[s - 1], points[s]);
+        const Vec2 p = points[s];
+        bool left = open && (along < h + 1 || length - along < h + 1);
+        truth.index.near(p, h + truth.widest / 2 + 1, [&](const Piece& piece, double d) {
+          if (piece.owner == i && piece.part == part) return;
+          if (d > h + truth.half(piece.owner) + 1) return;
+          left = true;
+          if (piece.owner != i) touching[i].insert(piece.owner);
+        });
+        if (left) continue;
+        bool hit = false;
+        traced.near(p, tau(prim.width), [&](const Piece&, double) { hit = true; });
+        f.recall.add(hit);
+        if (wide) f.recallWide.add(hit);
+        f.kinds[static_cast<int>(truth.sheet.drawn[i].kind)].recall.add(hit);
+      }
+    }
+  }
+}
+
+struct Votes {
+  std::int64_t samples = 0;
+  std::int64_t text = 0;
+  std::map<int, std::int64_t> primitives;
+};
+
+// Precision, and which primitive each entity's samples lie nearest.
+std::vector<Votes> precision(const Truth& truth, const std::vector<Polylines>& traced, Figures& f) {
+  std::vector<Votes> votes(traced.size());
+  const double reach = std::max(tau(truth.widest), truth.widest / 2 + 2);
+  for (std::size_t j = 0; j < traced.size(); ++j)
+    for (const auto& part : traced[j])
+      for (const Vec2 p : part) {
+        ++votes[j].samples;
+        int best = -1;
+        double bestDistance = INFINITY;
+        bool nearText = false;
+        truth.index.near(p, reach, [&](const Piece& piece, double d) {
+          const int k = piece.owner;
+          if (!truth.measured(k)) {
+            nearText = nearText || d <= truth.half(k) + 2;
+          } else if (d <= tau(truth.primitive(k).width) && d < bestDistance) {
+            best = k;
+            bestDistance = d;
+          }
+        });
+        if (best >= 0) {
+          f.precision.add(true);
+          ++votes[j].primitives[best];
+        } else if (nearText) {
+          ++votes[j].text;
+        } else {
+          f.precision.add(false);
+          int nearest = -1;
+          double nearestDistance = INFINITY;
+          truth.index.near(p, kStrayReach, [&](const Piece& piece, double d) {
+            if (truth.measured(piece.owner) && d < nearestDistance) {
+              nearest = piece.owner;
+              nearestDistance = d;
+            }
+          });
+          if (nearest < 0)
+            ++f.strayFar;
+          else
+            ++f.kinds[static_cast<int>(truth.sheet.drawn[nearest].kind)].strayOutput;
+        }
+      }
+  return votes;
+}
+
+std::string listEntities(const std::vector<int>& on, const std::vector<Entity>& entities) {
+  std::string text = std::to_string(on.size()) + (on.size() == 1 ? " entity" : " entities");
+  for (std::size_t n = 0; n < on.size() && n < 6; ++n)
+    text += std::string(n ? ", " : ": ") + entityName(entities[on[n]]);
+  return text;
+}
+
+class Economy {
+ public:
+  Economy(const Truth& truth, const std::vector<Entity>& entities, Figures& f)
+      : truth_(truth), entities_(entities), f_(f) {}
+
+  void judge(int i, const std::vector<int>& on, int touching) {
+    const testing::Primitive& prim = truth_.primitive(i);
+    where_ =
+        format("w %.0f at (%.0f, %.0f)", prim.width, anchor(truth_.curves[i]).x, anchor(truth_.curves[i]).y);
+    kind_ = &f_.kinds[static_cast<int>(truth_.sheet.drawn[i].kind)];
+    if (const auto* s = std::get_if<Segment>(&prim.shape)) {
+      if (truth_.sheet.drawn[i].kind == Kind::Stroke) stroke(*s, prim.width, on);
+      if (touching > 0) {
+        const bool ok = !on.empty() && static_cast<int>(on.size()) <= 1 + touching;
+        note(f_.joined, ok, format("%.0f junctions: ", touching) + listEntities(on, entities_));
+      }
+    } else if (const auto* c = std::get_if<Circle>(&prim.shape)) {
+      circle(*c, prim.width, on);
+    } else if (const auto* a = std::get_if<Arc>(&prim.shape)) {
+      arc(*a, prim.width, on);
+    }
+  }
+
+ private:
+  static Vec2 anchor(const Polylines& parts) { return parts.front().front(); }
+
+  void note(Share& share, bool ok, const std::string& why) {
+    share.add(ok);
+    kind_->economy.add(ok);
+    if (!ok && kind_->failures.size() < kFailuresKept) kind_->failures.push_back(where_ + ": " + why);
+  }
+
+  const Entity* single(const std::vector<int>& on) const {
+    return on.size() == 1 ? &entities_[on[0]] : nullptr;
+  }
+
+  void stroke(const Segment& s, double w, const std::vector<int>& on) {
+    const double length = distance(s.a, s.b);
+    const double direction = std::atan2(s.b.y - s.a.y, s.b.x - s.a.x);
+    where_ += format(", %.0f px at %.1f deg", length, direction * 180 / kPi);
+    const auto* line = single(on) ? std::get_if<LineEntity>(single(on)) : nullptr;
+    if (length >= 40) {
+      std::string why = listEntities(on, entities_);
+      bool ok = false;
+      if (line) {
+        const double off = std::min(std::max(distance(line->start, s.a), distance(line->end, s.b)),
+                                    std::max(distance(line->start, s.b), distance(line->end, s.a)));
+        ok = off <= w / 2 + 1;
+        why = format("LINE ends off by %.1f px", off);
+      }
+      note(f_.oneLine, ok, why);
+    }
+    if (length >= 200) {
+      double apart = INFINITY;
+      if (line)
+        apart =
+            angleApart(std::atan2(line->end.y - line->start.y, line->end.x - line->start.x), direction, kPi);
+      const bool ok = apart <= 0.2 * kPi / 180;
+      f_.direction.add(ok);
+      if (!ok && line && kind_->failures.size() < kFailuresKept)
+        kind_->failures.push_back(where_ + format(": LINE direction off by %.2f deg", apart * 180 / kPi));
+    }
+  }
+
+  void circle(const Circle& c, double w, const std::vector<int>& on) {
+    const double tolerance = 0.5 + w / 4;
+    where_ += format(", r %.1f", c.radius);
+    const auto* got = single(on) ? std::get_if<CircleEntity>(single(on)) : nullptr;
+    if (!got) return note(f_.oneCircle, false, listEntities(on, entities_));
+    const double centreOff = distance(got->centre, c.centre);
+    const double radiusOff = std::abs(got->radius - c.radius);
+    note(f_.oneCircle, centreOff <= tolerance && radiusOff <= tolerance,
+         format("CIRCLE centre off by %.2f px, radius by %.2f px", centreOff, radiusOff));
+  }
+
+  void arc(const Arc& a, double w, const std::vector<int>& on) {
+    const double tolerance = 0.5 + w / 4;
+    const double angleTolerance = 2 * kPi / 180 + (w / 2 + 1) / a.radius;
+    where_ += format(", r %.1f, sweep %.0f deg", a.radius, a.sweep * 180 / kPi);
+    const auto* got = single(on) ? std::get_if<ArcEntity>(single(on)) : nullptr;
+    if (!got) return note(f_.oneArc, false, listEntities(on, entities_));
+    // Both turning the positive way, from the start.
+    const auto positive = [](double start, double sweep) {
+      return sweep < 0 ? std::pair{start + sweep, -sweep} : std::pair{start, sweep};
+    };
+    const auto [wantStart, wantSweep] = positive(a.startAngle, a.sweep);
+    const auto [gotStart, gotSweep] = positive(got->startAngle, got->sweep);
+    const double centreOff = distance(got->centre, a.centre);
+    const double radiusOff = std::abs(got->radius - a.radius);
+    const double endsOff = std::max(angleApart(wantStart, gotStart, 2 * kPi),
+                                    angleApart(wantStart + wantSweep, gotStart + gotSweep, 2 * kPi));
+    const bool ok = centreOff <= tolerance && radiusOff <= tolerance && endsOff <= angleTolerance &&
+                    std::abs(wantSweep - gotSweep) <= 2 * angleTolerance;
+    note(f_.oneArc, ok,
+         format("ARC centre off by %.2f px, radius by %.2f px, ends by %.2f deg (sweep %.0f deg)", centreOff,
+                radiusOff, endsOff * 180 / kPi, gotSweep * 180 / kPi));
+  }
+
+  const Truth& truth_;
+  const std::vector<Entity>& entities_;
+  Figures& f_;
+  std::string where_;
+  KindFigures* kind_ = nullptr;
+};
+
+}  // namespace
+
+void Figures::add(const Figures& other) {
+  for (auto [mine, theirs] : {std::pair{&recall, &other.recall},
+                              {&recallWide, &other.recallWide},
+                              {&precision, &other.precision},
+                              {&oneLine, &other.oneLine},
+                              {&joined, &other.joined},
+                              {&oneCircle, &other.oneCircle},
+                              {&oneArc, &other.oneArc},
+                              {&direction, &other.direction}})
+    mine->add(*theirs);
+  entities += other.entities;
+  primitives += other.primitives;
+  strayFar += other.strayFar;
+  for (int k = 0; k < kKindCount; ++k) {
+    kinds[k].recall.add(other.kinds[k].recall);
+    kinds[k].strayOutput += other.kinds[k].strayOutput;
+    kinds[k].economy.add(other.kinds[k].economy);
+    kinds[k].entities += other.kinds[k].entities;
+    for (const std::string& why : other.kinds[k].failures)
+      if (kinds[k].failures.size() < kFailuresKept) kinds[k].failures.push_back(why);
+  }
+}
+
+Figures measureTrace(const TestSheet& sheet, const std::vector<Entity>& entities, bool wideOnly) {
+  Figures f;
+  const Truth truth(sheet);
+  std::vector<Polylines> traced;
+  CurveIndex tracedIndex(sheet.width, sheet.height);
+  for (int j = 0; j < static_cast<int>(entities.size()); ++j) {
+    traced.push_back(sampleEntity(entities[j]));
+    tracedIndex.add(traced.back(), j);
+  }
+  std::vector<std::set<int>> touching(sheet.drawn.size());
+  recall(truth, tracedIndex, f, touching);
+  const std::vector<Votes> votes = precision(truth, traced, f);
+
+  const auto leftOut = [&](int i) {
+    return !truth.measured(i) || (wideOnly && truth.primitive(i).width < 2);
+  };
+  std::vector<std::vector<int>> on(sheet.drawn.size());
+  for (int j = 0; j < static_cast<int>(entities.size()); ++j) {
+    const Votes& v = votes[j];
+    if (2 * v.text > v.samples) continue;
+    int owner = -1;
+    for (const auto& [k, count] : v.primitives) {
+      if (count >= 10 || 2 * count >= v.samples) on[k].push_back(j);
+      if (owner < 0 || count > v.primitives.at(owner)) owner = k;
+    }
+    if (owner >= 0 && leftOut(owner)) continue;
+    ++f.entities;
+    if (owner >= 0) ++f.kinds[static_cast<int>(sheet.drawn[owner].kind)].entities;
+  }
+  Economy economy(truth, entities, f);
+  for (int i = 0; i < static_cast<int>(sheet.drawn.size()); ++i) {
+    if (leftOut(i)) continue;
+    ++f.primitives;
+    economy.judge(i, on[i], static_cast<int>(touching[i].size()));
+  }
+  return f;
+}
+
+}  // namespace rl::bench

@@ -1,0 +1,86 @@
+#pragma once
+// What a tracer's entities are worth against the primitives that made the
+// ink. Centre curves and entities are sampled every 0.5 px; a stroke of
+// width w is found within tau(w) = max(1, w / 4) px.
+//
+// - Recall: the share of centre-curve samples within tau of an entity.
+//   Left out: within w / 2 + 1 px (along the curve) of an open curve's ends,
+//   and every sample where the stroke's ink meets other ink — within
+//   w / 2 + w' / 2 + 1 px of the centre curve of another primitive (width
+//   w'), or of another piece of the same chain or outline. A dot is one
+//   sample, its centre; a filled area's curve is its outline (tau 1 px).
+// - Precision: the share of entity samples within tau(w) of the centre curve
+//   of a measured primitive of width w (a filled area's outline: 1 px).
+//   Samples within w / 2 + 2 px of a text stroke are left out.
+// - An entity lies on a primitive when at least 10 of its samples, or half
+//   of them, have that primitive as the nearest of those within their tau.
+// - Economy, each a share of cases:
+//   - one LINE: isolated straight strokes of 40 px or more on which lies
+//     exactly one entity, a LINE whose ends are within w / 2 + 1 px of the
+//     stroke's;
+//   - joined: straight strokes whose ink meets n > 0 other primitives, on
+//     which lie 1 to 1 + n entities;
+//   - one CIRCLE: isolated circles on which lies exactly one entity, a
+//     CIRCLE with centre and radius within 0.5 + w / 4 px;
+//   - one ARC: isolated arcs, the same with an ARC whose ends (as angles)
+//     are within 2° + (w / 2 + 1) / r rad, turning the same way round;
+//   - direction: isolated straight strokes of 200 px or more on which lies
+//     exactly one entity, a LINE within 0.2° of the stroke's direction;
+//   - entities per primitive: entities over measured primitives, less the
+//     entities of text (half their samples near it).
+// An entity is put down to the primitive that most of its samples lie on.
+// For the scans (wideOnly), strokes under 2 px wide, and the entities put
+// down to them, are left out of the economy as they are of the recall.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bench/trace/test_sheets.h"
+#include "geometry/entities.h"
+
+namespace rl::bench {
+
+struct Share {
+  std::int64_t hits = 0;
+  std::int64_t cases = 0;
+  void add(bool hit) {
+    hits += hit;
+    ++cases;
+  }
+  void add(const Share& other) {
+    hits += other.hits;
+    cases += other.cases;
+  }
+  double percent() const { return cases ? 100.0 * double(hits) / double(cases) : 100.0; }
+};
+
+// What went wrong, by the kind of primitive it was on or near.
+struct KindFigures {
+  Share recall;                       // samples
+  std::int64_t strayOutput = 0;       // entity samples off every curve, this kind the nearest
+  Share economy;                      // the kind's economy cases
+  std::int64_t entities = 0;          // put down to primitives of this kind
+  std::vector<std::string> failures;  // the first few economy failures, described
+};
+
+struct Figures {
+  Share recall;
+  Share recallWide;  // strokes of 2 px and wider, filled areas and dots
+  Share precision;
+  Share oneLine;
+  Share joined;
+  Share oneCircle;
+  Share oneArc;
+  Share direction;
+  std::int64_t entities = 0;
+  std::int64_t primitives = 0;
+  std::int64_t strayFar = 0;  // entity samples off every curve, nothing within 20 px
+  std::array<KindFigures, kKindCount> kinds;
+  void add(const Figures& other);
+};
+
+// wideOnly: for the scans, as above.
+Figures measureTrace(const TestSheet& sheet, const std::vector<Entity>& entities, bool wideOnly);
+
+}  // namespace rl::bench
