@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The centre-line tracer's time, peak memory and DXF size on the synthetic
+# A0 400 dpi G4 sheet, beside the runs conversion and potrace on the same
+# sheet. Targets: trace time <= 3 x runs, >= 2 x faster than potrace, peak
+# <= runs + 96 MiB, DXF <= 1/10 of the runs file.
+# Usage: bench/trace/run_trace_speed.sh BUILD_DIR [WORK_DIR]
+# Needs rastline2 and bench/make_a0_scan built, and potrace. The sheet and
+# the DXF files (about 1.5 GB together) are deleted at the end.
+set -euo pipefail
+export QT_QPA_PLATFORM=offscreen
+build=${1:?build dir}
+work=${2:-/tmp/rastline-trace-speed}
+program="$build/rastline2"
+command -v potrace >/dev/null || { echo "potrace missing: apt-get install potrace"; exit 1; }
+mkdir -p "$work"
+trap 'rm -f "$work"/a0_scan.tif "$work"/a0_scan.pbm "$work"/*.dxf "$work"/*.time' EXIT
+
+"$build/bench/make_a0_scan" "$work"
+
+# Seconds and peak KiB into $work/NAME.time; the DXF as $work/NAME.dxf.
+measure() {
+  local name=$1
+  shift
+  /usr/bin/time -f '%e %M' -o "$work/$name.time" "$@" >/dev/null
+}
+
+traceOption=()
+if "$program" convert --help 2>&1 | grep -q -- '--trace'; then
+  traceOption=(--trace runs)
+fi
+measure runs "$program" convert "$work/a0_scan.tif" -o "$work/runs.dxf" -q "${traceOption[@]}"
+measure potrace potrace -b dxf -o "$work/potrace.dxf" "$work/a0_scan.pbm"
+if [ ${#traceOption[@]} -gt 0 ]; then
+  measure centerline "$program" convert "$work/a0_scan.tif" -o "$work/centerline.dxf" -q --trace centerline
+fi
+
+row() {
+  local name=$1
+  [ -f "$work/$name.time" ] || { printf '%-11s  (not run: rastline2 has no --trace yet)\n' "$name"; return; }
+  read -r seconds kib < <(tail -n 1 "$work/$name.time")
+  printf '%-11s %8.2f s %9.1f MiB %12d bytes\n' "$name" "$seconds" "$(awk "BEGIN{print $kib/1024}")" \
+    "$(stat -c %s "$work/$name.dxf")"
+}
+echo "             time     peak memory     DXF size"
+row runs
+row centerline
+row potrace
+
+[ -f "$work/centerline.time" ] || exit 0
+read -r runsS runsK < <(tail -n 1 "$work/runs.time")
+read -r traceS traceK < <(tail -n 1 "$work/centerline.time")
+read -r potraceS _ < <(tail -n 1 "$work/potrace.time")
+runsB=$(stat -c %s "$work/runs.dxf")
+traceB=$(stat -c %s "$work/centerline.dxf")
+awk -v rs="$runsS" -v ts="$traceS" -v ps="$potraceS" -v rk="$runsK" -v tk="$traceK" -v rb="$runsB" -v tb="$traceB" '
+  function verdict(ok) { return ok ? "pass" : "MISS" }
+  BEGIN {
+    if (ts < 0.01) ts = 0.01  # /usr/bin/time counts in hundredths
+    printf "trace time / runs time        %7.2f   (target <= 3)      %s\n", ts / rs, verdict(ts <= 3 * rs)
+    printf "potrace time / trace time     %7.2f   (target >= 2)      %s\n", ps / ts, verdict(ps >= 2 * ts)
+    printf "trace peak - runs peak        %7.1f MiB (target <= 96) %s\n", (tk - rk) / 1024, verdict(tk - rk <= 96 * 1024)
+    printf "trace DXF / runs DXF          %7.4f   (target <= 0.1)    %s\n", tb / rb, verdict(10 * tb <= rb)
+  }'
