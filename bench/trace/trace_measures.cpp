@@ -33,6 +33,12 @@ bool isOpen(const testing::Shape& shape) {
          (std::holds_alternative<Chain>(shape) && !std::get<Chain>(shape).closed);
 }
 
+// A stroke under 2 px wide: the scans' figures leave it out. Filled areas
+// (width 0) are not strokes.
+bool narrow(const testing::Primitive& p) {
+  return p.width < 2 && !std::holds_alternative<FilledPolygon>(p.shape);
+}
+
 double curveLength(const Polylines& parts) {
   double length = 0;
   for (const auto& part : parts)
@@ -79,8 +85,7 @@ void recall(const Truth& truth, const CurveIndex& traced, Figures& f, std::vecto
     const double h = truth.half(i);
     const bool open = isOpen(prim.shape);
     const double length = curveLength(truth.curves[i]);
-    const bool wide = prim.width >= 2 || std::holds_alternative<FilledPolygon>(prim.shape) ||
-                      std::holds_alternative<testing::Dot>(prim.shape);
+    const bool wide = !narrow(prim);
     double along = 0;
     for (int part = 0; part < static_cast<int>(truth.curves[i].size()); ++part) {
       const auto& points = truth.curves[i][part];
@@ -305,9 +310,7 @@ Figures measureTrace(const TestSheet& sheet, const std::vector<Entity>& entities
   recall(truth, tracedIndex, f, touching);
   const std::vector<Votes> votes = precision(truth, traced, f);
 
-  const auto leftOut = [&](int i) {
-    return !truth.measured(i) || (wideOnly && truth.primitive(i).width < 2);
-  };
+  const auto leftOut = [&](int i) { return !truth.measured(i) || (wideOnly && narrow(truth.primitive(i))); };
   std::vector<std::vector<int>> on(sheet.drawn.size());
   for (int j = 0; j < static_cast<int>(entities.size()); ++j) {
     const Votes& v = votes[j];
