@@ -15,11 +15,11 @@
 #include <exception>
 #include <initializer_list>
 
-#include "app/app_font.h"
-#include "app/app_state.h"
-#include "app/file_dialogs.h"
-#include "app/message_box.h"
-#include "imaging/imagekit.h"
+#include "widgets/app_font.h"
+#include "app/run/app_state.h"
+#include "widgets/file_dialogs.h"
+#include "widgets/message_box.h"
+#include "imaging/kit/imagekit.h"
 #include "settings/file_names.h"
 #include "settings/ini_file.h"
 #include "settings/sections.h"

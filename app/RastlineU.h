@@ -14,7 +14,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/conversion_run.h"
+#include "app/run/conversion_run.h"
 
 class QCheckBox;
 class QDragEnterEvent;

@@ -3,8 +3,8 @@
 #include <csignal>
 #include <exception>
 
-#include "app/app_font.h"
-#include "app/message_box.h"
+#include "widgets/app_font.h"
+#include "widgets/message_box.h"
 
 namespace rl {
 

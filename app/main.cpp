@@ -1,5 +1,5 @@
 #include "app/application.h"
-#include "app/cli_main.h"
+#include "cli/cli_main.h"
 #include "app/program_windows.h"
 #include "settings/file_names.h"
 

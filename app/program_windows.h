@@ -6,8 +6,8 @@
 #include <QString>
 
 #include "app/RastlineU.h"
-#include "calibration/IdispU.h"
-#include "calibration/InpuU.h"
+#include "calibration/window/IdispU.h"
+#include "calibration/window/InpuU.h"
 
 namespace rl {
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/conversion_run.h"
+#include "app/run/app_state.h"
+#include "app/run/conversion_run.h"
 #include "ink/ink_rows.h"
-#include "imaging/imagekit.h"
+#include "imaging/kit/imagekit.h"
 #include "imaging/read_ahead.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "imaging/imagekit.h"
+#include "imaging/kit/imagekit.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include <fstream>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/conversion_run.h"
-#include "calibration/IdispU.h"
-#include "calibration/PaintBoxWidget.h"
-#include "imaging/imagekit.h"
+#include "app/run/app_state.h"
+#include "app/run/conversion_run.h"
+#include "calibration/window/IdispU.h"
+#include "calibration/window/PaintBoxWidget.h"
+#include "imaging/kit/imagekit.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 #include "ink/ink_rows.h"
 #include "fuzz/fuzz_text.h"
-#include "imaging/imagekit.h"
+#include "imaging/kit/imagekit.h"
 
 namespace rl::fuzz {
 namespace {

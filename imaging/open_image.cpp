@@ -8,12 +8,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "imaging/bmp_rows.h"
-#include "imaging/gif_rows.h"
+#include "imaging/bmp/bmp_rows.h"
+#include "imaging/gif/gif_rows.h"
 #include "imaging/image_file.h"
-#include "imaging/png_rows.h"
+#include "imaging/png/png_rows.h"
 #include "imaging/row_source.h"
-#include "imaging/tiff_rows.h"
+#include "imaging/tiff/tiff_rows.h"
 
 namespace rl {
 namespace {

@@ -17,7 +17,7 @@
 #include <stdexcept>
 
 #include "app/RastlineU.h"
-#include "app/message_box.h"
+#include "widgets/message_box.h"
 
 namespace {
 

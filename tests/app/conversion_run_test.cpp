@@ -10,11 +10,11 @@
 #include <functional>
 #include <random>
 
-#include "app/app_state.h"
-#include "app/conversion_run.h"
+#include "app/run/app_state.h"
+#include "app/run/conversion_run.h"
 #include "dxf/dxf_writer.h"
 #include "dxf/fixed_format.h"
-#include "imaging/imagekit.h"
+#include "imaging/kit/imagekit.h"
 #include "tests/imaging/fixture_writers.h"
 
 namespace rl {

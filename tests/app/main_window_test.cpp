@@ -24,11 +24,11 @@
 #include <memory>
 
 #include "app/RastlineU.h"
-#include "app/app_font.h"
-#include "app/app_state.h"
-#include "app/file_dialogs.h"
-#include "app/message_box.h"
-#include "imaging/imagekit.h"
+#include "widgets/app_font.h"
+#include "app/run/app_state.h"
+#include "widgets/file_dialogs.h"
+#include "widgets/message_box.h"
+#include "imaging/kit/imagekit.h"
 
 using namespace rl;
 

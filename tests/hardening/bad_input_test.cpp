@@ -18,7 +18,7 @@
 #include <random>
 
 #include "ink/ink_rows.h"
-#include "imaging/imagekit.h"
+#include "imaging/kit/imagekit.h"
 #include "tests/hardening/hostile_files.h"
 #include "tests/hardening/process_probe.h"
 #include "tests/imaging/fixture_writers.h"

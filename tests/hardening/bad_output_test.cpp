@@ -11,10 +11,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "app/app_state.h"
-#include "app/conversion_run.h"
+#include "app/run/app_state.h"
+#include "app/run/conversion_run.h"
 #include "dxf/dxf_error.h"
-#include "imaging/imagekit.h"
+#include "imaging/kit/imagekit.h"
 #include "tests/hardening/process_probe.h"
 #include "tests/support/unprivileged.h"
 

@@ -12,8 +12,8 @@
 #include <QtTest>
 
 #include "app/RastlineU.h"
-#include "app/app_font.h"
-#include "app/message_box.h"
+#include "widgets/app_font.h"
+#include "widgets/message_box.h"
 
 using namespace rl;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/stored_image.h"
+#include "imaging/kit/stored_image.h"
 
 namespace rl::test {
 

@@ -5,9 +5,9 @@
 
 #include <QString>
 
-#include "imaging/bmp_rows.h"
+#include "imaging/bmp/bmp_rows.h"
 #include "tests/imaging/qt_reference.h"
-#include "imaging/measure.h"
+#include "imaging/kit/measure.h"
 #include "tests/imaging/bmp_test_support.h"
 
 namespace rl {

@@ -7,7 +7,7 @@
 #include <climits>
 #include <optional>
 
-#include "imaging/bmp_rows.h"
+#include "imaging/bmp/bmp_rows.h"
 #include "tests/imaging/bmp_test_support.h"
 
 namespace rl {

@@ -3,7 +3,7 @@
 // stream is refused.
 #include <gtest/gtest.h>
 
-#include "imaging/bmp_rows.h"
+#include "imaging/bmp/bmp_rows.h"
 #include "tests/imaging/bmp_test_support.h"
 
 namespace rl {

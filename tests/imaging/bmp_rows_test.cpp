@@ -1,11 +1,11 @@
 // The colours, formats and resolution the BMP decoder gives, asserted
 // against the format's definition: depths, directions, header versions,
 // palettes, bit fields and alpha.
-#include "imaging/bmp_rows.h"
+#include "imaging/bmp/bmp_rows.h"
 
 #include <gtest/gtest.h>
 
-#include "imaging/bmp_pixels.h"
+#include "imaging/bmp/bmp_pixels.h"
 #include "imaging/compact_pixels.h"
 #include "tests/imaging/bmp_test_support.h"
 

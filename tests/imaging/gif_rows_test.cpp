@@ -1,6 +1,6 @@
 // The GIF decoder against the format's definition and against what Qt's
 // reader made of the same files.
-#include "imaging/gif_rows.h"
+#include "imaging/gif/gif_rows.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -6,7 +6,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
-#include "imaging/imagekit.h"
+#include "imaging/kit/imagekit.h"
 #include "tests/imaging/fixture_writers.h"
 
 namespace rl {

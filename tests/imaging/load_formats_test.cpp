@@ -10,7 +10,7 @@
 #include "ink/ink_rows.h"
 #include "imaging/compact_pixels.h"
 #include "tests/imaging/qt_reference.h"
-#include "imaging/imagekit.h"
+#include "imaging/kit/imagekit.h"
 #include "tests/imaging/fixture_writers.h"
 
 namespace rl {

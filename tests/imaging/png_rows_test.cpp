@@ -1,6 +1,6 @@
 // The PNG decoder against the format's definition and against what Qt's
 // reader made of the same files.
-#include "imaging/png_rows.h"
+#include "imaging/png/png_rows.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -21,7 +21,7 @@
 
 #include "imaging/compact_pixels.h"
 #include "tests/imaging/qt_reference.h"
-#include "imaging/measure.h"
+#include "imaging/kit/measure.h"
 #include "tests/imaging/png_fixtures.h"
 
 namespace rl {

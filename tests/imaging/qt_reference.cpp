@@ -7,7 +7,7 @@
 #include <QRgba64>
 
 #include "imaging/compact_pixels.h"
-#include "imaging/measure.h"
+#include "imaging/kit/measure.h"
 
 namespace rl {
 

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QString>
 
-#include "imaging/stored_image.h"
+#include "imaging/kit/stored_image.h"
 
 namespace rl {
 

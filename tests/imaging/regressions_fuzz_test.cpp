@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include "imaging/imagekit.h"
+#include "imaging/kit/imagekit.h"
 
 namespace rl {
 namespace {

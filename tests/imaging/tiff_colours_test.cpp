@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <cstring>
 
-#include "imaging/tiff_rows.h"
+#include "imaging/tiff/tiff_rows.h"
 #include "tests/imaging/tiff_fixtures.h"
 #include "tests/imaging/tiff_test_rows.h"
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <thread>
 
-#include "imaging/tiff_rows.h"
+#include "imaging/tiff/tiff_rows.h"
 #include "tests/imaging/fixture_writers.h"
 #include "tests/imaging/tiff_fixtures.h"
 #include "tests/imaging/tiff_test_rows.h"

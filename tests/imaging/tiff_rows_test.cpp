@@ -1,6 +1,6 @@
 // The TIFF decoder reads what the program read through Qt's TIFF plugin,
 // pixel for pixel, and the format's own colours where that plugin erred.
-#include "imaging/tiff_rows.h"
+#include "imaging/tiff/tiff_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "tests/imaging/qt_reference.h"
-#include "imaging/measure.h"
+#include "imaging/kit/measure.h"
 #include "tests/imaging/tiff_fixtures.h"
 #include "tests/imaging/tiff_test_rows.h"
 

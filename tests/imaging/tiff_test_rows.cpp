@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "imaging/tiff_rows.h"
+#include "imaging/tiff/tiff_rows.h"
 
 namespace rl::test {
 

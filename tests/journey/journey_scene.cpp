@@ -7,8 +7,8 @@
 #include <QMenu>
 #include <QTest>
 
-#include "app/app_state.h"
-#include "calibration/PaintBoxWidget.h"
+#include "app/run/app_state.h"
+#include "calibration/window/PaintBoxWidget.h"
 #include "calibration/view_mapping.h"
 
 namespace journey {

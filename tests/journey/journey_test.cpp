@@ -13,11 +13,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/app_font.h"
-#include "app/app_state.h"
-#include "app/message_box.h"
-#include "calibration/GridWidget.h"
-#include "calibration/PaintBoxWidget.h"
+#include "widgets/app_font.h"
+#include "app/run/app_state.h"
+#include "widgets/message_box.h"
+#include "calibration/window/GridWidget.h"
+#include "calibration/window/PaintBoxWidget.h"
 #include "settings/ini_file.h"
 #include "settings/sections.h"
 #include "tests/journey/journey_scene.h"

@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "app/application.h"
-#include "app/message_box.h"
-#include "calibration/GridWidget.h"
+#include "widgets/message_box.h"
+#include "calibration/window/GridWidget.h"
 #include "tests/journey/journey_scene.h"
 
 namespace {

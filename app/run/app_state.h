@@ -1,0 +1,20 @@
+#pragma once
+// Application-wide state shared by the main window, the conversion run and the
+// calibration window. Each item exists once and is zero when the process starts.
+#include <array>
+#include <cstdint>
+
+#include "geometry/coefficients.h"
+#include "imaging/kit/imagekit.h"
+
+namespace rl {
+
+// The one loaded image; whoever loads a new one frees this one first.
+extern IKHandle ImageHandle;
+// Size of the image last opened by the settings button.
+extern std::int32_t ImageWidth;
+extern std::int32_t ImageHeight;
+
+extern Coefficients CorrectionCoefficients;
+
+}  // namespace rl

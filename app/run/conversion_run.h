@@ -1,0 +1,37 @@
+#pragma once
+// One conversion started from the main window: load the named image, write
+// every horizontal run of ink as a LINE of a DXF file. Runs on the UI thread;
+// every 50 rows it logs the row, honours a stop request and lets the window
+// process its pending events.
+#include <QString>
+
+#include "convert/conversion_options.h"
+#include "convert/output_name.h"
+
+namespace rl {
+
+// What the run needs from the window that started it.
+class ConversionHost {
+ public:
+  virtual ~ConversionHost() = default;
+  virtual void AppendLog(const QString& line) = 0;
+  // False once the user asked the run to stop (the window's ConversionBusy).
+  virtual bool KeepRunning() const = 0;
+  virtual void ProcessMessages() = 0;
+  // "未サポートのファイルです"
+  virtual void ShowUnsupportedFile() = 0;
+  // How this image is to be read; the exact rule unless the window says more.
+  virtual ReadingOptions Reading() const { return {}; }
+};
+
+// Replaces ImageHandle with the named image. An image that cannot be read
+// ends the run without a DXF file and with one log line that says why.
+// Throws DxfError when the DXF file cannot be created or written; the log
+// then gets no closing line.
+void RunConversion(const QString& imageName, const QString& dxfName, bool correction,
+                   ConversionHost& host);
+
+// The log line that shows the automatic rule's threshold.
+QString ThresholdLogLine(int threshold);
+
+}  // namespace rl

@@ -1,0 +1,75 @@
+#include "calibration/window/GridWidget.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+namespace rl {
+
+GridWidget::GridWidget(int columns, QWidget* parent) : QTableWidget(parent) {
+  setColumnCount(columns);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setTabKeyNavigation(true);
+  setShowGrid(true);
+  setWordWrap(false);
+  verticalHeader()->hide();
+  verticalHeader()->setMinimumSectionSize(1);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  horizontalHeader()->setMinimumSectionSize(1);
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setSectionsClickable(false);
+  connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int) {
+    if (onDblClick) onDblClick();
+  });
+}
+
+void GridWidget::SetCell(int row, int column, const QString& text) {
+  QTableWidgetItem* cell = item(row, column);
+  if (cell == nullptr) {
+    cell = new QTableWidgetItem;
+    if (row == 0 || column == 0) {
+      cell->setFlags(Qt::ItemIsEnabled);
+      cell->setBackground(palette().button());
+    } else {
+      cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    }
+    setItem(row, column, cell);
+  }
+  cell->setText(text);
+  if (row == 0) {
+    QTableWidgetItem* caption = horizontalHeaderItem(column);
+    if (caption == nullptr) {
+      caption = new QTableWidgetItem;
+      setHorizontalHeaderItem(column, caption);
+    }
+    caption->setText(text);
+  }
+}
+
+QString GridWidget::Cell(int row, int column) const {
+  const QTableWidgetItem* cell = item(row, column);
+  return cell != nullptr ? cell->text() : QString();
+}
+
+void GridWidget::SetRows(int rows) {
+  setRowCount(rows);
+  if (rows > 0) setRowHidden(0, true);
+}
+
+void GridWidget::mousePressEvent(QMouseEvent* event) {
+  // The number column is fixed: pressing it selects nothing.
+  if (indexAt(event->position().toPoint()).column() == 0) {
+    setFocus(Qt::MouseFocusReason);
+    return;
+  }
+  QTableWidget::mousePressEvent(event);
+}
+
+void GridWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTableWidget::mouseDoubleClickEvent(event);
+  if (onDblClick) onDblClick();
+}
+
+}  // namespace rl

@@ -1,0 +1,377 @@
+#include "calibration/window/IdispU.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QWheelEvent>
+
+#include "app/run/app_state.h"
+#include "widgets/message_box.h"
+#include "calibration/window/GridWidget.h"
+#include "calibration/window/InpuU.h"
+#include "calibration/window/PaintBoxWidget.h"
+#include "calibration/calibration_store.h"
+#include "calibration/correction_solve.h"
+#include "calibration/window/ui_form.h"
+#include "imaging/kit/image_renderer.h"
+#include "imaging/kit/imagekit.h"
+#include "settings/ini_file.h"
+#include "settings/number_text.h"
+
+namespace rl {
+
+TIdispf* Idispf = nullptr;
+
+namespace {
+
+const QString kBasePointPrompt = QStringLiteral("基点をクリックしてください");
+// Every way the solve can fail: the first four image positions fix no single
+// correction (fewer than four, two alike, three on a line, or x·y products
+// that make the system singular), or the numbers are too large for it.
+const QString kCannotSolve = QStringLiteral(
+    "補正係数を計算できません。最初の4点の画像上の位置からは係数が一通りに定まらない"
+    "（4点に満たない、同じ位置の点がある、3点が一直線上にあるなど）か、"
+    "座標の値が大きすぎて計算が桁あふれしています。");
+constexpr int kWheelNotch = 120;
+
+MouseButton ButtonOf(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton:
+      return MouseButton::Left;
+    case Qt::RightButton:
+      return MouseButton::Right;
+    default:
+      return MouseButton::Other;
+  }
+}
+
+// Ellipse in the bounding box (left, top)-(right, bottom), right and bottom
+// exclusive: a box 8 pixels wide gives a circle 8 pixels across.
+void DrawCircle(QPainter& painter, const ViewRectangle& box) {
+  painter.drawEllipse(QRect(box.Left, box.Top, box.Right - box.Left - 1, box.Bottom - box.Top - 1));
+}
+
+IKRect ToIKRect(const ViewRectangle& r) { return IKRect{r.Left, r.Top, r.Right, r.Bottom}; }
+
+}  // namespace
+
+TIdispf::TIdispf(QString settingsPath, std::function<QString()> imageName,
+                 std::function<void()> tickCorrectionSwitch, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      settingsPath_(std::move(settingsPath)),
+      imageName_(std::move(imageName)),
+      tickCorrectionSwitch_(std::move(tickCorrectionSwitch)) {
+  CreateControls();
+  CreateReadingControls();
+  FormCreate();
+}
+
+TIdispf::~TIdispf() = default;
+
+void TIdispf::FormCreate() {
+  const CoefficientTexts texts = LoadCalibrationSettings(settingsPath_, imageName_(), table_);
+  const std::array<QLineEdit*, 8> edits = CoefficientEdits();
+  for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(texts[i]);
+  for (const Column c : {Column::WX, Column::WY, Column::XX, Column::YY})
+    SG1->setColumnWidth(static_cast<int>(c), 60);
+  SyncGrid();
+  // The grid starts on row 1 as a string grid does, without that counting as a
+  // selection: a focus that lands on the grid must not select a row either.
+  SG1->setCurrentCell(1, 1, QItemSelectionModel::NoUpdate);
+  connect(SG1, &QTableWidget::currentCellChanged, this,
+          [this](int row, int column, int, int) { SG1SelectCell(row, column); });
+  // A press selects its row also on the cell that is current already, which
+  // changes no current cell: row 1 at start, or a row selected before.
+  connect(SG1, &QTableWidget::cellPressed, this, [this](int row, int column) { SG1SelectCell(row, column); });
+  StatusBar1->showMessage(MoveHint());
+  view_.ResetOverviewRect(PaintBox2->width(), PaintBox2->height());
+  PaintBox2->update();
+}
+
+std::array<QLineEdit*, 8> TIdispf::CoefficientEdits() const {
+  return {eA, eB, eC, eD, eE, eF, eG, eH};
+}
+
+void TIdispf::OpenOnImage() {
+  // Another image: a preview of the last one would show the wrong drawing.
+  if (InkPreviewBox->isChecked()) InkPreviewBox->setChecked(false);
+  inkPicture_.reset();
+  view_.SetImageSize(ImageWidth, ImageHeight);
+  ResetViewRect();
+  show();
+  raise();
+  activateWindow();
+}
+
+void TIdispf::ResetViewRect() {
+  view_.ResetViewRect(PaintBox1->width(), PaintBox1->height());
+  RepaintView();
+}
+
+void TIdispf::SyncGrid() {
+  SG1->SetRows(table_.RowCount());
+  for (int r = 0; r < table_.RowCount(); ++r)
+    for (int c = 0; c < ColumnCount; ++c) SG1->SetCell(r, c, table_.Cell(r, static_cast<Column>(c)));
+  // A changed table may have mended (or broken) the cells the markers read.
+  markerErrorShown_ = false;
+}
+
+void TIdispf::RepaintView() {
+  highlight_.reset();
+  markerErrorShown_ = false;
+  PaintBox1->update();
+}
+
+void TIdispf::DrawPointHighlight(const ViewRectangle& box) {
+  highlight_ = box;
+  PaintBox1->update();
+}
+
+void TIdispf::ShowEntry(const EntryFields& fields, bool show) {
+  if (entryDialog_ == nullptr) return;
+  entryDialog_->SetFields(fields);
+  if (show) entryDialog_->ShowInFront();
+}
+
+// --- painting ---------------------------------------------------------------
+
+void TIdispf::PaintBox1Paint(QPainter& painter) {
+  // During a drag the view shows only what the preview drew; the image is not
+  // rendered again until the release.
+  if (!view_.Dragging() || frame_.isNull()) RenderFrame();
+  painter.drawPixmap(0, 0, frame_);
+}
+
+void TIdispf::RenderFrame() {
+  const qreal ratio = PaintBox1->devicePixelRatioF();
+  const QSize pixels = PaintBox1->size() * ratio;
+  if (frame_.size() != pixels) {
+    frame_ = QPixmap(pixels);
+    frame_.setDevicePixelRatio(ratio);
+  }
+  frame_.fill(PaintBox1->palette().color(QPalette::Window));
+  QPainter painter(&frame_);
+  // Markers are filled with the view's background, as the original canvas did.
+  painter.setBrush(PaintBox1->palette().brush(QPalette::Window));
+  if (ImageHandle != 0) {
+    if (inkPicture_)
+      renderImage(painter, *inkPicture_, ToIKRect(view_.ViewRect()));
+    else
+      IKImageOut(painter, ImageHandle, ToIKRect(view_.ViewRect()));
+    DrawControlPointMarkers(painter);
+  }
+  if (highlight_) {
+    painter.setPen(QColor(255, 0, 0));
+    DrawCircle(painter, *highlight_);
+  }
+}
+
+void TIdispf::DrawControlPointMarkers(QPainter& painter) {
+  try {
+    const ViewLabels labels = view_.PaintMarkers(table_, [&painter](const ViewRectangle& box) {
+      painter.setPen(QColor(0, 0, 255));
+      DrawCircle(painter, box);
+      painter.setPen(Qt::black);
+    });
+    const std::array<QLabel*, 4> targets{Label1, Label2, Label3, Label4};
+    for (std::size_t i = 0; i < targets.size(); ++i) targets[i]->setText(labels[i]);
+  } catch (const ConversionError& e) {
+    ReportMarkerError(QString::fromUtf8(e.what()));
+  }
+}
+
+void TIdispf::ReportMarkerError(const QString& message) {
+  // Painting must not open a box (it would paint again underneath it): the
+  // error is shown once the paint is over, and not again for later paints of
+  // the same table.
+  if (markerErrorShown_) return;
+  markerErrorShown_ = true;
+  QMetaObject::invokeMethod(
+      this, [this, message] { ShowMessage(MessageKind::Error, message, this); },
+      Qt::QueuedConnection);
+}
+
+void TIdispf::PaintBox2Paint(QPainter& painter) {
+  if (ImageHandle != 0) IKImageOut(painter, ImageHandle, ToIKRect(view_.OverviewRect()));
+}
+
+// --- mouse and wheel ----------------------------------------------------------
+
+void TIdispf::PaintBox1MouseDown(Qt::MouseButton button, QPoint pos) {
+  if (button == Qt::LeftButton) {
+    view_.LeftPress(pos.x(), pos.y(), ImageHandle != 0);
+    dragSnapshot_ = frame_.copy();
+  } else if (button == Qt::RightButton) {
+    const bool picked = ReportErrors(
+        [&] {
+          const CalibrationView::Pick pick = view_.RightPress(pos.x(), pos.y(), table_);
+          ShowEntry(pick.fields, pick.showDialog);
+        },
+        this);
+    // The error box may have swallowed the release; the view must not stay busy.
+    if (!picked && !(QGuiApplication::mouseButtons() & Qt::RightButton))
+      view_.Release(MouseButton::Right, pos.x(), pos.y());
+  }
+}
+
+void TIdispf::PaintBox1MouseMove(QPoint pos) {
+  const std::optional<DragOffset> offset = view_.MouseMove(pos.x(), pos.y());
+  if (!offset || !dragSnapshot_) return;
+  {
+    QPainter painter(&frame_);
+    painter.drawPixmap(offset->dx, offset->dy, *dragSnapshot_);
+  }
+  PaintBox1->update();
+}
+
+void TIdispf::PaintBox1MouseUp(Qt::MouseButton button, QPoint pos) {
+  if (view_.Release(ButtonOf(button), pos.x(), pos.y())) {
+    dragSnapshot_.reset();
+    RepaintView();
+  }
+  if (button == Qt::RightButton && PaintBox1->rect().contains(pos))
+    PopupMenu1->popup(PaintBox1->mapToGlobal(pos));
+}
+
+void TIdispf::FormMouseWheelUp() {
+  if (view_.WheelNotch(ZoomDirection::In)) RepaintView();
+}
+
+void TIdispf::FormMouseWheelDown() {
+  if (view_.WheelNotch(ZoomDirection::Out)) RepaintView();
+}
+
+bool TIdispf::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Wheel) return QWidget::eventFilter(watched, event);
+  const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+  if (delta == 0) return false;
+  // Fine-grained wheels send fractions of a notch: zoom at each whole one.
+  if ((delta > 0) != (wheelRemainder_ > 0)) wheelRemainder_ = 0;
+  wheelRemainder_ += delta;
+  for (; wheelRemainder_ >= kWheelNotch; wheelRemainder_ -= kWheelNotch) FormMouseWheelUp();
+  for (; wheelRemainder_ <= -kWheelNotch; wheelRemainder_ += kWheelNotch) FormMouseWheelDown();
+  return true;
+}
+
+// --- table ------------------------------------------------------------------
+
+void TIdispf::SG1SelectCell(int row, int) {
+  if (row >= 1) table_.SelectCell(row);
+}
+
+void TIdispf::SG1DblClick() {
+  ReportErrors(
+      [this] {
+        const std::int32_t row = table_.SelectedRow();
+        const auto [ix, iy] = table_.PointPosition(row);
+        const std::optional<ViewRectangle> box = view_.BringPointIntoView(ix, iy);
+        RepaintView();
+        ShowEntry(table_.EntryForRow(row), true);
+        if (box) DrawPointHighlight(*box);
+      },
+      this);
+}
+
+// The grid shows the table also when the operation failed half-way (a point
+// taken before the settings write failed).
+std::optional<std::int32_t> TIdispf::RegisterPoint(const EntryFields& fields) {
+  std::optional<std::int32_t> row;
+  try {
+    IniFile ini(settingsPath_);
+    row = table_.Register(ini, imageName_(), fields);
+  } catch (...) {
+    SyncGrid();
+    throw;
+  }
+  SyncGrid();
+  return row;
+}
+
+void TIdispf::DeletePoint(std::int32_t row) {
+  try {
+    IniFile ini(settingsPath_);
+    table_.Delete(ini, imageName_(), row);
+  } catch (...) {
+    SyncGrid();
+    throw;
+  }
+  SyncGrid();
+}
+
+// --- commands -----------------------------------------------------------------
+
+void TIdispf::N1Click() { ResetViewRect(); }
+
+void TIdispf::N2Click() { RepaintView(); }
+
+void TIdispf::N3Click() {
+  if (entryDialog_ != nullptr) entryDialog_->ShowInFront();
+}
+
+void TIdispf::Button1Click() { StatusBar1->showMessage(kBasePointPrompt); }
+
+void TIdispf::Button2Click() {
+  ReportErrors(
+      [this] {
+        std::vector<PointRowText> rows;
+        for (std::int32_t r = 1; r <= table_.PointCount(); ++r)
+          rows.push_back({table_.Cell(r, Column::No), table_.Cell(r, Column::IX),
+                          table_.Cell(r, Column::IY), table_.Cell(r, Column::WX),
+                          table_.Cell(r, Column::WY)});
+        const CorrectionResult result = ComputeCorrection(rows);
+        if (result.status != SolveCode::Solved) {
+          // Coefficients of an earlier solve would not fit these points: keep
+          // everything as it is and say why.
+          ShowMessage(MessageKind::Information, kCannotSolve, this);
+          return;
+        }
+        const std::array<QLineEdit*, 8> edits = CoefficientEdits();
+        for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(result.coefficientTexts[i]);
+        CorrectionCoefficients = result.coefficients;
+        for (std::size_t i = 0; i < result.residuals.size(); ++i) {
+          if (!result.residuals[i]) continue;
+          const std::int32_t row = static_cast<std::int32_t>(i) + 1;
+          table_.SetCell(row, Column::Error, result.residuals[i]->residual);
+          table_.SetCell(row, Column::XX, result.residuals[i]->xx);
+          table_.SetCell(row, Column::YY, result.residuals[i]->yy);
+        }
+        SyncGrid();
+      },
+      this);
+}
+
+void TIdispf::Button3Click() {
+  table_.ClearAll();
+  SyncGrid();
+}
+
+// --- closing ------------------------------------------------------------------
+
+bool TIdispf::FormClose() {
+  return ReportErrors(
+      [this] {
+        CoefficientTexts texts;
+        const std::array<QLineEdit*, 8> edits = CoefficientEdits();
+        for (std::size_t i = 0; i < edits.size(); ++i) texts[i] = edits[i]->text();
+        StoreCalibrationSettings(settingsPath_, imageName_(), table_, texts);
+        if (tickCorrectionSwitch_) tickCorrectionSwitch_();
+        if (entryDialog_ != nullptr) entryDialog_->hide();
+      },
+      this);
+}
+
+void TIdispf::closeEvent(QCloseEvent* event) {
+  if (FormClose())
+    event->accept();
+  else
+    event->ignore();
+}
+
+}  // namespace rl

@@ -1,0 +1,177 @@
+#pragma once
+// The calibration window: the zoomable, draggable image view with its point
+// markers, the overview, the control-point table SG1, the coefficient fields
+// and the compute button. The window holds no logic of its own: each handler
+// maps one Qt event to the view state (CalibrationView) or the table
+// (ControlPointTable) and shows what comes back.
+//
+// Painting happens only in paint events. What the original drew straight onto
+// the view (the drag preview, the red highlight of a double-clicked row) is
+// kept as overlay state that the next paint draws; an explicit repaint (zoom,
+// drag release, "全体図面", "再描画", bringing a point into view) drops it.
+//
+// Errors a handler raises (a cell or title that is no number, a settings file
+// that cannot be written) stop the handler and show one error box.
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QPixmap>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include "convert/conversion_options.h"
+#include "calibration/calibration_view.h"
+#include "imaging/kit/stored_image.h"
+#include "calibration/point_table.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QAction;
+class QMenu;
+class QPainter;
+class QPushButton;
+class QStatusBar;
+
+namespace rl {
+
+class GridWidget;
+class PaintBoxWidget;
+class TInputF;
+
+class TIdispf : public QWidget {
+  Q_OBJECT
+
+ public:
+  // imageName: the main window's image-name field at the moment of each
+  // settings access. tickCorrectionSwitch: ticks the main window's switch.
+  TIdispf(QString settingsPath, std::function<QString()> imageName,
+          std::function<void()> tickCorrectionSwitch, QWidget* parent = nullptr);
+  ~TIdispf() override;
+
+  // The settings button: takes ImageWidth/ImageHeight, resets the view to the
+  // whole paint box, shows the window and brings it to the front.
+  void OpenOnImage();
+  // ViewRect := (0, 0, PaintBox1 width, PaintBox1 height); repaints.
+  void ResetViewRect();
+
+  // The entry dialog announces itself when it is created.
+  void SetEntryDialog(TInputF* dialog) { entryDialog_ = dialog; }
+
+  const CalibrationView& View() const { return view_; }
+  const ControlPointTable& Table() const { return table_; }
+  // The table's operations for the entry dialog; each opens the settings file
+  // for itself and shows the outcome in SG1, also when it fails half-way.
+  std::optional<std::int32_t> RegisterPoint(const EntryFields& fields);
+  void DeletePoint(std::int32_t row);
+
+  // Controls, as the form names them.
+  QFrame* Panel1;
+  PaintBoxWidget* PaintBox1;
+  GridWidget* SG1;
+  QFrame* Panel2;
+  PaintBoxWidget* PaintBox2;
+  QPushButton* Button1;
+  QPushButton* Button2;
+  QPushButton* Button3;
+  QLineEdit* eA;
+  QLineEdit* eB;
+  QLineEdit* eC;
+  QLineEdit* eD;
+  QLineEdit* eE;
+  QLineEdit* eF;
+  QLineEdit* eG;
+  QLineEdit* eH;
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QLabel* Label4;
+  QStatusBar* StatusBar1;
+  QMenu* PopupMenu1;
+  QAction* N1;
+  QAction* N2;
+  QAction* N3;
+  QAction* N4;
+  // The reading controls, in a row below the original ones.
+  QPushButton* ReadingButton;
+  QPushButton* MillimetreButton;
+  QCheckBox* InkPreviewBox;
+  QAction* InkPreviewAction;
+
+  // Handlers, named after control and event.
+  void PaintBox1Paint(QPainter& painter);
+  void PaintBox2Paint(QPainter& painter);
+  void PaintBox1MouseDown(Qt::MouseButton button, QPoint pos);
+  void PaintBox1MouseMove(QPoint pos);
+  void PaintBox1MouseUp(Qt::MouseButton button, QPoint pos);
+  void FormMouseWheelUp();
+  void FormMouseWheelDown();
+  void SG1SelectCell(int row, int column);
+  void SG1DblClick();
+  void N1Click();
+  void N2Click();
+  void N3Click();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  // 読取設定: the reading options of the image, stored at once.
+  void ReadingButtonClick();
+  // ミリ単位: coefficients from the image's resolution that give millimetres,
+  // the correction switch ticked and the drawing unit set to mm.
+  void MillimetreButtonClick();
+  // インク表示: the view shows what the reading options make ink.
+  void ShowInkPreview(bool on);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateControls();
+  void CreateReadingControls();
+  ReadingOptions StoredReadingOptions() const;
+  void FormCreate();
+  // Saves points and coefficient texts, ticks the switch, hides the dialog;
+  // false when the settings could not be written (the window stays open).
+  bool FormClose();
+
+  std::array<QLineEdit*, 8> CoefficientEdits() const;
+  // Shows the table model in SG1.
+  void SyncGrid();
+  // An explicit repaint of the view: drops the highlight and redraws.
+  void RepaintView();
+  void DrawPointHighlight(const ViewRectangle& box);
+  void ShowEntry(const EntryFields& fields, bool show);
+  // Draws the view (image, markers, highlight) into frame_.
+  void RenderFrame();
+  void DrawControlPointMarkers(QPainter& painter);
+  void ReportMarkerError(const QString& message);
+
+  QString settingsPath_;
+  std::function<QString()> imageName_;
+  std::function<void()> tickCorrectionSwitch_;
+  TInputF* entryDialog_ = nullptr;
+
+  CalibrationView view_;
+  ControlPointTable table_;
+
+  // What the view shows; a drag draws its snapshot onto it, as onto a screen.
+  QPixmap frame_;
+  // The view's pixels at the left press, until the left release.
+  std::optional<QPixmap> dragSnapshot_;
+  std::optional<ViewRectangle> highlight_;
+  // A failing marker conversion is reported once, not at every paint.
+  bool markerErrorShown_ = false;
+  // What the reading options make ink, shown instead of the image.
+  std::unique_ptr<StoredImage> inkPicture_;
+  // Wheel movement short of a whole notch (high-resolution wheels).
+  int wheelRemainder_ = 0;
+};
+
+extern TIdispf* Idispf;
+
+}  // namespace rl

@@ -1,0 +1,89 @@
+#include "calibration/window/InpuU.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+
+#include "widgets/app_font.h"
+#include "widgets/message_box.h"
+#include "calibration/window/IdispU.h"
+#include "calibration/window/ui_form.h"
+
+namespace rl {
+
+TInputF* InputF = nullptr;
+
+TInputF::TInputF(TIdispf& owner, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint),
+      owner_(owner) {
+  setWindowTitle(QStringLiteral("入力"));
+  setFont(WindowFont());
+  setFixedSize(249, 71);
+  move(210, 152);
+
+  eInX = Place(new QLineEdit(QStringLiteral("eInX"), this), 8, 8, 49, 20);
+  eInY = Place(new QLineEdit(QStringLiteral("eInY"), this), 8, 40, 49, 20);
+  eInX->setEnabled(false);
+  eInY->setEnabled(false);
+  eOutX = Place(new QLineEdit(QStringLiteral("eOutX"), this), 72, 8, 121, 20);
+  eOutY = Place(new QLineEdit(QStringLiteral("eOutY"), this), 72, 40, 121, 20);
+  Button1 = Place(new QPushButton(QStringLiteral("登録"), this), 200, 8, 41, 25);
+  Button2 = Place(new QPushButton(QStringLiteral("削除"), this), 200, 40, 41, 25);
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+
+  owner_.SetEntryDialog(this);
+}
+
+EntryFields TInputF::Fields() const {
+  return EntryFields{windowTitle(), eInX->text(), eInY->text(), eOutX->text(), eOutY->text()};
+}
+
+void TInputF::SetFields(const EntryFields& fields) {
+  setWindowTitle(fields.title);
+  eInX->setText(fields.inX);
+  eInY->setText(fields.inY);
+  eOutX->setText(fields.outX);
+  eOutY->setText(fields.outY);
+}
+
+void TInputF::ShowInFront() {
+  show();
+  raise();
+  activateWindow();
+}
+
+void TInputF::Button1Click() {
+  ReportErrors(
+      [this] {
+        const std::optional<std::int32_t> row = owner_.RegisterPoint(Fields());
+        if (!row) return;
+        setWindowTitle(QString::number(*row));
+        hide();
+      },
+      this);
+}
+
+void TInputF::Button2Click() {
+  ReportErrors(
+      [this] {
+        const std::int32_t row = ControlPointTable::RowFromTitle(windowTitle());
+        if (ShowMessage(MessageKind::Question, QStringLiteral("本当に削除しますか？"), this) !=
+            QMessageBox::Yes)
+          return;
+        // After the delete the row number names the point that moved up into
+        // that row, or none: the dialog goes, and whatever shows it next
+        // registers a new point instead of writing over that one. So also
+        // when the table changed but saving it failed.
+        const auto forget = qScopeGuard([this] {
+          setWindowTitle(QString::number(owner_.Table().PointCount() + 1));
+          hide();
+        });
+        owner_.DeletePoint(row);
+      },
+      this);
+}
+
+}  // namespace rl

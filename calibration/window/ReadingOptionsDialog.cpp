@@ -1,0 +1,105 @@
+#include "calibration/window/ReadingOptionsDialog.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "widgets/app_font.h"
+
+namespace rl {
+namespace {
+
+constexpr DrawingUnit kUnits[] = {DrawingUnit::None, DrawingUnit::Millimetre, DrawingUnit::Centimetre,
+                                  DrawingUnit::Metre, DrawingUnit::Inch};
+
+QString UnitCaption(DrawingUnit unit) {
+  return unit == DrawingUnit::None ? QStringLiteral("なし") : DrawingUnitText(unit);
+}
+
+}  // namespace
+
+ReadingOptionsDialog::ReadingOptionsDialog(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("読取設定"));
+  setFont(WindowFont());
+
+  auto* ruleGroup = new QGroupBox(QStringLiteral("白とみなす画素"), this);
+  exactButton = new QRadioButton(QStringLiteral("完全な白のみ(&E)"), ruleGroup);
+  fixedButton = new QRadioButton(QStringLiteral("明るさがしきい値以上(&F)"), ruleGroup);
+  automaticButton = new QRadioButton(QStringLiteral("しきい値を自動で決める(&A)"), ruleGroup);
+  adaptiveButton = new QRadioButton(QStringLiteral("周囲の明るさに合わせる(&D)"), ruleGroup);
+  thresholdBox = new QSpinBox(ruleGroup);
+  thresholdBox->setRange(1, 255);
+  thresholdBox->setValue(WhiteRule{}.threshold);
+  rules_ = new QButtonGroup(this);
+  rules_->addButton(exactButton, static_cast<int>(WhiteRuleKind::Exact));
+  rules_->addButton(fixedButton, static_cast<int>(WhiteRuleKind::Fixed));
+  rules_->addButton(automaticButton, static_cast<int>(WhiteRuleKind::Automatic));
+  rules_->addButton(adaptiveButton, static_cast<int>(WhiteRuleKind::Adaptive));
+  auto* fixedRow = new QHBoxLayout;
+  fixedRow->addWidget(fixedButton);
+  fixedRow->addWidget(thresholdBox);
+  fixedRow->addStretch();
+  auto* ruleLayout = new QVBoxLayout(ruleGroup);
+  ruleLayout->addWidget(exactButton);
+  ruleLayout->addLayout(fixedRow);
+  ruleLayout->addWidget(automaticButton);
+  ruleLayout->addWidget(adaptiveButton);
+  connect(fixedButton, &QRadioButton::toggled, thresholdBox, &QSpinBox::setEnabled);
+
+  speckBox = new QSpinBox(this);
+  speckBox->setRange(0, kMaxSpeckSize);
+  speckBox->setSuffix(QStringLiteral(" 画素以下"));
+  speckBox->setSpecialValueText(QStringLiteral("しない"));
+  unitBox = new QComboBox(this);
+  for (DrawingUnit unit : kUnits) unitBox->addItem(UnitCaption(unit));
+
+  auto* form = new QFormLayout;
+  auto* speckLabel = new QLabel(QStringLiteral("ゴミ除去(&S)"), this);
+  speckLabel->setBuddy(speckBox);
+  auto* unitLabel = new QLabel(QStringLiteral("図面単位(&U)"), this);
+  unitLabel->setBuddy(unitBox);
+  form->addRow(speckLabel, speckBox);
+  form->addRow(unitLabel, unitBox);
+
+  auto* buttons = new QDialogButtonBox(this);
+  buttons->addButton(QStringLiteral("設定"), QDialogButtonBox::AcceptRole)->setDefault(true);
+  buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(ruleGroup);
+  layout->addLayout(form);
+  layout->addWidget(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+
+  SetOptions(ReadingOptions{});
+}
+
+void ReadingOptionsDialog::SetOptions(const ReadingOptions& options) {
+  rules_->button(static_cast<int>(options.white.kind))->setChecked(true);
+  if (options.white.kind == WhiteRuleKind::Fixed) thresholdBox->setValue(options.white.threshold);
+  thresholdBox->setEnabled(options.white.kind == WhiteRuleKind::Fixed);
+  speckBox->setValue(options.speckSize);
+  for (int i = 0; i < static_cast<int>(std::size(kUnits)); ++i)
+    if (kUnits[i] == options.unit) unitBox->setCurrentIndex(i);
+}
+
+ReadingOptions ReadingOptionsDialog::Options() const {
+  ReadingOptions options;
+  options.white.kind = static_cast<WhiteRuleKind>(rules_->checkedId());
+  if (options.white.kind == WhiteRuleKind::Fixed) options.white.threshold = thresholdBox->value();
+  options.speckSize = speckBox->value();
+  options.unit = kUnits[unitBox->currentIndex()];
+  return options;
+}
+
+}  // namespace rl

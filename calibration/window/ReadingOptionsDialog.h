@@ -1,0 +1,38 @@
+#pragma once
+// The small dialog where the user sets how one image is read: the white rule
+// (exact, fixed threshold, automatic, adaptive), speck removal and the
+// drawing unit. It only edits values; the calibration window stores them.
+#include <QDialog>
+
+#include "convert/conversion_options.h"
+
+class QButtonGroup;
+class QComboBox;
+class QRadioButton;
+class QSpinBox;
+
+namespace rl {
+
+class ReadingOptionsDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit ReadingOptionsDialog(QWidget* parent = nullptr);
+
+  void SetOptions(const ReadingOptions& options);
+  ReadingOptions Options() const;
+
+  // The controls, for the keyboard and for tests.
+  QRadioButton* exactButton;
+  QRadioButton* fixedButton;
+  QRadioButton* automaticButton;
+  QRadioButton* adaptiveButton;
+  QSpinBox* thresholdBox;
+  QSpinBox* speckBox;
+  QComboBox* unitBox;
+
+ private:
+  QButtonGroup* rules_;
+};
+
+}  // namespace rl

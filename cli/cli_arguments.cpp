@@ -1,0 +1,303 @@
+#include "cli/cli_arguments.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+#include "settings/number_text.h"
+
+#ifndef RASTLINE_VERSION
+#error "RASTLINE_VERSION must name the project's version"
+#endif
+
+namespace rl {
+namespace {
+
+const QString kHelp = QStringLiteral("help");
+const QString kVersion = QStringLiteral("version");
+const QString kOutput = QStringLiteral("output");
+const QString kOutputDir = QStringLiteral("output-dir");
+const QString kCoefficients = QStringLiteral("coefficients");
+const QString kCalibrationOf = QStringLiteral("calibration-of");
+const QString kCalibration = QStringLiteral("calibration");
+const QString kMm = QStringLiteral("mm");
+const QString kSettings = QStringLiteral("settings");
+const QString kWhite = QStringLiteral("white");
+const QString kDespeckle = QStringLiteral("despeckle");
+const QString kUnit = QStringLiteral("unit");
+const QString kJobs = QStringLiteral("jobs");
+const QString kSkipExisting = QStringLiteral("skip-existing");
+const QString kReport = QStringLiteral("report");
+const QString kShard = QStringLiteral("shard");
+const QString kFilesFrom = QStringLiteral("files-from");
+const QString kQuiet = QStringLiteral("quiet");
+
+QCommandLineOption helpOption() {
+  return QCommandLineOption({QStringLiteral("h"), kHelp}, QStringLiteral("Show this help and exit."));
+}
+
+// Replaces the parser's first line ("Usage: <its guess of the name> ...").
+QString withUsage(const QString& helpText, const QString& usage) {
+  const qsizetype end = helpText.indexOf(u'\n');
+  return usage + (end < 0 ? QString() : helpText.mid(end));
+}
+
+QString programName(const QStringList& arguments) {
+  const QString name = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
+  return name.isEmpty() ? QStringLiteral("rastline2") : name;
+}
+
+void addConvertOptions(QCommandLineParser& parser) {
+  const auto value = [&](const QStringList& names, const char* description, const char* valueName) {
+    parser.addOption(QCommandLineOption(names, QString::fromUtf8(description), QString::fromUtf8(valueName)));
+  };
+  const auto flag = [&](const QStringList& names, const char* description) {
+    parser.addOption(QCommandLineOption(names, QString::fromUtf8(description)));
+  };
+  flag({QStringLiteral("h"), kHelp}, "Show this help and exit.");
+  value({QStringLiteral("o"), kOutput},
+        "The DXF file of the one IMAGE (its extension is replaced by .dxf). Default: the image's name "
+        "with .dxf, beside it.",
+        "FILE");
+  value({kOutputDir}, "Write every DXF file into DIR (created when missing) as NAME.dxf.", "DIR");
+  value({kCoefficients},
+        "Correct every sheet with X = A x + B y + C x y + D, Y = E x + F y + G x y + H (x the pixel column, "
+        "y the pixel row from the top), the numbers written as in the settings file.",
+        "A,B,C,D,E,F,G,H");
+  value({kCalibrationOf},
+        "Correct every sheet with the coefficients stored for IMAGE in the settings file (calibrated in the "
+        "window).",
+        "IMAGE");
+  flag({kCalibration},
+       "Correct each sheet with its own stored coefficients, and read it with its own stored reading "
+       "options unless --white, --despeckle or --unit are given. A sheet without stored coefficients fails.");
+  flag({kMm},
+       "Correct each sheet into millimetres from the resolution in its file, the drawing the right way "
+       "up, and write $INSUNITS 4. A sheet whose file states no resolution fails.");
+  value({kSettings}, "The settings file to read. Default: rastline2.Ini beside the program.", "FILE");
+  value({kWhite},
+        "Which pixels are white: exact (only 255, 255, 255), N (lightness at least N, 1 to 255), auto "
+        "(N chosen per sheet) or adaptive (against the neighbourhood). Default: exact.",
+        "RULE");
+  value({kDespeckle}, "Drop ink specks of at most S pixels, 0 to 10000. Default: 0 (keep all).", "S");
+  value({kUnit}, "The drawing unit written as $INSUNITS: mm, cm, m, inch or none. Default: none.", "UNIT");
+  value({QStringLiteral("j"), kJobs}, "Convert N sheets at once, 1 to 1024. Default: one per processor core.",
+        "N");
+  flag({kSkipExisting}, "Leave a sheet whose DXF file already exists (to resume a batch).");
+  value({kReport},
+        "Write one JSON object a line and sheet into FILE: image, output, width, height, entities, bytes, "
+        "seconds, status, error.",
+        "FILE");
+  value({kShard},
+        "Convert only every N-th image of the sorted list, starting at the K-th (K from 1 to N), so that N "
+        "machines share one list.",
+        "K/N");
+  value({kFilesFrom}, "Read more image names from FILE, one a line; - reads standard input.", "FILE");
+  flag({QStringLiteral("q"), kQuiet},
+       "Show neither the progress line nor the summary; failures are still shown.");
+}
+
+QString convertHelp(QCommandLineParser& parser, const QString& program) {
+  return withUsage(parser.helpText(), QStringLiteral("Usage: %1 convert [OPTIONS] IMAGE...").arg(program)) +
+         QStringLiteral(
+             "\n"
+             "Without --coefficients, --calibration-of, --calibration or --mm the drawing\n"
+             "is in pixels (X the column, Y the row counted upwards from the bottom row);\n"
+             "at most one of them may be given.\n"
+             "\n"
+             "Each sheet is written under a hidden temporary name beside its DXF file and\n"
+             "renamed when complete: a failed or stopped sheet leaves no DXF file.\n"
+             "\n"
+             "Exit status: 0 every sheet converted or skipped; 1 a sheet failed (the\n"
+             "others are still converted); 2 the command cannot run as given (usage, or a\n"
+             "list, settings or report file that cannot be used), nothing converted;\n"
+             "128 + the signal's number when stopped by SIGINT (130), SIGTERM (143) or\n"
+             "SIGHUP (129).\n");
+}
+
+QString mainHelp(QCommandLineParser& parser, const QString& program) {
+  return withUsage(parser.helpText(), QStringLiteral("Usage: %1\n"
+                                                     "       %1 convert [OPTIONS] IMAGE...\n"
+                                                     "       %1 --help | --version")
+                                          .arg(program)) +
+         QStringLiteral(
+             "\n"
+             "Without arguments Rastline2 opens its windows. With a command it needs no\n"
+             "display.\n"
+             "\n"
+             "Commands:\n"
+             "  convert        Convert scanned drawings (BMP, GIF, PNG, TIFF) into DXF\n"
+             "                 files, each horizontal run of ink pixels one LINE; see\n"
+             "                 \"%1 convert --help\".\n")
+             .arg(program);
+}
+
+std::optional<Coefficients> parseCoefficients(const QString& text) {
+  const QStringList parts = text.split(u',');
+  if (parts.size() != 8) return std::nullopt;
+  Coefficients c{};
+  for (int i = 0; i < 8; ++i) {
+    const std::optional<double> v = TextToFloat(parts[i]);
+    if (!v) return std::nullopt;
+    c[static_cast<std::size_t>(i)] = *v;
+  }
+  return c;
+}
+
+std::optional<Shard> parseShard(const QString& text) {
+  const QStringList parts = text.split(u'/');
+  if (parts.size() != 2) return std::nullopt;
+  const std::optional<int> count = ParseDecimal(parts[1], 1, 1000000);
+  if (!count) return std::nullopt;
+  const std::optional<int> index = ParseDecimal(parts[0], 1, *count);
+  if (!index) return std::nullopt;
+  return Shard{*index, *count};
+}
+
+std::optional<DrawingUnit> parseUnit(const QString& text) {
+  if (text.trimmed().compare(QStringLiteral("none"), Qt::CaseInsensitive) == 0) return DrawingUnit::None;
+  if (text.trimmed().isEmpty()) return std::nullopt;
+  return ParseDrawingUnit(text);
+}
+
+CommandLine usageError(const QString& message) { return {CommandAction::UsageError, message, {}}; }
+
+CommandLine parseConvert(const QStringList& words, const QString& program) {
+  QCommandLineParser parser;
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+  addConvertOptions(parser);
+  parser.addPositionalArgument(
+      QStringLiteral("IMAGE"),
+      QStringLiteral("The scans to convert; their DXF files are written beside them."),
+      QStringLiteral("IMAGE..."));
+  if (!parser.parse(QStringList{program} + words)) return usageError(parser.errorText());
+  if (parser.isSet(kHelp)) return {CommandAction::ShowConvertHelp, convertHelp(parser, program), {}};
+
+  for (const QString& name : {kOutput, kOutputDir, kCoefficients, kCalibrationOf, kSettings, kWhite,
+                              kDespeckle, kUnit, kJobs, kReport, kShard, kFilesFrom})
+    if (parser.values(name).size() > 1)
+      return usageError(QStringLiteral("--%1 given more than once").arg(name));
+
+  ConvertArguments a;
+  a.images = parser.positionalArguments();
+  a.filesFrom = parser.value(kFilesFrom);
+  if (a.images.isEmpty() && !parser.isSet(kFilesFrom)) return usageError(QStringLiteral("no image given"));
+  for (const QString& image : a.images)
+    if (image.isEmpty()) return usageError(QStringLiteral("an image name is empty"));
+
+  a.outputFile = parser.value(kOutput);
+  a.outputDir = parser.value(kOutputDir);
+  if (parser.isSet(kOutput) && a.outputFile.isEmpty()) return usageError(QStringLiteral("-o names no file"));
+  if (parser.isSet(kOutputDir) && a.outputDir.isEmpty())
+    return usageError(QStringLiteral("--output-dir names no folder"));
+  if (parser.isSet(kOutput) && parser.isSet(kOutputDir))
+    return usageError(QStringLiteral("-o and --output-dir exclude each other"));
+  if (parser.isSet(kOutput) && (a.images.size() > 1 || parser.isSet(kFilesFrom)))
+    return usageError(QStringLiteral("-o names the DXF file of one image; use --output-dir for several"));
+
+  int sources = 0;
+  if (parser.isSet(kCoefficients)) {
+    ++sources;
+    const std::optional<Coefficients> c = parseCoefficients(parser.value(kCoefficients));
+    if (!c)
+      return usageError(QStringLiteral("--coefficients needs eight numbers A,B,C,D,E,F,G,H, not '%1'")
+                            .arg(parser.value(kCoefficients)));
+    a.correction = CorrectionSource::Coefficients;
+    a.coefficients = *c;
+  }
+  if (parser.isSet(kCalibrationOf)) {
+    ++sources;
+    a.calibrationImage = parser.value(kCalibrationOf);
+    if (a.calibrationImage.isEmpty()) return usageError(QStringLiteral("--calibration-of names no image"));
+    a.correction = CorrectionSource::CalibrationOf;
+  }
+  if (parser.isSet(kCalibration)) {
+    ++sources;
+    a.correction = CorrectionSource::Calibration;
+  }
+  if (parser.isSet(kMm)) {
+    ++sources;
+    a.correction = CorrectionSource::Millimetres;
+  }
+  if (sources > 1)
+    return usageError(
+        QStringLiteral("--coefficients, --calibration-of, --calibration and --mm exclude each other"));
+  a.settingsFile = parser.value(kSettings);
+  if (parser.isSet(kSettings) && a.settingsFile.isEmpty())
+    return usageError(QStringLiteral("--settings names no file"));
+
+  if (parser.isSet(kWhite)) {
+    a.white = ParseWhiteRule(parser.value(kWhite));
+    if (!a.white)
+      return usageError(
+          QStringLiteral("--white takes exact, auto, adaptive or a number from 1 to 255, not '%1'")
+              .arg(parser.value(kWhite)));
+  }
+  if (parser.isSet(kDespeckle)) {
+    a.speckSize = ParseSpeckSize(parser.value(kDespeckle));
+    if (!a.speckSize)
+      return usageError(QStringLiteral("--despeckle takes a number from 0 to %1, not '%2'")
+                            .arg(kMaxSpeckSize)
+                            .arg(parser.value(kDespeckle)));
+  }
+  if (parser.isSet(kUnit)) {
+    a.unit = parseUnit(parser.value(kUnit));
+    if (!a.unit)
+      return usageError(
+          QStringLiteral("--unit takes mm, cm, m, inch or none, not '%1'").arg(parser.value(kUnit)));
+    if (a.correction == CorrectionSource::Millimetres && *a.unit != DrawingUnit::Millimetre)
+      return usageError(QStringLiteral("--mm draws in millimetres: --unit cannot name another unit"));
+  }
+
+  if (parser.isSet(kJobs)) {
+    const std::optional<int> jobs = ParseDecimal(parser.value(kJobs), 1, kMaxJobs);
+    if (!jobs)
+      return usageError(QStringLiteral("--jobs takes a number from 1 to %1, not '%2'")
+                            .arg(kMaxJobs)
+                            .arg(parser.value(kJobs)));
+    a.jobs = *jobs;
+  }
+  if (parser.isSet(kShard)) {
+    const std::optional<Shard> shard = parseShard(parser.value(kShard));
+    if (!shard)
+      return usageError(
+          QStringLiteral("--shard takes K/N with 1 <= K <= N, not '%1'").arg(parser.value(kShard)));
+    a.shard = *shard;
+  }
+  a.reportFile = parser.value(kReport);
+  if (parser.isSet(kReport) && a.reportFile.isEmpty())
+    return usageError(QStringLiteral("--report names no file"));
+  if (parser.isSet(kFilesFrom) && a.filesFrom.isEmpty())
+    return usageError(QStringLiteral("--files-from names no file"));
+  a.quiet = parser.isSet(kQuiet);
+  a.skipExisting = parser.isSet(kSkipExisting);
+  return {CommandAction::Convert, QString(), a};
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+  const QString program = programName(arguments);
+  QCommandLineParser parser;
+  // Everything after the command belongs to the command.
+  parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+  parser.addOption(helpOption());
+  parser.addOption(
+      QCommandLineOption({QStringLiteral("v"), kVersion}, QStringLiteral("Show the version and exit.")));
+  parser.addPositionalArgument(QStringLiteral("COMMAND"), QStringLiteral("convert (see below)."),
+                               QStringLiteral("COMMAND"));
+  if (!parser.parse(arguments.isEmpty() ? QStringList{program} : arguments))
+    return usageError(parser.errorText());
+  if (parser.isSet(kHelp)) return {CommandAction::ShowHelp, mainHelp(parser, program), {}};
+  if (parser.isSet(kVersion))
+    return {CommandAction::ShowVersion,
+            QStringLiteral("%1 %2\n").arg(program, QStringLiteral(RASTLINE_VERSION)),
+            {}};
+  const QStringList words = parser.positionalArguments();
+  if (words.isEmpty()) return usageError(QStringLiteral("no command given"));
+  if (words.first() != u"convert")
+    return usageError(QStringLiteral("unknown command '%1'").arg(words.first()));
+  return parseConvert(words.mid(1), program);
+}
+
+}  // namespace rl

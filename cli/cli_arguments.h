@@ -1,0 +1,74 @@
+#pragma once
+// The command line's words as a plain request: what to do and, for
+// "convert", every option checked and converted. Pure: no file is touched,
+// no text is printed.
+//
+//   rastline2 --help | --version
+//   rastline2 convert [OPTIONS] IMAGE...
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "geometry/coefficients.h"
+#include "convert/conversion_options.h"
+
+namespace rl {
+
+// Exit statuses of the command line. A batch stopped by a signal ends with
+// 128 + the signal's number (130 for SIGINT, 143 for SIGTERM).
+inline constexpr int kExitConverted = 0;  // every sheet converted (or skipped)
+inline constexpr int kExitFailed = 1;     // at least one sheet failed
+inline constexpr int kExitUsage = 2;      // the command cannot run as given
+
+// Where the coefficients of each sheet come from; at most one per batch.
+enum class CorrectionSource {
+  None,           // pixels, the row axis flipped
+  Coefficients,   // --coefficients
+  CalibrationOf,  // --calibration-of IMAGE: that image's stored coefficients
+  Calibration,    // --calibration: each image's own stored coefficients
+  Millimetres,    // --mm: from each image's resolution
+};
+
+// Every n-th image of the sorted list, starting at the index-th (1..count).
+struct Shard {
+  int index = 1;
+  int count = 1;
+  friend bool operator==(const Shard&, const Shard&) = default;
+};
+
+struct ConvertArguments {
+  QStringList images;  // as given, in order
+  QString filesFrom;   // a file listing more images, one a line; "-": standard input
+  QString outputFile;  // -o: the one image's DXF file
+  QString outputDir;   // --output-dir
+  CorrectionSource correction = CorrectionSource::None;
+  Coefficients coefficients = IdentityCoefficients;  // for Coefficients
+  QString calibrationImage;                          // for CalibrationOf
+  QString settingsFile;                              // empty: the one beside the program
+  // Unset: exact, 0, no unit, or what is stored for the image with --calibration.
+  std::optional<WhiteRule> white;
+  std::optional<int> speckSize;
+  std::optional<DrawingUnit> unit;
+  int jobs = 0;  // 0: one per core
+  bool quiet = false;
+  bool skipExisting = false;
+  QString reportFile;
+  Shard shard;
+};
+
+enum class CommandAction { ShowHelp, ShowVersion, ShowConvertHelp, Convert, UsageError };
+
+struct CommandLine {
+  CommandAction action = CommandAction::UsageError;
+  // The text to print: help, version, or the usage error (one line, without
+  // the program's name).
+  QString text;
+  ConvertArguments convert;  // for Convert
+};
+
+// arguments as main receives them, the program's path first.
+CommandLine parseCommandLine(const QStringList& arguments);
+
+inline constexpr int kMaxJobs = 1024;
+
+}  // namespace rl

@@ -1,0 +1,149 @@
+#include "cli/cli_convert.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <csignal>
+#include <cstdio>
+
+#include "cli/cli_report.h"
+#include "cli/cli_signals.h"
+#include "settings/file_names.h"
+#include "settings/ini_file.h"
+
+namespace rl {
+namespace {
+
+constexpr std::chrono::milliseconds kTick{200};
+
+int usageError(const QString& message) {
+  printText(stderr, QStringLiteral("rastline2 convert: %1\n").arg(message));
+  return kExitUsage;
+}
+
+QString signalName(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return QStringLiteral("SIGINT");
+    case SIGTERM:
+      return QStringLiteral("SIGTERM");
+    case SIGHUP:
+      return QStringLiteral("SIGHUP");
+  }
+  return QString::number(signal);
+}
+
+// The images named on the command line and in the list file; the list's
+// error in error.
+QStringList gatherImages(const ConvertArguments& a, QString& error) {
+  QStringList images = a.images;
+  if (a.filesFrom.isEmpty()) return images;
+  QFile list;
+  const bool opened = a.filesFrom == u"-" ? list.open(stdin, QIODevice::ReadOnly)
+                                          : (list.setFileName(a.filesFrom), list.open(QIODevice::ReadOnly));
+  if (!opened) {
+    error = QStringLiteral("cannot read the list %1: %2").arg(a.filesFrom, list.errorString());
+    return {};
+  }
+  return images + imageNamesFromList(list.readAll());
+}
+
+// The batch's options; the settings file's problem in error.
+SheetOptionsRule optionsRule(const ConvertArguments& a, QString& error) {
+  SheetOptionsRule rule;
+  rule.correction = a.correction;
+  rule.coefficients = a.coefficients;
+  rule.white = a.white;
+  rule.speckSize = a.speckSize;
+  rule.unit = a.unit;
+  if (a.correction != CorrectionSource::Calibration && a.correction != CorrectionSource::CalibrationOf)
+    return rule;
+  rule.settingsFile =
+      a.settingsFile.isEmpty() ? SettingsPathFor(QCoreApplication::applicationFilePath()) : a.settingsFile;
+  if (!QFileInfo(rule.settingsFile).isFile()) {
+    error = QStringLiteral("the settings file %1 does not exist").arg(rule.settingsFile);
+    return rule;
+  }
+  if (a.correction == CorrectionSource::CalibrationOf) {
+    const IniFile ini(rule.settingsFile);
+    const std::optional<QString> name = storedCalibrationName(ini, a.calibrationImage);
+    if (!name) {
+      error = QStringLiteral("no calibration stored for %1 in %2").arg(a.calibrationImage, rule.settingsFile);
+      return rule;
+    }
+    rule.coefficients = storedCoefficients(ini, *name);
+  }
+  return rule;
+}
+
+// Failures on standard error, lines into the report, the progress line.
+class ConsoleListener : public BatchListener {
+ public:
+  ConsoleListener(TerminalLine& line, ReportFile* report) : line_(line), report_(report) {}
+
+  void sheetDone(const SheetOutcome& o) override {
+    if (o.status == SheetStatus::Failed || o.status == SheetStatus::Interrupted) {
+      line_.clear();
+      printText(stderr, QStringLiteral("rastline2: %1: %2\n").arg(o.job.image, o.error));
+    }
+    if (report_ && !report_->write(o) && !reportFailed_) {
+      reportFailed_ = true;
+      line_.clear();
+      printText(stderr, QStringLiteral("rastline2: the report cannot be written\n"));
+    }
+  }
+  void progress(const ProgressSnapshot& snapshot) override { line_.show(snapshot); }
+
+ private:
+  TerminalLine& line_;
+  ReportFile* report_;
+  bool reportFailed_ = false;
+};
+
+}  // namespace
+
+int runConvert(const ConvertArguments& a, const SourceOpener& open, const SheetConverter& convert) {
+  QString error;
+  const QStringList images = gatherImages(a, error);
+  if (!error.isEmpty()) return usageError(error);
+  if (images.isEmpty()) return usageError(QStringLiteral("no image given"));
+  if (!a.outputFile.isEmpty() && images.size() > 1)
+    return usageError(QStringLiteral("-o names the DXF file of one image; use --output-dir for several"));
+  JobPlan plan = planJobs(images, OutputRule{a.outputFile, a.outputDir}, a.shard);
+  if (!plan.error.isEmpty()) return usageError(plan.error);
+
+  BatchSetup setup;
+  setup.options = optionsRule(a, error);
+  if (!error.isEmpty()) return usageError(error);
+  if (!a.outputDir.isEmpty() && !QDir().mkpath(a.outputDir))
+    return usageError(QStringLiteral("cannot create the folder %1").arg(a.outputDir));
+  ReportFile report;
+  if (!a.reportFile.isEmpty() && !report.open(a.reportFile))
+    return usageError(QStringLiteral("cannot write the report %1: %2").arg(a.reportFile, report.error()));
+
+  setup.jobs = std::move(plan.jobs);
+  setup.threads = a.jobs > 0 ? a.jobs : QThread::idealThreadCount();
+  setup.skipExisting = a.skipExisting;
+  setup.open = open;
+  setup.convert = convert;
+  const StopSignals stops;
+  setup.stopRequested = [&stops] { return stops.received() != 0; };
+
+  TerminalLine line(!a.quiet && ::isatty(STDERR_FILENO));
+  ConsoleListener listener(line, a.reportFile.isEmpty() ? nullptr : &report);
+  const BatchTotals totals = runBatch(setup, listener, kTick);
+  line.clear();
+
+  if (!a.quiet) printText(stdout, summaryLine(totals) + u'\n');
+  if (const int signal = stops.received()) {
+    printText(stderr, QStringLiteral("rastline2: stopped by %1\n").arg(signalName(signal)));
+    return 128 + signal;
+  }
+  return totals.failed > 0 ? kExitFailed : kExitConverted;
+}
+
+}  // namespace rl

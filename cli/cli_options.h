@@ -1,0 +1,48 @@
+#pragma once
+// The conversion options of each sheet: the batch's choices, completed per
+// image from the settings file (--calibration) or from the resolution its
+// file states (--mm).
+//
+// The window stores an image's settings under the text of its image field,
+// normally the absolute path chosen in the open dialog. An image is looked
+// up under its name as given, then under its absolute path; a name counts as
+// calibrated when its section holds at least one of the coefficients A..H
+// as a readable number.
+#include <QString>
+#include <optional>
+
+#include "cli/cli_arguments.h"
+#include "convert/conversion_options.h"
+#include "imaging/row_source.h"
+
+namespace rl {
+
+class IniFile;
+
+struct SheetOptionsRule {
+  CorrectionSource correction = CorrectionSource::None;
+  // Coefficients and CalibrationOf: the batch's coefficients.
+  Coefficients coefficients = IdentityCoefficients;
+  // Calibration: where each image's coefficients and reading options are stored.
+  QString settingsFile;
+  // Set: replace the default (or, with Calibration, the stored) option.
+  std::optional<WhiteRule> white;
+  std::optional<int> speckSize;
+  std::optional<DrawingUnit> unit;
+};
+
+struct SheetOptions {
+  ConversionOptions options;
+  QString error;  // why the sheet cannot be converted; empty when it can
+};
+
+// The options of one sheet whose file gave info.
+SheetOptions sheetOptions(const SheetOptionsRule& rule, const QString& image, const RasterInfo& info);
+
+// The name whose conversion section holds the image's coefficients.
+std::optional<QString> storedCalibrationName(const IniFile& ini, const QString& image);
+// The coefficients stored under that name, read as the main window reads
+// them (a missing or unreadable value is the identity's).
+Coefficients storedCoefficients(const IniFile& ini, const QString& name);
+
+}  // namespace rl

@@ -1,0 +1,109 @@
+#include "convert/conversion_options.h"
+
+#include "settings/ini_file.h"
+#include "settings/sections.h"
+
+namespace rl {
+
+int InsUnitsCode(DrawingUnit unit) {
+  switch (unit) {
+    case DrawingUnit::None:
+      return 0;
+    case DrawingUnit::Inch:
+      return 1;
+    case DrawingUnit::Millimetre:
+      return 4;
+    case DrawingUnit::Centimetre:
+      return 5;
+    case DrawingUnit::Metre:
+      return 6;
+  }
+  return 0;
+}
+
+QString WhiteRuleText(const WhiteRule& rule) {
+  switch (rule.kind) {
+    case WhiteRuleKind::Exact:
+      return QStringLiteral("exact");
+    case WhiteRuleKind::Fixed:
+      return QString::number(rule.threshold);
+    case WhiteRuleKind::Automatic:
+      return QStringLiteral("auto");
+    case WhiteRuleKind::Adaptive:
+      return QStringLiteral("adaptive");
+  }
+  return QStringLiteral("exact");
+}
+
+std::optional<int> ParseDecimal(const QString& text, int low, int high) {
+  if (text.isEmpty() || text.size() > 9) return std::nullopt;
+  int value = 0;
+  for (const QChar c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + (c.unicode() - u'0');
+  }
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+std::optional<WhiteRule> ParseWhiteRule(const QString& text) {
+  const QString t = text.trimmed().toLower();
+  if (t == u"exact") return WhiteRule{WhiteRuleKind::Exact};
+  if (t == u"auto") return WhiteRule{WhiteRuleKind::Automatic};
+  if (t == u"adaptive") return WhiteRule{WhiteRuleKind::Adaptive};
+  if (const auto n = ParseDecimal(t, 1, 255)) return WhiteRule{WhiteRuleKind::Fixed, *n};
+  return std::nullopt;
+}
+
+QString DrawingUnitText(DrawingUnit unit) {
+  switch (unit) {
+    case DrawingUnit::None:
+      return QString();
+    case DrawingUnit::Millimetre:
+      return QStringLiteral("mm");
+    case DrawingUnit::Centimetre:
+      return QStringLiteral("cm");
+    case DrawingUnit::Metre:
+      return QStringLiteral("m");
+    case DrawingUnit::Inch:
+      return QStringLiteral("inch");
+  }
+  return QString();
+}
+
+std::optional<DrawingUnit> ParseDrawingUnit(const QString& text) {
+  const QString t = text.trimmed().toLower();
+  for (DrawingUnit u : {DrawingUnit::None, DrawingUnit::Millimetre, DrawingUnit::Centimetre,
+                        DrawingUnit::Metre, DrawingUnit::Inch})
+    if (t == DrawingUnitText(u)) return u;
+  return std::nullopt;
+}
+
+std::optional<int> ParseSpeckSize(const QString& text) { return ParseDecimal(text.trimmed(), 0, kMaxSpeckSize); }
+
+ReadingOptions ReadReadingOptions(const IniFile& ini, const QString& imageName) {
+  const QString section = ConversionSection(imageName);
+  ReadingOptions options;
+  options.white = ParseWhiteRule(ini.ReadString(section, WhiteRuleKey(), QString())).value_or(WhiteRule{});
+  options.speckSize = ParseSpeckSize(ini.ReadString(section, SpeckSizeKey(), QString())).value_or(0);
+  options.unit = ParseDrawingUnit(ini.ReadString(section, DrawingUnitKey(), QString())).value_or(DrawingUnit::None);
+  return options;
+}
+
+void WriteReadingOptions(IniFile& ini, const QString& imageName, const ReadingOptions& options) {
+  const QString section = ConversionSection(imageName);
+  ini.WriteString(section, WhiteRuleKey(), WhiteRuleText(options.white));
+  ini.WriteString(section, SpeckSizeKey(), QString::number(options.speckSize));
+  ini.WriteString(section, DrawingUnitKey(), DrawingUnitText(options.unit));
+}
+
+Coefficients MillimetreCoefficients(double dpiX, double dpiY, std::int32_t height) {
+  const long double inch = 25.4L;
+  Coefficients c{};
+  c[0] = static_cast<double>(inch / dpiX);
+  c[5] = static_cast<double>(-inch / dpiY);
+  c[7] = static_cast<double>((static_cast<long double>(height) - 1) * inch / dpiY);
+  return c;
+}
+
+}  // namespace rl

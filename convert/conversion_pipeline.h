@@ -1,0 +1,58 @@
+#pragma once
+// One conversion as a pipeline without globals:
+//   row source → white rule → speck removal → runs → DXF lines.
+// The window's run and the command line both call convertImage; neither the
+// image handle nor any other global state is touched here, so conversions
+// may run on several threads at once.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "convert/conversion_options.h"
+#include "imaging/row_source.h"
+
+namespace rl {
+
+inline constexpr int CheckpointRows = 50;
+
+class ConversionProgress {
+ public:
+  virtual ~ConversionProgress() = default;
+  // The automatic rule chose threshold n; called before the first checkpoint.
+  virtual void ThresholdChosen(int /*n*/) {}
+  // Called before rows 0, 50, 100, ... are converted; false stops the run,
+  // which then ends the file properly (epilogue) without those rows.
+  virtual bool Checkpoint(std::int32_t row) = 0;
+};
+
+struct ConversionResult {
+  bool finished = false;  // false: stopped at a checkpoint
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int64_t entities = 0;
+  std::int64_t bytes = 0;  // size of the DXF file written
+  int threshold = 0;       // the automatic rule's choice, 0 for the others
+};
+
+// Opens the image from its start; called once, or twice for the automatic
+// rule (a first pass counts the lightness histogram).
+using RowSourceOpener = std::function<std::unique_ptr<RowSource>()>;
+
+// The ink stages for a reading, over a read-ahead of the opened source. The
+// automatic rule first counts the lightness histogram over a source of its
+// own and becomes the fixed rule with Otsu's threshold.
+struct InkPipeline {
+  std::unique_ptr<InkRows> rows;
+  int threshold = 0;  // the automatic rule's choice, 0 for the others
+};
+InkPipeline openInkRows(const RowSourceOpener& open, const ReadingOptions& reading);
+
+// Converts the image into the DXF file dxfPath (created or replaced, name
+// taken as it is). Throws ImageError when the image cannot be read, after
+// closing and removing the DXF file it had begun; throws DxfError when the
+// DXF file cannot be created or written (the file keeps what was written).
+ConversionResult convertImage(const RowSourceOpener& open, const std::string& dxfPath,
+                              const ConversionOptions& options, ConversionProgress& progress);
+
+}  // namespace rl

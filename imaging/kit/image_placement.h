@@ -1,0 +1,25 @@
+#pragma once
+// Where IKImageOut puts an image inside its destination rectangle: one scale
+// for both axes, the larger of image width / rect width and image height /
+// rect height (image pixels per view pixel), the image centred on the axis it
+// does not fill. Ties go to the horizontal axis. The calibration view places
+// its markers by the same rule:
+//   view x = (image x + offsetX) / scale + rect.left
+//   view y = (image y + offsetY) / scale + rect.top
+#include <cstdint>
+
+#include "imaging/kit/imagekit.h"
+
+namespace rl {
+
+struct ImagePlacement {
+  long double scale = 0;    // image pixels per view pixel
+  long double offsetX = 0;  // image pixels; 0 on the axis the image fills
+  long double offsetY = 0;
+};
+
+// False (placement untouched) when the image or the rectangle is empty.
+bool placeImage(std::int64_t imageWidth, std::int64_t imageHeight, const IKRect& rect,
+                ImagePlacement& placement);
+
+}  // namespace rl

@@ -1,2 +1,0 @@
-rl_gtest(correction_solve_test ${CMAKE_CURRENT_LIST_DIR}/correction_solve_test.cpp)
-target_link_libraries(correction_solve_test PRIVATE rl_calibration)

@@ -1,0 +1,137 @@
+// Each sheet's options: the stored calibration found under the name as given
+// or its absolute path, reading options stored and overridden, millimetres
+// from the file's resolution, and the sheets that cannot be converted.
+#include "cli/cli_options.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "settings/ini_file.h"
+#include "settings/sections.h"
+
+namespace rl {
+namespace {
+
+class CliOptionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    previous_ = QDir::currentPath();
+    QDir::setCurrent(dir_.path());
+    settings_ = dir_.filePath("rastline2.Ini");
+  }
+  void TearDown() override { QDir::setCurrent(previous_); }
+
+  void Store(const QString& name, const Coefficients& c) {
+    IniFile ini(settings_);
+    for (std::size_t i = 0; i < c.size(); ++i)
+      ini.WriteFloat(ConversionSection(name), CoefficientKeys()[i], c[i]);
+  }
+  SheetOptionsRule CalibrationRule() const {
+    SheetOptionsRule rule;
+    rule.correction = CorrectionSource::Calibration;
+    rule.settingsFile = settings_;
+    return rule;
+  }
+
+  QTemporaryDir dir_;
+  QString previous_;
+  QString settings_;
+};
+
+const Coefficients kBent{2.0, 0.5, 0.25, 10.0, -1.0, 3.0, 0.125, -4.0};
+const RasterInfo kInfo{100, 80};
+
+TEST_F(CliOptionsTest, StoredCalibrationUnderTheNameAsGivenOrItsAbsolutePath) {
+  const QString absolute = dir_.filePath("scans/plan.tif");
+  Store(absolute, kBent);  // what the window stores: the path chosen in the dialog
+  Store("relative.tif", {3, 0, 0, 0, 0, 3, 0, 0});
+
+  const IniFile ini(settings_);
+  EXPECT_EQ(storedCalibrationName(ini, "scans/plan.tif"), absolute);
+  EXPECT_EQ(storedCalibrationName(ini, absolute), absolute);
+  EXPECT_EQ(storedCalibrationName(ini, "relative.tif"), QString("relative.tif"));
+  EXPECT_EQ(storedCalibrationName(ini, "scans/other.tif"), std::nullopt);
+  EXPECT_EQ(storedCoefficients(ini, absolute), kBent);
+
+  const SheetOptions sheet = sheetOptions(CalibrationRule(), "scans/plan.tif", kInfo);
+  EXPECT_TRUE(sheet.error.isEmpty());
+  EXPECT_TRUE(sheet.options.correction);
+  EXPECT_EQ(sheet.options.coefficients, kBent);
+}
+
+TEST_F(CliOptionsTest, WhatCountsAsAStoredCalibration) {
+  IniFile ini(settings_);
+  // Only the switch or the reading options: no coefficients, so no calibration.
+  ini.WriteBool(ConversionSection("switch.tif"), CorrectionSwitchKey(), true);
+  WriteReadingOptions(ini, "options.tif", {WhiteRule{WhiteRuleKind::Automatic}, 3, DrawingUnit::Metre});
+  ini.WriteString(ConversionSection("text.tif"), "A", "abc");
+  // One readable coefficient is a calibration; the others read as the identity's, as in the window.
+  ini.WriteString(ConversionSection("one.tif"), "h", "12.5");
+
+  for (const char* name : {"switch.tif", "options.tif", "text.tif", "never.tif"}) {
+    const SheetOptions sheet = sheetOptions(CalibrationRule(), name, kInfo);
+    EXPECT_TRUE(sheet.error.contains("no calibration stored")) << name;
+  }
+  const SheetOptions one = sheetOptions(CalibrationRule(), "one.tif", kInfo);
+  EXPECT_TRUE(one.error.isEmpty());
+  EXPECT_EQ(one.options.coefficients, (Coefficients{1, 0, 0, 0, 0, 1, 0, 12.5}));
+}
+
+TEST_F(CliOptionsTest, StoredReadingOptionsApplyOnlyWithCalibrationAndGivenOnesWin) {
+  Store("plan.tif", kBent);
+  IniFile ini(settings_);
+  const ReadingOptions stored{WhiteRule{WhiteRuleKind::Fixed, 140}, 7, DrawingUnit::Centimetre};
+  WriteReadingOptions(ini, "plan.tif", stored);
+
+  EXPECT_EQ(sheetOptions(CalibrationRule(), "plan.tif", kInfo).options.reading, stored);
+
+  SheetOptionsRule some = CalibrationRule();
+  some.speckSize = 0;
+  EXPECT_EQ(sheetOptions(some, "plan.tif", kInfo).options.reading,
+            (ReadingOptions{WhiteRule{WhiteRuleKind::Fixed, 140}, 0, DrawingUnit::Centimetre}));
+
+  SheetOptionsRule all = CalibrationRule();
+  all.white = WhiteRule{WhiteRuleKind::Adaptive};
+  all.speckSize = 2;
+  all.unit = DrawingUnit::None;
+  EXPECT_EQ(sheetOptions(all, "plan.tif", kInfo).options.reading,
+            (ReadingOptions{WhiteRule{WhiteRuleKind::Adaptive}, 2, DrawingUnit::None}));
+
+  // The other sources never read the file's options.
+  for (const CorrectionSource source :
+       {CorrectionSource::None, CorrectionSource::Coefficients, CorrectionSource::CalibrationOf}) {
+    SheetOptionsRule rule;
+    rule.correction = source;
+    rule.settingsFile = settings_;
+    rule.coefficients = kBent;
+    const SheetOptions sheet = sheetOptions(rule, "plan.tif", kInfo);
+    EXPECT_EQ(sheet.options.reading, ReadingOptions{});
+    EXPECT_EQ(sheet.options.correction, source != CorrectionSource::None);
+    EXPECT_EQ(sheet.options.coefficients, source == CorrectionSource::None ? IdentityCoefficients : kBent);
+  }
+}
+
+TEST_F(CliOptionsTest, MillimetresFromTheFilesResolution) {
+  SheetOptionsRule rule;
+  rule.correction = CorrectionSource::Millimetres;
+  RasterInfo info{14032, 19866};
+  info.dotsPerMeterX = 15748;  // 400 dpi
+  info.dotsPerMeterY = 11811;  // 300 dpi
+  const SheetOptions sheet = sheetOptions(rule, "a0.tif", info);
+  EXPECT_TRUE(sheet.error.isEmpty());
+  EXPECT_TRUE(sheet.options.correction);
+  EXPECT_EQ(sheet.options.coefficients, MillimetreCoefficients(400, 300, 19866));
+  EXPECT_EQ(sheet.options.reading.unit, DrawingUnit::Millimetre);
+
+  for (const auto& [x, y] : {std::pair{0, 11811}, {11811, 0}, {0, 0}}) {
+    info.dotsPerMeterX = x;
+    info.dotsPerMeterY = y;
+    EXPECT_TRUE(sheetOptions(rule, "a0.tif", info).error.contains("no resolution")) << x << " " << y;
+  }
+}
+
+}  // namespace
+}  // namespace rl

@@ -1,0 +1,393 @@
+// The built program's command line as a child process without any display:
+// exit statuses and messages as a table, a batch with failing sheets, an
+// interrupted batch, resuming, shards, output names, and the corrections
+// (--mm, --calibration, --calibration-of, the settings file beside the
+// program) against --coefficients with the same numbers.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "convert/conversion_options.h"
+#include "settings/ini_file.h"
+#include "settings/sections.h"
+#include "tests/cli/cli_process.h"
+#include "tests/imaging/fixture_writers.h"
+
+namespace rl {
+namespace {
+
+using test::ProgramRun;
+using test::runProgram;
+
+const QString kProgram = QStringLiteral(RASTLINE2_PROGRAM);
+constexpr char kEnd[] = "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+
+class CliProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+  QString Path(const QString& name) const { return dir_.filePath(name); }
+  ProgramRun Run(const QStringList& arguments, const QString& stdinFile = {}) const {
+    return runProgram(kProgram, arguments, dir_.path(), stdinFile);
+  }
+  QByteArray Read(const QString& name) const {
+    QFile f(Path(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  }
+  void Write(const QString& name, const QByteArray& bytes) const {
+    QDir().mkpath(QFileInfo(Path(name)).path());
+    ASSERT_TRUE(test::writeFile(Path(name), bytes)) << name.toStdString();
+  }
+  // A scan with runs of ink, near-white and colours; dots per metre 0 leaves
+  // Qt's default resolution in the file.
+  QString SaveScan(const QString& name, int width, int height, unsigned seed, int dotsPerMeter = 0) const {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    std::mt19937 rng(seed);
+    const QRgb ink[] = {qRgb(0, 0, 0), qRgb(255, 255, 254), qRgb(40, 90, 200)};
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; x += 1 + static_cast<int>(rng() % 5))
+        if (rng() % 3 == 0) image.setPixel(x, y, ink[rng() % 3]);
+    if (dotsPerMeter > 0) {
+      image.setDotsPerMeterX(dotsPerMeter);
+      image.setDotsPerMeterY(dotsPerMeter);
+    }
+    QDir().mkpath(QFileInfo(Path(name)).path());
+    EXPECT_TRUE(image.save(Path(name))) << name.toStdString();
+    return name;
+  }
+  // Every file under the folder whose name starts with a period.
+  QStringList Hidden() const {
+    QStringList hidden;
+    QDirIterator it(dir_.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      if (QFileInfo(path).fileName().startsWith('.')) hidden << path;
+    }
+    return hidden;
+  }
+  static std::vector<QJsonObject> Report(const QByteArray& text) {
+    std::vector<QJsonObject> lines;
+    for (const QByteArray& line : text.split('\n'))
+      if (!line.isEmpty()) lines.push_back(QJsonDocument::fromJson(line).object());
+    return lines;
+  }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(CliProgramTest, ExitStatusesAndMessages) {
+  SaveScan("a.png", 30, 20, 1);
+  const struct {
+    QStringList arguments;
+    int exitCode;
+    const char* inOut;  // "" when standard output must stay empty
+    const char* inErr;  // "" when standard error must stay empty
+  } cases[] = {
+      {{"--help"}, 0, "convert [OPTIONS] IMAGE...", ""},
+      {{"--version"}, 0, "rastline2 " RASTLINE_VERSION "\n", ""},
+      {{"convert", "--help"}, 0, "--calibration-of", ""},
+      {{"frobnicate"}, 2, "", "unknown command 'frobnicate'"},
+      {{"--frobnicate"}, 2, "", "frobnicate"},
+      {{"convert"}, 2, "", "no image"},
+      {{"convert", "--nope", "a.png"}, 2, "", "nope"},
+      {{"convert", "--jobs", "x", "a.png"}, 2, "", "--jobs"},
+      {{"convert", "--white", "300", "a.png"}, 2, "", "--white"},
+      {{"convert", "--shard", "0/2", "a.png"}, 2, "", "--shard"},
+      {{"convert", "--mm", "--coefficients", "1,0,0,0,0,1,0,0", "a.png"}, 2, "", "exclude each other"},
+      {{"convert", "-o", "x.dxf", "a.png", "b.png"}, 2, "", "one image"},
+      {{"convert", "a.png", "./a.png"}, 2, "", "would both write"},
+      {{"convert", "--files-from", "missing.txt"}, 2, "", "cannot read the list missing.txt"},
+      {{"convert", "--report", "nowhere/r.jsonl", "a.png"}, 2, "", "cannot write the report"},
+      {{"convert", "--calibration", "--settings", "missing.Ini", "a.png"},
+       2,
+       "",
+       "missing.Ini does not exist"},
+      {{"convert", "missing.png"}, 1, "1 sheet: 0 converted, 1 failed", "missing.png"},
+      {{"convert", "a.png"}, 0, "1 sheet: 1 converted |", ""},
+      {{"convert", "--quiet", "a.png"}, 0, "", ""},
+  };
+  for (const auto& c : cases) {
+    QFile::remove(Path("a.dxf"));
+    const ProgramRun run = Run(c.arguments);
+    const std::string words = c.arguments.join(' ').toStdString();
+    EXPECT_EQ(run.exitCode, c.exitCode) << words << "\n" << run.err.toStdString();
+    // An empty expectation means an empty stream.
+    EXPECT_TRUE(*c.inOut ? run.out.contains(c.inOut) : run.out.isEmpty()) << words << "\n"
+                                                                          << run.out.toStdString();
+    EXPECT_TRUE(*c.inErr ? run.err.contains(c.inErr) : run.err.isEmpty()) << words << "\n"
+                                                                          << run.err.toStdString();
+    EXPECT_EQ(QFile::exists(Path("a.dxf")), c.exitCode == 0 && c.arguments.contains("a.png")) << words;
+  }
+}
+
+TEST_F(CliProgramTest, FailingSheetsInABatchLeaveNoFileAndTheOthersAreConverted) {
+  SaveScan("a.png", 200, 300, 1);
+  SaveScan("c.png", 200, 300, 3);
+  // b: a PNG cut in the middle of its pixel data; d: no image at all.
+  const QString b = SaveScan("b.png", 400, 2000, 2);
+  QByteArray bytes = Read(b);
+  bytes.truncate(bytes.size() / 2);
+  Write(b, bytes);
+  Write("d.png", "not an image\n");
+
+  const ProgramRun run =
+      Run({"convert", "--jobs", "2", "--report", "report.jsonl", "d.png", "c.png", "b.png", "a.png"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains("rastline2: b.png: ")) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("rastline2: d.png: ")) << run.err.toStdString();
+  EXPECT_EQ(run.err.count('\n'), 2) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains("4 sheets: 2 converted, 2 failed")) << run.out.toStdString();
+  for (const char* name : {"a.dxf", "c.dxf"}) EXPECT_TRUE(Read(name).endsWith(kEnd)) << name;
+  for (const char* name : {"b.dxf", "d.dxf"}) EXPECT_FALSE(QFile::exists(Path(name))) << name;
+  EXPECT_TRUE(Hidden().isEmpty()) << Hidden().join(' ').toStdString();
+
+  const std::vector<QJsonObject> report = Report(Read("report.jsonl"));
+  ASSERT_EQ(report.size(), 4u);
+  for (const QJsonObject& line : report) {
+    const QString image = line["image"].toString();
+    const bool converted = image == "a.png" || image == "c.png";
+    EXPECT_EQ(line["status"].toString(), converted ? "converted" : "failed") << image.toStdString();
+    EXPECT_EQ(line["error"].isNull(), converted);
+    EXPECT_EQ(line["output"].toString(), QString(image).replace(".png", ".dxf"));
+    if (converted) {
+      EXPECT_EQ(line["width"].toInteger(), 200);
+      EXPECT_EQ(line["height"].toInteger(), 300);
+      EXPECT_EQ(line["bytes"].toInteger(), Read(line["output"].toString()).size());
+      EXPECT_GT(line["entities"].toInteger(), 0);
+    }
+  }
+}
+
+// A sheet large enough to be caught converting: 500 runs in each of 40 000 rows.
+class CliInterruptTest : public CliProgramTest {
+ protected:
+  static void SetUpTestSuite() {
+    large_ = new QTemporaryDir;
+    QImage image(4000, 40000, QImage::Format_Mono);
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    image.fill(0);
+    for (int y = 0; y < image.height(); ++y) {
+      uchar* row = image.scanLine(y);
+      for (int x = 0; x < image.width() / 8; ++x) row[x] = 0x80;
+    }
+    ASSERT_TRUE(image.save(large_->filePath("b_large.png")));
+  }
+  static void TearDownTestSuite() { delete large_; }
+  static QTemporaryDir* large_;
+};
+QTemporaryDir* CliInterruptTest::large_ = nullptr;
+
+TEST_F(CliInterruptTest, ASignalLeavesOnlyWholeDxfFiles) {
+  ASSERT_TRUE(QFile::copy(large_->filePath("b_large.png"), Path("b_large.png")));
+  SaveScan("a_small.png", 100, 100, 1);
+  SaveScan("c_small.png", 100, 100, 3);
+  Write("b_large.dxf", "the drawing of an earlier run");
+  for (const auto& [signal, status] : {std::pair{SIGTERM, 143}, {SIGINT, 130}}) {
+    QFile::remove(Path("a_small.dxf"));
+    test::RunningProgram program(
+        kProgram, {"convert", "--jobs", "1", "a_small.png", "b_large.png", "c_small.png"}, dir_.path());
+    // Wait until the large sheet's temporary file is filling (a megabyte of it).
+    bool converting = false;
+    while (!converting && program.running()) {
+      for (const QString& path : Hidden())
+        if (path.contains(".b_large.dxf.rl-") && QFileInfo(path).size() > (1 << 20)) converting = true;
+      if (!converting) QThread::msleep(5);
+    }
+    ASSERT_TRUE(converting) << "the large sheet ended before it was caught";
+    ::kill(program.pid(), signal);
+    const ProgramRun run = program.wait();
+    EXPECT_EQ(run.exitCode, status) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("b_large.png: stopped")) << run.err.toStdString();
+    EXPECT_TRUE(Hidden().isEmpty()) << Hidden().join(' ').toStdString();
+    EXPECT_TRUE(Read("a_small.dxf").endsWith(kEnd));
+    EXPECT_EQ(Read("b_large.dxf"), "the drawing of an earlier run");
+    EXPECT_FALSE(QFile::exists(Path("c_small.dxf"))) << "no sheet starts after the signal";
+  }
+}
+
+TEST_F(CliProgramTest, ASheetPastTheFileSizeLimitFailsAlone) {
+  SaveScan("large.png", 300, 300, 1);
+  SaveScan("small.png", 20, 10, 2);
+  // As a shell with "ulimit -f 100" starts it: files up to 51 200 bytes.
+  const ProgramRun run =
+      runProgram(QStringLiteral("/bin/sh"),
+                 {"-c", "ulimit -f 100 && exec \"$0\" convert large.png small.png", kProgram}, dir_.path());
+  EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("large.png: Cannot write")) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(std::strerror(EFBIG))) << run.err.toStdString();
+  EXPECT_FALSE(QFile::exists(Path("large.dxf")));
+  EXPECT_TRUE(Read("small.dxf").endsWith(kEnd));
+  EXPECT_TRUE(Hidden().isEmpty()) << Hidden().join(' ').toStdString();
+}
+
+TEST_F(CliProgramTest, SkipExistingResumesABatch) {
+  for (int i = 0; i < 4; ++i) SaveScan(QStringLiteral("s%1.png").arg(i), 60, 60, i);
+  const QStringList all = {"s0.png", "s1.png", "s2.png", "s3.png"};
+  ASSERT_EQ(Run(QStringList{"convert", "--quiet"} + all).exitCode, 0);
+  const QByteArray s1 = Read("s1.dxf");
+  QFile::remove(Path("s0.dxf"));
+  QFile::remove(Path("s3.dxf"));
+  Write("s2.dxf", "kept as it is");
+
+  const ProgramRun run = Run(QStringList{"convert", "--skip-existing", "--report", "r.jsonl"} + all);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(run.out.contains("4 sheets: 2 converted, 2 skipped")) << run.out.toStdString();
+  EXPECT_EQ(Read("s2.dxf"), "kept as it is");
+  EXPECT_EQ(Read("s1.dxf"), s1);
+  EXPECT_TRUE(Read("s0.dxf").endsWith(kEnd));
+  EXPECT_TRUE(Read("s3.dxf").endsWith(kEnd));
+  int skipped = 0;
+  for (const QJsonObject& line : Report(Read("r.jsonl"))) skipped += line["status"].toString() == "skipped";
+  EXPECT_EQ(skipped, 2);
+}
+
+TEST_F(CliProgramTest, ShardsConvertTheListExactlyOnce) {
+  QByteArray list;
+  for (int i = 0; i < 7; ++i)
+    list += SaveScan(QStringLiteral("in/p%1.png").arg(i), 40, 30, i).toUtf8() + "\n";
+  Write("list.txt", list);
+  ASSERT_EQ(Run({"convert", "--quiet", "--files-from", "list.txt", "--output-dir", "whole"}).exitCode, 0);
+
+  QSet<QString> seen;
+  int lines = 0;
+  for (int k = 1; k <= 3; ++k) {
+    const QString report = QStringLiteral("r%1.jsonl").arg(k);
+    const ProgramRun run = Run({"convert", "--quiet", "--files-from", "list.txt", "--output-dir", "sharded",
+                                "--shard", QStringLiteral("%1/3").arg(k), "--report", report});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    for (const QJsonObject& line : Report(Read(report))) {
+      seen.insert(line["image"].toString());
+      ++lines;
+    }
+  }
+  EXPECT_EQ(lines, 7);
+  EXPECT_EQ(seen.size(), 7);
+  for (int i = 0; i < 7; ++i) {
+    const QString name = QStringLiteral("p%1.dxf").arg(i);
+    EXPECT_EQ(Read("sharded/" + name), Read("whole/" + name)) << name.toStdString();
+  }
+  EXPECT_EQ(QDir(Path("sharded")).entryList(QDir::Files).size(), 7);
+}
+
+TEST_F(CliProgramTest, OutputNamesAndImageLists) {
+  SaveScan("a.png", 30, 20, 1);
+  SaveScan("sub/b.png", 30, 20, 2);
+  ASSERT_EQ(Run({"convert", "-o", "result.dwg", "a.png"}).exitCode, 0);
+  EXPECT_TRUE(Read("result.dxf").endsWith(kEnd)) << "the extension .dxf is forced as in the window";
+  EXPECT_FALSE(QFile::exists(Path("result.dwg")));
+  EXPECT_FALSE(QFile::exists(Path("a.dxf")));
+
+  ASSERT_EQ(Run({"convert", "--output-dir", "new/deeper", "a.png", "sub/b.png"}).exitCode, 0);
+  EXPECT_EQ(Read("new/deeper/a.dxf"), Read("result.dxf"));
+  EXPECT_TRUE(Read("new/deeper/b.dxf").endsWith(kEnd));
+
+  Write("list.txt", "a.png\r\n\nsub/b.png\n");
+  ASSERT_EQ(Run({"convert", "--files-from", "-"}, Path("list.txt")).exitCode, 0);
+  EXPECT_EQ(Read("a.dxf"), Read("result.dxf"));
+  EXPECT_EQ(Read("sub/b.dxf"), Read("new/deeper/b.dxf"));
+}
+
+QString CoefficientText(const Coefficients& c) {
+  QStringList numbers;
+  for (const double v : c) numbers << QString::number(v, 'g', 17);
+  return numbers.join(',');
+}
+
+TEST_F(CliProgramTest, MillimetresAreTheCoefficientsOfTheResolution) {
+  SaveScan("scan300.png", 90, 70, 5, 11811);  // 300 dpi
+  ASSERT_EQ(Run({"convert", "--mm", "-o", "mm.dxf", "scan300.png"}).exitCode, 0);
+  const QString coefficients = CoefficientText(MillimetreCoefficients(300, 300, 70));
+  ASSERT_EQ(Run({"convert", "--coefficients", coefficients, "--unit", "mm", "-o", "same.dxf", "scan300.png"})
+                .exitCode,
+            0);
+  EXPECT_EQ(Read("mm.dxf"), Read("same.dxf"));
+  EXPECT_TRUE(Read("mm.dxf").contains("$INSUNITS\r\n 70\r\n     4\r\n"))
+      << Read("mm.dxf").left(400).toStdString();
+
+  // A GIF states no resolution.
+  Write("plain.gif", test::makeGif({255, 255, 255, 0, 0, 0}, {{2, 2, {0, 1, 1, 0}}}));
+  const ProgramRun run = Run({"convert", "--mm", "plain.gif", "scan300.png"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains("plain.gif: the file states no resolution")) << run.err.toStdString();
+  EXPECT_FALSE(QFile::exists(Path("plain.dxf")));
+  EXPECT_EQ(Read("scan300.dxf"), Read("mm.dxf"));
+}
+
+TEST_F(CliProgramTest, StoredCalibrationsAreTheCoefficientsTheWindowStored) {
+  SaveScan("one.png", 80, 60, 7);
+  SaveScan("two.png", 80, 60, 8);
+  const Coefficients bent{0.0254, 0.001, 1e-7, -3.5, -0.002, -0.0254, 0, 600.25};
+  const QString settings = Path("settings.Ini");
+  {
+    // As the window stores them: under the absolute path chosen in the dialog.
+    IniFile ini(settings);
+    for (std::size_t i = 0; i < bent.size(); ++i)
+      ini.WriteFloat(ConversionSection(Path("one.png")), CoefficientKeys()[i], bent[i]);
+    WriteReadingOptions(ini, Path("one.png"), {WhiteRule{WhiteRuleKind::Fixed, 100}, 0, DrawingUnit::Inch});
+  }
+  const QString text = CoefficientText(bent);
+  ASSERT_EQ(Run({"convert", "--coefficients", text, "--output-dir", "given", "one.png", "two.png"}).exitCode,
+            0);
+  ASSERT_EQ(
+      Run({"convert", "--coefficients", text, "--white", "100", "--unit", "inch", "-o", "own.dxf", "one.png"})
+          .exitCode,
+      0);
+
+  ASSERT_EQ(Run({"convert", "--calibration-of", "one.png", "--settings", settings, "--output-dir", "of",
+                 "one.png", "two.png"})
+                .exitCode,
+            0);
+  EXPECT_EQ(Read("of/one.dxf"), Read("given/one.dxf"))
+      << "the coefficients only, not the stored reading options";
+  EXPECT_EQ(Read("of/two.dxf"), Read("given/two.dxf"));
+
+  // Each image's own: one.png with its stored options too; two.png has none and fails.
+  const ProgramRun own =
+      Run({"convert", "--calibration", "--settings", settings, "--output-dir", "own", "one.png", "two.png"});
+  EXPECT_EQ(own.exitCode, 1);
+  EXPECT_TRUE(own.err.contains("two.png: no calibration stored")) << own.err.toStdString();
+  EXPECT_EQ(Read("own/one.dxf"), Read("own.dxf"));
+  EXPECT_FALSE(QFile::exists(Path("own/two.dxf")));
+
+  const ProgramRun none = Run({"convert", "--calibration-of", "two.png", "--settings", settings, "one.png"});
+  EXPECT_EQ(none.exitCode, 2);
+  EXPECT_TRUE(none.err.contains("no calibration stored for two.png")) << none.err.toStdString();
+}
+
+TEST_F(CliProgramTest, TheDefaultSettingsFileIsTheOneBesideTheProgram) {
+  const QString program = Path("bin/rastline2");
+  ASSERT_TRUE(QDir().mkpath(Path("bin")));
+  ASSERT_TRUE(QFile::copy(kProgram, program));
+  ASSERT_TRUE(QFile::setPermissions(program, QFile::permissions(kProgram)));
+  SaveScan("one.png", 50, 40, 9);
+  const Coefficients c{2, 0, 0, 5, 0, -2, 0, 100};
+  {
+    IniFile ini(Path("bin/rastline2.Ini"));
+    for (std::size_t i = 0; i < c.size(); ++i)
+      ini.WriteFloat(ConversionSection("one.png"), CoefficientKeys()[i], c[i]);
+  }
+  ASSERT_EQ(
+      runProgram(program, {"convert", "--calibration-of", "one.png", "-o", "of.dxf", "one.png"}, dir_.path())
+          .exitCode,
+      0);
+  ASSERT_EQ(Run({"convert", "--coefficients", CoefficientText(c), "-o", "given.dxf", "one.png"}).exitCode, 0);
+  EXPECT_EQ(Read("of.dxf"), Read("given.dxf"));
+}
+
+}  // namespace
+}  // namespace rl

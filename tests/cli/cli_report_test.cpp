@@ -1,0 +1,97 @@
+// The report: one JSON object a line with every field, unknown values null,
+// and a file that holds each line as soon as its sheet ends.
+#include "cli/cli_report.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+namespace rl {
+namespace {
+
+QJsonObject Parsed(const QByteArray& line) {
+  EXPECT_TRUE(line.endsWith('\n'));
+  EXPECT_EQ(line.count('\n'), 1);
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+  return doc.object();
+}
+
+TEST(CliReport, ConvertedSheet) {
+  SheetOutcome o;
+  o.job = {QString::fromUtf8("scans/図面 \"1\".tif"), QString::fromUtf8("out/図面 \"1\".dxf")};
+  o.status = SheetStatus::Converted;
+  o.width = 14032;
+  o.height = 19866;
+  o.entities = 1200345;
+  o.bytes = 5000000000;  // beyond 32 bits
+  o.seconds = 6.23456;
+  const QJsonObject j = Parsed(reportLine(o));
+  EXPECT_EQ(j.keys(), QStringList({"bytes", "entities", "error", "height", "image", "output", "seconds",
+                                   "status", "width"}));
+  EXPECT_EQ(j["image"].toString(), o.job.image);
+  EXPECT_EQ(j["output"].toString(), o.job.output);
+  EXPECT_EQ(j["width"].toInteger(), 14032);
+  EXPECT_EQ(j["height"].toInteger(), 19866);
+  EXPECT_EQ(j["entities"].toInteger(), 1200345);
+  EXPECT_EQ(j["bytes"].toInteger(), 5000000000);
+  EXPECT_DOUBLE_EQ(j["seconds"].toDouble(), 6.235);
+  EXPECT_EQ(j["status"].toString(), "converted");
+  EXPECT_TRUE(j["error"].isNull());
+}
+
+TEST(CliReport, UnknownValuesAreNull) {
+  const struct {
+    SheetStatus status;
+    std::int32_t width;
+    const char* error;
+    const char* statusText;
+  } cases[] = {
+      {SheetStatus::Failed, -1, "読み込めません", "failed"},  // the file could not be read
+      {SheetStatus::Failed, 30, "the file states no resolution", "failed"},
+      {SheetStatus::Interrupted, 30, "stopped", "interrupted"},
+      {SheetStatus::Skipped, -1, "", "skipped"},
+  };
+  for (const auto& c : cases) {
+    SheetOutcome o;
+    o.job = {"a.tif", "a.dxf"};
+    o.status = c.status;
+    o.width = o.height = c.width;
+    o.error = QString::fromUtf8(c.error);
+    const QJsonObject j = Parsed(reportLine(o));
+    EXPECT_EQ(j["status"].toString(), c.statusText);
+    EXPECT_EQ(j["width"].isNull(), c.width < 0);
+    EXPECT_TRUE(j["entities"].isNull() && j["bytes"].isNull());
+    EXPECT_EQ(j["error"].toString(), QString::fromUtf8(c.error)) << "null reads as empty";
+    EXPECT_EQ(j["error"].isNull(), *c.error == 0);
+  }
+}
+
+TEST(CliReport, FileHoldsEachLineAtOnce) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("report.jsonl");
+  {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older report\n");
+  }
+  ReportFile report;
+  ASSERT_TRUE(report.open(path));
+  SheetOutcome o;
+  o.job = {"a.tif", "a.dxf"};
+  ASSERT_TRUE(report.write(o));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), reportLine(o)) << "emptied, then the line without waiting for the close";
+
+  ReportFile nowhere;
+  EXPECT_FALSE(nowhere.open(dir.filePath("missing/report.jsonl")));
+  EXPECT_FALSE(nowhere.error().isEmpty());
+}
+
+}  // namespace
+}  // namespace rl

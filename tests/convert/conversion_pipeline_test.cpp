@@ -1,0 +1,210 @@
+// The conversion pipeline on in-memory images: the lines it writes, its
+// checkpoints and stop, the automatic rule's two passes, speck removal, the
+// drawing unit, and what an unreadable image leaves behind.
+#include "convert/conversion_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "tests/ink/memory_rows.h"
+
+namespace rl {
+namespace {
+
+class RecordingProgress : public ConversionProgress {
+ public:
+  void ThresholdChosen(int n) override { events.push_back("threshold " + std::to_string(n)); }
+  bool Checkpoint(std::int32_t row) override {
+    events.push_back(std::to_string(row));
+    return row < stopAt;
+  }
+  std::vector<std::string> events;
+  std::int32_t stopAt = INT32_MAX;
+};
+
+std::string ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+// The coordinate lines of every LINE entity, trimmed: x1 y1 x2 y2.
+std::vector<std::string> Lines(const std::string& dxf) {
+  std::vector<std::string> lines, out;
+  std::size_t at = 0;
+  while (at < dxf.size()) {
+    const std::size_t end = dxf.find("\r\n", at);
+    lines.push_back(dxf.substr(at, end - at));
+    at = end + 2;
+  }
+  for (std::size_t i = 0; i + 11 < lines.size(); ++i) {
+    if (lines[i] != "  0" || lines[i + 1] != "LINE") continue;
+    std::string line;
+    for (int k : {5, 7, 9, 11}) {
+      const std::string& v = lines[i + k];
+      line += (line.empty() ? "" : " ") + v.substr(v.find_first_not_of(' '));
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+class PipelineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+  // Converts a fresh copy of the rows made by make, counting the opens.
+  ConversionResult Convert(const std::function<std::unique_ptr<RowSource>()>& make,
+                           const ConversionOptions& options) {
+    opens_ = 0;
+    return convertImage(
+        [&] {
+          ++opens_;
+          return make();
+        },
+        path_.toStdString(), options, progress_);
+  }
+
+  QTemporaryDir dir_;
+  QString path_ = dir_.filePath("out.dxf");
+  RecordingProgress progress_;
+  int opens_ = 0;
+};
+
+TEST_F(PipelineTest, ExactRuleWritesEveryRunFlippedOrCorrected) {
+  // Row 0: columns 0-2 and 9 ink; row 1: one near-white pixel at column 4.
+  std::vector<Rgb> pixels(20, Rgb{255, 255, 255});
+  for (int x : {0, 1, 2, 9}) pixels[x] = Rgb{0, 0, 0};
+  pixels[10 + 4] = Rgb{255, 255, 254};
+  const auto rows = [&] { return rgbRows(10, 2, pixels); };
+
+  const ConversionResult plain = Convert(rows, {});
+  EXPECT_TRUE(plain.finished);
+  EXPECT_EQ(plain.entities, 3);
+  EXPECT_EQ(Lines(ReadAll(path_)),
+            (std::vector<std::string>{"0.00000 1.00000 2.00000 1.00000", "9.00000 1.00000 9.00000 1.00000",
+                                      "4.00000 0.00000 4.00000 0.00000"}));
+  EXPECT_EQ(plain.bytes, static_cast<std::int64_t>(ReadAll(path_).size()));
+
+  ConversionOptions corrected;
+  corrected.correction = true;
+  corrected.coefficients = {0.5, 0, 0, 100, 0, -0.5, 0, 2000};
+  Convert(rows, corrected);
+  EXPECT_EQ(Lines(ReadAll(path_)), (std::vector<std::string>{"100.00000 2000.00000 101.00000 2000.00000",
+                                                             "104.50000 2000.00000 104.50000 2000.00000",
+                                                             "102.00000 1999.50000 102.00000 1999.50000"}));
+}
+
+TEST_F(PipelineTest, StopAtACheckpointEndsTheFileWithTheRowsBefore) {
+  const auto rows = [] { return grayRows(3, 120, std::vector<std::uint8_t>(360, 0)); };
+  progress_.stopAt = 100;
+  const ConversionResult result = Convert(rows, {});
+  EXPECT_FALSE(result.finished);
+  EXPECT_EQ(result.entities, 100);
+  EXPECT_EQ(progress_.events, (std::vector<std::string>{"0", "50", "100"}));
+  const std::string dxf = ReadAll(path_);
+  EXPECT_EQ(dxf.substr(dxf.size() - 19), "0\r\nENDSEC\r\n0\r\nEOF\r\n");
+}
+
+TEST_F(PipelineTest, UnreadableImageLeavesNoFileAndNamesTheRow) {
+  const auto rows = [] {
+    RasterInfo info;
+    info.width = 4;
+    info.height = 200;
+    info.format = RowFormat::Indexed8;
+    info.palette = grayRamp();
+    return std::make_unique<MemoryRows>(info, std::vector<std::uint8_t>(800, 0), 120);
+  };
+  try {
+    Convert(rows, {});
+    FAIL() << "no error";
+  } catch (const ImageError& e) {
+    EXPECT_EQ(e.fault(), ImageFault::Truncated);
+    EXPECT_EQ(std::string(e.what()), "読み込めません: 行 120 でデータが終わっています");
+  }
+  EXPECT_FALSE(QFile::exists(path_));
+}
+
+TEST_F(PipelineTest, AutomaticRuleReadsTwiceAndReportsItsThresholdFirst) {
+  // Paper at 235, ink at 60: Otsu's threshold lies between them.
+  std::vector<std::uint8_t> values(100 * 60, 235);
+  for (int y = 10; y < 20; ++y)
+    for (int x = 10; x < 90; ++x) values[y * 100 + x] = 60;
+  const auto rows = [&] { return grayRows(100, 60, values); };
+  ConversionOptions options;
+  options.reading.white = WhiteRule{WhiteRuleKind::Automatic};
+  const ConversionResult result = Convert(rows, options);
+  EXPECT_EQ(opens_, 2);
+  EXPECT_GT(result.threshold, 60);
+  EXPECT_LE(result.threshold, 235);
+  ASSERT_FALSE(progress_.events.empty());
+  EXPECT_EQ(progress_.events.front(), "threshold " + std::to_string(result.threshold));
+  EXPECT_EQ(result.entities, 10);
+
+  // The exact rule on the same scan: every row is one full-width line.
+  EXPECT_EQ(Convert(rows, {}).entities, 60);
+  EXPECT_EQ(opens_, 1);
+}
+
+TEST_F(PipelineTest, SpecksUpToTheSizeAreDroppedLargerOnesKept) {
+  // A 2-pixel diagonal speck and a 3-pixel one.
+  const std::vector<std::string> picture = {
+      "#.........",
+      ".#....##..",
+      "......#...",
+  };
+  std::vector<std::uint8_t> bits;
+  for (const std::string& row : picture)
+    for (char c : row) bits.push_back(c == '#');
+  const auto rows = [&] { return bilevelRows(10, 3, bits, Rgb{255, 255, 255}, Rgb{0, 0, 0}); };
+  ConversionOptions options;
+  options.reading.speckSize = 2;
+  EXPECT_EQ(Convert(rows, options).entities, 2);
+  options.reading.speckSize = 3;
+  EXPECT_EQ(Convert(rows, options).entities, 0);
+  options.reading.speckSize = 0;
+  EXPECT_EQ(Convert(rows, options).entities, 4);
+}
+
+TEST_F(PipelineTest, DrawingUnitAppearsInTheHeaderOnlyWhenSet) {
+  const auto rows = [] { return grayRows(1, 1, {0}); };
+  Convert(rows, {});
+  const std::string plain = ReadAll(path_);
+  EXPECT_EQ(plain.find("$INSUNITS"), std::string::npos);
+  ConversionOptions options;
+  options.reading.unit = DrawingUnit::Millimetre;
+  Convert(rows, options);
+  EXPECT_NE(ReadAll(path_).find("  9\r\n$INSUNITS\r\n 70\r\n     4\r\n"), std::string::npos);
+}
+
+// What a CAD program reads back: ezdxf, the reference DXF library, opens the
+// file and finds the unit and every line.
+TEST_F(PipelineTest, EzdxfReadsTheUnitAndTheLinesBack) {
+  const auto rows = [] { return grayRows(3, 2, {0, 255, 0, 0, 0, 0}); };
+  struct Case {
+    DrawingUnit unit;
+    int code;
+  };
+  for (const Case c : {Case{DrawingUnit::Millimetre, 4}, Case{DrawingUnit::Centimetre, 5},
+                       Case{DrawingUnit::Metre, 6}, Case{DrawingUnit::Inch, 1}}) {
+    ConversionOptions options;
+    options.reading.unit = c.unit;
+    Convert(rows, options);
+    const std::string command = "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+                                "print(d.header['\\$INSUNITS'], len(d.modelspace().query('LINE')))\" '" +
+                                path_.toStdString() + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char out[256] = {};
+    const std::size_t n = std::fread(out, 1, sizeof out - 1, pipe);
+    ::pclose(pipe);
+    EXPECT_EQ(std::string(out, n), std::to_string(c.code) + " 3\n") << "unit " << c.code;
+  }
+}
+
+}  // namespace
+}  // namespace rl

@@ -1,0 +1,20 @@
+#include "widgets/app_font.h"
+
+#include <QStringList>
+
+namespace rl {
+namespace {
+const QString kFamily = QStringLiteral("ＭＳ Ｐゴシック");
+}
+
+void InstallFontSubstitution() {
+  QFont::insertSubstitutions(kFamily, QStringList() << QStringLiteral("IPAPGothic") << QStringLiteral("IPAPゴシック"));
+}
+
+QFont WindowFont() {
+  QFont font(kFamily);
+  font.setPixelSize(12);
+  return font;
+}
+
+}  // namespace rl

@@ -1,0 +1,52 @@
+#include "widgets/message_box.h"
+
+#include <exception>
+
+#include <QApplication>
+
+namespace rl {
+namespace {
+
+MessageHandler& Handler() {
+  static MessageHandler handler;
+  return handler;
+}
+
+QString Title(MessageKind kind) {
+  // The confirmation box keeps its standard title; the others carry the program's.
+  return kind == MessageKind::Question ? QStringLiteral("Confirm") : QStringLiteral("Rastline2");
+}
+
+}  // namespace
+
+QMessageBox::StandardButton ShowMessage(MessageKind kind, const QString& text, QWidget* parent) {
+  if (Handler()) return Handler()(kind, Title(kind), text);
+  switch (kind) {
+    case MessageKind::Information:
+      return QMessageBox::information(parent, Title(kind), text);
+    case MessageKind::Error:
+      return QMessageBox::critical(parent, Title(kind), text);
+    case MessageKind::Question:
+      return QMessageBox::question(parent, Title(kind), text, QMessageBox::Yes | QMessageBox::No,
+                                   QMessageBox::No);
+  }
+  return QMessageBox::NoButton;
+}
+
+MessageHandler SetMessageHandler(MessageHandler handler) {
+  MessageHandler previous = std::move(Handler());
+  Handler() = std::move(handler);
+  return previous;
+}
+
+bool ReportErrors(const std::function<void()>& handler, QWidget* parent) {
+  try {
+    handler();
+    return true;
+  } catch (const std::exception& e) {
+    ShowMessage(MessageKind::Error, QString::fromUtf8(e.what()), parent);
+  }
+  return false;
+}
+
+}  // namespace rl
