@@ -24,6 +24,7 @@ constexpr std::int32_t kRowsPerReadingCheckpoint = 50;
 // Fill outlines run through the midpoints of pixel edges, within half a
 // pixel of the true edge.
 constexpr double kOutlineTolerance = 0.75;
+constexpr std::size_t kOutlineSmoothing = 2;
 // Tracing progress in rows of the sheet, by phase.
 constexpr std::int64_t kFillRows = 2, kThinRows = 10, kGraphRows = 3, kShapeRows = 1;
 
@@ -38,8 +39,25 @@ BitRaster readInk(InkRows& rows, TraceGate& gate) {
   return ink;
 }
 
+// The staircase of a slanted edge, evened out over a few pixel edges.
+std::vector<Vec2> smoothRing(const std::vector<Vec2>& ring) {
+  const std::size_t n = ring.size();
+  if (n < 2 * kOutlineSmoothing + 1) return ring;
+  std::vector<Vec2> smooth(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    Vec2 sum;
+    for (std::size_t k = n - kOutlineSmoothing; k <= n + kOutlineSmoothing; ++k) {
+      sum.x += ring[(i + k) % n].x;
+      sum.y += ring[(i + k) % n].y;
+    }
+    smooth[i] = {sum.x / (2 * kOutlineSmoothing + 1), sum.y / (2 * kOutlineSmoothing + 1)};
+  }
+  return smooth;
+}
+
 void addOutlines(const BitRaster& fills, TraceGate& gate, std::int64_t base, std::vector<Entity>& out) {
-  for (const auto& ring : traceOutlines(fills, gate, base)) {
+  for (const auto& edges : traceOutlines(fills, gate, base)) {
+    const std::vector<Vec2> ring = smoothRing(edges);
     PolylineEntity outline;
     outline.closed = true;
     for (const std::size_t i : simplifyRing(ring, kOutlineTolerance))
@@ -52,10 +70,8 @@ std::vector<Entity> traceSheet(BitRaster& ink, TraceGate& gate) {
   const std::int64_t h = ink.height();
   gate.enter(TraceStage::Tracing, (kFillRows + kThinRows + kGraphRows + kShapeRows) * h);
   std::vector<Entity> entities;
-  {
-    BitRaster fills = takeFills(ink, gate, 0);
-    if (fills.height() > 0) addOutlines(fills, gate, kFillRows * h, entities);
-  }
+  const BitRaster fills = takeFills(ink, gate, 0);
+  if (fills.height() > 0) addOutlines(fills, gate, kFillRows * h, entities);
   SkeletonGraph graph;
   {
     BitRaster skeleton = ink;
@@ -69,7 +85,7 @@ std::vector<Entity> traceSheet(BitRaster& ink, TraceGate& gate) {
   for (std::int64_t c = 0; c < chains; ++c) {
     gate.poll(shapeBase + (chains > 0 ? c * kShapeRows * h / chains : 0));
     decodeChain(graph, resolved, resolved.chains[static_cast<std::size_t>(c)], points);
-    if (!points.points.empty()) entities.push_back(shapeChain(points, ink));
+    if (!points.points.empty()) entities.push_back(shapeChain(points, ink, fills));
   }
   for (const std::int32_t node : resolved.lonelyNodes)
     entities.push_back(dotAt(ink, graph.nodes[node].anchor));

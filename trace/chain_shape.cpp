@@ -16,7 +16,14 @@ namespace {
 // A fit may stray this much further than the tolerance from the skeleton
 // pixels, which themselves stray up to half a pixel from the true centre.
 constexpr double kPixelSlack = 0.5;
-constexpr std::size_t kWidthSamples = 256;
+constexpr double kMinArcSweep = 20.0 * kPi / 180.0;
+constexpr double kArcOverLine = 0.5;
+// Stretches this many widths long (and a pixel) may be a cut corner, when
+// the stretches either side turn by 30° or more and meet within a few cuts
+// (further off the sharper the corner).
+constexpr double kCornerCut = 1.0;
+constexpr double kCornerTurnCosine = 0.866;
+constexpr double kCornerReach = 3.0;
 // Points either side that give the local direction for a width sample.
 constexpr int kDirectionSpan = 3;
 
@@ -36,9 +43,14 @@ double pathLength(const std::vector<Vec2>& points) {
   return total;
 }
 
+// Fits look at every stride-th point of a long chain: a few hundred points
+// pin a line or circle down as well as thousands.
+constexpr std::size_t kFitPoints = 200;
+std::size_t fitStride(std::size_t points) { return std::max<std::size_t>(1, points / kFitPoints); }
+
 // Points away from junctions (within a width) and free ends (within half a
 // width), where thinning bends the centre line; all when too few are left.
-std::vector<Vec2> firmPoints(const ChainPoints& chain, double width) {
+std::vector<Vec2> firmPoints(const ChainPoints& chain, const std::vector<Vec2>& centred, double width) {
   const std::size_t n = chain.points.size();
   std::vector<bool> firm(n, true);
   const auto reach = static_cast<std::ptrdiff_t>(std::ceil(width));
@@ -56,27 +68,39 @@ std::vector<Vec2> firmPoints(const ChainPoints& chain, double width) {
     if (chain.startEnd == ChainEnd::Free) soften(0, reach / 2);
     if (chain.endEnd == ChainEnd::Free) soften(static_cast<std::ptrdiff_t>(n) - 1, reach / 2);
   }
-  std::vector<Vec2> kept;
-  for (std::size_t i = 0; i < n; ++i)
-    if (firm[i]) kept.push_back(chain.points[i]);
-  if (kept.size() < std::max<std::size_t>(3, n / 3)) return chain.points;
-  return kept;
+  const std::size_t stride = fitStride(n);
+  std::vector<Vec2> kept, all;
+  for (std::size_t i = 0; i < n; i += stride) {
+    if (firm[i]) kept.push_back(centred[i]);
+    all.push_back(centred[i]);
+  }
+  return kept.size() < std::max<std::size_t>(3, all.size() / 3) ? all : kept;
 }
 
-// How far past the end of the thinned line the stroke's centre runs on: the
-// ink of an end reaches half the width past it.
-double endExtension(double inkRun, double width) { return std::max(0.0, inkRun - 0.5 * width); }
+struct Sheet {
+  const BitRaster& ink;
+  const BitRaster& fills;
+};
 
-Entity lineFrom(const ChainPoints& chain, const LineFit& fit, double width, const BitRaster& ink) {
+// How far past the end of the thinned line, from `from` along unit `out`,
+// the stroke's centre runs on: the ink of an end reaches half the width past
+// it (negative when the thinned line kept the tip of a narrow cap); an end
+// cut by a fill reaches the fill.
+double endExtension(const Sheet& sheet, Vec2 from, Vec2 out, double width) {
+  const double run = inkRunAlong(sheet.ink, from, out, width + 3.0);
+  if (inkNear(sheet.fills, from + (run + 1.0) * out, out)) return run + 0.5;
+  return run - 0.5 * width;
+}
+
+Entity lineFrom(const ChainPoints& chain, const LineFit& fit, double width, const Sheet& sheet) {
   Vec2 direction = fit.direction;
   const Vec2 first = chain.points.front(), last = chain.points.back();
   if (dot(last - first, direction) < 0.0) direction = -1.0 * direction;
   double t0 = dot(first - fit.centre, direction), t1 = dot(last - fit.centre, direction);
-  const double reach = width + 3.0;
   if (chain.startEnd == ChainEnd::Free)
-    t0 -= endExtension(inkRunAlong(ink, fit.centre + t0 * direction, -1.0 * direction, reach), width);
+    t0 -= endExtension(sheet, fit.centre + t0 * direction, -1.0 * direction, width);
   if (chain.endEnd == ChainEnd::Free)
-    t1 += endExtension(inkRunAlong(ink, fit.centre + t1 * direction, direction, reach), width);
+    t1 += endExtension(sheet, fit.centre + t1 * direction, direction, width);
   return LineEntity{fit.centre + t0 * direction, fit.centre + t1 * direction, width};
 }
 
@@ -93,7 +117,7 @@ double inkRunAround(const BitRaster& ink, const CircleFit& circle, double from, 
   return last;
 }
 
-Entity arcFrom(const ChainPoints& chain, const CircleFit& circle, double width, const BitRaster& ink) {
+Entity arcFrom(const ChainPoints& chain, const CircleFit& circle, double width, const Sheet& sheet) {
   if (chain.closed) return CircleEntity{circle.centre, circle.radius, width};
   const Vec2 first = chain.points.front() - circle.centre;
   double start = std::atan2(first.y, first.x);
@@ -101,36 +125,70 @@ Entity arcFrom(const ChainPoints& chain, const CircleFit& circle, double width, 
   const double turn = sweep < 0.0 ? -1.0 : 1.0;
   const double reach = width + 3.0;
   if (chain.startEnd == ChainEnd::Free) {
-    const double grow = endExtension(inkRunAround(ink, circle, start, -turn, reach), width) / circle.radius;
+    const double grow = (inkRunAround(sheet.ink, circle, start, -turn, reach) - 0.5 * width) / circle.radius;
     start -= turn * grow;
     sweep += turn * grow;
   }
   if (chain.endEnd == ChainEnd::Free)
     sweep +=
-        turn * endExtension(inkRunAround(ink, circle, start + sweep, turn, reach), width) / circle.radius;
+        turn * (inkRunAround(sheet.ink, circle, start + sweep, turn, reach) - 0.5 * width) / circle.radius;
   if (std::abs(sweep) >= 2.0 * kPi - 1e-6) return CircleEntity{circle.centre, circle.radius, width};
   return ArcEntity{circle.centre, circle.radius, wrapAngle(start), sweep, width};
 }
 
-Entity polylineFrom(const ChainPoints& chain, double width, const BitRaster& ink) {
+// Thinning rounds a thick stroke's corner off, and the fewest vertices then
+// cut it with a short stretch. A stretch no longer than `cut` between two
+// longer ones gives way to the point where those two meet.
+std::vector<Vec2> sharpenCorners(std::vector<Vec2> v, bool closed, double cut) {
+  for (std::size_t i = 0; v.size() >= 4 && i < v.size();) {
+    const std::size_t n = v.size();
+    if (!closed && (i == 0 || i + 2 >= n)) {
+      ++i;
+      continue;
+    }
+    const Vec2 a = v[(i + n - 1) % n], b = v[i], c = v[(i + 1) % n], d = v[(i + 2) % n];
+    const double shortSide = distance(b, c);
+    const Vec2 u = b - a, w = d - c;
+    const double turn = cross(u, w);
+    if (shortSide > cut || distance(a, b) <= shortSide || distance(c, d) <= shortSide ||
+        std::abs(turn) < 1e-9 * length(u) * length(w)) {
+      ++i;
+      continue;
+    }
+    const Vec2 meet = a + (cross(c - a, w) / turn) * u;
+    const bool corner = dot(u, w) <= kCornerTurnCosine * length(u) * length(w);
+    if (!corner || distance(meet, b) > kCornerReach * cut || distance(meet, c) > kCornerReach * cut) {
+      ++i;
+      continue;
+    }
+    v[i] = meet;
+    v.erase(v.begin() + static_cast<std::ptrdiff_t>((i + 1) % n));
+    if ((i + 1) % n == 0 && i > 0) --i;
+  }
+  return v;
+}
+
+Entity polylineFrom(const ChainPoints& chain, double width, const Sheet& sheet) {
   const double tolerance = centreTolerance(width);
   PolylineEntity polyline;
   polyline.width = width;
   polyline.closed = chain.closed;
   const auto kept =
       chain.closed ? simplifyRing(chain.points, tolerance) : simplifyPath(chain.points, tolerance);
-  for (const std::size_t i : kept) polyline.vertices.push_back({chain.points[i], 0.0});
+  std::vector<Vec2> corners;
+  for (const std::size_t i : kept) corners.push_back(chain.points[i]);
+  for (const Vec2 at : sharpenCorners(corners, chain.closed, kCornerCut * width + 1.0))
+    polyline.vertices.push_back({at, 0.0});
   if (!chain.closed && polyline.vertices.size() >= 2) {
     auto& v = polyline.vertices;
-    const double reach = width + 3.0;
     if (chain.startEnd == ChainEnd::Free) {
       const Vec2 out = unit(v[0].at - v[1].at);
-      v[0].at = v[0].at + endExtension(inkRunAlong(ink, v[0].at, out, reach), width) * out;
+      v[0].at = v[0].at + endExtension(sheet, v[0].at, out, width) * out;
     }
     if (chain.endEnd == ChainEnd::Free) {
       const std::size_t k = v.size() - 1;
       const Vec2 out = unit(v[k].at - v[k - 1].at);
-      v[k].at = v[k].at + endExtension(inkRunAlong(ink, v[k].at, out, reach), width) * out;
+      v[k].at = v[k].at + endExtension(sheet, v[k].at, out, width) * out;
     }
   }
   return polyline;
@@ -140,28 +198,40 @@ Entity polylineFrom(const ChainPoints& chain, double width, const BitRaster& ink
 
 double centreTolerance(double width) { return std::max(1.0, width / 4.0); }
 
-double chainWidth(const ChainPoints& chain, const BitRaster& ink) {
+StrokeSamples sampleStroke(const ChainPoints& chain, const BitRaster& ink) {
   const std::size_t n = chain.points.size();
-  const std::size_t step = std::max<std::size_t>(1, n / kWidthSamples);
   const auto span = static_cast<std::size_t>(kDirectionSpan);
+  StrokeSamples samples;
+  samples.centred = chain.points;
   std::vector<double> widths;
-  for (std::size_t i = 0; i < n; i += step) {
+  for (std::size_t i = 0; i < n; i += fitStride(n)) {
     if (nearJunction(chain, i, span + 2)) continue;
     const std::size_t a = i >= span ? i - span : 0, b = std::min(n - 1, i + span);
     if (a == b) continue;
-    widths.push_back(widthAcross(ink, nearestPixel(chain.points[i]), chain.points[b] - chain.points[a]));
+    const Across across = acrossStroke(ink, nearestPixel(chain.points[i]), chain.points[b] - chain.points[a]);
+    samples.centred[i] = across.centre;
+    widths.push_back(across.width);
   }
-  if (widths.empty()) return std::max(1.0, strokeWidthAt(ink, nearestPixel(chain.points[n / 2])));
-  // The mean of the middle half: runs through a crossing stroke stay out.
+  if (widths.empty()) {
+    samples.width = std::max(1.0, strokeWidthAt(ink, nearestPixel(chain.points[n / 2])));
+    return samples;
+  }
+  // The mean of the middle half: runs along a crossing stroke stay out.
   std::sort(widths.begin(), widths.end());
   const std::size_t from = widths.size() / 4, to = widths.size() - widths.size() / 4;
   double sum = 0.0;
   for (std::size_t i = from; i < to; ++i) sum += widths[i];
-  return std::max(1.0, sum / static_cast<double>(to - from));
+  samples.width = std::max(1.0, sum / static_cast<double>(to - from));
+  // A run much longer than the stroke is wide ran along another stroke.
+  for (std::size_t i = 0; i < n; i += fitStride(n))
+    if (distance(samples.centred[i], chain.points[i]) > samples.width) samples.centred[i] = chain.points[i];
+  return samples;
 }
 
-Entity shapeChain(const ChainPoints& chain, const BitRaster& ink) {
-  const double width = chainWidth(chain, ink);
+Entity shapeChain(const ChainPoints& chain, const BitRaster& ink, const BitRaster& fills) {
+  const Sheet sheet{ink, fills};
+  const StrokeSamples samples = sampleStroke(chain, ink);
+  const double width = samples.width;
   const double length = pathLength(chain.points);
   const bool bothFree = chain.startEnd == ChainEnd::Free && chain.endEnd == ChainEnd::Free;
   const Pixel middle = nearestPixel(chain.points[chain.points.size() / 2]);
@@ -171,15 +241,24 @@ Entity shapeChain(const ChainPoints& chain, const BitRaster& ink) {
   }
 
   const double tolerance = centreTolerance(width) + kPixelSlack;
-  const std::vector<Vec2> firm = firmPoints(chain, width);
-  if (!chain.closed) {
-    const LineFit line = fitLine(firm);
-    if (line.maxDeviation <= tolerance) return lineFrom(chain, line, width, ink);
+  const std::vector<Vec2> firm = firmPoints(chain, samples.centred, width);
+  CircleFit circle = fitCircle(firm);
+  if (circle.valid && circle.maxDeviation > tolerance && circle.maxDeviation <= 2.0 * tolerance) {
+    // Runs across a thick, tight curve can miss its middle; the pixels do not.
+    const CircleFit raw = fitCircle(firmPoints(chain, chain.points, width));
+    if (raw.valid && raw.maxDeviation <= tolerance) circle = raw;
   }
-  const CircleFit circle = fitCircle(firm);
-  if (circle.valid && circle.maxDeviation <= tolerance && circle.radius <= 1e6)
-    return arcFrom(chain, circle, width, ink);
-  return polylineFrom(chain, width, ink);
+  const bool circleFits = circle.valid && circle.maxDeviation <= tolerance;
+  if (chain.closed)
+    return circleFits ? arcFrom(chain, circle, width, sheet) : polylineFrom(chain, width, sheet);
+  const LineFit line = fitLine(firm);
+  // A short or flat arc lies within the tolerance of a line too: it is an
+  // arc when it turns far enough and the circle fits clearly better.
+  const bool turns = circleFits && std::abs(sweptAngle(firm, circle.centre)) >= kMinArcSweep;
+  if (turns && circle.rms < kArcOverLine * line.rms) return arcFrom(chain, circle, width, sheet);
+  if (line.maxDeviation <= tolerance) return lineFrom(chain, line, width, sheet);
+  if (turns) return arcFrom(chain, circle, width, sheet);
+  return polylineFrom(chain, width, sheet);
 }
 
 }  // namespace rl::centerline

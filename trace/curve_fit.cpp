@@ -10,6 +10,12 @@
 namespace rl::centerline {
 namespace {
 
+// Gauss–Newton steps; a fit this far from converging is no circle anyway.
+constexpr int kIterations = 10;
+constexpr std::size_t kRefinePoints = 64;
+// Radii beyond this many times the points' reach from their mean.
+constexpr double kFlatRadius = 50.0;
+
 using Matrix3 = std::array<std::array<double, 3>, 3>;
 using Vector3 = std::array<double, 3>;
 
@@ -58,8 +64,13 @@ LineFit fitLine(std::span<const Vec2> points) {
   const double angle = 0.5 * std::atan2(2.0 * sxy, sxx - syy);
   fit.direction = {std::cos(angle), std::sin(angle)};
   const Vec2 normal = normalOf(fit.direction);
-  for (const Vec2 p : points)
-    fit.maxDeviation = std::max(fit.maxDeviation, std::abs(dot(p - fit.centre, normal)));
+  double squares = 0.0;
+  for (const Vec2 p : points) {
+    const double d = std::abs(dot(p - fit.centre, normal));
+    fit.maxDeviation = std::max(fit.maxDeviation, d);
+    squares += d * d;
+  }
+  fit.rms = std::sqrt(squares / static_cast<double>(points.size()));
   return fit;
 }
 
@@ -85,15 +96,20 @@ CircleFit fitCircle(std::span<const Vec2> points) {
   double r2 = cx * cx + cy * cy - (*algebraic)[2];
   if (!(r2 > 0.0) || !std::isfinite(r2)) return fit;
   double radius = std::sqrt(r2);
+  // Points this flat to their circle are a line.
+  double spread = 0.0;
+  for (const Vec2 q : points) spread = std::max(spread, length(q - origin));
+  if (radius > kFlatRadius * spread) return fit;
 
-  // Gauss–Newton on the distances |p − c| − r.
-  for (int iteration = 0; iteration < 20; ++iteration) {
+  // Gauss–Newton on the distances |p − c| − r, of a few dozen points.
+  const std::size_t stride = std::max<std::size_t>(1, points.size() / kRefinePoints);
+  for (int iteration = 0; iteration < kIterations; ++iteration) {
     Matrix3 jtj{};
     Vector3 jtr{};
-    for (const Vec2 q : points) {
-      const Vec2 p = q - origin;
+    for (std::size_t i = 0; i < points.size(); i += stride) {
+      const Vec2 p = points[i] - origin;
       const double dx = p.x - cx, dy = p.y - cy;
-      const double d = std::max(std::hypot(dx, dy), 1e-9);
+      const double d = std::max(std::sqrt(dx * dx + dy * dy), 1e-9);
       const Vector3 j{-dx / d, -dy / d, -1.0};
       const double residual = d - radius;
       for (int r = 0; r < 3; ++r) {
@@ -106,14 +122,19 @@ CircleFit fitCircle(std::span<const Vec2> points) {
     cx += (*step)[0];
     cy += (*step)[1];
     radius += (*step)[2];
-    if (std::abs((*step)[0]) + std::abs((*step)[1]) + std::abs((*step)[2]) < 1e-9 * (1.0 + radius)) break;
+    if (std::abs((*step)[0]) + std::abs((*step)[1]) + std::abs((*step)[2]) < 1e-6) break;
   }
   if (!(radius > 0.0) || !std::isfinite(radius)) return fit;
   fit.valid = true;
   fit.centre = origin + Vec2{cx, cy};
   fit.radius = radius;
-  for (const Vec2 p : points)
-    fit.maxDeviation = std::max(fit.maxDeviation, std::abs(distance(p, fit.centre) - radius));
+  double squares = 0.0;
+  for (const Vec2 p : points) {
+    const double d = std::abs(distance(p, fit.centre) - radius);
+    fit.maxDeviation = std::max(fit.maxDeviation, d);
+    squares += d * d;
+  }
+  fit.rms = std::sqrt(squares / static_cast<double>(points.size()));
   return fit;
 }
 

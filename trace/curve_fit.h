@@ -11,16 +11,18 @@ struct LineFit {
   Vec2 centre;                // mean of the points
   Vec2 direction;             // unit; the principal axis (total least squares)
   double maxDeviation = 0.0;  // largest distance of a point from the line
+  double rms = 0.0;           // root mean square of those distances
 };
 
 // At least one point.
 LineFit fitLine(std::span<const Vec2> points);
 
 struct CircleFit {
-  bool valid = false;  // false for fewer than 3 points or points on a line
+  bool valid = false;  // false for fewer than 3 points or points (nearly) on a line
   Vec2 centre;
   double radius = 0.0;
   double maxDeviation = 0.0;  // largest | |p − centre| − radius |
+  double rms = 0.0;           // root mean square of those
 };
 
 // Kåsa's algebraic fit, refined by Gauss–Newton on the geometric distances.

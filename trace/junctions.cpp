@@ -108,7 +108,7 @@ class Resolver {
         const SkeletonEdge& edge = graph_.edges[e];
         const Pixel tip = a == kFreeEnd ? edge.path.first : lastPixel(edge);
         const double reach = std::max(length_[e], distance(toVec(tip), at_[n]));
-        if (reach <= kSpurWidths * width_[n]) {
+        if (reach <= kSpurWidths * width_[n] + kSpurSlack) {
           alive_[e] = false;
           --degree[n];
         }
@@ -123,6 +123,7 @@ class Resolver {
 
   // The direction in which an edge leaves its node, from its pixels a little
   // way off (the junction bends the skeleton near it).
+  // The pixels used are left in window_.
   Vec2 directionAway(std::int32_t end, Vec2 node, double wide) {
     graph_.paths.decode(graph_.edges[end / 2].path, pixels_);
     if (end & 1) std::reverse(pixels_.begin(), pixels_.end());
@@ -165,7 +166,11 @@ class Resolver {
       }
       if (here.size() < 3) continue;
       std::vector<Vec2> away;
-      for (const std::int32_t end : here) away.push_back(directionAway(end, at_[n], width_[n]));
+      std::vector<std::vector<Vec2>> windows;
+      for (const std::int32_t end : here) {
+        away.push_back(directionAway(end, at_[n], width_[n]));
+        windows.push_back(window_);
+      }
       struct Candidate {
         double straightness;
         std::size_t i, j;
@@ -178,10 +183,20 @@ class Resolver {
         }
       std::sort(candidates.begin(), candidates.end(),
                 [](const Candidate& a, const Candidate& b) { return a.straightness > b.straightness; });
+      bool first = true;
       for (const Candidate& c : candidates) {
         if (partner_[here[c.i]] >= 0 || partner_[here[c.j]] >= 0) continue;
         partner_[here[c.i]] = here[c.j];
         partner_[here[c.j]] = here[c.i];
+        if (first) {
+          // Strokes ending here end on the centre line of the straightest
+          // one running through, which the junction's pixels lean off.
+          std::vector<Vec2> through = windows[c.i];
+          through.insert(through.end(), windows[c.j].begin(), windows[c.j].end());
+          const LineFit line = fitLine(through);
+          at_[n] = line.centre + dot(at_[n] - line.centre, line.direction) * line.direction;
+          first = false;
+        }
       }
     }
     junctionDegree_.assign(graph_.nodes.size(), 0);

@@ -11,8 +11,9 @@
 
 namespace rl::centerline {
 
-// Spurs no longer than this many stroke widths vanish.
-inline constexpr double kSpurWidths = 1.0;
+// Spurs no longer than this many stroke widths and a little vanish.
+inline constexpr double kSpurWidths = 1.5;
+inline constexpr double kSpurSlack = 2.0;
 // Two edges continue through a junction when their directions away from it
 // are opposite within this angle.
 inline constexpr double kStraightThroughDegrees = 25.0;

@@ -39,9 +39,9 @@ class OutlineWalker {
       if (heading == kNorth) seen_.insert(key(at.x, at.y - 1));
       ring.push_back({at.x - 0.5 + 0.5 * kHeadings[heading].x, at.y - 0.5 + 0.5 * kHeadings[heading].y});
       at = {at.x + kHeadings[heading].x, at.y + kHeadings[heading].y};
-      // Hug the ink: right, straight, then left.
+      // Left first: through a corner where ink pixels touch diagonally.
       int next = heading;
-      for (const int turn : {1, 0, 3}) {
+      for (const int turn : {3, 0, 1}) {
         const int h = (heading + turn) & 3;
         if (inkRightOf(mask_, at, h) && !inkLeftOf(mask_, at, h)) {
           next = h;

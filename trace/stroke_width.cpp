@@ -40,14 +40,16 @@ double distanceToPaper(const BitRaster& ink, Pixel p) {
 
 double strokeWidthAt(const BitRaster& ink, Pixel p) { return 2.0 * (distanceToPaper(ink, p) - 0.5); }
 
-double widthAcross(const BitRaster& ink, Pixel p, Vec2 direction) {
+Across acrossStroke(const BitRaster& ink, Pixel p, Vec2 direction) {
   const Vec2 d = unit(direction);
   const bool byColumn = std::abs(d.x) >= std::abs(d.y);
   const std::int32_t sx = byColumn ? 0 : 1, sy = byColumn ? 1 : 0;
-  int run = 1;
-  for (int k = 1; k <= kWidthReach && ink.at(p.x + k * sx, p.y + k * sy); ++k) ++run;
-  for (int k = 1; k <= kWidthReach && ink.at(p.x - k * sx, p.y - k * sy); ++k) ++run;
-  return run * (byColumn ? std::abs(d.x) : std::abs(d.y));
+  int after = 0, before = 0;
+  while (after < kWidthReach && ink.at(p.x + (after + 1) * sx, p.y + (after + 1) * sy)) ++after;
+  while (before < kWidthReach && ink.at(p.x - (before + 1) * sx, p.y - (before + 1) * sy)) ++before;
+  const double shift = 0.5 * (after - before);
+  return {{p.x + shift * sx, p.y + shift * sy},
+          (after + before + 1) * (byColumn ? std::abs(d.x) : std::abs(d.y))};
 }
 
 bool inkNear(const BitRaster& ink, Vec2 at, Vec2 direction) {

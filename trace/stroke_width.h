@@ -17,11 +17,16 @@ double distanceToPaper(const BitRaster& ink, Pixel p);
 // line, measures w on average.
 double strokeWidthAt(const BitRaster& ink, Pixel p);
 
-// The width of a stroke through p running along `direction`, from the run of
-// ink across it by column or by row, whichever is nearer across: a stroke
-// of width w at angle θ to the rows has runs of w / cos θ pixels a column
-// on average.
-double widthAcross(const BitRaster& ink, Pixel p, Vec2 direction);
+// The stroke through ink pixel p running along `direction`, seen through
+// the run of ink across it by column or by row, whichever is nearer across:
+// the run's middle lies on the centre line (to a quarter pixel on average),
+// and a stroke of width w at angle θ to the rows has runs of w / cos θ
+// pixels a column on average.
+struct Across {
+  Vec2 centre;
+  double width = 0.0;
+};
+Across acrossStroke(const BitRaster& ink, Pixel p, Vec2 direction);
 
 // Whether there is ink at or within half a pixel across `direction` of a point.
 bool inkNear(const BitRaster& ink, Vec2 at, Vec2 direction);
