@@ -25,6 +25,7 @@ const QString kSettings = QStringLiteral("settings");
 const QString kWhite = QStringLiteral("white");
 const QString kDespeckle = QStringLiteral("despeckle");
 const QString kUnit = QStringLiteral("unit");
+const QString kTrace = QStringLiteral("trace");
 const QString kJobs = QStringLiteral("jobs");
 const QString kSkipExisting = QStringLiteral("skip-existing");
 const QString kReport = QStringLiteral("report");
@@ -70,7 +71,7 @@ void addConvertOptions(QCommandLineParser& parser) {
         "IMAGE");
   flag({kCalibration},
        "Correct each sheet with its own stored coefficients, and read it with its own stored reading "
-       "options unless --white, --despeckle or --unit are given. A sheet without stored coefficients fails.");
+       "options unless --white, --despeckle, --unit or --trace are given. A sheet without stored coefficients fails.");
   flag({kMm},
        "Correct each sheet into millimetres from the resolution in its file, the drawing the right way "
        "up, and write $INSUNITS 4. A sheet whose file states no resolution fails.");
@@ -81,6 +82,10 @@ void addConvertOptions(QCommandLineParser& parser) {
         "RULE");
   value({kDespeckle}, "Drop ink specks of at most S pixels, 0 to 10000. Default: 0 (keep all).", "S");
   value({kUnit}, "The drawing unit written as $INSUNITS: mm, cm, m, inch or none. Default: none.", "UNIT");
+  value({kTrace},
+        "What each sheet becomes: runs (every run of ink pixels of a row one LINE) or centerline (the centre "
+        "line of each stroke as one LINE, ARC, CIRCLE, POLYLINE or POINT). Default: runs.",
+        "MODE");
   value({QStringLiteral("j"), kJobs}, "Convert N sheets at once, 1 to 1024. Default: one per processor core.",
         "N");
   flag({kSkipExisting}, "Leave a sheet whose DXF file already exists (to resume a batch).");
@@ -174,7 +179,7 @@ CommandLine parseConvert(const QStringList& words, const QString& program) {
   if (parser.isSet(kHelp)) return {CommandAction::ShowConvertHelp, convertHelp(parser, program), {}};
 
   for (const QString& name : {kOutput, kOutputDir, kCoefficients, kCalibrationOf, kSettings, kWhite,
-                              kDespeckle, kUnit, kJobs, kReport, kShard, kFilesFrom})
+                              kDespeckle, kUnit, kTrace, kJobs, kReport, kShard, kFilesFrom})
     if (parser.values(name).size() > 1)
       return usageError(QStringLiteral("--%1 given more than once").arg(name));
 
@@ -247,6 +252,13 @@ CommandLine parseConvert(const QStringList& words, const QString& program) {
           QStringLiteral("--unit takes mm, cm, m, inch or none, not '%1'").arg(parser.value(kUnit)));
     if (a.correction == CorrectionSource::Millimetres && *a.unit != DrawingUnit::Millimetre)
       return usageError(QStringLiteral("--mm draws in millimetres: --unit cannot name another unit"));
+  }
+
+  if (parser.isSet(kTrace)) {
+    a.output = ParseOutputModeOption(parser.value(kTrace));
+    if (!a.output)
+      return usageError(
+          QStringLiteral("--trace takes runs or centerline, not '%1'").arg(parser.value(kTrace)));
   }
 
   if (parser.isSet(kJobs)) {

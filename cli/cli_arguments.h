@@ -49,6 +49,7 @@ struct ConvertArguments {
   std::optional<WhiteRule> white;
   std::optional<int> speckSize;
   std::optional<DrawingUnit> unit;
+  std::optional<OutputMode> output;  // unset: runs, or what is stored with --calibration
   int jobs = 0;  // 0: one per core
   bool quiet = false;
   bool skipExisting = false;

@@ -38,6 +38,7 @@ class SlotProgress : public ConversionProgress {
     rowsDone_ += row - slot_.row.exchange(row);
     return !stop_();
   }
+  bool StageCheckpoint(TraceStage, std::int64_t, std::int64_t) override { return !stop_(); }
 
  private:
   Slot& slot_;
@@ -142,7 +143,7 @@ class Runner {
       o.error = options.error;
       return;
     }
-    PendingOutput output(QFile::encodeName(o.job.output).toStdString());
+    PendingDxfOutput output(QFile::encodeName(o.job.output).toStdString());
     const RowSourceOpener opener = [&]() -> std::unique_ptr<RowSource> {
       if (first) return std::move(first);
       return setup_.open(imagePath);

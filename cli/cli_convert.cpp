@@ -60,6 +60,7 @@ SheetOptionsRule optionsRule(const ConvertArguments& a, QString& error) {
   rule.white = a.white;
   rule.speckSize = a.speckSize;
   rule.unit = a.unit;
+  rule.output = a.output;
   if (a.correction != CorrectionSource::Calibration && a.correction != CorrectionSource::CalibrationOf)
     return rule;
   rule.settingsFile =

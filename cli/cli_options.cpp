@@ -23,6 +23,7 @@ void applyOverrides(const SheetOptionsRule& rule, ReadingOptions& reading) {
   if (rule.white) reading.white = *rule.white;
   if (rule.speckSize) reading.speckSize = *rule.speckSize;
   if (rule.unit) reading.unit = *rule.unit;
+  if (rule.output) reading.output = *rule.output;
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ struct SheetOptionsRule {
   std::optional<WhiteRule> white;
   std::optional<int> speckSize;
   std::optional<DrawingUnit> unit;
+  std::optional<OutputMode> output;
 };
 
 struct SheetOptions {

@@ -79,6 +79,21 @@ std::optional<DrawingUnit> ParseDrawingUnit(const QString& text) {
   return std::nullopt;
 }
 
+QString OutputModeText(OutputMode mode) {
+  return mode == OutputMode::Centerline ? QStringLiteral("中心線") : QStringLiteral("ラン");
+}
+
+OutputMode ParseOutputMode(const QString& stored) {
+  return stored.trimmed() == u"中心線" ? OutputMode::Centerline : OutputMode::Runs;
+}
+
+std::optional<OutputMode> ParseOutputModeOption(const QString& option) {
+  const QString t = option.trimmed().toLower();
+  if (t == u"runs") return OutputMode::Runs;
+  if (t == u"centerline") return OutputMode::Centerline;
+  return std::nullopt;
+}
+
 std::optional<int> ParseSpeckSize(const QString& text) { return ParseDecimal(text.trimmed(), 0, kMaxSpeckSize); }
 
 ReadingOptions ReadReadingOptions(const IniFile& ini, const QString& imageName) {
@@ -87,6 +102,7 @@ ReadingOptions ReadReadingOptions(const IniFile& ini, const QString& imageName) 
   options.white = ParseWhiteRule(ini.ReadString(section, WhiteRuleKey(), QString())).value_or(WhiteRule{});
   options.speckSize = ParseSpeckSize(ini.ReadString(section, SpeckSizeKey(), QString())).value_or(0);
   options.unit = ParseDrawingUnit(ini.ReadString(section, DrawingUnitKey(), QString())).value_or(DrawingUnit::None);
+  options.output = ParseOutputMode(ini.ReadString(section, OutputModeKey(), QString()));
   return options;
 }
 
@@ -95,6 +111,9 @@ void WriteReadingOptions(IniFile& ini, const QString& imageName, const ReadingOp
   ini.WriteString(section, WhiteRuleKey(), WhiteRuleText(options.white));
   ini.WriteString(section, SpeckSizeKey(), QString::number(options.speckSize));
   ini.WriteString(section, DrawingUnitKey(), DrawingUnitText(options.unit));
+  // Files that never chose the trace keep the bytes they had.
+  if (options.output != OutputMode::Runs || !ini.ReadString(section, OutputModeKey(), QString()).isEmpty())
+    ini.WriteString(section, OutputModeKey(), OutputModeText(options.output));
 }
 
 Coefficients MillimetreCoefficients(double dpiX, double dpiY, std::int32_t height) {

@@ -20,12 +20,17 @@ enum class DrawingUnit { None, Millimetre, Centimetre, Metre, Inch };
 // The value of $INSUNITS for a unit (0 for None).
 int InsUnitsCode(DrawingUnit unit);
 
+// What becomes of the ink: every run of a row one LINE, or the centre lines
+// of the strokes as LINE, ARC, CIRCLE, POLYLINE and POINT entities.
+enum class OutputMode { Runs, Centerline };
+
 // How the reading options are set: per image in the window, per batch on the
 // command line.
 struct ReadingOptions {
   WhiteRule white;
   int speckSize = 0;  // 0: off
   DrawingUnit unit = DrawingUnit::None;
+  OutputMode output = OutputMode::Runs;
   friend bool operator==(const ReadingOptions&, const ReadingOptions&) = default;
 };
 
@@ -44,6 +49,11 @@ std::optional<WhiteRule> ParseWhiteRule(const QString& text);
 // "" (none), "mm", "cm", "m", "inch".
 QString DrawingUnitText(DrawingUnit unit);
 std::optional<DrawingUnit> ParseDrawingUnit(const QString& text);
+// "ラン" (runs) and "中心線" (centre lines) as stored; the command line's
+// "runs" and "centerline".
+QString OutputModeText(OutputMode mode);
+OutputMode ParseOutputMode(const QString& stored);  // anything unknown: runs
+std::optional<OutputMode> ParseOutputModeOption(const QString& option);
 // "0".."10000".
 std::optional<int> ParseSpeckSize(const QString& text);
 // Decimal digits only (no sign, blank or hexadecimal), within [low, high].
@@ -54,6 +64,7 @@ std::optional<int> ParseDecimal(const QString& text, int low, int high);
 inline QString WhiteRuleKey() { return QStringLiteral("白判定"); }
 inline QString SpeckSizeKey() { return QStringLiteral("ゴミ除去"); }
 inline QString DrawingUnitKey() { return QStringLiteral("単位"); }
+inline QString OutputModeKey() { return QStringLiteral("出力"); }
 
 ReadingOptions ReadReadingOptions(const IniFile& ini, const QString& imageName);
 // Throws SettingsError.

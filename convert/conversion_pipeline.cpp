@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "dxf/dxf_drawing.h"
 #include "dxf/dxf_writer.h"
+#include "geometry/world_mapping.h"
 #include "imaging/read_ahead.h"
 
 namespace rl {
@@ -12,67 +14,51 @@ namespace {
 
 const std::string kLayer = "0";
 
-// Runs of one row as DXF lines: pixel coordinates with the rows flipped, or
-// through the correction X = ((A x + B y) + C x y) + D, Y likewise, in
-// extended precision.
-class LineSink {
+// The trace's checkpoints as the conversion's: rows while reading, the
+// stage's own count after.
+class TraceCheckpoints final : public TraceProgress {
  public:
-  LineSink(DxfFile& file, const ConversionOptions& options, std::int32_t height)
-      : file_(file), correction_(options.correction), c_(options.coefficients), height_(height) {}
-
-  void Emit(std::int32_t row, const std::vector<PixelRun>& runs) {
-    for (const PixelRun& run : runs) {
-      const double s = run.first;
-      const double e = run.last;
-      if (correction_) {
-        const double y = row;
-        file_.WriteDxfLine(kLayer, X(s, y), Y(s, y), X(e, y), Y(e, y));
-      } else {
-        const double y = static_cast<double>(height_ - row - 1);
-        file_.WriteDxfLine(kLayer, s, y, e, y);
-      }
-    }
-    entities_ += static_cast<std::int64_t>(runs.size());
+  explicit TraceCheckpoints(ConversionProgress& progress) : progress_(progress) {}
+  bool checkpoint(TraceStage stage, std::int64_t done, std::int64_t total) override {
+    if (stage == TraceStage::Reading) return progress_.Checkpoint(static_cast<std::int32_t>(done));
+    return progress_.StageCheckpoint(stage, done, total);
   }
-
-  std::int64_t entities() const { return entities_; }
 
  private:
-  double X(double x, double y) const {
-    const long double lx = x, ly = y;
-    return static_cast<double>(((c_[0] * lx + c_[1] * ly) + c_[2] * lx * ly) + c_[3]);
-  }
-  double Y(double x, double y) const {
-    const long double lx = x, ly = y;
-    return static_cast<double>(((c_[4] * lx + c_[5] * ly) + c_[6] * lx * ly) + c_[7]);
-  }
-
-  DxfFile& file_;
-  bool correction_;
-  Coefficients c_;
-  std::int32_t height_;
-  std::int64_t entities_ = 0;
+  ConversionProgress& progress_;
 };
+
+// Every run of every row as one line, up to a refused checkpoint; true when whole.
+bool drawRuns(InkRows& ink, DrawingSink& sink, ConversionProgress& progress) {
+  std::vector<PixelRun> runs;
+  for (std::int32_t row = 0; row < ink.height(); ++row) {
+    if (row % CheckpointRows == 0 && !progress.Checkpoint(row)) return false;
+    const InkWord* words = ink.next();
+    if (!words) throw ImageError(ImageFault::Truncated, row);
+    findInkRuns(words, ink.width(), runs);
+    const double y = row;
+    for (const PixelRun& run : runs) sink.add(LineEntity{{double(run.first), y}, {double(run.last), y}});
+  }
+  return true;
+}
 
 // Writes the whole drawing, or up to a refused checkpoint; true when whole.
 bool writeDrawing(DxfFile& file, InkRows& ink, const ConversionOptions& options,
                   ConversionProgress& progress, std::int64_t& entities) {
-  LineSink sink(file, options, ink.height());
-  std::vector<PixelRun> runs;
-  bool whole = true;
+  DxfDrawing dxf(file, kLayer);
+  const Correction correction =
+      options.correction ? Correction::bilinear(options.coefficients) : Correction::flipRows(ink.height());
+  WorldMapping world(correction, dxf);
   file.WriteDxfPrologue(InsUnitsCode(options.reading.unit));
-  for (std::int32_t row = 0; row < ink.height(); ++row) {
-    if (row % CheckpointRows == 0 && !progress.Checkpoint(row)) {
-      whole = false;
-      break;
-    }
-    const InkWord* words = ink.next();
-    if (!words) throw ImageError(ImageFault::Truncated, row);
-    findInkRuns(words, ink.width(), runs);
-    sink.Emit(row, runs);
+  bool whole = true;
+  if (options.reading.output == OutputMode::Centerline) {
+    TraceCheckpoints checkpoints(progress);
+    whole = traceCenterlines(ink, world, checkpoints).finished;
+  } else {
+    whole = drawRuns(ink, world, progress);
   }
   file.WriteDxfEpilogue();
-  entities = sink.entities();
+  entities = dxf.entities();
   return whole;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // One conversion as a pipeline without globals:
-//   row source → white rule → speck removal → runs → DXF lines.
+//   row source → white rule → speck removal → runs or centre-line trace →
+//   world mapping → DXF entities.
 // The window's run and the command line both call convertImage; neither the
 // image handle nor any other global state is touched here, so conversions
 // may run on several threads at once.
@@ -11,6 +12,7 @@
 
 #include "convert/conversion_options.h"
 #include "imaging/row_source.h"
+#include "trace/centerline_trace.h"
 
 namespace rl {
 
@@ -24,6 +26,9 @@ class ConversionProgress {
   // Called before rows 0, 50, 100, ... are converted; false stops the run,
   // which then ends the file properly (epilogue) without those rows.
   virtual bool Checkpoint(std::int32_t row) = 0;
+  // The trace, after reading its rows, about every 20 ms of tracing and
+  // writing; false stops the run as Checkpoint does.
+  virtual bool StageCheckpoint(TraceStage /*stage*/, std::int64_t /*done*/, std::int64_t /*total*/) { return true; }
 };
 
 struct ConversionResult {

@@ -83,27 +83,75 @@ void DxfFile::WriteDxfPrologue(int insUnits) {
   constexpr std::size_t kHeaderVariables = 4;
   for (std::size_t i = 0; i < kHeaderVariables; ++i) pairs_->Text(kPrologue[i].code, kPrologue[i].value);
   if (insUnits != 0) {
-    char value[16];
-    std::snprintf(value, sizeof value, "%6d", insUnits);  // digits only: no locale involved
     pairs_->Text(9, "$INSUNITS");
-    pairs_->Text(70, value);
+    Integer(70, insUnits);
   }
   for (std::size_t i = kHeaderVariables; i < std::size(kPrologue); ++i)
     pairs_->Text(kPrologue[i].code, kPrologue[i].value);
 }
 
-void DxfFile::WriteDxfLine(std::string_view layer, double x1, double y1, double x2, double y2) {
-  pairs_->Text(0, "LINE");
+void DxfFile::Entity(std::string_view kind, std::string_view layer) {
+  pairs_->Text(0, kind);
   if (IsClean(layer)) {
     pairs_->Text(8, layer);  // the usual case, without a copy
   } else {
     pairs_->Text(8, CleanLayerName(layer));
   }
+}
+
+void DxfFile::Integer(int code, int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%6d", value);  // digits only: no locale involved
+  pairs_->Text(code, text);
+}
+
+void DxfFile::WriteDxfLine(std::string_view layer, double x1, double y1, double x2, double y2) {
+  Entity("LINE", layer);
   pairs_->Real(10, x1);
   pairs_->Real(20, y1);
   pairs_->Real(11, x2);
   pairs_->Real(21, y2);
 }
+
+void DxfFile::WriteDxfArc(std::string_view layer, double cx, double cy, double radius, double startDegrees,
+                          double endDegrees) {
+  Entity("ARC", layer);
+  pairs_->Real(10, cx);
+  pairs_->Real(20, cy);
+  pairs_->Real(40, radius);
+  pairs_->Real(50, startDegrees);
+  pairs_->Real(51, endDegrees);
+}
+
+void DxfFile::WriteDxfCircle(std::string_view layer, double cx, double cy, double radius) {
+  Entity("CIRCLE", layer);
+  pairs_->Real(10, cx);
+  pairs_->Real(20, cy);
+  pairs_->Real(40, radius);
+}
+
+void DxfFile::WriteDxfPoint(std::string_view layer, double x, double y) {
+  Entity("POINT", layer);
+  pairs_->Real(10, x);
+  pairs_->Real(20, y);
+}
+
+void DxfFile::WriteDxfPolylineStart(std::string_view layer, bool closed) {
+  Entity("POLYLINE", layer);
+  Integer(66, 1);  // vertices follow
+  pairs_->Real(10, 0.0);
+  pairs_->Real(20, 0.0);
+  Integer(70, closed ? 1 : 0);
+}
+
+void DxfFile::WriteDxfVertex(std::string_view layer, double x, double y, double bulge) {
+  Entity("VERTEX", layer);
+  pairs_->Real(10, x);
+  pairs_->Real(20, y);
+  if (bulge != 0.0) pairs_->Real(42, bulge);
+}
+
+void DxfFile::WriteDxfSequenceEnd(std::string_view layer) { Entity("SEQEND", layer); }
 
 void DxfFile::WriteDxfEpilogue() {
   pairs_->BareText(0, "ENDSEC");

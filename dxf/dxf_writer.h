@@ -1,8 +1,8 @@
 #pragma once
 // ASCII DXF output: a fixed 48-line prologue (header with $LUPREC, a line-type
 // table with CONTINUOUS, an empty blocks section, the entities section's
-// start), one 12-line LINE entity per call, and the 4-line epilogue, every
-// line ended by CR LF; 48 + 12n + 4 lines for n entities. Coordinates are
+// start), R12 entities (a LINE is 12 lines, so a drawing of n lines has
+// 48 + 12n + 4), and the 4-line epilogue, every line ended by CR LF. Coordinates are
 // "%16.5f" with a period whatever the locale. Nothing is kept beyond a
 // fixed-size buffer.
 //
@@ -39,6 +39,16 @@ class DxfFile {
   // 4 mm, 5 cm, 6 m) after $LUPREC; code 0 writes the plain prologue.
   void WriteDxfPrologue(int insUnits);
   void WriteDxfLine(std::string_view layer, double x1, double y1, double x2, double y2);
+  // Counter-clockwise from startDegrees to endDegrees.
+  void WriteDxfArc(std::string_view layer, double cx, double cy, double radius, double startDegrees,
+                   double endDegrees);
+  void WriteDxfCircle(std::string_view layer, double cx, double cy, double radius);
+  void WriteDxfPoint(std::string_view layer, double x, double y);
+  // A POLYLINE is its header, one VERTEX a point (bulge 0 leaves out the
+  // group), and SEQEND.
+  void WriteDxfPolylineStart(std::string_view layer, bool closed);
+  void WriteDxfVertex(std::string_view layer, double x, double y, double bulge);
+  void WriteDxfSequenceEnd(std::string_view layer);
   void WriteDxfEpilogue();
   // Writes out what is buffered and closes; a second call does nothing.
   void Close();
@@ -46,6 +56,9 @@ class DxfFile {
   std::int64_t Size() const;
 
  private:
+  void Entity(std::string_view kind, std::string_view layer);
+  void Integer(int code, int value);
+
   std::unique_ptr<DxfPairWriter> pairs_;
 };
 

@@ -25,6 +25,12 @@ class HostProgress final : public ConversionProgress {
     return true;
   }
 
+  bool StageCheckpoint(TraceStage, std::int64_t, std::int64_t) override {
+    if (!host_.KeepRunning()) return false;
+    host_.ProcessMessages();
+    return host_.KeepRunning();
+  }
+
  private:
   ConversionHost& host_;
 };

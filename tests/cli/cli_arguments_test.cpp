@@ -58,6 +58,7 @@ TEST(CliArguments, UsageErrorsNameTheirCause) {
       {{"convert", "--despeckle", "10001", "a.tif"}, "--despeckle"},
       {{"convert", "--despeckle", "-1", "a.tif"}, "--despeckle"},
       {{"convert", "--unit", "furlong", "a.tif"}, "--unit"},
+      {{"convert", "--trace", "outline", "a.tif"}, "--trace"},
       {{"convert", "--unit", "", "a.tif"}, "--unit"},
       {{"convert", "--coefficients", "1,0,0,0,0,1,0", "a.tif"}, "eight numbers"},
       {{"convert", "--coefficients", "1,0,0,0,0,1,0,0,0", "a.tif"}, "eight numbers"},
@@ -94,7 +95,7 @@ TEST(CliArguments, DefaultsWithoutOptions) {
   const ConvertArguments a = Convert({"b.tif", "a.tif"});
   EXPECT_EQ(a.images, QStringList({"b.tif", "a.tif"}));
   EXPECT_EQ(a.correction, CorrectionSource::None);
-  EXPECT_FALSE(a.white || a.speckSize || a.unit);
+  EXPECT_FALSE(a.white || a.speckSize || a.unit || a.output);
   EXPECT_EQ(a.jobs, 0);
   EXPECT_EQ(a.shard, (Shard{1, 1}));
   EXPECT_FALSE(a.quiet || a.skipExisting);
@@ -128,6 +129,8 @@ TEST(CliArguments, EveryOptionReachesItsField) {
   EXPECT_EQ(b.calibrationImage, "/scans/one.tif");
   EXPECT_EQ(b.white, (WhiteRule{WhiteRuleKind::Fixed, 140}));
   EXPECT_EQ(b.unit, DrawingUnit::None);
+  EXPECT_EQ(Convert({"--trace", "centerline", "a.tif"}).output, OutputMode::Centerline);
+  EXPECT_EQ(Convert({"--trace=runs", "a.tif"}).output, OutputMode::Runs);
 
   EXPECT_EQ(Convert({"--mm", "a.tif"}).correction, CorrectionSource::Millimetres);
   EXPECT_EQ(Convert({"--mm", "--unit", "mm", "a.tif"}).unit, DrawingUnit::Millimetre);
@@ -149,7 +152,7 @@ TEST(CliArguments, CoefficientsReadAsTheSettingsFileReadsThem) {
 TEST(CliArguments, HelpTextsNameEveryOption) {
   const QStringList convertOptions = {
       "--output",   "--output-dir", "--coefficients", "--calibration-of", "--calibration", "--mm",
-      "--settings", "--white",      "--despeckle",    "--unit",           "--jobs",        "--skip-existing",
+      "--settings", "--white",      "--despeckle",    "--unit",           "--trace",        "--jobs",        "--skip-existing",
       "--report",   "--shard",      "--files-from",   "--quiet",          "--help"};
   const QString convertHelp = Parse({"convert", "--help"}).text;
   for (const QString& option : convertOptions)

@@ -1,0 +1,49 @@
+#pragma once
+// How pixel coordinates become world coordinates, evaluated here and nowhere
+// else: either the pixels as they are with the rows counted upwards from the
+// bottom row, or the bilinear correction
+//   X = ((A·x + B·y) + (C·x)·y) + D,  Y = ((E·x + F·y) + (G·x)·y) + H
+// in extended precision, rounded to double. x is the column and y the row
+// from the top.
+#include <cstdint>
+
+#include "geometry/coefficients.h"
+#include "geometry/entities.h"
+
+namespace rl {
+
+// One coordinate of the bilinear form: ((a·x + b·y) + (c·x)·y) + d.
+double bilinearValue(double a, double b, double c, double d, double x, double y);
+
+// The derivatives of the world position by the pixel column and row.
+struct Jacobian {
+  double xx = 1.0, xy = 0.0;  // dX/dx, dX/dy
+  double yx = 0.0, yy = 1.0;  // dY/dx, dY/dy
+  double determinant() const { return xx * yy - xy * yx; }
+};
+
+class Correction {
+ public:
+  // X = x, Y = (height − 1) − y.
+  static Correction flipRows(std::int32_t height);
+  static Correction bilinear(const Coefficients& coefficients);
+
+  Vec2 map(Vec2 pixel) const;
+  Jacobian jacobian(Vec2 pixel) const;
+
+  // Every straight line stays straight (no x·y terms).
+  bool isAffine() const;
+  // Affine with equal scale in every direction (a rotation, a scale and a
+  // shift, perhaps mirrored): circles stay circles.
+  bool isSimilarity() const;
+  // A segment from a to b maps to a straight segment: always under an
+  // affine map, and under the bilinear one for rows and columns.
+  bool keepsStraight(Vec2 a, Vec2 b) const;
+
+ private:
+  bool flip_ = true;
+  double height_ = 0.0;  // the flip's height − 1
+  Coefficients c_ = IdentityCoefficients;
+};
+
+}  // namespace rl
