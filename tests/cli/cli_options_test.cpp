@@ -100,6 +100,15 @@ TEST_F(CliOptionsTest, StoredReadingOptionsApplyOnlyWithCalibrationAndGivenOnesW
   EXPECT_EQ(sheetOptions(all, "plan.tif", kInfo).options.reading,
             (ReadingOptions{WhiteRule{WhiteRuleKind::Adaptive}, 2, DrawingUnit::None}));
 
+  // The output mode is stored as 出力 and overridden by --trace like the rest.
+  const ReadingOptions traced{WhiteRule{}, 0, DrawingUnit::None, OutputMode::Centerline};
+  WriteReadingOptions(ini, "plan.tif", traced);
+  EXPECT_EQ(IniFile(settings_).ReadString(ConversionSection("plan.tif"), "出力", ""), QString("中心線"));
+  EXPECT_EQ(sheetOptions(CalibrationRule(), "plan.tif", kInfo).options.reading, traced);
+  SheetOptionsRule runs = CalibrationRule();
+  runs.output = OutputMode::Runs;
+  EXPECT_EQ(sheetOptions(runs, "plan.tif", kInfo).options.reading.output, OutputMode::Runs);
+
   // The other sources never read the file's options.
   for (const CorrectionSource source :
        {CorrectionSource::None, CorrectionSource::Coefficients, CorrectionSource::CalibrationOf}) {
@@ -112,6 +121,28 @@ TEST_F(CliOptionsTest, StoredReadingOptionsApplyOnlyWithCalibrationAndGivenOnesW
     EXPECT_EQ(sheet.options.correction, source != CorrectionSource::None);
     EXPECT_EQ(sheet.options.coefficients, source == CorrectionSource::None ? IdentityCoefficients : kBent);
   }
+}
+
+// Only 中心線 chooses the trace; a file that never chose it keeps its bytes
+// when the options are written back unchanged.
+TEST_F(CliOptionsTest, StoredOutputMode) {
+  const QString section = ConversionSection("plan.tif");
+  for (const auto& [stored, mode] :
+       std::vector<std::pair<QString, OutputMode>>{{"中心線", OutputMode::Centerline},
+                                                   {" 中心線 ", OutputMode::Centerline},
+                                                   {"ラン", OutputMode::Runs},
+                                                   {"", OutputMode::Runs},
+                                                   {"centerline", OutputMode::Runs}}) {
+    IniFile(settings_).WriteString(section, "出力", stored);
+    EXPECT_EQ(ReadReadingOptions(IniFile(settings_), "plan.tif").output, mode) << stored.toStdString();
+  }
+  IniFile ini(settings_);
+  WriteReadingOptions(ini, "plan.tif", ReadingOptions{});
+  EXPECT_EQ(IniFile(settings_).ReadString(section, "出力", "missing"), QString("ラン"));
+
+  IniFile other(dir_.filePath("other.Ini"));
+  WriteReadingOptions(other, "plan.tif", ReadingOptions{});
+  EXPECT_EQ(other.ReadString(section, "出力", "missing"), QString("missing"));
 }
 
 TEST_F(CliOptionsTest, MillimetresFromTheFilesResolution) {
