@@ -1,38 +1,28 @@
 #pragma once
 // A DXF file written under a temporary name beside its final one and renamed
-// over it only when complete, so that the final name never holds a partial
-// file: a failed or stopped sheet leaves nothing, a finished one replaces
-// what was there in one step.
+// over it only when complete (fileio/pending_output.h), failing with DxfError
+// as the rest of the DXF output does.
 #include <string>
+
+#include "fileio/pending_output.h"
 
 namespace rl {
 
-class PendingOutput {
+class PendingDxfOutput {
  public:
-  // Creates the empty file ".NAME.rl-XXXXXX" in the folder of finalPath
-  // (NAME its file name), exclusively, mode 0666 less the umask. Paths in
-  // the file system's encoding. Throws DxfError.
-  explicit PendingOutput(std::string finalPath);
-  // Removes the temporary file unless it was committed.
-  ~PendingOutput();
-  PendingOutput(const PendingOutput&) = delete;
-  PendingOutput& operator=(const PendingOutput&) = delete;
+  // Creates the empty temporary file beside finalPath (in the file system's
+  // encoding). Throws DxfError.
+  explicit PendingDxfOutput(std::string finalPath);
 
-  const std::string& temporaryPath() const { return temporary_; }
-  const std::string& finalPath() const { return final_; }
+  const std::string& temporaryPath() const { return output_.temporaryPath(); }
+  const std::string& finalPath() const { return output_.finalPath(); }
 
-  // Flushes the (closed) temporary file to disk, renames it over the final
-  // name and flushes the folder. Throws DxfError; the temporary file then
-  // goes with this object.
+  // Puts the (closed) temporary file in the final name's place. Throws
+  // DxfError; the temporary file then goes with this object.
   void commit();
 
  private:
-  std::string final_;
-  std::string temporary_;
-  bool committed_ = false;
+  PendingOutput output_;
 };
-
-// The temporary name for a final name, with the given six-character tag.
-std::string temporaryNameFor(const std::string& finalPath, const std::string& tag);
 
 }  // namespace rl

@@ -9,12 +9,12 @@
 #include <system_error>
 #include <utility>
 
+#include "fileio/retrying_calls.h"
+
 namespace rl {
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
-  do {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd_ < 0 && errno == EINTR);
+  fd_ = openRetrying(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) Fail("create", errno);
   buffer_ = std::make_unique<char[]>(kBufferSize);
 }
@@ -61,19 +61,9 @@ void OutputFile::CheckUsable() {
 }
 
 void OutputFile::Flush() {
-  const char* p = buffer_.get();
-  std::size_t left = used_;
-  while (left > 0) {
-    const ssize_t written = ::write(fd_, p, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      Fail("write", errno);
-    }
-    if (written == 0) Fail("write", EIO);  // no progress and no reason given
-    p += written;
-    left -= static_cast<std::size_t>(written);
-    flushed_ += written;
-  }
+  const Transfer t = writeAll(fd_, std::string_view(buffer_.get(), used_));
+  flushed_ += static_cast<std::int64_t>(t.done);
+  if (t.error != 0) Fail("write", t.error);
   used_ = 0;
 }
 

@@ -7,12 +7,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "fileio/retrying_calls.h"
 #include "imaging/image_error.h"
 
 namespace rl {
 
 OpenedFile openImageFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw ImageError(ImageFault::CannotOpen, -1, std::strerror(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
@@ -28,19 +29,9 @@ OpenedFile openImageFile(const std::string& path) {
 }
 
 std::size_t readFileAt(int fd, std::uint64_t pos, std::uint8_t* out, std::size_t n, int& error) {
-  error = 0;
-  std::size_t done = 0;
-  while (done < n) {
-    const ssize_t got = ::pread(fd, out + done, n - done, static_cast<off_t>(pos + done));
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    done += static_cast<std::size_t>(got);
-  }
-  return done;
+  const Transfer t = readAllAt(fd, pos, out, n);
+  error = t.error;
+  return t.done;
 }
 
 }  // namespace rl

@@ -1,19 +1,28 @@
 #include "settings/ini_file.h"
 
+#include <QFile>
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <utility>
 
-#include "settings/file_store.h"
+#include "fileio/file_store.h"
 #include "settings/number_text.h"
 #include "settings/profile_escape.h"
 #include "settings/profile_text.h"
 
 namespace rl {
+namespace {
+
+// The settings file's path as the file system spells it.
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
 std::optional<QString> IniFile::Read(const QString& section, const QString& key) const {
-  const FileContent file = ReadWholeFile(path_);
+  const FileContent file = readWholeFile(localPath(path_));
   if (file.state != FileState::Read) return std::nullopt;
   const std::optional<QByteArray> stored =
       FindProfileValue(file.bytes, EncodeProfileText(section, ProfileField::Section),
@@ -44,7 +53,7 @@ std::int32_t IniFile::ReadInteger(const QString& section, const QString& key, st
 
 std::map<std::int32_t, QString> IniFile::ReadNumberedValues(const QString& section, std::int32_t last) const {
   std::map<std::int32_t, QString> values;
-  const FileContent file = ReadWholeFile(path_);
+  const FileContent file = readWholeFile(localPath(path_));
   if (file.state != FileState::Read) return values;
   for (const ProfileEntry& entry :
        FindProfileEntries(file.bytes, EncodeProfileText(section, ProfileField::Section))) {
@@ -62,13 +71,16 @@ std::map<std::int32_t, QString> IniFile::ReadNumberedValues(const QString& secti
 }
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-  const FileContent file = ReadWholeFile(path_);
+  const FileContent file = readWholeFile(localPath(path_));
   // A file that is there but cannot be read is never overwritten.
   std::error_code error = file.error;
-  if (file.state != FileState::Unreadable)
-    error = ReplaceFile(path_, SetProfileValue(file.bytes, EncodeProfileText(section, ProfileField::Section),
-                                               EncodeProfileText(key, ProfileField::Key),
-                                               EncodeProfileText(value, ProfileField::Value)));
+  if (file.state != FileState::Unreadable) {
+    const QByteArray text = SetProfileValue(file.bytes, EncodeProfileText(section, ProfileField::Section),
+                                            EncodeProfileText(key, ProfileField::Key),
+                                            EncodeProfileText(value, ProfileField::Value));
+    error = replaceFile(localPath(path_),
+                        std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+  }
   if (error) throw SettingsError("Unable to write to " + path_.toStdString() + ": " + error.message());
 }
 

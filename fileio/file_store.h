@@ -1,10 +1,10 @@
 #pragma once
-// Whole-file reads and whole-file replacement of the settings file.
+// Whole-file reads and whole-file replacement, for a file that must never be
+// seen half written (the settings file). Paths are in the file system's
+// encoding.
+#include <string>
+#include <string_view>
 #include <system_error>
-
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QString>
 
 namespace rl {
 
@@ -16,13 +16,13 @@ enum class FileState {
 
 struct FileContent {
   FileState state = FileState::Missing;
-  QByteArray bytes;
+  std::string bytes;
   std::error_code error;  // why, when Unreadable
 };
 
 // Reads the regular file at path. Never blocks on FIFOs or devices: anything
 // but a regular file is Unreadable.
-FileContent ReadWholeFile(const QString& path);
+FileContent readWholeFile(const std::string& path);
 
 // Replaces the file at path by bytes; an empty error_code when done, else why
 // not. Symbolic links are followed to their final target, which is created
@@ -38,6 +38,6 @@ FileContent ReadWholeFile(const QString& path);
 // An existing file that is read-only for this process, or is no regular file,
 // is left alone. On any failure no new file remains and the old one is as it
 // was.
-std::error_code ReplaceFile(const QString& path, QByteArrayView bytes);
+std::error_code replaceFile(const std::string& path, std::string_view bytes);
 
 }  // namespace rl

@@ -1,0 +1,54 @@
+#include "fileio/pending_output.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <utility>
+
+#include "fileio/durable_rename.h"
+#include "fileio/file_error.h"
+#include "fileio/paths.h"
+#include "fileio/retrying_calls.h"
+#include "fileio/unique_fd.h"
+
+namespace rl {
+
+std::string temporaryNameFor(const std::string& finalPath, const std::string& tag) {
+  const std::size_t slash = finalPath.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  return finalPath.substr(0, nameStart) + "." + finalPath.substr(nameStart) + ".rl-" + tag;
+}
+
+PendingOutput::PendingOutput(std::string finalPath) : final_(std::move(finalPath)) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = temporaryNameFor(final_, randomTag());
+    const int fd = openRetrying(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      temporary_ = std::move(candidate);
+      return;
+    }
+    if (errno != EEXIST) throw FileError("create", candidate, errno);
+  }
+  throw FileError("create a temporary file beside", final_, EEXIST);
+}
+
+PendingOutput::~PendingOutput() {
+  if (!committed_) ::unlink(temporary_.c_str());
+}
+
+void PendingOutput::commit() {
+  const UniqueFd fd(openRetrying(temporary_.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) throw FileError("open", temporary_, errno);
+  const std::optional<RenameFailure> failure = renameDurably(fd.get(), temporary_, final_);
+  if (!failure) {
+    committed_ = true;
+    return;
+  }
+  if (failure->step == RenameFailure::Step::Flush) throw FileError("flush", temporary_, failure->error);
+  throw FileError("rename " + temporary_ + " to", final_, failure->error);
+}
+
+}  // namespace rl

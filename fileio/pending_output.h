@@ -1,0 +1,38 @@
+#pragma once
+// A file written under a temporary name beside its final one and renamed
+// over it only when complete, so that the final name never holds a partial
+// file: a failed or stopped writer leaves nothing, a finished one replaces
+// what was there in one step.
+#include <string>
+
+namespace rl {
+
+class PendingOutput {
+ public:
+  // Creates the empty file ".NAME.rl-XXXXXX" in the folder of finalPath
+  // (NAME its file name), exclusively, mode 0666 less the umask. Paths in
+  // the file system's encoding. Throws FileError (fileio/file_error.h).
+  explicit PendingOutput(std::string finalPath);
+  // Removes the temporary file unless it was committed.
+  ~PendingOutput();
+  PendingOutput(const PendingOutput&) = delete;
+  PendingOutput& operator=(const PendingOutput&) = delete;
+
+  const std::string& temporaryPath() const { return temporary_; }
+  const std::string& finalPath() const { return final_; }
+
+  // Flushes the (closed) temporary file to disk, renames it over the final
+  // name and flushes the folder (fileio/durable_rename.h). Throws FileError;
+  // the temporary file then goes with this object.
+  void commit();
+
+ private:
+  std::string final_;
+  std::string temporary_;
+  bool committed_ = false;
+};
+
+// The temporary name for a final name, with the given six-character tag.
+std::string temporaryNameFor(const std::string& finalPath, const std::string& tag);
+
+}  // namespace rl

@@ -1,0 +1,122 @@
+// The pending output: a hidden temporary file beside the final name, made
+// exclusively, renamed over the final name only on commit and removed
+// otherwise.
+#include "fileio/pending_output.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fileio/file_error.h"
+#include "tests/fileio/scratch_folder.h"
+
+namespace rl {
+namespace {
+
+using test::readBytes;
+using test::ScratchFolder;
+using test::writeBytes;
+using Names = std::vector<std::string>;
+
+std::string readOrMissing(const std::string& path) {
+  return std::filesystem::exists(path) ? readBytes(path) : "<missing>";
+}
+
+TEST(PendingOutput, TemporaryNames) {
+  EXPECT_EQ(temporaryNameFor("/out/plan.dxf", "Ab3xYz"), "/out/.plan.dxf.rl-Ab3xYz");
+  EXPECT_EQ(temporaryNameFor("plan.dxf", "Ab3xYz"), ".plan.dxf.rl-Ab3xYz");
+  EXPECT_EQ(temporaryNameFor("a.b/c.dxf", "000000"), "a.b/.c.dxf.rl-000000");
+}
+
+TEST(PendingOutput, CommitReplacesTheFinalFileInOneStep) {
+  ScratchFolder dir;
+  const std::string final = dir.file("plan.dxf");
+  writeBytes(final, "old drawing");
+  {
+    PendingOutput out(final);
+    EXPECT_EQ(out.finalPath(), final);
+    EXPECT_TRUE(out.temporaryPath().starts_with(dir.file(".plan.dxf.rl-"))) << out.temporaryPath();
+    EXPECT_EQ(readOrMissing(out.temporaryPath()), "") << "made empty";
+    writeBytes(out.temporaryPath(), "new drawing");
+    EXPECT_EQ(readOrMissing(final), "old drawing") << "the final name is untouched until the commit";
+    out.commit();
+  }
+  EXPECT_EQ(readOrMissing(final), "new drawing");
+  EXPECT_EQ(dir.entries(), Names{"plan.dxf"});
+}
+
+TEST(PendingOutput, WithoutCommitNothingRemains) {
+  ScratchFolder dir;
+  const std::string final = dir.file("plan.dxf");
+  {
+    PendingOutput out(final);
+    writeBytes(out.temporaryPath(), "half a drawing");
+  }
+  EXPECT_TRUE(dir.entries().empty());
+
+  writeBytes(final, "whole drawing");
+  { PendingOutput out(final); }
+  EXPECT_EQ(readOrMissing(final), "whole drawing") << "an existing file stays as it was";
+  EXPECT_EQ(dir.entries(), Names{"plan.dxf"});
+}
+
+TEST(PendingOutput, SeveralAtOnceGetTheirOwnFiles) {
+  ScratchFolder dir;
+  const std::string final = dir.file("plan.dxf");
+  std::vector<std::unique_ptr<PendingOutput>> outputs;
+  std::set<std::string> names;
+  for (int i = 0; i < 50; ++i) {
+    outputs.push_back(std::make_unique<PendingOutput>(final));
+    names.insert(outputs.back()->temporaryPath());
+  }
+  EXPECT_EQ(names.size(), 50u);
+  outputs.clear();
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(PendingOutput, ModeIsThatOfAnyNewFile) {
+  ScratchFolder dir;
+  const mode_t old = ::umask(022);
+  {
+    PendingOutput out(dir.file("plan.dxf"));
+    out.commit();
+  }
+  ::umask(old);
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.file("plan.dxf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST(PendingOutput, FailuresThrowNamingTheFile) {
+  ScratchFolder dir;
+  try {
+    PendingOutput out(dir.file("missing/plan.dxf"));
+    FAIL() << "a missing folder takes no file";
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("missing/.plan.dxf.rl-"), std::string::npos) << e.what();
+    EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
+  }
+  // The final name is a folder: the rename fails and the temporary file goes.
+  std::filesystem::create_directories(dir.file("taken.dxf/inside"));
+  {
+    PendingOutput out(dir.file("taken.dxf"));
+    try {
+      out.commit();
+      FAIL() << "a folder is not replaced by a file";
+    } catch (const FileError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot rename " + out.temporaryPath() + " to " +
+                                           dir.file("taken.dxf") + ": " +
+                                           std::generic_category().message(EISDIR));
+    }
+  }
+  EXPECT_EQ(dir.entries(), Names{"taken.dxf"});
+}
+
+}  // namespace
+}  // namespace rl
