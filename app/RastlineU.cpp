@@ -21,6 +21,7 @@
 #include "widgets/message_box.h"
 #include "imaging/kit/imagekit.h"
 #include "settings/file_names.h"
+#include "record/image_record.h"
 #include "settings/ini_file.h"
 #include "settings/sections.h"
 
@@ -121,10 +122,8 @@ void TRastlineF::FormCreate() {
   const IniFile ini(settingsPath_);
   Edit2->setText(ini.ReadString(FileSection(), InputNameKey(), QString()));
   Edit1->setText(ini.ReadString(FileSection(), OutputNameKey(), QString()));
-  const QString section = ConversionSection(Edit2->text());
-  for (std::size_t i = 0; i < CoefficientKeys().size(); ++i)
-    CorrectionCoefficients[i] = ini.ReadFloat(section, CoefficientKeys()[i], IdentityCoefficients[i]);
-  CheckBox1->setChecked(ini.ReadBool(section, CorrectionSwitchKey(), false));
+  CorrectionCoefficients = ReadCoefficients(ini, Edit2->text());
+  CheckBox1->setChecked(ReadCorrectionSwitch(ini, Edit2->text()));
 }
 
 bool TRastlineF::FormClose(bool report) {
@@ -132,10 +131,8 @@ bool TRastlineF::FormClose(bool report) {
     IniFile ini(settingsPath_);
     ini.WriteString(FileSection(), InputNameKey(), Edit2->text());
     ini.WriteString(FileSection(), OutputNameKey(), Edit1->text());
-    const QString section = ConversionSection(Edit2->text());
-    for (std::size_t i = 0; i < CoefficientKeys().size(); ++i)
-      ini.WriteFloat(section, CoefficientKeys()[i], CorrectionCoefficients[i]);
-    ini.WriteBool(section, CorrectionSwitchKey(), CheckBox1->isChecked());
+    WriteCoefficients(ini, Edit2->text(), CorrectionCoefficients);
+    WriteCorrectionSwitch(ini, Edit2->text(), CheckBox1->isChecked());
   };
   if (report) return ReportErrors(write, this);
   try {

@@ -1,25 +1,18 @@
 #pragma once
-// The calibration window's own settings accesses: the coefficient texts of
-// eA..eH and the composite reads and writes of its creation and its close.
+// The calibration window's composite settings accesses at its creation and
+// its close, over what record/image_record.h reads and writes.
 // Each access opens the settings file for itself; writes throw SettingsError,
 // which stops the sequence at the failing key.
 #include <array>
 
 #include <QString>
 
+#include "record/image_record.h"
+
 namespace rl {
 
 class ControlPointTable;
 class IniFile;
-
-// Texts of the fields eA..eH, in order.
-using CoefficientTexts = std::array<QString, 8>;
-
-// "A".."H" of ConversionSection(imageName) as stored; where a key is missing,
-// "1.0" for A and F and "0.0" for the others.
-CoefficientTexts ReadCoefficientTexts(const IniFile& ini, const QString& imageName);
-// Writes the texts unchanged under "A".."H".
-void WriteCoefficientTexts(IniFile& ini, const QString& imageName, const CoefficientTexts& texts);
 
 // Window creation: the coefficient texts (first access), then the points into
 // table (second access). Returns the texts for eA..eH.

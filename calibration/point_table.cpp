@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "record/image_record.h"
 #include "settings/ini_file.h"
 #include "settings/number_text.h"
-#include "settings/sections.h"
 
 namespace rl {
 
@@ -98,12 +98,7 @@ void ControlPointTable::ApplyRowCountRule() {
 
 void ControlPointTable::LoadPoints(const IniFile& ini, const QString& imageName) {
   *this = ControlPointTable{};
-  const QString section = PointSection(imageName);
-  // The records are the keys 1 to "数"; of those, only the keys present can
-  // give a point, so they are taken in number order rather than asked for one
-  // by one: a count edited up to billions costs no more than the keys there.
-  const std::int32_t n = ini.ReadInteger(section, PointCountKey(), 0);
-  for (auto& numbered : ini.ReadNumberedValues(section, n)) {
+  for (auto& numbered : ReadPointRecords(ini, imageName)) {
     QString& record = numbered.second;
     if (IsBlank(record)) continue;
     ++pointCount_;
@@ -130,9 +125,8 @@ std::optional<std::int32_t> ControlPointTable::Register(IniFile& ini, const QStr
   row[Index(Column::WX)] = fields.outX;
   row[Index(Column::WY)] = fields.outY;
 
-  const QString section = PointSection(imageName);
-  ini.WriteString(section, PointCountKey(), KeyOf(pointCount_));
-  ini.WriteString(section, KeyOf(r), PointRecord(fields.inX, fields.inY, fields.outX, fields.outY));
+  WritePointCount(ini, imageName, pointCount_);
+  WritePointRecord(ini, imageName, r, PointRecord(fields.inX, fields.inY, fields.outX, fields.outY));
   return r;
 }
 
@@ -159,17 +153,16 @@ void ControlPointTable::ClearAll() {
 }
 
 void ControlPointTable::SavePoints(IniFile& ini, const QString& imageName) const {
-  const QString section = PointSection(imageName);
   std::int64_t k = 0;
   for (std::size_t i = 1; i < rows_.size(); ++i) {
     const Row& row = rows_[i];
     if (row[Index(Column::No)].isEmpty()) continue;
     ++k;
-    ini.WriteString(section, KeyOf(k),
-                    PointRecord(row[Index(Column::IX)], row[Index(Column::IY)],
-                                row[Index(Column::WX)], row[Index(Column::WY)]));
+    WritePointRecord(ini, imageName, k,
+                     PointRecord(row[Index(Column::IX)], row[Index(Column::IY)], row[Index(Column::WX)],
+                                 row[Index(Column::WY)]));
   }
-  ini.WriteString(section, PointCountKey(), KeyOf(k));
+  WritePointCount(ini, imageName, k);
 }
 
 }  // namespace rl

@@ -76,7 +76,7 @@ SheetOptionsRule optionsRule(const ConvertArguments& a, QString& error) {
       error = QStringLiteral("no calibration stored for %1 in %2").arg(a.calibrationImage, rule.settingsFile);
       return rule;
     }
-    rule.coefficients = storedCoefficients(ini, *name);
+    rule.coefficients = ReadCoefficients(ini, *name);
   }
   return rule;
 }

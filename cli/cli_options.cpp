@@ -11,14 +11,6 @@
 namespace rl {
 namespace {
 
-// No stored number reads as NaN, so NaN marks a missing or unreadable value.
-bool holdsCoefficients(const IniFile& ini, const QString& name) {
-  const QString section = ConversionSection(name);
-  for (const QString& key : CoefficientKeys())
-    if (!std::isnan(ini.ReadFloat(section, key, std::numeric_limits<double>::quiet_NaN()))) return true;
-  return false;
-}
-
 void applyOverrides(const SheetOptionsRule& rule, ReadingOptions& reading) {
   if (rule.white) reading.white = *rule.white;
   if (rule.speckSize) reading.speckSize = *rule.speckSize;
@@ -29,18 +21,10 @@ void applyOverrides(const SheetOptionsRule& rule, ReadingOptions& reading) {
 }  // namespace
 
 std::optional<QString> storedCalibrationName(const IniFile& ini, const QString& image) {
-  if (holdsCoefficients(ini, image)) return image;
+  if (HoldsCoefficients(ini, image)) return image;
   const QString absolute = QFileInfo(image).absoluteFilePath();
-  if (absolute != image && holdsCoefficients(ini, absolute)) return absolute;
+  if (absolute != image && HoldsCoefficients(ini, absolute)) return absolute;
   return std::nullopt;
-}
-
-Coefficients storedCoefficients(const IniFile& ini, const QString& name) {
-  const QString section = ConversionSection(name);
-  Coefficients c{};
-  for (std::size_t i = 0; i < c.size(); ++i)
-    c[i] = ini.ReadFloat(section, CoefficientKeys()[i], IdentityCoefficients[i]);
-  return c;
 }
 
 SheetOptions sheetOptions(const SheetOptionsRule& rule, const QString& image, const RasterInfo& info) {
@@ -61,9 +45,10 @@ SheetOptions sheetOptions(const SheetOptionsRule& rule, const QString& image, co
         sheet.error = QStringLiteral("no calibration stored for this image in %1").arg(rule.settingsFile);
         return sheet;
       }
+      const ImageRecord record = ReadImageRecord(ini, *name);
       o.correction = true;
-      o.coefficients = storedCoefficients(ini, *name);
-      o.reading = ReadReadingOptions(ini, *name);
+      o.coefficients = record.coefficients;
+      o.reading = record.reading;
       break;
     }
     case CorrectionSource::Millimetres:

@@ -13,6 +13,7 @@
 
 #include "cli/cli_arguments.h"
 #include "convert/conversion_options.h"
+#include "record/image_record.h"
 #include "imaging/row_source.h"
 
 namespace rl {
@@ -42,8 +43,5 @@ SheetOptions sheetOptions(const SheetOptionsRule& rule, const QString& image, co
 
 // The name whose conversion section holds the image's coefficients.
 std::optional<QString> storedCalibrationName(const IniFile& ini, const QString& image);
-// The coefficients stored under that name, read as the main window reads
-// them (a missing or unreadable value is the identity's).
-Coefficients storedCoefficients(const IniFile& ini, const QString& name);
 
 }  // namespace rl

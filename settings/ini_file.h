@@ -4,7 +4,7 @@
 // write stays byte for byte as it was. Nothing is cached: each call reads the
 // file afresh, and each write reaches the disk at once, atomically (new file
 // beside the old one, flushed, renamed over it; rewritten in place where the
-// folder takes no new file, settings/file_store.h).
+// folder takes no new file, fileio/file_store.h).
 //
 // Names and values that the raw CP932 form cannot carry (characters outside
 // CP932, line breaks, "]" in a section name, ...) are stored in the escaped

@@ -1,6 +1,7 @@
 #pragma once
-// Names of the settings file's sections and keys. Per-image sections are
-// formed from the image-name field's text at the moment of each access.
+// Names of the settings file's sections and keys, all of them. Per-image
+// sections are formed from the image-name field's text at the moment of each
+// access; record/image_record.h reads and writes what they hold.
 #include <array>
 
 #include <QString>
@@ -15,6 +16,11 @@ inline QString InputNameKey() { return QStringLiteral("入力名"); }
 inline QString OutputNameKey() { return QStringLiteral("出力名"); }
 inline QString CorrectionSwitchKey() { return QStringLiteral("座標補正"); }
 inline QString PointCountKey() { return QStringLiteral("数"); }
+// The reading options of ConversionSection(imageName).
+inline QString WhiteRuleKey() { return QStringLiteral("白判定"); }
+inline QString SpeckSizeKey() { return QStringLiteral("ゴミ除去"); }
+inline QString DrawingUnitKey() { return QStringLiteral("単位"); }
+inline QString OutputModeKey() { return QStringLiteral("出力"); }
 // Keys of the coefficients A..H, in order.
 inline const std::array<QString, 8>& CoefficientKeys() {
   static const std::array<QString, 8> keys{

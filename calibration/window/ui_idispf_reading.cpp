@@ -17,6 +17,7 @@
 #include "dxf/fixed_format.h"
 #include "imaging/kit/imagekit.h"
 #include "imaging/kit/reduced_levels.h"
+#include "record/image_record.h"
 #include "settings/ini_file.h"
 
 namespace rl {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "record/image_record.h"
 #include "settings/ini_file.h"
 #include "settings/sections.h"
 
@@ -54,7 +55,7 @@ TEST_F(CliOptionsTest, StoredCalibrationUnderTheNameAsGivenOrItsAbsolutePath) {
   EXPECT_EQ(storedCalibrationName(ini, absolute), absolute);
   EXPECT_EQ(storedCalibrationName(ini, "relative.tif"), QString("relative.tif"));
   EXPECT_EQ(storedCalibrationName(ini, "scans/other.tif"), std::nullopt);
-  EXPECT_EQ(storedCoefficients(ini, absolute), kBent);
+  EXPECT_EQ(ReadCoefficients(ini, absolute), kBent);
 
   const SheetOptions sheet = sheetOptions(CalibrationRule(), "scans/plan.tif", kInfo);
   EXPECT_TRUE(sheet.error.isEmpty());

@@ -22,6 +22,7 @@
 #include <random>
 
 #include "convert/conversion_options.h"
+#include "record/image_record.h"
 #include "settings/ini_file.h"
 #include "settings/sections.h"
 #include "tests/cli/cli_process.h"

@@ -1,0 +1,96 @@
+#include "record/reading_options.h"
+
+namespace rl {
+
+int InsUnitsCode(DrawingUnit unit) {
+  switch (unit) {
+    case DrawingUnit::None:
+      return 0;
+    case DrawingUnit::Inch:
+      return 1;
+    case DrawingUnit::Millimetre:
+      return 4;
+    case DrawingUnit::Centimetre:
+      return 5;
+    case DrawingUnit::Metre:
+      return 6;
+  }
+  return 0;
+}
+
+QString WhiteRuleText(const WhiteRule& rule) {
+  switch (rule.kind) {
+    case WhiteRuleKind::Exact:
+      return QStringLiteral("exact");
+    case WhiteRuleKind::Fixed:
+      return QString::number(rule.threshold);
+    case WhiteRuleKind::Automatic:
+      return QStringLiteral("auto");
+    case WhiteRuleKind::Adaptive:
+      return QStringLiteral("adaptive");
+  }
+  return QStringLiteral("exact");
+}
+
+std::optional<int> ParseDecimal(const QString& text, int low, int high) {
+  if (text.isEmpty() || text.size() > 9) return std::nullopt;
+  int value = 0;
+  for (const QChar c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + (c.unicode() - u'0');
+  }
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+std::optional<WhiteRule> ParseWhiteRule(const QString& text) {
+  const QString t = text.trimmed().toLower();
+  if (t == u"exact") return WhiteRule{WhiteRuleKind::Exact};
+  if (t == u"auto") return WhiteRule{WhiteRuleKind::Automatic};
+  if (t == u"adaptive") return WhiteRule{WhiteRuleKind::Adaptive};
+  if (const auto n = ParseDecimal(t, 1, 255)) return WhiteRule{WhiteRuleKind::Fixed, *n};
+  return std::nullopt;
+}
+
+QString DrawingUnitText(DrawingUnit unit) {
+  switch (unit) {
+    case DrawingUnit::None:
+      return QString();
+    case DrawingUnit::Millimetre:
+      return QStringLiteral("mm");
+    case DrawingUnit::Centimetre:
+      return QStringLiteral("cm");
+    case DrawingUnit::Metre:
+      return QStringLiteral("m");
+    case DrawingUnit::Inch:
+      return QStringLiteral("inch");
+  }
+  return QString();
+}
+
+std::optional<DrawingUnit> ParseDrawingUnit(const QString& text) {
+  const QString t = text.trimmed().toLower();
+  for (DrawingUnit u : {DrawingUnit::None, DrawingUnit::Millimetre, DrawingUnit::Centimetre,
+                        DrawingUnit::Metre, DrawingUnit::Inch})
+    if (t == DrawingUnitText(u)) return u;
+  return std::nullopt;
+}
+
+QString OutputModeText(OutputMode mode) {
+  return mode == OutputMode::Centerline ? QStringLiteral("中心線") : QStringLiteral("ラン");
+}
+
+OutputMode ParseOutputMode(const QString& stored) {
+  return stored.trimmed() == u"中心線" ? OutputMode::Centerline : OutputMode::Runs;
+}
+
+std::optional<OutputMode> ParseOutputModeOption(const QString& option) {
+  const QString t = option.trimmed().toLower();
+  if (t == u"runs") return OutputMode::Runs;
+  if (t == u"centerline") return OutputMode::Centerline;
+  return std::nullopt;
+}
+
+std::optional<int> ParseSpeckSize(const QString& text) { return ParseDecimal(text.trimmed(), 0, kMaxSpeckSize); }
+
+}  // namespace rl

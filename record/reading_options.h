@@ -1,0 +1,53 @@
+#pragma once
+// The reading options kept per image: the white rule, speck removal, the
+// drawing unit and the output mode, with the texts the settings file and the
+// command line write them in. A missing or unreadable value means the exact
+// behaviour, so files written by other versions read as before.
+#include <optional>
+
+#include <QString>
+
+#include "ink/ink_rows.h"
+
+namespace rl {
+
+// The drawing unit written as $INSUNITS; None writes no such variable.
+enum class DrawingUnit { None, Millimetre, Centimetre, Metre, Inch };
+
+// The value of $INSUNITS for a unit (0 for None).
+int InsUnitsCode(DrawingUnit unit);
+
+// What becomes of the ink: every run of a row one LINE, or the centre lines
+// of the strokes as LINE, ARC, CIRCLE, POLYLINE and POINT entities.
+enum class OutputMode { Runs, Centerline };
+
+// How the reading options are set: per image in the window, per batch on the
+// command line.
+struct ReadingOptions {
+  WhiteRule white;
+  int speckSize = 0;  // 0: off
+  DrawingUnit unit = DrawingUnit::None;
+  OutputMode output = OutputMode::Runs;
+  friend bool operator==(const ReadingOptions&, const ReadingOptions&) = default;
+};
+
+inline constexpr int kMaxSpeckSize = 10000;
+
+// Texts as the settings file and the command line write them:
+// "exact", "auto", "adaptive" or the fixed threshold "1".."255".
+QString WhiteRuleText(const WhiteRule& rule);
+std::optional<WhiteRule> ParseWhiteRule(const QString& text);
+// "" (none), "mm", "cm", "m", "inch".
+QString DrawingUnitText(DrawingUnit unit);
+std::optional<DrawingUnit> ParseDrawingUnit(const QString& text);
+// "ラン" (runs) and "中心線" (centre lines) as stored; the command line's
+// "runs" and "centerline".
+QString OutputModeText(OutputMode mode);
+OutputMode ParseOutputMode(const QString& stored);  // anything unknown: runs
+std::optional<OutputMode> ParseOutputModeOption(const QString& option);
+// "0".."10000".
+std::optional<int> ParseSpeckSize(const QString& text);
+// Decimal digits only (no sign, blank or hexadecimal), within [low, high].
+std::optional<int> ParseDecimal(const QString& text, int low, int high);
+
+}  // namespace rl
