@@ -10,6 +10,7 @@
 #include "trace/fill_regions.h"
 #include "trace/junctions.h"
 #include "trace/outline.h"
+#include "trace/packed_rows.h"
 #include "trace/simplify.h"
 #include "trace/skeleton_graph.h"
 #include "trace/thinning.h"
@@ -26,7 +27,7 @@ constexpr std::int32_t kRowsPerReadingCheckpoint = 50;
 constexpr double kOutlineTolerance = 0.75;
 constexpr std::size_t kOutlineSmoothing = 2;
 // Tracing progress in rows of the sheet, by phase.
-constexpr std::int64_t kFillRows = 2, kThinRows = 10, kGraphRows = 3, kShapeRows = 1;
+constexpr std::int64_t kFillRows = 2, kThinRows = 10, kGraphRows = 3;
 
 BitRaster readInk(InkRows& rows, TraceGate& gate) {
   BitRaster ink(rows.width(), rows.height());
@@ -66,47 +67,55 @@ void addOutlines(const BitRaster& fills, TraceGate& gate, std::int64_t base, std
   }
 }
 
-std::vector<Entity> traceSheet(BitRaster& ink, TraceGate& gate) {
-  const std::int64_t h = ink.height();
-  gate.enter(TraceStage::Tracing, (kFillRows + kThinRows + kGraphRows + kShapeRows) * h);
-  std::vector<Entity> entities;
-  const BitRaster fills = takeFills(ink, gate, 0);
-  if (fills.height() > 0) addOutlines(fills, gate, kFillRows * h, entities);
-  SkeletonGraph graph;
-  {
-    BitRaster skeleton = ink;
-    thin(skeleton, gate);
-    graph = extractGraph(skeleton, gate, (kFillRows + kThinRows) * h);
-  }
-  const ResolvedGraph resolved = resolveJunctions(graph, ink, gate);
-  const std::int64_t shapeBase = (kFillRows + kThinRows + kGraphRows) * h;
-  const std::int64_t chains = static_cast<std::int64_t>(resolved.chains.size());
-  ChainPoints points;
-  for (std::int64_t c = 0; c < chains; ++c) {
-    gate.poll(shapeBase + (chains > 0 ? c * kShapeRows * h / chains : 0));
-    decodeChain(graph, resolved, resolved.chains[static_cast<std::size_t>(c)], points);
-    if (!points.points.empty()) entities.push_back(shapeChain(points, ink, fills));
-  }
-  for (const std::int32_t node : resolved.lonelyNodes)
-    entities.push_back(dotAt(ink, graph.nodes[node].anchor));
-  return entities;
+// The centre lines as a graph. The raster is thinned in place while its
+// ink waits packed, and gets it back once the graph holds the centre lines.
+SkeletonGraph skeletonOf(BitRaster& ink, TraceGate& gate, std::int64_t graphBase) {
+  const PackedRows strokes(ink);
+  thin(ink, gate);
+  SkeletonGraph graph = extractGraph(ink, gate, graphBase);
+  strokes.paintInto(ink);
+  return graph;
 }
 
 }  // namespace
 
+// Entities go to the sink as they are shaped, so that no more than one is
+// held at a time but the few fill outlines.
 TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& progress) {
   TraceGate gate(progress);
   TraceResult result;
   try {
     BitRaster ink = readInk(rows, gate);
-    const std::vector<Entity> entities = traceSheet(ink, gate);
-    const auto total = static_cast<std::int64_t>(entities.size());
-    gate.enter(TraceStage::Writing, total);
-    for (const Entity& entity : entities) {
+    const std::int64_t h = ink.height();
+    gate.enter(TraceStage::Tracing, (kFillRows + kThinRows + kGraphRows) * h);
+    std::vector<Entity> outlines;
+    PackedRows fills;
+    {
+      const BitRaster fillMask = takeFills(ink, gate, 0);
+      if (fillMask.height() > 0) {
+        addOutlines(fillMask, gate, kFillRows * h, outlines);
+        fills = PackedRows(fillMask);
+      }
+    }
+    const SkeletonGraph graph = skeletonOf(ink, gate, (kFillRows + kThinRows) * h);
+    const ResolvedGraph resolved = resolveJunctions(graph, ink, gate);
+
+    gate.enter(TraceStage::Writing,
+               static_cast<std::int64_t>(outlines.size() + resolved.chains.size() +
+                                         resolved.lonelyNodes.size() + graph.lone.size()));
+    const auto hand = [&](const Entity& entity) {
       gate.poll(result.entities);
       sink.add(entity);
       ++result.entities;
+    };
+    for (const Entity& outline : outlines) hand(outline);
+    ChainPoints points;
+    for (const ChainPlan& plan : resolved.chains) {
+      decodeChain(graph, resolved, plan, points);
+      if (!points.points.empty()) hand(shapeChain(points, ink, fills));
     }
+    for (const std::int32_t node : resolved.lonelyNodes) hand(dotAt(ink, graph.nodes[node].anchor));
+    for (const Pixel p : graph.lone) hand(dotAt(ink, p));
   } catch (const TraceStopped&) {
     result.finished = false;
   }

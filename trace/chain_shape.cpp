@@ -79,7 +79,7 @@ std::vector<Vec2> firmPoints(const ChainPoints& chain, const std::vector<Vec2>& 
 
 struct Sheet {
   const BitRaster& ink;
-  const BitRaster& fills;
+  const PackedRows& fills;
 };
 
 // How far past the end of the thinned line, from `from` along unit `out`,
@@ -228,7 +228,7 @@ StrokeSamples sampleStroke(const ChainPoints& chain, const BitRaster& ink) {
   return samples;
 }
 
-Entity shapeChain(const ChainPoints& chain, const BitRaster& ink, const BitRaster& fills) {
+Entity shapeChain(const ChainPoints& chain, const BitRaster& ink, const PackedRows& fills) {
   const Sheet sheet{ink, fills};
   const StrokeSamples samples = sampleStroke(chain, ink);
   const double width = samples.width;

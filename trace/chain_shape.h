@@ -7,6 +7,7 @@
 #include "geometry/entities.h"
 #include "trace/bit_raster.h"
 #include "trace/junctions.h"
+#include "trace/packed_rows.h"
 
 namespace rl::centerline {
 
@@ -25,6 +26,6 @@ StrokeSamples sampleStroke(const ChainPoints& chain, const BitRaster& ink);
 
 // At least one point. A free end whose ink runs into a fill (fills, maybe
 // 0 × 0) ends on the fill's edge.
-Entity shapeChain(const ChainPoints& chain, const BitRaster& ink, const BitRaster& fills);
+Entity shapeChain(const ChainPoints& chain, const BitRaster& ink, const PackedRows& fills);
 
 }  // namespace rl::centerline

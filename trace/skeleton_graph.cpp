@@ -38,7 +38,7 @@ class Junctions {
   }
   const std::vector<Pixel>& pixels() const { return pixels_; }
 
-  // Groups touching junction pixels into nodes, appended to `nodes`.
+  // Groups touching junction pixels into nodes.
   void cluster(std::vector<SkeletonNode>& nodes) {
     std::vector<std::int32_t> parent(pixels_.size());
     std::iota(parent.begin(), parent.end(), 0);
@@ -51,6 +51,11 @@ class Junctions {
         const auto other = index_.find(key({pixels_[i].x + d.x, pixels_[i].y + d.y}));
         if (other != index_.end()) parent[root(static_cast<std::int32_t>(i))] = root(other->second);
       }
+    // Counted first, so that the nodes take no more room than they fill.
+    std::size_t roots = 0;
+    for (std::size_t i = 0; i < pixels_.size(); ++i)
+      roots += root(static_cast<std::int32_t>(i)) == static_cast<std::int32_t>(i);
+    nodes.reserve(roots);
     std::vector<std::int32_t> nodeOfRoot(pixels_.size(), -1);
     node_.assign(pixels_.size(), -1);
     for (std::size_t i = 0; i < pixels_.size(); ++i) {
@@ -112,18 +117,14 @@ void walk(BitRaster& skeleton, PathStore& store, PathSpan& path, Pixel start, Pi
 SkeletonGraph extractGraph(BitRaster& skeleton, TraceGate& gate, std::int64_t progressBase) {
   SkeletonGraph graph;
   Junctions junctions(skeleton.width());
-  std::vector<Pixel> lone;
   forEachPixel(skeleton, gate, progressBase, [&](Pixel p) {
     const int count = neighbourCount(skeleton, p);
     if (count >= 3) junctions.add(p);
-    if (count == 0) lone.push_back(p);
+    if (count == 0) graph.lone.push_back(p);
   });
   junctions.cluster(graph.nodes);
   for (const Pixel p : junctions.pixels()) skeleton.clear(p.x, p.y);
-  for (const Pixel p : lone) {
-    skeleton.clear(p.x, p.y);
-    graph.nodes.push_back({toVec(p), p, 1});
-  }
+  for (const Pixel p : graph.lone) skeleton.clear(p.x, p.y);
 
   // Open paths start at a pixel with at most one neighbour left.
   forEachPixel(skeleton, gate, progressBase + skeleton.height(), [&](Pixel p) {

@@ -1,7 +1,8 @@
 #pragma once
 // The thinned sheet as a graph: junctions (clusters of pixels with three or
-// more neighbours) and lone pixels are nodes; the plain paths between them,
-// and closed loops without any junction, are edges.
+// more neighbours) are nodes; the plain paths between them, and closed loops
+// without any junction, are edges. Lone pixels (specks and dots, often the
+// most numerous) are kept apart, a pixel each.
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct SkeletonEdge {
 struct SkeletonGraph {
   std::vector<SkeletonNode> nodes;
   std::vector<SkeletonEdge> edges;
+  std::vector<Pixel> lone;
   PathStore paths;
 };
 

@@ -27,8 +27,6 @@ std::vector<Offset> offsetsByDistance() {
   return offsets;
 }
 
-std::int32_t roundToPixel(double v) { return static_cast<std::int32_t>(std::floor(v + 0.5)); }
-
 }  // namespace
 
 double distanceToPaper(const BitRaster& ink, Pixel p) {
@@ -50,13 +48,6 @@ Across acrossStroke(const BitRaster& ink, Pixel p, Vec2 direction) {
   const double shift = 0.5 * (after - before);
   return {{p.x + shift * sx, p.y + shift * sy},
           (after + before + 1) * (byColumn ? std::abs(d.x) : std::abs(d.y))};
-}
-
-bool inkNear(const BitRaster& ink, Vec2 at, Vec2 direction) {
-  const Vec2 n = 0.5 * normalOf(direction);
-  for (const Vec2 q : {at, at + n, at - n})
-    if (ink.at(roundToPixel(q.x), roundToPixel(q.y))) return true;
-  return false;
 }
 
 double inkRunAlong(const BitRaster& ink, Vec2 from, Vec2 direction, double limit) {

@@ -1,8 +1,11 @@
 #pragma once
 // What the ink around a centre line says about the stroke: how wide it is,
 // and how far it runs on past the end of the thinned line.
+#include <cmath>
+
 #include "trace/bit_raster.h"
 #include "trace/pixel_paths.h"
+#include "trace/plane.h"
 
 namespace rl::centerline {
 
@@ -28,8 +31,17 @@ struct Across {
 };
 Across acrossStroke(const BitRaster& ink, Pixel p, Vec2 direction);
 
-// Whether there is ink at or within half a pixel across `direction` of a point.
-bool inkNear(const BitRaster& ink, Vec2 at, Vec2 direction);
+// Whether there is ink at or within half a pixel across `direction` of a
+// point, in any mask with at(x, y).
+template <typename Mask>
+bool inkNear(const Mask& ink, Vec2 at, Vec2 direction) {
+  const Vec2 n = 0.5 * normalOf(direction);
+  for (const Vec2 q : {at, at + n, at - n})
+    if (ink.at(static_cast<std::int32_t>(std::floor(q.x + 0.5)),
+               static_cast<std::int32_t>(std::floor(q.y + 0.5))))
+      return true;
+  return false;
+}
 
 // How far ink goes on from `from` along the unit `direction`, in half-pixel
 // steps, up to `limit`: the last distance still in ink.
