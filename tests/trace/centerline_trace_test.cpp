@@ -249,6 +249,33 @@ TEST(Dots, RoundSpotIsOnePointAtItsCentre) {
   }
 }
 
+// Specks of one pixel, the most numerous dots of a scan, each give a POINT
+// where they lie, beside the strokes, whose ink is whole again for fitting.
+TEST(Dots, SpecksArePointsBesideTheStrokes) {
+  const auto entities = tracePicture({
+      "#.............................",
+      "..............................",
+      "....######################....",
+      "....######################....",
+      "....######################....",
+      "..............................",
+      "..........#..................#",
+  });
+  const auto points = only<PointEntity>(entities);
+  const auto lines = only<LineEntity>(entities);
+  ASSERT_EQ(entities.size(), 4u) << describe(entities);
+  ASSERT_EQ(points.size(), 3u) << describe(entities);
+  ASSERT_EQ(lines.size(), 1u) << describe(entities);
+  for (const Vec2 speck : {Vec2{0, 0}, Vec2{10, 6}, Vec2{29, 6}})
+    EXPECT_TRUE(std::any_of(points.begin(), points.end(),
+                            [&](const PointEntity& p) { return gap(p.at, speck) < 0.01; }))
+        << speck.x << ", " << speck.y << '\n'
+        << describe(entities);
+  EXPECT_NEAR(lines[0].width, 3.0, 0.5);
+  // 22 px of ink less half the width at either end.
+  EXPECT_NEAR(std::abs(lines[0].end.x - lines[0].start.x), 19.0, 0.75);
+}
+
 // Ragged edges leave short skeleton branches; they must not survive.
 TEST(Noise, BumpOnAnEdgeLeavesNoSpur) {
   const auto entities = tracePicture({
