@@ -1,3 +1,4 @@
+#include "fault/fault.h"
 #include "app/application.h"
 
 #include <csignal>
@@ -21,7 +22,7 @@ bool RastlineApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& e) {
-    ShowMessage(MessageKind::Error, QString::fromUtf8(e.what()));
+    ShowMessage(MessageKind::Error, QString::fromStdString(userTextOf(e)));
   }
   return false;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dxf/fixed_format.h"
+#include "geometry/correction.h"
 #include "linalg/linear_system.h"
 #include "settings/number_text.h"
 
@@ -66,18 +67,14 @@ void BuildSystem(const std::vector<PointRowText>& rows) {
   }
 }
 
-// One coordinate of the correction: ((a*x + b*y) + (c*x)*y) + d.
-double Evaluate(double a, double b, double c, double d, double x, double y) {
-  return static_cast<double>(((Extended{a} * x + Extended{b} * y) + (Extended{c} * x) * y) + d);
-}
-
 PointResidual EvaluatePoint(const std::array<double, kUnknowns>& c, const PointRowText& row) {
   const double x = StrToFloat(row.ix);
   const double y = StrToFloat(row.iy);
   const double wx = StrToFloat(row.wx);
   const double wy = StrToFloat(row.wy);
-  const double bigX = Evaluate(c[0], c[1], c[2], c[3], x, y);
-  const double bigY = Evaluate(c[4], c[5], c[6], c[7], x, y);
+  const Vec2 world = Correction::bilinear(c).map({x, y});
+  const double bigX = world.x;
+  const double bigY = world.y;
   const Extended dx = Extended{bigX} - wx;
   const Extended dy = Extended{bigY} - wy;
   const double residual = static_cast<double>(std::sqrt(dx * dx + dy * dy));

@@ -111,10 +111,9 @@ class Runner {
     }
     try {
       convertInto(o, slot);
-    } catch (const ImageError& e) {
+    } catch (const Fault& e) {
       o.error = QString::fromUtf8(e.what());
-    } catch (const DxfError& e) {
-      o.error = QString::fromUtf8(e.what());
+      o.fault = QString::fromUtf8(faultKindName(e.kind()));
     } catch (const std::bad_alloc&) {
       o.error = QStringLiteral("out of memory");
     } catch (const std::exception& e) {
@@ -141,6 +140,7 @@ class Runner {
     const SheetOptions options = sheetOptions(setup_.options, o.job.image, info);
     if (!options.error.isEmpty()) {
       o.error = options.error;
+      o.fault = QString::fromUtf8(faultKindName(options.fault));
       return;
     }
     PendingDxfOutput output(QFile::encodeName(o.job.output).toStdString());

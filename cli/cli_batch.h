@@ -32,6 +32,7 @@ struct SheetOutcome {
   std::int64_t bytes = -1;
   double seconds = 0;
   QString error;  // why it failed or stopped; empty for the others
+  QString fault;  // the failure's kind ("image", "dxf", ...); empty when none is known
 };
 
 // The pipeline's two entry points, injected so that the scheduling can be

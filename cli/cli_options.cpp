@@ -43,6 +43,7 @@ SheetOptions sheetOptions(const SheetOptionsRule& rule, const QString& image, co
       const std::optional<QString> name = storedCalibrationName(ini, image);
       if (!name) {
         sheet.error = QStringLiteral("no calibration stored for this image in %1").arg(rule.settingsFile);
+        sheet.fault = FaultKind::Settings;
         return sheet;
       }
       const ImageRecord record = ReadImageRecord(ini, *name);
@@ -54,6 +55,7 @@ SheetOptions sheetOptions(const SheetOptionsRule& rule, const QString& image, co
     case CorrectionSource::Millimetres:
       if (info.dotsPerMeterX <= 0 || info.dotsPerMeterY <= 0) {
         sheet.error = QStringLiteral("the file states no resolution, which --mm needs");
+        sheet.fault = FaultKind::Image;
         return sheet;
       }
       o.correction = true;

@@ -13,6 +13,7 @@
 
 #include "cli/cli_arguments.h"
 #include "convert/conversion_options.h"
+#include "fault/fault.h"
 #include "record/image_record.h"
 #include "imaging/row_source.h"
 
@@ -36,6 +37,7 @@ struct SheetOptionsRule {
 struct SheetOptions {
   ConversionOptions options;
   QString error;  // why the sheet cannot be converted; empty when it can
+  FaultKind fault = FaultKind::Usage;  // what kind of failure error is
 };
 
 // The options of one sheet whose file gave info.

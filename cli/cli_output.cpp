@@ -9,14 +9,14 @@ namespace rl {
 
 PendingDxfOutput::PendingDxfOutput(std::string finalPath) try : output_(std::move(finalPath)) {
 } catch (const FileError& e) {
-  throw DxfError(e.what());
+  throw DxfError(e);
 }
 
 void PendingDxfOutput::commit() {
   try {
     output_.commit();
   } catch (const FileError& e) {
-    throw DxfError(e.what());
+    throw DxfError(e);
   }
 }
 

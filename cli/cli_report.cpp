@@ -38,6 +38,7 @@ QByteArray reportLine(const SheetOutcome& o) {
   object.insert(QStringLiteral("seconds"), std::round(o.seconds * 1000) / 1000);
   object.insert(QStringLiteral("status"), statusText(o.status));
   object.insert(QStringLiteral("error"), o.error.isEmpty() ? QJsonValue() : QJsonValue(o.error));
+  object.insert(QStringLiteral("fault"), o.fault.isEmpty() ? QJsonValue() : QJsonValue(o.fault));
   return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 

@@ -15,7 +15,7 @@ namespace rl {
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   fd_ = openRetrying(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) Fail("create", errno);
+  if (fd_ < 0) Fail(DxfAction::Create, errno);
   buffer_ = std::make_unique<char[]>(kBufferSize);
 }
 
@@ -40,14 +40,14 @@ void OutputFile::Append(std::string_view text) {
 }
 
 void OutputFile::Close() {
-  if (closed_ && error_.empty()) return;
+  if (closed_ && !failure_) return;
   CheckUsable();
   Flush();
   const int fd = std::exchange(fd_, -1);
   closed_ = true;
   // Linux releases the descriptor even when close reports EINTR; retrying
   // could close a descriptor opened meanwhile, so EINTR is not a failure.
-  if (::close(fd) != 0 && errno != EINTR) Fail("close", errno);
+  if (::close(fd) != 0 && errno != EINTR) Fail(DxfAction::Close, errno);
 }
 
 void OutputFile::MakeRoom(std::size_t n) {
@@ -56,27 +56,22 @@ void OutputFile::MakeRoom(std::size_t n) {
 }
 
 void OutputFile::CheckUsable() {
-  if (!error_.empty()) throw DxfError(error_);
-  if (fd_ < 0) throw DxfError("Cannot write " + path_ + ": the file is closed");
+  if (failure_) throw *failure_;
+  if (fd_ < 0) throw DxfError(DxfAction::Write, path_, "the file is closed");
 }
 
 void OutputFile::Flush() {
   const Transfer t = writeAll(fd_, std::string_view(buffer_.get(), used_));
   flushed_ += static_cast<std::int64_t>(t.done);
-  if (t.error != 0) Fail("write", t.error);
+  if (t.error != 0) Fail(DxfAction::Write, t.error);
   used_ = 0;
 }
 
-void OutputFile::Fail(std::string_view action, int error_number) {
-  error_ = "Cannot ";
-  error_ += action;
-  error_ += ' ';
-  error_ += path_;
-  error_ += ": ";
-  error_ += std::generic_category().message(error_number);
+void OutputFile::Fail(DxfAction action, int error_number) {
+  failure_.emplace(action, path_, std::generic_category().message(error_number));
   used_ = 0;
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  throw DxfError(error_);
+  throw *failure_;
 }
 
 }  // namespace rl

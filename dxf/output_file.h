@@ -1,13 +1,14 @@
 #pragma once
 // A file written front to back through one fixed buffer, over POSIX
 // open/write/close. Every system call is checked: creating, each flush and
-// closing; a failure throws DxfError("Cannot <create|write|close> <path>:
-// <system message>"). Once a call has failed the file stays failed: every
+// closing; a failure throws DxfError (dxf/dxf_error.h) naming the action, the
+// path and the system's reason. Once a call has failed the file stays failed: every
 // later write or Close() throws that error again, so an incomplete file is
 // never reported as complete.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,12 +50,12 @@ class OutputFile {
   void MakeRoom(std::size_t n);
   void Flush();
   void CheckUsable();
-  [[noreturn]] void Fail(std::string_view action, int error_number);
+  [[noreturn]] void Fail(DxfAction action, int error_number);
 
   std::string path_;
   int fd_ = -1;
   bool closed_ = false;
-  std::string error_;  // the first failure's message; empty while all is well
+  std::optional<DxfError> failure_;  // the first failure; empty while all is well
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   std::int64_t flushed_ = 0;

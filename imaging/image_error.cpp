@@ -27,6 +27,8 @@ std::string imageErrorText(ImageFault fault, std::int32_t row, const std::string
 }
 
 ImageError::ImageError(ImageFault fault, std::int32_t row, const std::string& detail)
-    : std::runtime_error(imageErrorText(fault, row, detail)), fault_(fault), row_(row) {}
+    : Fault(FaultKind::Image, imageErrorText(fault, row, detail), imageErrorText(fault, row, detail)),
+      fault_(fault),
+      row_(row) {}
 
 }  // namespace rl

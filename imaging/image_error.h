@@ -1,10 +1,11 @@
 #pragma once
 // Why an image file cannot be read. The decoders and the row source raise it;
-// what() is the one Japanese line the log shows, so the cause travels from
-// where it is found to where the user reads it.
+// what() and the text for people are the one Japanese line the log shows, so
+// the cause travels from where it is found to where the user reads it.
 #include <cstdint>
-#include <stdexcept>
 #include <string>
+
+#include "fault/fault.h"
 
 namespace rl {
 
@@ -19,7 +20,7 @@ enum class ImageFault {
   OutOfMemory,
 };
 
-class ImageError : public std::runtime_error {
+class ImageError : public Fault {
  public:
   // row: the first row that could not be decoded, or -1 when no row applies.
   // detail: a short reason from the decoder (ASCII or UTF-8), may be empty.

@@ -12,12 +12,13 @@ import sys
 
 # Each module with the modules it builds on directly, lowest first.
 MODULES = {
+    "fault": [],
     "linalg": [],
     "geometry": [],
-    "fileio": [],
-    "settings": ["fileio"],
-    "dxf": ["fileio", "geometry"],
-    "imaging": ["fileio"],
+    "fileio": ["fault"],
+    "settings": ["fileio", "fault"],
+    "dxf": ["fileio", "geometry", "fault"],
+    "imaging": ["fileio", "fault"],
     "imaging/kit": ["imaging"],
     "ink": ["imaging"],
     "trace": ["ink", "geometry"],
@@ -25,7 +26,7 @@ MODULES = {
     "calibration": ["linalg", "settings", "record", "dxf", "geometry"],
     "convert": ["ink", "trace", "record", "dxf", "settings", "geometry"],
     "cli": ["convert"],
-    "widgets": [],
+    "widgets": ["fault"],
     "app/run": ["convert", "imaging/kit"],
     "calibration/window": ["calibration", "app/run", "widgets", "convert", "imaging/kit"],
     "app": ["calibration/window", "app/run", "widgets", "cli"],

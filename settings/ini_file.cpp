@@ -81,7 +81,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     error = replaceFile(localPath(path_),
                         std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
   }
-  if (error) throw SettingsError("Unable to write to " + path_.toStdString() + ": " + error.message());
+  if (error) throw SettingsError(path_.toStdString(), error.message());
 }
 
 void IniFile::WriteFloat(const QString& section, const QString& key, double value) {

@@ -13,17 +13,22 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <stdexcept>
+#include <string>
 
 #include <QByteArray>
 #include <QString>
 
+#include "fault/fault.h"
+
 namespace rl {
 
-// "Unable to write to <path>: <reason>": a write that did not reach the file.
-class SettingsError : public std::runtime_error {
+// A write that did not reach the file: "Unable to write to <path>: <reason>",
+// for people "設定ファイルに書き込めません: <path> (<reason>)".
+class SettingsError : public Fault {
  public:
-  using std::runtime_error::runtime_error;
+  SettingsError(const std::string& path, const std::string& reason)
+      : Fault(FaultKind::Settings, "Unable to write to " + path + ": " + reason,
+              "設定ファイルに書き込めません: " + path + " (" + reason + ")") {}
 };
 
 class IniFile {

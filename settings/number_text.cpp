@@ -70,8 +70,9 @@ std::optional<long> CheckFloatGrammar(std::string_view s) {
   return order;
 }
 
-std::string ErrorText(const QString& text, const char* what) {
-  return "'" + text.toStdString() + "' is not a valid " + what;
+ConversionError NotANumber(const QString& text, const char* what, const char* japanese) {
+  const std::string quoted = "'" + text.toStdString() + "'";
+  return ConversionError(quoted + " is not a valid " + what, quoted + " は正しい" + japanese + "ではありません");
 }
 
 }  // namespace
@@ -185,12 +186,12 @@ std::optional<std::int32_t> TextToInt(const QString& text) {
 
 std::int32_t StrToInt(const QString& text) {
   if (const std::optional<std::int32_t> value = TextToInt(text)) return *value;
-  throw ConversionError(ErrorText(text, "integer value"));
+  throw NotANumber(text, "integer value", "整数値");
 }
 
 double StrToFloat(const QString& text) {
   if (const std::optional<double> value = TextToFloat(text)) return *value;
-  throw ConversionError(ErrorText(text, "floating point value"));
+  throw NotANumber(text, "floating point value", "浮動小数点数値");
 }
 
 }  // namespace rl

@@ -3,16 +3,21 @@
 // always with a period as decimal separator whatever the locale.
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
+#include <string>
 
 #include <QString>
 
+#include "fault/fault.h"
+
 namespace rl {
 
-// A text that an operation needs as a number and that is none.
-class ConversionError : public std::runtime_error {
+// A text that an operation needs as a number and that is none:
+// "'abc' is not a valid floating point value", for people
+// "'abc' は正しい浮動小数点数値ではありません".
+class ConversionError : public Fault {
  public:
-  using std::runtime_error::runtime_error;
+  ConversionError(const std::string& cause, const std::string& userText)
+      : Fault(FaultKind::Usage, cause, userText) {}
 };
 
 // General form with at most 15 significant digits: the value rounded to 15

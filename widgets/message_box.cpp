@@ -1,3 +1,4 @@
+#include "fault/fault.h"
 #include "widgets/message_box.h"
 
 #include <exception>
@@ -44,7 +45,7 @@ bool ReportErrors(const std::function<void()>& handler, QWidget* parent) {
     handler();
     return true;
   } catch (const std::exception& e) {
-    ShowMessage(MessageKind::Error, QString::fromUtf8(e.what()), parent);
+    ShowMessage(MessageKind::Error, QString::fromStdString(userTextOf(e)), parent);
   }
   return false;
 }

@@ -183,7 +183,7 @@ void TIdispf::DrawControlPointMarkers(QPainter& painter) {
     const std::array<QLabel*, 4> targets{Label1, Label2, Label3, Label4};
     for (std::size_t i = 0; i < targets.size(); ++i) targets[i]->setText(labels[i]);
   } catch (const ConversionError& e) {
-    ReportMarkerError(QString::fromUtf8(e.what()));
+    ReportMarkerError(QString::fromStdString(e.userText()));
   }
 }
 

@@ -105,8 +105,9 @@ class ApplicationTest : public QObject {
     const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
     const QStringList shown =
         QString::fromLocal8Bit(limited.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(shown, (QStringList{"Cannot write " + folder.filePath("plan.dxf") + ": " + reason,
-                                 "Unable to write to " + folder.filePath("rastline2.Ini") + ": " + reason}));
+    QCOMPARE(shown, (QStringList{"DXFファイルに書き込めません: " + folder.filePath("plan.dxf") + " (" + reason + ")",
+                                 "設定ファイルに書き込めません: " + folder.filePath("rastline2.Ini") + " (" + reason +
+                                     ")"}));
   }
 };
 

@@ -413,7 +413,8 @@ class MainWindowTest : public QObject {
     w.show();
     QVERIFY(!w.close());
     QVERIFY(w.isVisible());
-    const QString said = "Unable to write to " + path + ": " + QString::fromStdString(std::strerror(reason));
+    const QString said =
+        "設定ファイルに書き込めません: " + path + " (" + QString::fromStdString(std::strerror(reason)) + ")";
     QCOMPARE(messages_, QStringList{said});
     QVERIFY(w.close());
     QVERIFY(!w.isVisible());

@@ -164,6 +164,7 @@ TEST_F(CliProgramTest, FailingSheetsInABatchLeaveNoFileAndTheOthersAreConverted)
     const bool converted = image == "a.png" || image == "c.png";
     EXPECT_EQ(line["status"].toString(), converted ? "converted" : "failed") << image.toStdString();
     EXPECT_EQ(line["error"].isNull(), converted);
+    EXPECT_EQ(line["fault"].toString(), converted ? "" : "image") << image.toStdString();
     EXPECT_EQ(line["output"].toString(), QString(image).replace(".png", ".dxf"));
     if (converted) {
       EXPECT_EQ(line["width"].toInteger(), 200);

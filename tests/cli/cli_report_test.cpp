@@ -31,8 +31,8 @@ TEST(CliReport, ConvertedSheet) {
   o.bytes = 5000000000;  // beyond 32 bits
   o.seconds = 6.23456;
   const QJsonObject j = Parsed(reportLine(o));
-  EXPECT_EQ(j.keys(), QStringList({"bytes", "entities", "error", "height", "image", "output", "seconds",
-                                   "status", "width"}));
+  EXPECT_EQ(j.keys(), QStringList({"bytes", "entities", "error", "fault", "height", "image", "output",
+                                   "seconds", "status", "width"}));
   EXPECT_EQ(j["image"].toString(), o.job.image);
   EXPECT_EQ(j["output"].toString(), o.job.output);
   EXPECT_EQ(j["width"].toInteger(), 14032);
@@ -42,6 +42,7 @@ TEST(CliReport, ConvertedSheet) {
   EXPECT_DOUBLE_EQ(j["seconds"].toDouble(), 6.235);
   EXPECT_EQ(j["status"].toString(), "converted");
   EXPECT_TRUE(j["error"].isNull());
+  EXPECT_TRUE(j["fault"].isNull());
 }
 
 TEST(CliReport, UnknownValuesAreNull) {
@@ -49,12 +50,14 @@ TEST(CliReport, UnknownValuesAreNull) {
     SheetStatus status;
     std::int32_t width;
     const char* error;
+    const char* fault;
     const char* statusText;
   } cases[] = {
-      {SheetStatus::Failed, -1, "読み込めません", "failed"},  // the file could not be read
-      {SheetStatus::Failed, 30, "the file states no resolution", "failed"},
-      {SheetStatus::Interrupted, 30, "stopped", "interrupted"},
-      {SheetStatus::Skipped, -1, "", "skipped"},
+      {SheetStatus::Failed, -1, "読み込めません", "image", "failed"},  // the file could not be read
+      {SheetStatus::Failed, 30, "the file states no resolution", "image", "failed"},
+      {SheetStatus::Failed, 30, "Cannot write a.dxf: No space left on device", "dxf", "failed"},
+      {SheetStatus::Interrupted, 30, "stopped", "", "interrupted"},
+      {SheetStatus::Skipped, -1, "", "", "skipped"},
   };
   for (const auto& c : cases) {
     SheetOutcome o;
@@ -62,7 +65,9 @@ TEST(CliReport, UnknownValuesAreNull) {
     o.status = c.status;
     o.width = o.height = c.width;
     o.error = QString::fromUtf8(c.error);
+    o.fault = QString::fromUtf8(c.fault);
     const QJsonObject j = Parsed(reportLine(o));
+    EXPECT_EQ(j["fault"].toString(), QString::fromUtf8(c.fault));
     EXPECT_EQ(j["status"].toString(), c.statusText);
     EXPECT_EQ(j["width"].isNull(), c.width < 0);
     EXPECT_TRUE(j["entities"].isNull() && j["bytes"].isNull());

@@ -486,7 +486,7 @@ class WindowsTest : public QObject {
     QVERIFY(inputF_->isVisible());
     QVERIFY(!ticked_);
     QCOMPARE(messages_.size(), std::size_t{1});
-    QVERIFY(messages_[0].text.startsWith(QStringLiteral("Unable to write to")));
+    QVERIFY(messages_[0].text.startsWith(QStringLiteral("設定ファイルに書き込めません: ")));
   }
 
   void wheelZoomsFromViewAndTable() {
