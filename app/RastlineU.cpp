@@ -15,15 +15,15 @@
 #include <exception>
 #include <initializer_list>
 
-#include "widgets/app_font.h"
 #include "app/run/app_state.h"
-#include "widgets/file_dialogs.h"
-#include "widgets/message_box.h"
 #include "imaging/kit/imagekit.h"
-#include "settings/file_names.h"
 #include "record/image_record.h"
+#include "settings/file_names.h"
 #include "settings/ini_file.h"
 #include "settings/sections.h"
+#include "widgets/app_font.h"
+#include "widgets/file_dialogs.h"
+#include "widgets/message_box.h"
 
 namespace rl {
 namespace {
@@ -38,7 +38,7 @@ W* Place(W* widget, int left, int top, int width, int height) {
 }
 
 std::optional<QString> ChooseWithDialog(FileDialogKind kind, QWidget* parent) {
-  return RunFileDialog(kind == FileDialogKind::OpenImage ? MakeOpenImageDialog(parent)
+  return runFileDialog(kind == FileDialogKind::OpenImage ? MakeOpenImageDialog(parent)
                                                          : MakeSaveDxfDialog(parent));
 }
 
@@ -61,15 +61,15 @@ TRastlineF::TRastlineF(QString settingsPath, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       settingsPath_(std::move(settingsPath)),
       chooseFile_(ChooseWithDialog) {
-  CreateControls();
+  createControls();
   FormCreate();
 }
 
 TRastlineF::~TRastlineF() { FormDestroy(); }
 
-void TRastlineF::CreateControls() {
+void TRastlineF::createControls() {
   setWindowTitle(QStringLiteral("DXFをイメージに変換する"));
-  setFont(WindowFont());
+  setFont(windowFont());
   setFixedSize(506, 293);
   move(198, 118);
 
@@ -105,11 +105,11 @@ void TRastlineF::CreateControls() {
   setTabOrder(Memo1, Button5);
   setTabOrder(Button5, CheckBox1);
 
-  connect(Button1, &QPushButton::clicked, this, [this] { ReportErrors([this] { Button1Click(); }, this); });
-  connect(Button2, &QPushButton::clicked, this, [this] { ReportErrors([this] { Button2Click(); }, this); });
+  connect(Button1, &QPushButton::clicked, this, [this] { reportErrors([this] { Button1Click(); }, this); });
+  connect(Button2, &QPushButton::clicked, this, [this] { reportErrors([this] { Button2Click(); }, this); });
   connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
   connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
-  connect(Button5, &QPushButton::clicked, this, [this] { ReportErrors([this] { Button5Click(); }, this); });
+  connect(Button5, &QPushButton::clicked, this, [this] { reportErrors([this] { Button5Click(); }, this); });
 }
 
 void TRastlineF::FormCreate() {
@@ -120,21 +120,21 @@ void TRastlineF::FormCreate() {
   Memo1->setPlainText(QStringLiteral("開始"));
 
   const IniFile ini(settingsPath_);
-  Edit2->setText(ini.ReadString(FileSection(), InputNameKey(), QString()));
-  Edit1->setText(ini.ReadString(FileSection(), OutputNameKey(), QString()));
-  CorrectionCoefficients = ReadCoefficients(ini, Edit2->text());
-  CheckBox1->setChecked(ReadCorrectionSwitch(ini, Edit2->text()));
+  Edit2->setText(ini.ReadString(FileSection(), inputNameKey(), QString()));
+  Edit1->setText(ini.ReadString(FileSection(), outputNameKey(), QString()));
+  CorrectionCoefficients = readCoefficients(ini, Edit2->text());
+  CheckBox1->setChecked(readCorrectionSwitch(ini, Edit2->text()));
 }
 
 bool TRastlineF::FormClose(bool report) {
   const auto write = [this] {
     IniFile ini(settingsPath_);
-    ini.WriteString(FileSection(), InputNameKey(), Edit2->text());
-    ini.WriteString(FileSection(), OutputNameKey(), Edit1->text());
-    WriteCoefficients(ini, Edit2->text(), CorrectionCoefficients);
-    WriteCorrectionSwitch(ini, Edit2->text(), CheckBox1->isChecked());
+    ini.WriteString(FileSection(), inputNameKey(), Edit2->text());
+    ini.WriteString(FileSection(), outputNameKey(), Edit1->text());
+    writeCoefficients(ini, Edit2->text(), CorrectionCoefficients);
+    writeCorrectionSwitch(ini, Edit2->text(), CheckBox1->isChecked());
   };
-  if (report) return ReportErrors(write, this);
+  if (report) return reportErrors(write, this);
   try {
     write();
     return true;
@@ -153,12 +153,12 @@ void TRastlineF::FormDestroy() {
 
 void TRastlineF::Button2Click() {
   const std::optional<QString> chosen = chooseFile_(FileDialogKind::OpenImage, this);
-  if (chosen) TakeImageName(*chosen);
+  if (chosen) takeImageName(*chosen);
 }
 
-void TRastlineF::TakeImageName(const QString& name) {
+void TRastlineF::takeImageName(const QString& name) {
   Edit2->setText(name);
-  Edit1->setText(ChangeFileExt(name, QStringLiteral(".dxf")));
+  Edit1->setText(changeFileExt(name, QStringLiteral(".dxf")));
 }
 
 void TRastlineF::Button1Click() {
@@ -175,7 +175,7 @@ void TRastlineF::Button3Click() {
     const QString dxfName = Edit1->text();
     const QString imageName = Edit2->text();
     running_ = true;
-    ReportErrors([&] { RunConversion(imageName, dxfName, correction, *this); }, this);
+    reportErrors([&] { RunConversion(imageName, dxfName, correction, *this); }, this);
     running_ = false;
     Button3->setText(kConvert);
   }
@@ -195,7 +195,7 @@ void TRastlineF::Button5Click() {
   }
   ImageHandle = IKFileLoad(Edit2->text());
   if (ImageHandle == 0) {
-    AppendLog(IKLoadError());
+    appendLog(IKLoadError());
     return;
   }
   const ImageSize size = MeasureImage(ImageHandle);
@@ -237,21 +237,21 @@ void TRastlineF::dropEvent(QDropEvent* event) {
   if (!name) return;
   event->setDropAction(Qt::CopyAction);
   event->accept();
-  TakeImageName(*name);
+  takeImageName(*name);
 }
 
-void TRastlineF::AppendLog(const QString& line) { Memo1->appendPlainText(line); }
+void TRastlineF::appendLog(const QString& line) { Memo1->appendPlainText(line); }
 
-bool TRastlineF::KeepRunning() const { return ConversionBusy; }
+bool TRastlineF::keepRunning() const { return ConversionBusy; }
 
 void TRastlineF::ProcessMessages() { QCoreApplication::processEvents(); }
 
 ReadingOptions TRastlineF::Reading() const {
-  return ReadReadingOptions(IniFile(settingsPath_), Edit2->text());
+  return readReadingOptions(IniFile(settingsPath_), Edit2->text());
 }
 
-void TRastlineF::ShowUnsupportedFile() {
-  ShowMessage(MessageKind::Information, QStringLiteral("未サポートのファイルです"), this);
+void TRastlineF::showUnsupportedFile() {
+  showMessage(MessageKind::Information, QStringLiteral("未サポートのファイルです"), this);
 }
 
 }  // namespace rl

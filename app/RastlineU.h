@@ -8,11 +8,10 @@
 // way runs to its end, and the program ends once it has returned. When the
 // settings cannot be written the user is told once and the window stays; the
 // next close ends the program all the same.
-#include <functional>
-#include <optional>
-
 #include <QString>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 #include "app/run/conversion_run.h"
 
@@ -40,12 +39,12 @@ class TRastlineF : public QWidget, private ConversionHost {
 
   // The calibration window's opening, called by the settings button once the
   // image is loaded and measured.
-  void SetCalibrationOpener(std::function<void()> open) { openCalibration_ = std::move(open); }
+  void setCalibrationOpener(std::function<void()> open) { openCalibration_ = std::move(open); }
   // Replaces the file dialogs (tests).
-  void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+  void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
 
   const QString& SettingsPath() const { return settingsPath_; }
-  bool Running() const { return running_; }
+  bool running() const { return running_; }
 
   QLabel* Label1;
   QLabel* Label2;
@@ -76,19 +75,19 @@ class TRastlineF : public QWidget, private ConversionHost {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  void CreateControls();
+  void createControls();
   void FormCreate();
   // Writes the settings; false when that failed, which the error box shows
   // when report is set.
   bool FormClose(bool report);
   void FormDestroy();
   // The image name, and the DXF name proposed from it.
-  void TakeImageName(const QString& name);
+  void takeImageName(const QString& name);
 
-  void AppendLog(const QString& line) override;
-  bool KeepRunning() const override;
+  void appendLog(const QString& line) override;
+  bool keepRunning() const override;
   void ProcessMessages() override;
-  void ShowUnsupportedFile() override;
+  void showUnsupportedFile() override;
   // The image's reading options as stored in the settings file.
   ReadingOptions Reading() const override;
 

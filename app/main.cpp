@@ -1,6 +1,6 @@
 #include "app/application.h"
-#include "cli/cli_main.h"
 #include "app/program_windows.h"
+#include "cli/cli_main.h"
 #include "settings/file_names.h"
 
 int main(int argc, char** argv) {
@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
   // no QGuiApplication may be made before it.
   if (argc > 1) return rl::runCommandLine(argc, argv);
   rl::RastlineApplication app(argc, argv);
-  rl::ProgramWindows windows(rl::SettingsPathFor(QCoreApplication::applicationFilePath()));
+  rl::ProgramWindows windows(rl::settingsPathFor(QCoreApplication::applicationFilePath()));
   windows.main.show();
   return app.exec();
 }

@@ -8,12 +8,11 @@ namespace rl {
 ProgramWindows::ProgramWindows(const QString& settingsPath)
     : main(settingsPath),
       calibration(
-          settingsPath, [this] { return main.Edit2->text(); },
-          [this] { main.CheckBox1->setChecked(true); }),
+          settingsPath, [this] { return main.Edit2->text(); }, [this] { main.CheckBox1->setChecked(true); }),
       entry(calibration) {
   Idispf = &calibration;
   InputF = &entry;
-  main.SetCalibrationOpener([this] { calibration.OpenOnImage(); });
+  main.setCalibrationOpener([this] { calibration.openOnImage(); });
 }
 
 ProgramWindows::~ProgramWindows() {

@@ -17,9 +17,9 @@
 
 #include "app/run/app_state.h"
 #include "app/run/conversion_run.h"
-#include "ink/ink_rows.h"
 #include "imaging/kit/imagekit.h"
 #include "imaging/read_ahead.h"
+#include "ink/ink_rows.h"
 
 namespace {
 
@@ -37,10 +37,10 @@ double PeakMiB() {
 
 class QuietHost : public rl::ConversionHost {
  public:
-  void AppendLog(const QString&) override {}
-  bool KeepRunning() const override { return true; }
+  void appendLog(const QString&) override {}
+  bool keepRunning() const override { return true; }
   void ProcessMessages() override { QCoreApplication::processEvents(); }
-  void ShowUnsupportedFile() override {}
+  void showUnsupportedFile() override {}
 };
 
 }  // namespace
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     rl::RunConversion(image, QString::fromLocal8Bit(argv[3]), false, host);
     const double seconds = Seconds(start);
     std::printf("convert_s=%.3f dxf_bytes=%lld peak_mib=%.1f baseline_mib=%.1f\n", seconds,
-                static_cast<long long>(QFileInfo(rl::DxfOutputName(QString::fromLocal8Bit(argv[3]))).size()),
+                static_cast<long long>(QFileInfo(rl::dxfOutputName(QString::fromLocal8Bit(argv[3]))).size()),
                 PeakMiB(), baseline);
     return 0;
   }
@@ -82,11 +82,12 @@ int main(int argc, char** argv) {
       std::vector<std::uint8_t> row(static_cast<std::size_t>(rl::rowBytes(info)));
       for (std::int32_t y = 0; y < info.height; ++y) source->readRow(row.data());
       const double decode = Seconds(start);
-      std::printf("decode_s=%.3f width=%d height=%d mpixel_per_s=%.0f peak_mib=%.1f baseline_mib=%.1f\n", decode,
-                  info.width, info.height, pixels / decode / 1e6, PeakMiB(), baseline);
+      std::printf("decode_s=%.3f width=%d height=%d mpixel_per_s=%.0f peak_mib=%.1f baseline_mib=%.1f\n",
+                  decode, info.width, info.height, pixels / decode / 1e6, PeakMiB(), baseline);
       return 0;
     }
-    const std::unique_ptr<rl::InkRows> ink = rl::thresholdInk(rl::readAhead(std::move(source)), rl::WhiteRule{});
+    const std::unique_ptr<rl::InkRows> ink =
+        rl::thresholdInk(rl::readAhead(std::move(source)), rl::WhiteRule{});
     std::vector<rl::PixelRun> runs;
     long long count = 0;
     for (std::int32_t y = 0; y < info.height; ++y) {

@@ -66,7 +66,7 @@ Rate EntitiesPerSecond(const std::string& path, const std::vector<Line>& lines) 
   file.WriteDxfPrologue();
   for (const Line& l : lines) file.WriteDxfLine("0", l.x1, l.y1, l.x2, l.y2);
   file.WriteDxfEpilogue();
-  file.Close();
+  file.close();
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   const double n = static_cast<double>(lines.size());
   return {n / elapsed.count(), n / (ThreadCpuSeconds() - cpu_start)};
@@ -74,8 +74,7 @@ Rate EntitiesPerSecond(const std::string& path, const std::vector<Line>& lines) 
 
 void Report(const char* what, const char* where, Rate best, std::uintmax_t bytes) {
   std::cout << what << " -> " << where << ": " << static_cast<long long>(best.wall / 1000.0)
-            << " k entities/s wall, " << static_cast<long long>(best.cpu / 1000.0)
-            << " k entities/s CPU";
+            << " k entities/s wall, " << static_cast<long long>(best.cpu / 1000.0) << " k entities/s CPU";
   if (bytes != 0) std::cout << " (" << bytes / (1024 * 1024) << " MiB file)";
   std::cout << '\n';
 }
@@ -92,8 +91,7 @@ int main(int argc, char** argv) {
     const char* name;
     std::vector<Line> lines;
   };
-  const Set sets[] = {{"whole-pixel", WholePixelLines(count)},
-                      {"arbitrary  ", ArbitraryLines(count)}};
+  const Set sets[] = {{"whole-pixel", WholePixelLines(count)}, {"arbitrary  ", ArbitraryLines(count)}};
   constexpr int kRepeats = 3;
   for (const Set& set : sets) {
     for (const std::string& target : {disk_file, std::string("/dev/null")}) {

@@ -1,15 +1,14 @@
 // Times the imaging layer on a large scan (made by make_a0_scan): decoding,
 // the row-run scan, and repaints of a 569 × 569 view at several zooms,
 // including a wheel-notch sequence as the calibration view makes it.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <vector>
-
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 
 #include "imaging/kit/imagekit.h"
 
@@ -74,7 +73,8 @@ int main(int argc, char** argv) {
   const rl::ImageSize size = rl::MeasureImage(handle);
   rl::IKImageInfo info;
   rl::IKGetImageType(handle, info);
-  std::printf("image %d x %d, %d bit, decode %.0f ms\n", size.width, size.height, info.bitsPerPixel, decodeMs);
+  std::printf("image %d x %d, %d bit, decode %.0f ms\n", size.width, size.height, info.bitsPerPixel,
+              decodeMs);
 
   QImage view(kView, kView, QImage::Format_RGB32);
   const rl::IKRect fitted{0, 0, kView, kView};
@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
   const rl::IKRect oneToOne{cx - size.height / 2, cx - size.height / 2, cx - size.height / 2 + size.height,
                             cx - size.height / 2 + size.height};
   reportRepaint("1:1, centre", handle, oneToOne, view);
-  const rl::IKRect half{cx - size.height / 4, cx - size.height / 4, cx + size.height / 4, cx + size.height / 4};
+  const rl::IKRect half{cx - size.height / 4, cx - size.height / 4, cx + size.height / 4,
+                        cx + size.height / 4};
   reportRepaint("1:2 (two pixels per view px)", handle, half, view);
   const long long far = 100LL * size.height;
   const rl::IKRect farIn{static_cast<int>(cx - far / 2), static_cast<int>(cx - far / 2),
@@ -107,7 +108,8 @@ int main(int argc, char** argv) {
     worst = std::max(worst, t);
     total += t;
   }
-  std::printf("wheel sequence, %d notches in then out: mean %.2f ms, worst %.2f ms\n", notches, total / notches, worst);
+  std::printf("wheel sequence, %d notches in then out: mean %.2f ms, worst %.2f ms\n", notches,
+              total / notches, worst);
 
   rl::IKFreeMemory(handle);
   rl::IKUnloadLibrary();

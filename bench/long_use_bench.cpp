@@ -53,10 +53,10 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 // Counts the runs that reached their end.
 class QuietHost : public rl::ConversionHost {
  public:
-  void AppendLog(const QString& line) override { finished += line == QStringLiteral("終了"); }
-  bool KeepRunning() const override { return true; }
+  void appendLog(const QString& line) override { finished += line == QStringLiteral("終了"); }
+  bool keepRunning() const override { return true; }
   void ProcessMessages() override { QCoreApplication::processEvents(); }
-  void ShowUnsupportedFile() override {}
+  void showUnsupportedFile() override {}
 
   int finished = 0;
 };
@@ -168,8 +168,9 @@ Figures ZoomAndPan(const QString& image, const QString& settings, int steps) {
   const rl::ImageSize size = rl::MeasureImage(rl::ImageHandle);
   rl::ImageWidth = size.width;
   rl::ImageHeight = size.height;
-  rl::TIdispf window(settings, [] { return QStringLiteral("bilevel.png"); }, [] {});
-  window.OpenOnImage();
+  rl::TIdispf window(
+      settings, [] { return QStringLiteral("bilevel.png"); }, [] {});
+  window.openOnImage();
   QCoreApplication::processEvents();
   Figures figures;
   const int warmup = steps / 20;
@@ -200,7 +201,8 @@ int main(int argc, char** argv) {
   if (images.empty()) return 2;
   std::printf("start: rss_mib=%.1f\n", ResidentMiB());
 
-  const bool conversionsFlat = Report("conversions", Conversions(images, dir.filePath("out.dxf"), conversions));
+  const bool conversionsFlat =
+      Report("conversions", Conversions(images, dir.filePath("out.dxf"), conversions));
   const bool viewFlat = Report("zoom_and_pan", ZoomAndPan(images[1], dir.filePath("Rastline2.Ini"), steps));
   rl::IKUnloadLibrary();
   std::printf("peak_rss_mib=%.1f\n", PeakMiB());

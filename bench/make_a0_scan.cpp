@@ -42,16 +42,20 @@ class Sheet {
       const double t = double(i) / steps;
       const double x = x0 + t * (x1 - x0);
       const double y = y0 + t * (y1 - y0);
-      if (width <= 1.5) set(int(x), int(y));
-      else disc(x, y, width / 2);
+      if (width <= 1.5)
+        set(int(x), int(y));
+      else
+        disc(x, y, width / 2);
     }
   }
   void circle(double cx, double cy, double r, double width) {
     const int steps = std::max(16, int(2 * M_PI * r));
     for (int i = 0; i < steps; ++i) {
       const double a = 2 * M_PI * i / steps;
-      if (width <= 1.5) set(int(cx + r * std::cos(a)), int(cy + r * std::sin(a)));
-      else disc(cx + r * std::cos(a), cy + r * std::sin(a), width / 2);
+      if (width <= 1.5)
+        set(int(cx + r * std::cos(a)), int(cy + r * std::sin(a)));
+      else
+        disc(cx + r * std::cos(a), cy + r * std::sin(a), width / 2);
     }
   }
   double inkShare() const {
@@ -82,9 +86,12 @@ void draw(Sheet& s) {
     const double width = std::vector<double>{1, 1, 2, 2, 3, 4, 6, 8}[rng() % 8];
     const double x0 = uniform(400, kWidth - 400);
     const double y0 = uniform(400, kHeight - 400);
-    if (rng() % 3 == 0) s.line(x0, y0, uniform(400, kWidth - 400), uniform(400, kHeight - 400), width);
-    else if (rng() % 2) s.line(x0, y0, std::min(kWidth - 400.0, x0 + uniform(200, 6000)), y0, width);
-    else s.line(x0, y0, x0, std::min(kHeight - 400.0, y0 + uniform(200, 6000)), width);
+    if (rng() % 3 == 0)
+      s.line(x0, y0, uniform(400, kWidth - 400), uniform(400, kHeight - 400), width);
+    else if (rng() % 2)
+      s.line(x0, y0, std::min(kWidth - 400.0, x0 + uniform(200, 6000)), y0, width);
+    else
+      s.line(x0, y0, x0, std::min(kHeight - 400.0, y0 + uniform(200, 6000)), width);
   }
   for (int i = 0; i < 250; ++i)
     s.circle(uniform(600, kWidth - 600), uniform(600, kHeight - 600), uniform(20, 1500), 1 + rng() % 4);
@@ -110,9 +117,11 @@ void draw(Sheet& s) {
     const int y = int(uniform(500, kHeight - 1500));
     const int w = int(uniform(100, 1000));
     const int h = int(uniform(100, 1000));
-    if (rng() % 2) s.rect(x, y, x + w, y + h);
+    if (rng() % 2)
+      s.rect(x, y, x + w, y + h);
     else
-      for (int d = 0; d < w + h; d += 24) s.line(x + std::max(0, d - h), y + std::min(d, h), x + std::min(d, w), y + std::max(0, d - w), 3);
+      for (int d = 0; d < w + h; d += 24)
+        s.line(x + std::max(0, d - h), y + std::min(d, h), x + std::min(d, w), y + std::max(0, d - w), 3);
   }
   for (int i = 0; i < 300000; ++i) s.set(int(rng() % kWidth), int(rng() % kHeight));
 }

@@ -5,26 +5,26 @@
 
 namespace rl {
 
-CoefficientTexts LoadCalibrationSettings(const QString& settingsPath, const QString& imageName,
+CoefficientTexts loadCalibrationSettings(const QString& settingsPath, const QString& imageName,
                                          ControlPointTable& table) {
   CoefficientTexts texts;
   {
     const IniFile ini(settingsPath);
-    texts = ReadCoefficientTexts(ini, imageName);
+    texts = readCoefficientTexts(ini, imageName);
   }
   const IniFile ini(settingsPath);
-  table.LoadPoints(ini, imageName);
+  table.loadPoints(ini, imageName);
   return texts;
 }
 
-void StoreCalibrationSettings(const QString& settingsPath, const QString& imageName,
+void storeCalibrationSettings(const QString& settingsPath, const QString& imageName,
                               const ControlPointTable& table, const CoefficientTexts& texts) {
   {
     IniFile ini(settingsPath);
     table.SavePoints(ini, imageName);
   }
   IniFile ini(settingsPath);
-  WriteCoefficientTexts(ini, imageName, texts);
+  writeCoefficientTexts(ini, imageName, texts);
 }
 
 }  // namespace rl

@@ -3,9 +3,8 @@
 // its close, over what record/image_record.h reads and writes.
 // Each access opens the settings file for itself; writes throw SettingsError,
 // which stops the sequence at the failing key.
-#include <array>
-
 #include <QString>
+#include <array>
 
 #include "record/image_record.h"
 
@@ -16,13 +15,13 @@ class IniFile;
 
 // Window creation: the coefficient texts (first access), then the points into
 // table (second access). Returns the texts for eA..eH.
-CoefficientTexts LoadCalibrationSettings(const QString& settingsPath, const QString& imageName,
+CoefficientTexts loadCalibrationSettings(const QString& settingsPath, const QString& imageName,
                                          ControlPointTable& table);
 
 // Window close: SavePoints (first access), then the coefficient texts (second
 // access). The window then ticks the main window's correction switch and hides
 // the entry dialog; when this throws, it does neither and stays open.
-void StoreCalibrationSettings(const QString& settingsPath, const QString& imageName,
+void storeCalibrationSettings(const QString& settingsPath, const QString& imageName,
                               const ControlPointTable& table, const CoefficientTexts& texts);
 
 }  // namespace rl

@@ -25,7 +25,7 @@ std::int64_t RoundClamped(double value) {
 
 }  // namespace
 
-ViewLabels LabelsOf(const ViewRectangle& rect) {
+ViewLabels labelsOf(const ViewRectangle& rect) {
   return {QString::number(rect.Left), QString::number(rect.Right), QString::number(rect.Top),
           QString::number(rect.Bottom)};
 }
@@ -34,56 +34,56 @@ CalibrationView::CalibrationView(std::int32_t paintWidth, std::int32_t paintHeig
     : paintWidth_(paintWidth),
       paintHeight_(paintHeight),
       viewRect_{0, 0, paintWidth, paintHeight},
-      overviewRect_{0, 0, DefaultOverviewSize, DefaultOverviewSize} {}
+      overviewRect_{0, 0, kDefaultOverviewSize, kDefaultOverviewSize} {}
 
-void CalibrationView::SetImageSize(std::int32_t width, std::int32_t height) {
+void CalibrationView::setImageSize(std::int32_t width, std::int32_t height) {
   imageWidth_ = width;
   imageHeight_ = height;
 }
 
-void CalibrationView::ResetViewRect(std::int32_t paintWidth, std::int32_t paintHeight) {
+void CalibrationView::resetViewRect(std::int32_t paintWidth, std::int32_t paintHeight) {
   paintWidth_ = paintWidth;
   paintHeight_ = paintHeight;
   viewRect_ = {0, 0, paintWidth, paintHeight};
 }
 
-void CalibrationView::ResetOverviewRect(std::int32_t width, std::int32_t height) {
+void CalibrationView::resetOverviewRect(std::int32_t width, std::int32_t height) {
   overviewRect_ = {0, 0, width, height};
 }
 
-bool CalibrationView::WheelNotch(ZoomDirection direction) {
+bool CalibrationView::wheelNotch(ZoomDirection direction) {
   if (viewBusy_) return false;
-  return ZoomStep(viewRect_, direction);
+  return zoomStep(viewRect_, direction);
 }
 
-void CalibrationView::LeftPress(std::int32_t x, std::int32_t y, bool imageLoaded) {
+void CalibrationView::leftPress(std::int32_t x, std::int32_t y, bool imageLoaded) {
   viewBusy_ = true;
   dragStartX_ = x;
   dragStartY_ = y;
   dragging_ = true;
   leftHeld_ = true;
   if (imageLoaded) {
-    if (const auto moved = OverviewAfterPress(mapping_, viewRect_, imageWidth_, x, y)) {
+    if (const auto moved = overviewAfterPress(mapping_, viewRect_, imageWidth_, x, y)) {
       overviewRect_ = *moved;
     }
   }
 }
 
-std::optional<DragOffset> CalibrationView::MouseMove(std::int32_t x, std::int32_t y) const {
+std::optional<DragOffset> CalibrationView::mouseMove(std::int32_t x, std::int32_t y) const {
   if (!dragging_) return std::nullopt;
   return DragOffset{Offset(x, dragStartX_), Offset(y, dragStartY_)};
 }
 
-bool CalibrationView::Release(MouseButton button, std::int32_t x, std::int32_t y) {
+bool CalibrationView::release(MouseButton button, std::int32_t x, std::int32_t y) {
   dragging_ = false;
   viewBusy_ = false;
   if (button != MouseButton::Left || !leftHeld_) return false;
   leftHeld_ = false;
-  viewRect_ = ShiftRect(viewRect_, std::int64_t{x} - dragStartX_, std::int64_t{y} - dragStartY_);
+  viewRect_ = shiftRect(viewRect_, std::int64_t{x} - dragStartX_, std::int64_t{y} - dragStartY_);
   return true;
 }
 
-CalibrationView::Pick CalibrationView::RightPress(std::int32_t x, std::int32_t y,
+CalibrationView::Pick CalibrationView::rightPress(std::int32_t x, std::int32_t y,
                                                   const ControlPointTable& table) {
   viewBusy_ = true;
   mapping_ = UpdateViewMapping(viewRect_, imageWidth_, imageHeight_);
@@ -91,31 +91,30 @@ CalibrationView::Pick CalibrationView::RightPress(std::int32_t x, std::int32_t y
   const std::int64_t ix = RoundClamped(f.x);
   const std::int64_t iy = RoundClamped(f.y);
   if (const auto row = table.FindPointNear(ix, iy, mapping_.ViewScale)) {
-    return {table.EntryForRow(*row), true};
+    return {table.entryForRow(*row), true};
   }
-  return {table.EntryForNewPoint(ix, iy), false};
+  return {table.entryForNewPoint(ix, iy), false};
 }
 
-ViewLabels CalibrationView::PaintMarkers(const ControlPointTable& table,
+ViewLabels CalibrationView::paintMarkers(const ControlPointTable& table,
                                          const std::function<void(const ViewRectangle&)>& draw) {
   mapping_ = UpdateViewMapping(viewRect_, imageWidth_, imageHeight_);
-  const bool defined = IsDefined(mapping_);
+  const bool defined = isDefined(mapping_);
   const std::int32_t count = table.PointCount();
   for (std::int32_t r = 1; r <= count; ++r) {
     const auto [ix, iy] = table.PointPosition(r);
     if (!defined) continue;
-    if (const auto box = MarkerBox(ImageToView(mapping_, viewRect_, ix, iy))) draw(*box);
+    if (const auto box = markerBox(ImageToView(mapping_, viewRect_, ix, iy))) draw(*box);
   }
-  return LabelsOf(viewRect_);
+  return labelsOf(viewRect_);
 }
 
 std::optional<ViewRectangle> CalibrationView::BringPointIntoView(std::int32_t ix, std::int32_t iy) {
   mapping_ = UpdateViewMapping(viewRect_, imageWidth_, imageHeight_);
-  const auto brought =
-      rl::BringPointIntoView(mapping_, viewRect_, paintWidth_, paintHeight_, ix, iy);
+  const auto brought = rl::BringPointIntoView(mapping_, viewRect_, paintWidth_, paintHeight_, ix, iy);
   if (!brought) return std::nullopt;
   viewRect_ = brought->rect;
-  return HighlightBox(brought->highlight);
+  return highlightBox(brought->highlight);
 }
 
 }  // namespace rl

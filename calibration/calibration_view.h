@@ -3,12 +3,11 @@
 // event-level operations its window calls: the window maps each Qt event to one
 // call and draws what the call returns (snapshot, markers, highlight, labels).
 // No widgets here; the image itself is drawn by the window into ViewRect().
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
-
-#include <QString>
 
 #include "calibration/point_table.h"
 #include "calibration/view_mapping.h"
@@ -26,13 +25,12 @@ struct DragOffset {
 // The four label read-outs in the order Label1..Label4: Left, Right, Top, Bottom.
 using ViewLabels = std::array<QString, 4>;
 
-inline constexpr std::int32_t DefaultPaintSize = 569;     // PaintBox1 is square
-inline constexpr std::int32_t DefaultOverviewSize = 151;  // PaintBox2 is square
+inline constexpr std::int32_t kDefaultPaintSize = 569;     // PaintBox1 is square
+inline constexpr std::int32_t kDefaultOverviewSize = 151;  // PaintBox2 is square
 
 class CalibrationView {
  public:
-  CalibrationView(std::int32_t paintWidth = DefaultPaintSize,
-                  std::int32_t paintHeight = DefaultPaintSize);
+  CalibrationView(std::int32_t paintWidth = kDefaultPaintSize, std::int32_t paintHeight = kDefaultPaintSize);
 
   const ViewRectangle& ViewRect() const { return viewRect_; }
   const ViewRectangle& OverviewRect() const { return overviewRect_; }
@@ -48,28 +46,28 @@ class CalibrationView {
 
   // Settings button: the size of the image just opened (0 x 0 allowed: the view
   // then draws no markers and never moves to show a point).
-  void SetImageSize(std::int32_t width, std::int32_t height);
+  void setImageSize(std::int32_t width, std::int32_t height);
   // Settings button and "全体図面": the whole paint box, which becomes the size
   // later operations use for centring.
-  void ResetViewRect(std::int32_t paintWidth, std::int32_t paintHeight);
+  void resetViewRect(std::int32_t paintWidth, std::int32_t paintHeight);
   // Window creation: the whole overview box.
-  void ResetOverviewRect(std::int32_t width, std::int32_t height);
+  void resetOverviewRect(std::int32_t width, std::int32_t height);
 
   // One wheel notch. Returns true when the window must repaint the view now;
   // false (nothing changed) while ViewBusy or when the step would leave 32 bits.
-  bool WheelNotch(ZoomDirection direction);
+  bool wheelNotch(ZoomDirection direction);
 
   // Left press in the view: ViewBusy, drag start, Dragging; with an image
   // loaded, the overview rectangle follows the pressed image position (not
   // repainted: it shows at the overview's next paint). The window takes the
   // drag snapshot.
-  void LeftPress(std::int32_t x, std::int32_t y, bool imageLoaded);
+  void leftPress(std::int32_t x, std::int32_t y, bool imageLoaded);
   // While dragging, where to draw the snapshot; nullopt otherwise.
-  std::optional<DragOffset> MouseMove(std::int32_t x, std::int32_t y) const;
+  std::optional<DragOffset> mouseMove(std::int32_t x, std::int32_t y) const;
   // Any button released over the view: ends the preview and ViewBusy. Returns
   // true for the release of a left press: the view has been shifted by the drag
   // and the window frees the snapshot and repaints.
-  bool Release(MouseButton button, std::int32_t x, std::int32_t y);
+  bool release(MouseButton button, std::int32_t x, std::int32_t y);
 
   // Right press in the view: ViewBusy, the mapping recomputed, the point near
   // the rounded image position looked up. Returns the dialog's new content and
@@ -80,14 +78,14 @@ class CalibrationView {
     EntryFields fields;
     bool showDialog = false;
   };
-  Pick RightPress(std::int32_t x, std::int32_t y, const ControlPointTable& table);
+  Pick rightPress(std::int32_t x, std::int32_t y, const ControlPointTable& table);
 
   // Paint of the view, after the image was drawn: recomputes the mapping and
   // hands each point's marker box to draw, rows 1..PointCount() in order.
   // Throws ConversionError at the first IX/IY cell that is no integer (the
   // markers before it are drawn, the labels not updated). Returns the label
   // texts. With an undefined mapping (0 x 0 image) no marker is drawn.
-  ViewLabels PaintMarkers(const ControlPointTable& table,
+  ViewLabels paintMarkers(const ControlPointTable& table,
                           const std::function<void(const ViewRectangle&)>& draw);
 
   // Table double-click, after the row's IX/IY were converted: pans the view if
@@ -113,6 +111,6 @@ class CalibrationView {
 };
 
 // Decimal text of a label value.
-ViewLabels LabelsOf(const ViewRectangle& rect);
+ViewLabels labelsOf(const ViewRectangle& rect);
 
 }  // namespace rl

@@ -24,7 +24,7 @@ bool IsBlank(const QString& cell) {
 }
 
 QString Fixed(double value, int width, int decimals) {
-  return QString::fromStdString(FormatFixed(value, width, decimals));
+  return QString::fromStdString(formatFixed(value, width, decimals));
 }
 
 void SetEntry(int row, int column, double value) {
@@ -54,10 +54,10 @@ void BuildSystem(const std::vector<PointRowText>& rows) {
     const PointRowText& row = rows[i];
     if (IsBlank(row.no)) continue;
     // Every used row is converted, so a bad cell is reported whatever its place.
-    const double x = StrToFloat(row.ix);
-    const double y = StrToFloat(row.iy);
-    const double wx = StrToFloat(row.wx);
-    const double wy = StrToFloat(row.wy);
+    const double x = strToFloat(row.ix);
+    const double y = strToFloat(row.iy);
+    const double wx = strToFloat(row.wx);
+    const double wy = strToFloat(row.wy);
     const std::size_t r = i + 1;
     // The solve reads the first eight equations only; later points that
     // would not fit the storage are left out.
@@ -68,10 +68,10 @@ void BuildSystem(const std::vector<PointRowText>& rows) {
 }
 
 PointResidual EvaluatePoint(const std::array<double, kUnknowns>& c, const PointRowText& row) {
-  const double x = StrToFloat(row.ix);
-  const double y = StrToFloat(row.iy);
-  const double wx = StrToFloat(row.wx);
-  const double wy = StrToFloat(row.wy);
+  const double x = strToFloat(row.ix);
+  const double y = strToFloat(row.iy);
+  const double wx = strToFloat(row.wx);
+  const double wy = strToFloat(row.wy);
   const Vec2 world = Correction::bilinear(c).map({x, y});
   const double bigX = world.x;
   const double bigY = world.y;
@@ -83,7 +83,7 @@ PointResidual EvaluatePoint(const std::array<double, kUnknowns>& c, const PointR
 
 }  // namespace
 
-CorrectionResult ComputeCorrection(const std::vector<PointRowText>& rows) {
+CorrectionResult computeCorrection(const std::vector<PointRowText>& rows) {
   BuildSystem(rows);
   SystemSize = kUnknowns;
   SolveSystem(SystemSize, SystemMatrix, SystemRhs, SystemSolution, SolveStatus);

@@ -4,11 +4,10 @@
 //   X = A*x + B*y + C*x*y + D,  Y = E*x + F*y + G*x*y + H
 // from the first four control points through the shared linear system, and
 // evaluates every point against the result. No widgets are touched here.
+#include <QString>
 #include <array>
 #include <optional>
 #include <vector>
-
-#include <QString>
 
 #include "linalg/partpivt.h"
 
@@ -44,6 +43,6 @@ struct CorrectionResult {
 // Throws ConversionError (settings/number_text.h) when an IX, IY, WX or WY
 // cell of a used row is no number, an empty one included; nothing is returned
 // then, so the caller has nothing to apply.
-CorrectionResult ComputeCorrection(const std::vector<PointRowText>& rows);
+CorrectionResult computeCorrection(const std::vector<PointRowText>& rows);
 
 }  // namespace rl

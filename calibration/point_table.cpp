@@ -42,25 +42,24 @@ QString PointRecord(const QString& ix, const QString& iy, const QString& wx, con
   return ix + u',' + iy + u',' + wx + u',' + wy;
 }
 
-ControlPointTable::ControlPointTable() : rows_(InitialRowCount) {
-  rows_[0] = {QStringLiteral("No."), QStringLiteral("IX"), QStringLiteral("IY"),
-              QStringLiteral("WX"),  QStringLiteral("WY"), QStringLiteral("誤差"),
-              QStringLiteral("XX"),  QStringLiteral("YY")};
+ControlPointTable::ControlPointTable() : rows_(kInitialRowCount) {
+  rows_[0] = {QStringLiteral("No."), QStringLiteral("IX"),   QStringLiteral("IY"), QStringLiteral("WX"),
+              QStringLiteral("WY"),  QStringLiteral("誤差"), QStringLiteral("XX"), QStringLiteral("YY")};
 }
 
-QString ControlPointTable::Cell(std::int32_t row, Column column) const {
-  if (!ValidRow(row)) return {};
+QString ControlPointTable::cell(std::int32_t row, Column column) const {
+  if (!validRow(row)) return {};
   return rows_[static_cast<std::size_t>(row)][Index(column)];
 }
 
-void ControlPointTable::SetCell(std::int32_t row, Column column, const QString& text) {
-  if (!ValidRow(row)) return;
+void ControlPointTable::setCell(std::int32_t row, Column column, const QString& text) {
+  if (!validRow(row)) return;
   rows_[static_cast<std::size_t>(row)][Index(column)] = text;
 }
 
 std::pair<std::int32_t, std::int32_t> ControlPointTable::PointPosition(std::int32_t row) const {
-  const std::int32_t ix = StrToInt(Cell(row, Column::IX));
-  const std::int32_t iy = StrToInt(Cell(row, Column::IY));
+  const std::int32_t ix = StrToInt(cell(row, Column::IX));
+  const std::int32_t iy = StrToInt(cell(row, Column::IY));
   return {ix, iy};
 }
 
@@ -77,32 +76,30 @@ std::optional<std::int32_t> ControlPointTable::FindPointNear(std::int64_t x, std
   return std::nullopt;
 }
 
-EntryFields ControlPointTable::EntryForRow(std::int32_t row) const {
-  return {Cell(row, Column::No), Cell(row, Column::IX), Cell(row, Column::IY),
-          Cell(row, Column::WX), Cell(row, Column::WY)};
+EntryFields ControlPointTable::entryForRow(std::int32_t row) const {
+  return {cell(row, Column::No), cell(row, Column::IX), cell(row, Column::IY), cell(row, Column::WX),
+          cell(row, Column::WY)};
 }
 
-EntryFields ControlPointTable::EntryForNewPoint(std::int64_t ix, std::int64_t iy) const {
+EntryFields ControlPointTable::entryForNewPoint(std::int64_t ix, std::int64_t iy) const {
   return {KeyOf(std::int64_t{pointCount_} + 1), QString::number(ix), QString::number(iy), {}, {}};
 }
 
 std::int32_t ControlPointTable::RowFromTitle(const QString& title) { return StrToInt(title); }
 
-void ControlPointTable::SetRowCount(std::int32_t count) {
-  rows_.resize(static_cast<std::size_t>(count));
+void ControlPointTable::setRowCount(std::int32_t count) { rows_.resize(static_cast<std::size_t>(count)); }
+
+void ControlPointTable::applyRowCountRule() {
+  if (pointCount_ >= kInitialRowCount) setRowCount(pointCount_ + 1);
 }
 
-void ControlPointTable::ApplyRowCountRule() {
-  if (pointCount_ >= InitialRowCount) SetRowCount(pointCount_ + 1);
-}
-
-void ControlPointTable::LoadPoints(const IniFile& ini, const QString& imageName) {
+void ControlPointTable::loadPoints(const IniFile& ini, const QString& imageName) {
   *this = ControlPointTable{};
   for (auto& numbered : ReadPointRecords(ini, imageName)) {
     QString& record = numbered.second;
     if (IsBlank(record)) continue;
     ++pointCount_;
-    ApplyRowCountRule();
+    applyRowCountRule();
     Row& row = rows_[static_cast<std::size_t>(pointCount_)];
     row[Index(Column::No)] = KeyOf(pointCount_);
     for (const Column c : kPointColumns) SplitField(record, row[Index(c)]);
@@ -116,7 +113,7 @@ std::optional<std::int32_t> ControlPointTable::Register(IniFile& ini, const QStr
   // A row number left over from before a clear or a deletion must not open a gap.
   if (r > pointCount_) r = pointCount_ + 1;
   pointCount_ = std::max(pointCount_, r);
-  ApplyRowCountRule();
+  applyRowCountRule();
 
   Row& row = rows_[static_cast<std::size_t>(r)];
   row[Index(Column::No)] = KeyOf(r);
@@ -125,12 +122,12 @@ std::optional<std::int32_t> ControlPointTable::Register(IniFile& ini, const QStr
   row[Index(Column::WX)] = fields.outX;
   row[Index(Column::WY)] = fields.outY;
 
-  WritePointCount(ini, imageName, pointCount_);
-  WritePointRecord(ini, imageName, r, PointRecord(fields.inX, fields.inY, fields.outX, fields.outY));
+  writePointCount(ini, imageName, pointCount_);
+  writePointRecord(ini, imageName, r, PointRecord(fields.inX, fields.inY, fields.outX, fields.outY));
   return r;
 }
 
-bool ControlPointTable::Delete(IniFile& ini, const QString& imageName, std::int32_t row) {
+bool ControlPointTable::deleteRow(IniFile& ini, const QString& imageName, std::int32_t row) {
   if (row < 1 || row > pointCount_) return false;
   for (std::int32_t i = row; i < pointCount_; ++i) {
     for (const Column c : kPointColumns) {
@@ -145,7 +142,7 @@ bool ControlPointTable::Delete(IniFile& ini, const QString& imageName, std::int3
   return true;
 }
 
-void ControlPointTable::ClearAll() {
+void ControlPointTable::clearAll() {
   pointCount_ = 0;
   for (std::size_t i = 1; i < rows_.size(); ++i) {
     for (QString& cell : rows_[i]) cell.clear();
@@ -158,11 +155,11 @@ void ControlPointTable::SavePoints(IniFile& ini, const QString& imageName) const
     const Row& row = rows_[i];
     if (row[Index(Column::No)].isEmpty()) continue;
     ++k;
-    WritePointRecord(ini, imageName, k,
+    writePointRecord(ini, imageName, k,
                      PointRecord(row[Index(Column::IX)], row[Index(Column::IY)], row[Index(Column::WX)],
                                  row[Index(Column::WY)]));
   }
-  WritePointCount(ini, imageName, k);
+  writePointCount(ini, imageName, k);
 }
 
 }  // namespace rl

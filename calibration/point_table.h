@@ -7,27 +7,26 @@
 // Invariant kept by every operation: rows 1..PointCount() hold the points
 // without gaps, the "No." cell of row r is r, and every row beyond
 // PointCount() is empty in columns 0..4. Columns 5..7 belong to the correction
-// solve and are left alone except by ClearAll.
+// solve and are left alone except by clearAll.
 //
 // Settings writes throw SettingsError (settings/ini_file.h); cell texts that
 // must be integers and are not throw ConversionError (settings/number_text.h).
 // Both are meant to reach the window's error box and stop the handler.
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include <QString>
-
 namespace rl {
 
 class IniFile;
 
 enum class Column { No = 0, IX = 1, IY = 2, WX = 3, WY = 4, Error = 5, XX = 6, YY = 7 };
-inline constexpr int ColumnCount = 8;
+inline constexpr int kColumnCount = 8;
 // Rows of a fresh table: the header and four point rows.
-inline constexpr std::int32_t InitialRowCount = 5;
+inline constexpr std::int32_t kInitialRowCount = 5;
 
 // Cuts the next comma-separated field off text: field is the part before the
 // first ",", which is removed from text together with the comma; without a
@@ -55,14 +54,14 @@ class ControlPointTable {
   std::int32_t PointCount() const { return pointCount_; }
   std::int32_t RowCount() const { return static_cast<std::int32_t>(rows_.size()); }
   // Empty for a row or column outside the grid.
-  QString Cell(std::int32_t row, Column column) const;
+  QString cell(std::int32_t row, Column column) const;
   // Raw cell write, ignored outside the grid. Meant for the correction solve's
   // columns (Error, XX, YY); columns 0..4 are the operations' business below.
-  void SetCell(std::int32_t row, Column column, const QString& text);
+  void setCell(std::int32_t row, Column column, const QString& text);
 
   // The row the table last selected; 0 (the header) at start.
   std::int32_t SelectedRow() const { return selectedRow_; }
-  void SelectCell(std::int32_t row) { selectedRow_ = row; }
+  void selectCell(std::int32_t row) { selectedRow_ = row; }
 
   // IX and IY of a row as integers; throws ConversionError when a cell is no
   // integer (an empty row, the header row).
@@ -71,15 +70,14 @@ class ControlPointTable {
   // The first row of 1..PointCount() whose IX and IY both lie within
   // 4 * viewScale of (x, y), compared in floating point. Converts the cells of
   // every row it reaches and throws ConversionError at one that is no integer.
-  std::optional<std::int32_t> FindPointNear(std::int64_t x, std::int64_t y,
-                                            double viewScale) const;
+  std::optional<std::int32_t> FindPointNear(std::int64_t x, std::int64_t y, double viewScale) const;
 
   // The dialog's content for an existing point: title = the "No." cell, fields
   // = columns 1..4 of the row.
-  EntryFields EntryForRow(std::int32_t row) const;
+  EntryFields entryForRow(std::int32_t row) const;
   // The dialog's content for a new point picked at image (ix, iy): title =
   // PointCount() + 1, world fields empty.
-  EntryFields EntryForNewPoint(std::int64_t ix, std::int64_t iy) const;
+  EntryFields entryForNewPoint(std::int64_t ix, std::int64_t iy) const;
 
   // The dialog's title as a row number; throws ConversionError (e.g. for the
   // design title "入力").
@@ -89,7 +87,7 @@ class ControlPointTable {
   // PointSection(imageName): keys 1..n ("数" = n), blank or missing records
   // skipped, the rest numbered 1, 2, ... in key order. Takes time in
   // proportion to the keys present, whatever n says.
-  void LoadPoints(const IniFile& ini, const QString& imageName);
+  void loadPoints(const IniFile& ini, const QString& imageName);
 
   // "登録": registers the dialog's fields as row RowFromTitle(fields.title) and
   // writes "数" then that row's key. A row number beyond PointCount() + 1 (the
@@ -99,28 +97,27 @@ class ControlPointTable {
   // register into): nothing changes and the dialog stays. Throws
   // ConversionError for a title that is no integer (nothing changes) and
   // SettingsError for a failed write (the table has already taken the point).
-  std::optional<std::int32_t> Register(IniFile& ini, const QString& imageName,
-                                       const EntryFields& fields);
+  std::optional<std::int32_t> Register(IniFile& ini, const QString& imageName, const EntryFields& fields);
 
   // "削除" after the user confirmed: rows below r move up (columns 1..4), the
   // last point row is emptied in columns 0..4, the count drops and the points
   // are saved. A row outside 1..PointCount() (a new point that was never
   // registered) does nothing at all and returns false.
-  bool Delete(IniFile& ini, const QString& imageName, std::int32_t row);
+  bool deleteRow(IniFile& ini, const QString& imageName, std::int32_t row);
 
   // "すべてクリア": no points, every cell below the header emptied, row count
   // kept, nothing written.
-  void ClearAll();
+  void clearAll();
 
   // Writes every row whose "No." cell is non-empty as keys 1..k of
   // PointSection(imageName), in table order, then "数" = k.
   void SavePoints(IniFile& ini, const QString& imageName) const;
 
  private:
-  using Row = std::array<QString, ColumnCount>;
-  void SetRowCount(std::int32_t count);
-  void ApplyRowCountRule();
-  bool ValidRow(std::int32_t row) const { return row >= 0 && row < RowCount(); }
+  using Row = std::array<QString, kColumnCount>;
+  void setRowCount(std::int32_t count);
+  void applyRowCountRule();
+  bool validRow(std::int32_t row) const { return row >= 0 && row < RowCount(); }
 
   std::vector<Row> rows_;
   std::int32_t pointCount_ = 0;

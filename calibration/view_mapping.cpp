@@ -15,8 +15,8 @@ bool Fits32(std::int64_t v) { return v >= kMin32 && v <= kMax32; }
 // A rectangle from 64-bit edges, when the edges and the extents all fit 32 bits.
 std::optional<ViewRectangle> Narrow(std::int64_t left, std::int64_t top, std::int64_t right,
                                     std::int64_t bottom) {
-  if (!Fits32(left) || !Fits32(top) || !Fits32(right) || !Fits32(bottom) ||
-      !Fits32(right - left) || !Fits32(bottom - top)) {
+  if (!Fits32(left) || !Fits32(top) || !Fits32(right) || !Fits32(bottom) || !Fits32(right - left) ||
+      !Fits32(bottom - top)) {
     return std::nullopt;
   }
   return ViewRectangle{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
@@ -25,8 +25,7 @@ std::optional<ViewRectangle> Narrow(std::int64_t left, std::int64_t top, std::in
 
 }  // namespace
 
-ViewMapping UpdateViewMapping(const ViewRectangle& rect, std::int32_t imageWidth,
-                              std::int32_t imageHeight) {
+ViewMapping UpdateViewMapping(const ViewRectangle& rect, std::int32_t imageWidth, std::int32_t imageHeight) {
   const long double w = static_cast<long double>(rect.Right) - rect.Left;
   const long double h = static_cast<long double>(rect.Bottom) - rect.Top;
   if (w == 0 || h == 0) return {};
@@ -43,20 +42,18 @@ ViewMapping UpdateViewMapping(const ViewRectangle& rect, std::int32_t imageWidth
   return m;
 }
 
-bool IsDefined(const ViewMapping& mapping) {
-  return std::isfinite(mapping.ViewScale) && mapping.ViewScale > 0.0 &&
-         std::isfinite(mapping.ViewOffsetX) && std::isfinite(mapping.ViewOffsetY);
+bool isDefined(const ViewMapping& mapping) {
+  return std::isfinite(mapping.ViewScale) && mapping.ViewScale > 0.0 && std::isfinite(mapping.ViewOffsetX) &&
+         std::isfinite(mapping.ViewOffsetY);
 }
 
-RealPoint ImageToView(const ViewMapping& mapping, const ViewRectangle& rect, double ix,
-                      double iy) {
+RealPoint ImageToView(const ViewMapping& mapping, const ViewRectangle& rect, double ix, double iy) {
   const long double s = mapping.ViewScale;
   return {static_cast<double>((ix + static_cast<long double>(mapping.ViewOffsetX)) / s + rect.Left),
           static_cast<double>((iy + static_cast<long double>(mapping.ViewOffsetY)) / s + rect.Top)};
 }
 
-RealPoint ViewToImage(const ViewMapping& mapping, const ViewRectangle& rect, double x,
-                      double y) {
+RealPoint ViewToImage(const ViewMapping& mapping, const ViewRectangle& rect, double x, double y) {
   const long double s = mapping.ViewScale;
   return {static_cast<double>((x - static_cast<long double>(rect.Left)) * s - mapping.ViewOffsetX),
           static_cast<double>((y - static_cast<long double>(rect.Top)) * s - mapping.ViewOffsetY)};
@@ -77,7 +74,7 @@ std::optional<std::int32_t> RoundToInt32(long double value) {
   return static_cast<std::int32_t>(*r);
 }
 
-bool ZoomStep(ViewRectangle& rect, ZoomDirection direction) {
+bool zoomStep(ViewRectangle& rect, ZoomDirection direction) {
   const long double k = direction == ZoomDirection::In ? 1.1L : 0.9L;
   const std::int64_t w = static_cast<std::int64_t>(rect.Right) - rect.Left;
   const std::int64_t h = static_cast<std::int64_t>(rect.Bottom) - rect.Top;
@@ -97,25 +94,21 @@ bool ZoomStep(ViewRectangle& rect, ZoomDirection direction) {
   return true;
 }
 
-std::optional<ViewRectangle> TryShiftRect(const ViewRectangle& rect, std::int64_t dx,
-                                          std::int64_t dy) {
+std::optional<ViewRectangle> tryShiftRect(const ViewRectangle& rect, std::int64_t dx, std::int64_t dy) {
   // Shifts beyond 32 bits cannot succeed; rejecting them first keeps the sums
   // below in range.
-  if (dx < -2 * (kMax32 + 1) || dx > 2 * (kMax32 + 1) || dy < -2 * (kMax32 + 1) ||
-      dy > 2 * (kMax32 + 1)) {
+  if (dx < -2 * (kMax32 + 1) || dx > 2 * (kMax32 + 1) || dy < -2 * (kMax32 + 1) || dy > 2 * (kMax32 + 1)) {
     return std::nullopt;
   }
   return Narrow(rect.Left + dx, rect.Top + dy, rect.Right + dx, rect.Bottom + dy);
 }
 
-ViewRectangle ShiftRect(const ViewRectangle& rect, std::int64_t dx, std::int64_t dy) {
-  return TryShiftRect(rect, dx, dy).value_or(rect);
+ViewRectangle shiftRect(const ViewRectangle& rect, std::int64_t dx, std::int64_t dy) {
+  return tryShiftRect(rect, dx, dy).value_or(rect);
 }
 
-std::optional<ViewRectangle> OverviewAfterPress(const ViewMapping& lastPaint,
-                                                const ViewRectangle& rect,
-                                                std::int32_t imageWidth, std::int32_t x,
-                                                std::int32_t y) {
+std::optional<ViewRectangle> overviewAfterPress(const ViewMapping& lastPaint, const ViewRectangle& rect,
+                                                std::int32_t imageWidth, std::int32_t x, std::int32_t y) {
   const RealPoint p = ViewToImage(lastPaint, rect, x, y);
   const auto ix = RoundToInt64(p.x);
   const auto iy = RoundToInt64(p.y);
@@ -125,12 +118,10 @@ std::optional<ViewRectangle> OverviewAfterPress(const ViewMapping& lastPaint,
   return Narrow(*ix - hw + 1, *iy - hw + 1, *ix + hw - 1, *iy + hw - 1);
 }
 
-std::optional<BroughtIntoView> BringPointIntoView(const ViewMapping& mapping,
-                                                  const ViewRectangle& rect,
-                                                  std::int32_t paintWidth,
-                                                  std::int32_t paintHeight, std::int32_t ix,
-                                                  std::int32_t iy) {
-  if (!IsDefined(mapping)) return std::nullopt;
+std::optional<BroughtIntoView> BringPointIntoView(const ViewMapping& mapping, const ViewRectangle& rect,
+                                                  std::int32_t paintWidth, std::int32_t paintHeight,
+                                                  std::int32_t ix, std::int32_t iy) {
+  if (!isDefined(mapping)) return std::nullopt;
   const RealPoint p = ImageToView(mapping, rect, ix, iy);
   if (p.x >= 0 && p.x < paintWidth && p.y >= 0 && p.y < paintHeight) {
     return BroughtIntoView{rect, p};
@@ -138,21 +129,21 @@ std::optional<BroughtIntoView> BringPointIntoView(const ViewMapping& mapping,
   const auto dx = RoundToInt64(paintWidth * 0.5L - p.x);
   const auto dy = RoundToInt64(paintHeight * 0.5L - p.y);
   if (!dx || !dy) return std::nullopt;
-  const auto moved = TryShiftRect(rect, *dx, *dy);
+  const auto moved = tryShiftRect(rect, *dx, *dy);
   if (!moved) return std::nullopt;
-  return BroughtIntoView{*moved, {static_cast<double>(p.x + static_cast<long double>(*dx)),
-                                  static_cast<double>(p.y + static_cast<long double>(*dy))}};
+  return BroughtIntoView{*moved,
+                         {static_cast<double>(p.x + static_cast<long double>(*dx)),
+                          static_cast<double>(p.y + static_cast<long double>(*dy))}};
 }
 
-std::optional<ViewRectangle> MarkerBox(const RealPoint& v) {
+std::optional<ViewRectangle> markerBox(const RealPoint& v) {
   const auto vx = RoundToInt32(v.x);
   const auto vy = RoundToInt32(v.y);
   if (!vx || !vy) return std::nullopt;
-  return Narrow(std::int64_t{*vx} - 4, std::int64_t{*vy} - 4, std::int64_t{*vx} + 4,
-                std::int64_t{*vy} + 4);
+  return Narrow(std::int64_t{*vx} - 4, std::int64_t{*vy} - 4, std::int64_t{*vx} + 4, std::int64_t{*vy} + 4);
 }
 
-std::optional<ViewRectangle> HighlightBox(const RealPoint& h) {
+std::optional<ViewRectangle> highlightBox(const RealPoint& h) {
   const auto left = RoundToInt32(h.x - 4.0L);
   const auto top = RoundToInt32(h.y - 4.0L);
   const auto right = RoundToInt32(h.x + 4.0L);

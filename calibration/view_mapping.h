@@ -26,7 +26,7 @@ struct ViewRectangle {
 // Image pixels per view pixel, and the slack (in image pixels) on the axis the
 // image does not fill. ViewScale 0 (an image of 0 x 0 pixels, or a degenerate
 // rectangle) means the view-to-image direction still works but image-to-view
-// is undefined; see IsDefined.
+// is undefined; see isDefined.
 struct ViewMapping {
   double ViewScale = 0.0;
   double ViewOffsetX = 0.0;
@@ -41,20 +41,17 @@ struct RealPoint {
 // The fit of the whole image into rect at one scale, centred on the axis it
 // does not fill; ties go to the horizontal axis. A rectangle without width or
 // height gives the all-zero (undefined) mapping.
-ViewMapping UpdateViewMapping(const ViewRectangle& rect, std::int32_t imageWidth,
-                              std::int32_t imageHeight);
+ViewMapping UpdateViewMapping(const ViewRectangle& rect, std::int32_t imageWidth, std::int32_t imageHeight);
 
 // True when ImageToView may be used: ViewScale is finite and above 0.
-bool IsDefined(const ViewMapping& mapping);
+bool isDefined(const ViewMapping& mapping);
 
 // ((ix + ViewOffsetX) / ViewScale + Left, (iy + ViewOffsetY) / ViewScale + Top).
-// Requires IsDefined(mapping).
-RealPoint ImageToView(const ViewMapping& mapping, const ViewRectangle& rect, double ix,
-                      double iy);
+// Requires isDefined(mapping).
+RealPoint ImageToView(const ViewMapping& mapping, const ViewRectangle& rect, double ix, double iy);
 
 // ((x - Left) * ViewScale - ViewOffsetX, (y - Top) * ViewScale - ViewOffsetY).
-RealPoint ViewToImage(const ViewMapping& mapping, const ViewRectangle& rect, double x,
-                      double y);
+RealPoint ViewToImage(const ViewMapping& mapping, const ViewRectangle& rect, double x, double y);
 
 // Round-half-even of value when the result fits 64 bits, else nullopt (also
 // for NaN and infinities).
@@ -68,29 +65,26 @@ enum class ZoomDirection { In, Out };
 // zero; half extents w * k * 0.5 with k = 1.1 in, 0.9 out). Returns false and
 // leaves rect unchanged when a coordinate, the width or the height of the result
 // would not fit 32 bits. Rounding keeps an 8-pixel rectangle at 8 pixels.
-bool ZoomStep(ViewRectangle& rect, ZoomDirection direction);
+bool zoomStep(ViewRectangle& rect, ZoomDirection direction);
 
 // rect moved by (dx, dy). When any resulting coordinate, the width or the height
 // would not fit 32 bits the shift is refused and rect is returned unchanged
 // (clamping would bend the square rectangle out of shape).
-ViewRectangle ShiftRect(const ViewRectangle& rect, std::int64_t dx, std::int64_t dy);
-// As ShiftRect, telling whether the shift was applied.
-std::optional<ViewRectangle> TryShiftRect(const ViewRectangle& rect, std::int64_t dx,
-                                          std::int64_t dy);
+ViewRectangle shiftRect(const ViewRectangle& rect, std::int64_t dx, std::int64_t dy);
+// As shiftRect, telling whether the shift was applied.
+std::optional<ViewRectangle> tryShiftRect(const ViewRectangle& rect, std::int64_t dx, std::int64_t dy);
 
 // The overview rectangle after a left press at view (x, y), computed with the
 // mapping as the last paint of the view left it: image position (ix, iy) rounded;
 // when both are above 0, (ix - hw + 1, iy - hw + 1, ix + hw - 1, iy + hw - 1)
 // with hw = imageWidth / 2 for both axes. nullopt (keep the old rectangle) when
 // ix or iy is 0 or below, or a result does not fit 32 bits.
-std::optional<ViewRectangle> OverviewAfterPress(const ViewMapping& lastPaint,
-                                                const ViewRectangle& rect,
-                                                std::int32_t imageWidth, std::int32_t x,
-                                                std::int32_t y);
+std::optional<ViewRectangle> overviewAfterPress(const ViewMapping& lastPaint, const ViewRectangle& rect,
+                                                std::int32_t imageWidth, std::int32_t x, std::int32_t y);
 
 struct BroughtIntoView {
-  ViewRectangle rect;       // the view rectangle after any pan
-  RealPoint highlight;      // where the point now lies in the paint box
+  ViewRectangle rect;   // the view rectangle after any pan
+  RealPoint highlight;  // where the point now lies in the paint box
 };
 
 // Brings image point (ix, iy) into a paintWidth x paintHeight paint box. A point
@@ -100,19 +94,17 @@ struct BroughtIntoView {
 // point's new position (the centre, within half a pixel), so highlight and point
 // always coincide. nullopt (view unchanged, nothing to highlight) when the
 // mapping is undefined or the pan would not fit 32 bits.
-std::optional<BroughtIntoView> BringPointIntoView(const ViewMapping& mapping,
-                                                  const ViewRectangle& rect,
-                                                  std::int32_t paintWidth,
-                                                  std::int32_t paintHeight, std::int32_t ix,
-                                                  std::int32_t iy);
+std::optional<BroughtIntoView> BringPointIntoView(const ViewMapping& mapping, const ViewRectangle& rect,
+                                                  std::int32_t paintWidth, std::int32_t paintHeight,
+                                                  std::int32_t ix, std::int32_t iy);
 
 // Ellipse bounding box of a control-point marker at view position v:
 // (vx - 4, vy - 4, vx + 4, vy + 4) with vx, vy = Round(v). nullopt when v lies
 // too far out for 32 bits (such a marker is far off the paint box anyway).
-std::optional<ViewRectangle> MarkerBox(const RealPoint& v);
+std::optional<ViewRectangle> markerBox(const RealPoint& v);
 
 // Bounding box of the highlight circle: (Round(hx - 4), Round(hy - 4),
-// Round(hx + 4), Round(hy + 4)); nullopt as for MarkerBox.
-std::optional<ViewRectangle> HighlightBox(const RealPoint& h);
+// Round(hx + 4), Round(hy + 4)); nullopt as for markerBox.
+std::optional<ViewRectangle> highlightBox(const RealPoint& h);
 
 }  // namespace rl

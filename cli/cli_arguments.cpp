@@ -71,7 +71,8 @@ void addConvertOptions(QCommandLineParser& parser) {
         "IMAGE");
   flag({kCalibration},
        "Correct each sheet with its own stored coefficients, and read it with its own stored reading "
-       "options unless --white, --despeckle, --unit or --trace are given. A sheet without stored coefficients fails.");
+       "options unless --white, --despeckle, --unit or --trace are given. A sheet without stored "
+       "coefficients fails.");
   flag({kMm},
        "Correct each sheet into millimetres from the resolution in its file, the drawing the right way "
        "up, and write $INSUNITS 4. A sheet whose file states no resolution fails.");
@@ -142,7 +143,7 @@ std::optional<Coefficients> parseCoefficients(const QString& text) {
   if (parts.size() != 8) return std::nullopt;
   Coefficients c{};
   for (int i = 0; i < 8; ++i) {
-    const std::optional<double> v = TextToFloat(parts[i]);
+    const std::optional<double> v = textToFloat(parts[i]);
     if (!v) return std::nullopt;
     c[static_cast<std::size_t>(i)] = *v;
   }
@@ -152,9 +153,9 @@ std::optional<Coefficients> parseCoefficients(const QString& text) {
 std::optional<Shard> parseShard(const QString& text) {
   const QStringList parts = text.split(u'/');
   if (parts.size() != 2) return std::nullopt;
-  const std::optional<int> count = ParseDecimal(parts[1], 1, 1000000);
+  const std::optional<int> count = parseDecimal(parts[1], 1, 1000000);
   if (!count) return std::nullopt;
-  const std::optional<int> index = ParseDecimal(parts[0], 1, *count);
+  const std::optional<int> index = parseDecimal(parts[0], 1, *count);
   if (!index) return std::nullopt;
   return Shard{*index, *count};
 }
@@ -162,7 +163,7 @@ std::optional<Shard> parseShard(const QString& text) {
 std::optional<DrawingUnit> parseUnit(const QString& text) {
   if (text.trimmed().compare(QStringLiteral("none"), Qt::CaseInsensitive) == 0) return DrawingUnit::None;
   if (text.trimmed().isEmpty()) return std::nullopt;
-  return ParseDrawingUnit(text);
+  return parseDrawingUnit(text);
 }
 
 CommandLine usageError(const QString& message) { return {CommandAction::UsageError, message, {}}; }
@@ -232,14 +233,14 @@ CommandLine parseConvert(const QStringList& words, const QString& program) {
     return usageError(QStringLiteral("--settings names no file"));
 
   if (parser.isSet(kWhite)) {
-    a.white = ParseWhiteRule(parser.value(kWhite));
+    a.white = parseWhiteRule(parser.value(kWhite));
     if (!a.white)
       return usageError(
           QStringLiteral("--white takes exact, auto, adaptive or a number from 1 to 255, not '%1'")
               .arg(parser.value(kWhite)));
   }
   if (parser.isSet(kDespeckle)) {
-    a.speckSize = ParseSpeckSize(parser.value(kDespeckle));
+    a.speckSize = parseSpeckSize(parser.value(kDespeckle));
     if (!a.speckSize)
       return usageError(QStringLiteral("--despeckle takes a number from 0 to %1, not '%2'")
                             .arg(kMaxSpeckSize)
@@ -255,14 +256,14 @@ CommandLine parseConvert(const QStringList& words, const QString& program) {
   }
 
   if (parser.isSet(kTrace)) {
-    a.output = ParseOutputModeOption(parser.value(kTrace));
+    a.output = parseOutputModeOption(parser.value(kTrace));
     if (!a.output)
       return usageError(
           QStringLiteral("--trace takes runs or centerline, not '%1'").arg(parser.value(kTrace)));
   }
 
   if (parser.isSet(kJobs)) {
-    const std::optional<int> jobs = ParseDecimal(parser.value(kJobs), 1, kMaxJobs);
+    const std::optional<int> jobs = parseDecimal(parser.value(kJobs), 1, kMaxJobs);
     if (!jobs)
       return usageError(QStringLiteral("--jobs takes a number from 1 to %1, not '%2'")
                             .arg(kMaxJobs)

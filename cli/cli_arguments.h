@@ -9,8 +9,8 @@
 #include <QStringList>
 #include <optional>
 
-#include "geometry/coefficients.h"
 #include "convert/conversion_options.h"
+#include "geometry/coefficients.h"
 
 namespace rl {
 
@@ -42,15 +42,15 @@ struct ConvertArguments {
   QString outputFile;  // -o: the one image's DXF file
   QString outputDir;   // --output-dir
   CorrectionSource correction = CorrectionSource::None;
-  Coefficients coefficients = IdentityCoefficients;  // for Coefficients
-  QString calibrationImage;                          // for CalibrationOf
-  QString settingsFile;                              // empty: the one beside the program
+  Coefficients coefficients = kIdentityCoefficients;  // for Coefficients
+  QString calibrationImage;                           // for CalibrationOf
+  QString settingsFile;                               // empty: the one beside the program
   // Unset: exact, 0, no unit, or what is stored for the image with --calibration.
   std::optional<WhiteRule> white;
   std::optional<int> speckSize;
   std::optional<DrawingUnit> unit;
   std::optional<OutputMode> output;  // unset: runs, or what is stored with --calibration
-  int jobs = 0;  // 0: one per core
+  int jobs = 0;                      // 0: one per core
   bool quiet = false;
   bool skipExisting = false;
   QString reportFile;

@@ -34,11 +34,11 @@ class SlotProgress : public ConversionProgress {
  public:
   SlotProgress(Slot& slot, std::atomic<std::int64_t>& rowsDone, const std::function<bool()>& stop)
       : slot_(slot), rowsDone_(rowsDone), stop_(stop) {}
-  bool Checkpoint(std::int32_t row) override {
+  bool checkpoint(std::int32_t row) override {
     rowsDone_ += row - slot_.row.exchange(row);
     return !stop_();
   }
-  bool StageCheckpoint(TraceStage, std::int64_t, std::int64_t) override { return !stop_(); }
+  bool stageCheckpoint(TraceStage, std::int64_t, std::int64_t) override { return !stop_(); }
 
  private:
   Slot& slot_;

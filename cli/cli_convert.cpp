@@ -64,7 +64,7 @@ SheetOptionsRule optionsRule(const ConvertArguments& a, QString& error) {
   if (a.correction != CorrectionSource::Calibration && a.correction != CorrectionSource::CalibrationOf)
     return rule;
   rule.settingsFile =
-      a.settingsFile.isEmpty() ? SettingsPathFor(QCoreApplication::applicationFilePath()) : a.settingsFile;
+      a.settingsFile.isEmpty() ? settingsPathFor(QCoreApplication::applicationFilePath()) : a.settingsFile;
   if (!QFileInfo(rule.settingsFile).isFile()) {
     error = QStringLiteral("the settings file %1 does not exist").arg(rule.settingsFile);
     return rule;
@@ -76,7 +76,7 @@ SheetOptionsRule optionsRule(const ConvertArguments& a, QString& error) {
       error = QStringLiteral("no calibration stored for %1 in %2").arg(a.calibrationImage, rule.settingsFile);
       return rule;
     }
-    rule.coefficients = ReadCoefficients(ini, *name);
+    rule.coefficients = readCoefficients(ini, *name);
   }
   return rule;
 }

@@ -17,10 +17,10 @@ QString comparable(const QString& name) { return QDir::cleanPath(QFileInfo(name)
 }  // namespace
 
 QString outputNameFor(const QString& image, const OutputRule& rule) {
-  if (!rule.file.isEmpty()) return DxfOutputName(rule.file);
+  if (!rule.file.isEmpty()) return dxfOutputName(rule.file);
   if (!rule.dir.isEmpty())
-    return QDir(rule.dir).filePath(ChangeFileExt(QFileInfo(image).fileName(), QStringLiteral(".dxf")));
-  return DxfOutputName(image);
+    return QDir(rule.dir).filePath(changeFileExt(QFileInfo(image).fileName(), QStringLiteral(".dxf")));
+  return dxfOutputName(image);
 }
 
 JobPlan planJobs(QStringList images, const OutputRule& rule, const Shard& shard) {

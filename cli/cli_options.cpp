@@ -21,9 +21,9 @@ void applyOverrides(const SheetOptionsRule& rule, ReadingOptions& reading) {
 }  // namespace
 
 std::optional<QString> storedCalibrationName(const IniFile& ini, const QString& image) {
-  if (HoldsCoefficients(ini, image)) return image;
+  if (holdsCoefficients(ini, image)) return image;
   const QString absolute = QFileInfo(image).absoluteFilePath();
-  if (absolute != image && HoldsCoefficients(ini, absolute)) return absolute;
+  if (absolute != image && holdsCoefficients(ini, absolute)) return absolute;
   return std::nullopt;
 }
 
@@ -46,7 +46,7 @@ SheetOptions sheetOptions(const SheetOptionsRule& rule, const QString& image, co
         sheet.fault = FaultKind::Settings;
         return sheet;
       }
-      const ImageRecord record = ReadImageRecord(ini, *name);
+      const ImageRecord record = readImageRecord(ini, *name);
       o.correction = true;
       o.coefficients = record.coefficients;
       o.reading = record.reading;
@@ -59,7 +59,7 @@ SheetOptions sheetOptions(const SheetOptionsRule& rule, const QString& image, co
         return sheet;
       }
       o.correction = true;
-      o.coefficients = MillimetreCoefficients(dpiFromDotsPerMeter(info.dotsPerMeterX),
+      o.coefficients = millimetreCoefficients(dpiFromDotsPerMeter(info.dotsPerMeterX),
                                               dpiFromDotsPerMeter(info.dotsPerMeterY), info.height);
       o.reading.unit = DrawingUnit::Millimetre;
       break;

@@ -14,8 +14,8 @@
 #include "cli/cli_arguments.h"
 #include "convert/conversion_options.h"
 #include "fault/fault.h"
-#include "record/image_record.h"
 #include "imaging/row_source.h"
+#include "record/image_record.h"
 
 namespace rl {
 
@@ -24,7 +24,7 @@ class IniFile;
 struct SheetOptionsRule {
   CorrectionSource correction = CorrectionSource::None;
   // Coefficients and CalibrationOf: the batch's coefficients.
-  Coefficients coefficients = IdentityCoefficients;
+  Coefficients coefficients = kIdentityCoefficients;
   // Calibration: where each image's coefficients and reading options are stored.
   QString settingsFile;
   // Set: replace the default (or, with Calibration, the stored) option.
@@ -36,7 +36,7 @@ struct SheetOptionsRule {
 
 struct SheetOptions {
   ConversionOptions options;
-  QString error;  // why the sheet cannot be converted; empty when it can
+  QString error;                       // why the sheet cannot be converted; empty when it can
   FaultKind fault = FaultKind::Usage;  // what kind of failure error is
 };
 

@@ -2,7 +2,7 @@
 
 namespace rl {
 
-Coefficients MillimetreCoefficients(double dpiX, double dpiY, std::int32_t height) {
+Coefficients millimetreCoefficients(double dpiX, double dpiY, std::int32_t height) {
   const long double inch = 25.4L;
   Coefficients c{};
   c[0] = static_cast<double>(inch / dpiX);

@@ -11,12 +11,12 @@ namespace rl {
 struct ConversionOptions {
   ReadingOptions reading;
   bool correction = false;
-  Coefficients coefficients = IdentityCoefficients;
+  Coefficients coefficients = kIdentityCoefficients;
 };
 
 // Coefficients that give millimetres the right way up from whole dots per
 // inch and the height in pixels: A = 25.4 / dpiX, F = −25.4 / dpiY,
 // H = (height − 1) · 25.4 / dpiY, the others 0 (extended precision).
-Coefficients MillimetreCoefficients(double dpiX, double dpiY, std::int32_t height);
+Coefficients millimetreCoefficients(double dpiX, double dpiY, std::int32_t height);
 
 }  // namespace rl

@@ -20,8 +20,8 @@ class TraceCheckpoints final : public TraceProgress {
  public:
   explicit TraceCheckpoints(ConversionProgress& progress) : progress_(progress) {}
   bool checkpoint(TraceStage stage, std::int64_t done, std::int64_t total) override {
-    if (stage == TraceStage::Reading) return progress_.Checkpoint(static_cast<std::int32_t>(done));
-    return progress_.StageCheckpoint(stage, done, total);
+    if (stage == TraceStage::Reading) return progress_.checkpoint(static_cast<std::int32_t>(done));
+    return progress_.stageCheckpoint(stage, done, total);
   }
 
  private:
@@ -32,7 +32,7 @@ class TraceCheckpoints final : public TraceProgress {
 bool drawRuns(InkRows& ink, DrawingSink& sink, ConversionProgress& progress) {
   std::vector<PixelRun> runs;
   for (std::int32_t row = 0; row < ink.height(); ++row) {
-    if (row % CheckpointRows == 0 && !progress.Checkpoint(row)) return false;
+    if (row % kCheckpointRows == 0 && !progress.checkpoint(row)) return false;
     const InkWord* words = ink.next();
     if (!words) throw ImageError(ImageFault::Truncated, row);
     findInkRuns(words, ink.width(), runs);
@@ -43,13 +43,13 @@ bool drawRuns(InkRows& ink, DrawingSink& sink, ConversionProgress& progress) {
 }
 
 // Writes the whole drawing, or up to a refused checkpoint; true when whole.
-bool writeDrawing(DxfFile& file, InkRows& ink, const ConversionOptions& options,
-                  ConversionProgress& progress, std::int64_t& entities) {
+bool writeDrawing(DxfFile& file, InkRows& ink, const ConversionOptions& options, ConversionProgress& progress,
+                  std::int64_t& entities) {
   DxfDrawing dxf(file, kLayer);
   const Correction correction =
       options.correction ? Correction::bilinear(options.coefficients) : Correction::flipRows(ink.height());
   WorldMapping world(correction, dxf);
-  file.WriteDxfPrologue(InsUnitsCode(options.reading.unit));
+  file.WriteDxfPrologue(insUnitsCode(options.reading.unit));
   bool whole = true;
   if (options.reading.output == OutputMode::Centerline) {
     TraceCheckpoints checkpoints(progress);
@@ -92,7 +92,7 @@ ConversionResult convertImage(const RowSourceOpener& open, const std::string& dx
   result.width = ink.width();
   result.height = ink.height();
   result.threshold = pipeline.threshold;
-  if (pipeline.threshold != 0) progress.ThresholdChosen(pipeline.threshold);
+  if (pipeline.threshold != 0) progress.thresholdChosen(pipeline.threshold);
 
   DxfFile file(dxfPath);
   try {
@@ -100,13 +100,13 @@ ConversionResult convertImage(const RowSourceOpener& open, const std::string& dx
   } catch (const ImageError&) {
     // An image that cannot be read leaves no drawing that looks complete.
     try {
-      file.Close();
+      file.close();
     } catch (const DxfError&) {
     }
     ::unlink(dxfPath.c_str());
     throw;
   }
-  file.Close();
+  file.close();
   result.bytes = file.Size();
   return result;
 }

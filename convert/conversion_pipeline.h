@@ -16,19 +16,21 @@
 
 namespace rl {
 
-inline constexpr int CheckpointRows = 50;
+inline constexpr int kCheckpointRows = 50;
 
 class ConversionProgress {
  public:
   virtual ~ConversionProgress() = default;
   // The automatic rule chose threshold n; called before the first checkpoint.
-  virtual void ThresholdChosen(int /*n*/) {}
+  virtual void thresholdChosen(int /*n*/) {}
   // Called before rows 0, 50, 100, ... are converted; false stops the run,
   // which then ends the file properly (epilogue) without those rows.
-  virtual bool Checkpoint(std::int32_t row) = 0;
+  virtual bool checkpoint(std::int32_t row) = 0;
   // The trace, after reading its rows, about every 20 ms of tracing and
   // writing; false stops the run as Checkpoint does.
-  virtual bool StageCheckpoint(TraceStage /*stage*/, std::int64_t /*done*/, std::int64_t /*total*/) { return true; }
+  virtual bool stageCheckpoint(TraceStage /*stage*/, std::int64_t /*done*/, std::int64_t /*total*/) {
+    return true;
+  }
 };
 
 struct ConversionResult {

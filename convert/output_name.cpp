@@ -4,6 +4,6 @@
 
 namespace rl {
 
-QString DxfOutputName(const QString& dxfName) { return ChangeFileExt(dxfName, QStringLiteral(".dxf")); }
+QString dxfOutputName(const QString& dxfName) { return changeFileExt(dxfName, QStringLiteral(".dxf")); }
 
 }  // namespace rl

@@ -5,6 +5,6 @@
 namespace rl {
 
 // dxfName with its extension replaced by ".dxf".
-QString DxfOutputName(const QString& dxfName);
+QString dxfOutputName(const QString& dxfName);
 
 }  // namespace rl

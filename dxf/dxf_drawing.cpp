@@ -28,15 +28,15 @@ void DxfDrawing::add(const Entity& entity) {
           file_.WriteDxfLine(layer_, e.start.x, e.start.y, e.end.x, e.end.y);
         } else if constexpr (std::is_same_v<T, ArcEntity>) {
           const DegreeSpan span = counterClockwiseDegrees(e.startAngle, e.sweep);
-          file_.WriteDxfArc(layer_, e.centre.x, e.centre.y, e.radius, span.start, span.end);
+          file_.writeDxfArc(layer_, e.centre.x, e.centre.y, e.radius, span.start, span.end);
         } else if constexpr (std::is_same_v<T, CircleEntity>) {
-          file_.WriteDxfCircle(layer_, e.centre.x, e.centre.y, e.radius);
+          file_.writeDxfCircle(layer_, e.centre.x, e.centre.y, e.radius);
         } else if constexpr (std::is_same_v<T, PolylineEntity>) {
-          file_.WriteDxfPolylineStart(layer_, e.closed);
-          for (const PolylineVertex& v : e.vertices) file_.WriteDxfVertex(layer_, v.at.x, v.at.y, v.bulge);
-          file_.WriteDxfSequenceEnd(layer_);
+          file_.writeDxfPolylineStart(layer_, e.closed);
+          for (const PolylineVertex& v : e.vertices) file_.writeDxfVertex(layer_, v.at.x, v.at.y, v.bulge);
+          file_.writeDxfSequenceEnd(layer_);
         } else {
-          file_.WriteDxfPoint(layer_, e.at.x, e.at.y);
+          file_.writeDxfPoint(layer_, e.at.x, e.at.y);
         }
       },
       entity);

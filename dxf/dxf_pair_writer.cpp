@@ -41,29 +41,27 @@ void PutPair(OutputFile& file, int code, int code_width, std::string_view value)
     char* p = file.Reserve(kCodeLineRoom + kShortValue + 2);
     p = PutCodeLine(p, code, code_width);
     std::memcpy(p, value.data(), value.size());
-    file.Commit(PutLineEnd(p + value.size()));
+    file.commit(PutLineEnd(p + value.size()));
     return;
   }
   char* p = file.Reserve(kCodeLineRoom);
-  file.Commit(PutCodeLine(p, code, code_width));
-  file.Append(value);
+  file.commit(PutCodeLine(p, code, code_width));
+  file.append(value);
   p = file.Reserve(2);
-  file.Commit(PutLineEnd(p));
+  file.commit(PutLineEnd(p));
 }
 
 }  // namespace
 
-void DxfPairWriter::Text(int code, std::string_view value) {
-  PutPair(file_, code, kCodeWidth, value);
-}
+void DxfPairWriter::text(int code, std::string_view value) { PutPair(file_, code, kCodeWidth, value); }
 
-void DxfPairWriter::BareText(int code, std::string_view value) { PutPair(file_, code, 0, value); }
+void DxfPairWriter::bareText(int code, std::string_view value) { PutPair(file_, code, 0, value); }
 
-void DxfPairWriter::Real(int code, double value) {
-  char* p = file_.Reserve(kCodeLineRoom + FixedCapacity(kRealWidth) + 2);
+void DxfPairWriter::real(int code, double value) {
+  char* p = file_.Reserve(kCodeLineRoom + fixedCapacity(kRealWidth) + 2);
   p = PutCodeLine(p, code, kCodeWidth);
   p = WriteFixed(p, value, kRealWidth, kRealDecimals);
-  file_.Commit(PutLineEnd(p));
+  file_.commit(PutLineEnd(p));
 }
 
 }  // namespace rl

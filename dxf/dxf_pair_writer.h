@@ -16,11 +16,11 @@ class DxfPairWriter {
   // Creates (or replaces) the file.
   explicit DxfPairWriter(std::string path) : file_(std::move(path)) {}
 
-  void Text(int code, std::string_view value);      // value line as given
-  void BareText(int code, std::string_view value);  // code line unpadded
-  void Real(int code, double value);                // value line "%16.5f"
+  void text(int code, std::string_view value);      // value line as given
+  void bareText(int code, std::string_view value);  // code line unpadded
+  void real(int code, double value);                // value line "%16.5f"
 
-  void Close() { file_.Close(); }
+  void close() { file_.close(); }
   std::int64_t size() const { return file_.size(); }
 
  private:

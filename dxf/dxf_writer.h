@@ -8,7 +8,7 @@
 //
 // Every failure (create, write, close) throws DxfError carrying the file name
 // and the system's message. After a failure the file stays failed: later
-// writes and Close() throw again; lines already flushed stay in the file.
+// writes and close() throw again; lines already flushed stay in the file.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,14 +23,14 @@ class DxfPairWriter;
 // The layer name as written: leading and trailing blanks and control
 // characters removed, and control characters inside dropped too, since a line
 // break there would split the value line and corrupt the file.
-std::string CleanLayerName(std::string_view layer);
+std::string cleanLayerName(std::string_view layer);
 
 class DxfFile {
  public:
   // Creates the file, replacing an existing one without asking. path is in
   // the file system's encoding.
   explicit DxfFile(const std::string& path);
-  ~DxfFile();  // flushes and closes without reporting; Close() reports
+  ~DxfFile();  // flushes and closes without reporting; close() reports
   DxfFile(const DxfFile&) = delete;
   DxfFile& operator=(const DxfFile&) = delete;
 
@@ -40,24 +40,24 @@ class DxfFile {
   void WriteDxfPrologue(int insUnits);
   void WriteDxfLine(std::string_view layer, double x1, double y1, double x2, double y2);
   // Counter-clockwise from startDegrees to endDegrees.
-  void WriteDxfArc(std::string_view layer, double cx, double cy, double radius, double startDegrees,
+  void writeDxfArc(std::string_view layer, double cx, double cy, double radius, double startDegrees,
                    double endDegrees);
-  void WriteDxfCircle(std::string_view layer, double cx, double cy, double radius);
-  void WriteDxfPoint(std::string_view layer, double x, double y);
+  void writeDxfCircle(std::string_view layer, double cx, double cy, double radius);
+  void writeDxfPoint(std::string_view layer, double x, double y);
   // A POLYLINE is its header, one VERTEX a point (bulge 0 leaves out the
   // group), and SEQEND.
-  void WriteDxfPolylineStart(std::string_view layer, bool closed);
-  void WriteDxfVertex(std::string_view layer, double x, double y, double bulge);
-  void WriteDxfSequenceEnd(std::string_view layer);
+  void writeDxfPolylineStart(std::string_view layer, bool closed);
+  void writeDxfVertex(std::string_view layer, double x, double y, double bulge);
+  void writeDxfSequenceEnd(std::string_view layer);
   void WriteDxfEpilogue();
   // Writes out what is buffered and closes; a second call does nothing.
-  void Close();
+  void close();
   // Bytes written so far.
   std::int64_t Size() const;
 
  private:
   void Entity(std::string_view kind, std::string_view layer);
-  void Integer(int code, int value);
+  void integer(int code, int value);
 
   std::unique_ptr<DxfPairWriter> pairs_;
 };

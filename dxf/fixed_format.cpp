@@ -102,8 +102,7 @@ char* PutNonFinite(char* dst, bool negative, bool nan, int width) {
 
 char* PutByToChars(char* dst, double value, int width, int decimals) {
   char tmp[kMaxFixedChars];
-  const auto result =
-      std::to_chars(tmp, tmp + sizeof tmp, value, std::chars_format::fixed, decimals);
+  const auto result = std::to_chars(tmp, tmp + sizeof tmp, value, std::chars_format::fixed, decimals);
   return PutPadded(dst, tmp, static_cast<std::size_t>(result.ptr - tmp), width);
 }
 
@@ -122,8 +121,7 @@ char* WriteFixed(char* dst, double value, int width, int decimals) {
     return PutNonFinite(dst, negative, stored_mantissa != 0, width);
   }
   // value = mantissa * 2^exponent exactly.
-  const u64 mantissa =
-      biased_exponent == 0 ? stored_mantissa : (stored_mantissa | (u64{1} << 52));
+  const u64 mantissa = biased_exponent == 0 ? stored_mantissa : (stored_mantissa | (u64{1} << 52));
   const int exponent = (biased_exponent == 0 ? 1 : biased_exponent) - 1075;
 
   if (mantissa == 0) return PutFixed(dst, negative, 0, 0, width, decimals);
@@ -155,17 +153,17 @@ char* WriteFixed(char* dst, double value, int width, int decimals) {
   return PutFixed(dst, negative, scaled / unit, scaled % unit, width, decimals);
 }
 
-void AppendFixed(std::string& out, double value, int width, int decimals) {
+void appendFixed(std::string& out, double value, int width, int decimals) {
   const std::size_t old_size = out.size();
-  out.resize(old_size + FixedCapacity(width));
+  out.resize(old_size + fixedCapacity(width));
   char* const begin = out.data() + old_size;
   char* const end = WriteFixed(begin, value, width, decimals);
   out.resize(old_size + static_cast<std::size_t>(end - begin));
 }
 
-std::string FormatFixed(double value, int width, int decimals) {
+std::string formatFixed(double value, int width, int decimals) {
   std::string out;
-  AppendFixed(out, value, width, decimals);
+  appendFixed(out, value, width, decimals);
   return out;
 }
 

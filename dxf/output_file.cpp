@@ -22,27 +22,27 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
 OutputFile::~OutputFile() {
   if (fd_ < 0) return;
   try {
-    Flush();
+    flush();
   } catch (...) {
-    // A destructor cannot report; Close() is the call that does.
+    // A destructor cannot report; close() is the call that does.
   }
   if (fd_ >= 0) ::close(fd_);
 }
 
-void OutputFile::Append(std::string_view text) {
+void OutputFile::append(std::string_view text) {
   while (!text.empty()) {
     const std::size_t n = std::min(text.size(), kBufferSize);
     char* dst = Reserve(n);
     std::memcpy(dst, text.data(), n);
-    Commit(dst + n);
+    commit(dst + n);
     text.remove_prefix(n);
   }
 }
 
-void OutputFile::Close() {
+void OutputFile::close() {
   if (closed_ && !failure_) return;
-  CheckUsable();
-  Flush();
+  checkUsable();
+  flush();
   const int fd = std::exchange(fd_, -1);
   closed_ = true;
   // Linux releases the descriptor even when close reports EINTR; retrying
@@ -50,17 +50,17 @@ void OutputFile::Close() {
   if (::close(fd) != 0 && errno != EINTR) Fail(DxfAction::Close, errno);
 }
 
-void OutputFile::MakeRoom(std::size_t n) {
-  CheckUsable();
-  if (kBufferSize - used_ < n) Flush();
+void OutputFile::makeRoom(std::size_t n) {
+  checkUsable();
+  if (kBufferSize - used_ < n) flush();
 }
 
-void OutputFile::CheckUsable() {
+void OutputFile::checkUsable() {
   if (failure_) throw *failure_;
   if (fd_ < 0) throw DxfError(DxfAction::Write, path_, "the file is closed");
 }
 
-void OutputFile::Flush() {
+void OutputFile::flush() {
   const Transfer t = writeAll(fd_, std::string_view(buffer_.get(), used_));
   flushed_ += static_cast<std::int64_t>(t.done);
   if (t.error != 0) Fail(DxfAction::Write, t.error);

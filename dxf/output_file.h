@@ -3,7 +3,7 @@
 // open/write/close. Every system call is checked: creating, each flush and
 // closing; a failure throws DxfError (dxf/dxf_error.h) naming the action, the
 // path and the system's reason. Once a call has failed the file stays failed: every
-// later write or Close() throws that error again, so an incomplete file is
+// later write or close() throws that error again, so an incomplete file is
 // never reported as complete.
 #include <cstddef>
 #include <cstdint>
@@ -31,25 +31,25 @@ class OutputFile {
   // the buffer lacks it. Fill it, then pass the end of the filled part to
   // Commit.
   char* Reserve(std::size_t n) {
-    if (kBufferSize - used_ < n || fd_ < 0) MakeRoom(n);
+    if (kBufferSize - used_ < n || fd_ < 0) makeRoom(n);
     return buffer_.get() + used_;
   }
-  void Commit(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+  void commit(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
 
   // Appends text of any length.
-  void Append(std::string_view text);
+  void append(std::string_view text);
 
   // Writes out the buffer and closes the file. A second call does nothing.
-  void Close();
+  void close();
 
   const std::string& path() const { return path_; }
   // Bytes handed to the file so far, buffered ones included.
   std::int64_t size() const { return flushed_ + static_cast<std::int64_t>(used_); }
 
  private:
-  void MakeRoom(std::size_t n);
-  void Flush();
-  void CheckUsable();
+  void makeRoom(std::size_t n);
+  void flush();
+  void checkUsable();
   [[noreturn]] void Fail(DxfAction action, int error_number);
 
   std::string path_;

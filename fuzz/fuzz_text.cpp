@@ -2,35 +2,33 @@
 
 #include <unistd.h>
 
+#include <QFile>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <QFile>
-
 namespace rl::fuzz {
 namespace {
 
 // Pieces that exercise the escaping and the line grammar.
-const std::array<const char16_t*, 24> kPieces{
-    u"<utf8>", u"<UTF8>", u"%41", u"%", u"]", u"[", u"=", u"\"", u"'", u",", u";",
-    u"ファイル", u"座標", u"数", u"変換",
-    u"ソ",        // CP932 83 5C: trail byte is '\'
-    u"ゼ",        // 83 5B: trail byte is '['
-    u"ー",        // 81 5B
-    u"～",        // FF5E, one of the characters CP932 maps one way
-    u"¥",         // no CP932 form that decodes back
-    u"é€",        // outside CP932
-    u"😀",        // outside the BMP
-    u"\uFFFD", u"\u3000"};
+const std::array<const char16_t*, 24> kPieces{u"<utf8>", u"<UTF8>",   u"%41",  u"%",  u"]",
+                                              u"[",      u"=",        u"\"",   u"'",  u",",
+                                              u";",      u"ファイル", u"座標", u"数", u"変換",
+                                              u"ソ",  // CP932 83 5C: trail byte is '\'
+                                              u"ゼ",  // 83 5B: trail byte is '['
+                                              u"ー",  // 81 5B
+                                              u"～",  // FF5E, one of the characters CP932 maps one way
+                                              u"¥",   // no CP932 form that decodes back
+                                              u"é€",  // outside CP932
+                                              u"😀",   // outside the BMP
+                                              u"\uFFFD", u"\u3000"};
 
 }  // namespace
 
 void Fail(const char* file, int line, const char* what, const QString& detail) {
-  std::fprintf(stderr, "%s:%d: check failed: %s\n  %s\n", file, line, what,
-               detail.toUtf8().constData());
+  std::fprintf(stderr, "%s:%d: check failed: %s\n  %s\n", file, line, what, detail.toUtf8().constData());
   std::abort();
 }
 

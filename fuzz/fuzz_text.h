@@ -12,8 +12,8 @@ namespace rl::fuzz {
 // Aborts with the failed condition; libFuzzer saves the input as a crash.
 [[noreturn]] void Fail(const char* file, int line, const char* what, const QString& detail);
 
-#define RL_FUZZ_CHECK(cond, detail) \
-  do {                              \
+#define RL_FUZZ_CHECK(cond, detail)                                     \
+  do {                                                                  \
     if (!(cond)) ::rl::fuzz::Fail(__FILE__, __LINE__, #cond, (detail)); \
   } while (false)
 

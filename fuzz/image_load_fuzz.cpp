@@ -9,18 +9,17 @@
 // takes memory for a huge image it does not hold shows up as a crash.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <QFile>
+#include <QGuiApplication>
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
-#include <QFile>
-#include <QGuiApplication>
-#include <QString>
-
-#include "ink/ink_rows.h"
 #include "fuzz/fuzz_text.h"
 #include "imaging/kit/imagekit.h"
+#include "ink/ink_rows.h"
 
 namespace rl::fuzz {
 namespace {
@@ -44,8 +43,9 @@ void CheckRow(IKHandle handle, std::int32_t y, std::int32_t width, const InkWord
   findInkRuns(ink, width, runs);
   std::int64_t previous = -2;
   for (const PixelRun& run : runs) {
-    RL_FUZZ_CHECK(run.first > previous + 1 && run.first <= run.last && run.last < width,
-                  QStringLiteral("row %1 run %2..%3 width %4").arg(y).arg(run.first).arg(run.last).arg(width));
+    RL_FUZZ_CHECK(
+        run.first > previous + 1 && run.first <= run.last && run.last < width,
+        QStringLiteral("row %1 run %2..%3 width %4").arg(y).arg(run.first).arg(run.last).arg(width));
     previous = run.last;
   }
   std::array<std::int32_t, 3> columns{0, width - 1, 0};
@@ -64,8 +64,9 @@ void CheckImage(IKHandle handle, const std::string& path, FuzzedDataProvider& in
   std::int32_t dpiY = 0;
   RL_FUZZ_CHECK(IKGetDpi(handle, dpiX, dpiY) && dpiX > 0 && dpiY > 0, QString());
   const ImageSize size = MeasureImage(handle);
-  RL_FUZZ_CHECK(size.width == info.r14 && size.height == info.r18 && size.width >= 0 && size.height >= 0,
-                QStringLiteral("%1x%2 record %3x%4").arg(size.width).arg(size.height).arg(info.r14).arg(info.r18));
+  RL_FUZZ_CHECK(
+      size.width == info.r14 && size.height == info.r18 && size.width >= 0 && size.height >= 0,
+      QStringLiteral("%1x%2 record %3x%4").arg(size.width).arg(size.height).arg(info.r14).arg(info.r18));
   RL_FUZZ_CHECK(info.bitsPerPixel == 1 || info.bitsPerPixel == 8 || info.bitsPerPixel == 24,
                 QString::number(info.bitsPerPixel));
 

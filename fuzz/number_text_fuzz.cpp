@@ -1,12 +1,13 @@
 // Number texts. From the input's bytes:
-//  - a double x: FloatToStr(x) has the documented shape, holds x correctly
+//  - a double x: floatToStr(x) has the documented shape, holds x correctly
 //    rounded to 15 significant digits, and for a normal x reads back to a
 //    double that prints as the same text;
-//  - a text: TextToFloat / TextToInt agree with a plain reference reading of
+//  - a text: textToFloat / TextToInt agree with a plain reference reading of
 //    the grammar, TextToInt accepts only what fits 32 bits, and StrToInt /
-//    StrToFloat throw exactly when the Text* forms give nothing.
+//    strToFloat throw exactly when the Text* forms give nothing.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <QString>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -17,8 +18,6 @@
 #include <optional>
 #include <regex>
 #include <string>
-
-#include <QString>
 
 #include "fuzz/fuzz_text.h"
 #include "settings/number_text.h"
@@ -43,7 +42,7 @@ DecimalForm Trimmed(std::string digits, int exponent) {
   return {digits, exponent};
 }
 
-// The form of a FloatToStr text (already checked against the grammar).
+// The form of a floatToStr text (already checked against the grammar).
 DecimalForm Decimal(const std::string& text) {
   const std::string body = text.substr(text.front() == '-' ? 1 : 0);
   const size_t e = body.find('E');
@@ -64,7 +63,7 @@ DecimalForm Rounded15(double x) {
 }
 
 void CheckFloatText(double x) {
-  const QString text = FloatToStr(x);
+  const QString text = floatToStr(x);
   if (std::isnan(x)) {
     RL_FUZZ_CHECK(text == QLatin1String("NAN"), text);
     return;
@@ -85,7 +84,7 @@ void CheckFloatText(double x) {
 
   // Rounded to 15 digits, the doubles next to the largest one exceed it
   // (1.79769313486232E308) and read as out of range.
-  const std::optional<double> back = TextToFloat(text);
+  const std::optional<double> back = textToFloat(text);
   if (!back) {
     RL_FUZZ_CHECK(std::fabs(x) >= 1.797693134862315e308, text);
     return;
@@ -98,7 +97,7 @@ void CheckFloatText(double x) {
   const double magnitude = std::fabs(*back);
   RL_FUZZ_CHECK(isFixed == (magnitude >= 1e-4 && magnitude < 1e15), text);
   if (std::fabs(x) < DBL_MIN) return;  // subnormals carry fewer than 15 digits
-  RL_FUZZ_CHECK(FloatToStr(*back) == text, text + QStringLiteral(" / ") + FloatToStr(*back));
+  RL_FUZZ_CHECK(floatToStr(*back) == text, text + QStringLiteral(" / ") + floatToStr(*back));
 }
 
 // Reference readings: the grammar by regular expression, the value by strtod
@@ -137,13 +136,14 @@ std::optional<std::int32_t> ReferenceInt(const std::string& s) {
 }
 
 void CheckReading(const QString& text) {
-  const std::optional<double> f = TextToFloat(text);
+  const std::optional<double> f = textToFloat(text);
   const std::optional<std::int32_t> i = TextToInt(text);
 
   bool ascii = true;
   for (const QChar c : text) ascii = ascii && c.unicode() < 0x80;
   const std::string s = text.toStdString();
-  const std::optional<double> refF = ascii && s.find('\0') == std::string::npos ? ReferenceFloat(s) : std::nullopt;
+  const std::optional<double> refF =
+      ascii && s.find('\0') == std::string::npos ? ReferenceFloat(s) : std::nullopt;
   const std::optional<std::int32_t> refI = ascii ? ReferenceInt(s) : std::nullopt;
   RL_FUZZ_CHECK(f.has_value() == refF.has_value(), Dump(text));
   if (f) {
@@ -159,17 +159,17 @@ void CheckReading(const QString& text) {
   } catch (const ConversionError& e) {
     threw = true;
     RL_FUZZ_CHECK(std::strcmp(e.what(), ("'" + s + "' is not a valid integer value").c_str()) == 0,
-                    QString::fromUtf8(e.what()));
+                  QString::fromUtf8(e.what()));
   }
   RL_FUZZ_CHECK(threw == !i.has_value(), Dump(text));
   threw = false;
   try {
-    const double v = StrToFloat(text);
+    const double v = strToFloat(text);
     RL_FUZZ_CHECK(std::memcmp(&v, &f.value(), sizeof v) == 0, Dump(text));
   } catch (const ConversionError& e) {
     threw = true;
     RL_FUZZ_CHECK(std::strcmp(e.what(), ("'" + s + "' is not a valid floating point value").c_str()) == 0,
-                    QString::fromUtf8(e.what()));
+                  QString::fromUtf8(e.what()));
   }
   RL_FUZZ_CHECK(threw == !f.has_value(), Dump(text));
 }

@@ -2,22 +2,21 @@
 // settings file ("数" and records, both well-formed and raw) and a short run
 // of table operations. Checked:
 //  - SplitField cuts exactly at the first comma;
-//  - LoadPoints gives the records 1..数 that are not blank, numbered without
+//  - loadPoints gives the records 1..数 that are not blank, numbered without
 //    gaps, each split into four fields;
 //  - after every operation: rows 1..PointCount hold the points, "No." of row
 //    r is r, rows beyond are empty in columns 0-4;
-//  - SavePoints then LoadPoints gives the same table.
+//  - SavePoints then loadPoints gives the same table.
 // "数" may be anything up to 2^31 - 1; loading must stay quick whatever it
 // says, and only counts up to kMaxCount are compared key by key.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <array>
-#include <cstdint>
-#include <vector>
-
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <cstdint>
+#include <vector>
 
 #include "calibration/point_table.h"
 #include "fuzz/fuzz_text.h"
@@ -38,7 +37,7 @@ Cells Snapshot(const ControlPointTable& table) {
   Cells cells;
   for (std::int32_t r = 0; r < table.RowCount(); ++r) {
     std::array<QString, 5> row;
-    for (std::size_t c = 0; c < kPointColumns.size(); ++c) row[c] = table.Cell(r, kPointColumns[c]);
+    for (std::size_t c = 0; c < kPointColumns.size(); ++c) row[c] = table.cell(r, kPointColumns[c]);
     cells.push_back(row);
   }
   return cells;
@@ -48,20 +47,20 @@ Cells Snapshot(const ControlPointTable& table) {
 QStringList Points(const ControlPointTable& table) {
   QStringList points;
   for (std::int32_t r = 1; r <= table.PointCount(); ++r)
-    for (const Column c : {Column::IX, Column::IY, Column::WX, Column::WY}) points << table.Cell(r, c);
+    for (const Column c : {Column::IX, Column::IY, Column::WX, Column::WY}) points << table.cell(r, c);
   return points;
 }
 
 void CheckInvariant(const ControlPointTable& table) {
   const std::int32_t count = table.PointCount();
-  RL_FUZZ_CHECK(count >= 0 && table.RowCount() >= InitialRowCount && table.RowCount() > count,
+  RL_FUZZ_CHECK(count >= 0 && table.RowCount() >= kInitialRowCount && table.RowCount() > count,
                 QStringLiteral("count %1 rows %2").arg(count).arg(table.RowCount()));
-  RL_FUZZ_CHECK(table.Cell(0, Column::No) == QLatin1String("No."), table.Cell(0, Column::No));
+  RL_FUZZ_CHECK(table.cell(0, Column::No) == QLatin1String("No."), table.cell(0, Column::No));
   for (std::int32_t r = 1; r <= count; ++r)
-    RL_FUZZ_CHECK(table.Cell(r, Column::No) == QString::number(r), QStringLiteral("row %1").arg(r));
+    RL_FUZZ_CHECK(table.cell(r, Column::No) == QString::number(r), QStringLiteral("row %1").arg(r));
   for (std::int32_t r = count + 1; r < table.RowCount(); ++r)
     for (const Column c : kPointColumns)
-      RL_FUZZ_CHECK(table.Cell(r, c).isEmpty(), QStringLiteral("row %1 beyond %2").arg(r).arg(count));
+      RL_FUZZ_CHECK(table.cell(r, c).isEmpty(), QStringLiteral("row %1 beyond %2").arg(r).arg(count));
 }
 
 void CheckSplitField(const QString& record) {
@@ -84,7 +83,7 @@ bool IsBlank(const QString& text) {
 // What loading must give, read key by key with the same IniFile.
 QStringList ExpectedPoints(const IniFile& ini, const QString& section) {
   QStringList points;
-  const std::int32_t n = ini.ReadInteger(section, PointCountKey(), 0);
+  const std::int32_t n = ini.ReadInteger(section, pointCountKey(), 0);
   for (std::int32_t i = 1; i <= n; ++i) {
     const QString record = ini.ReadString(section, QString::number(i), {});
     if (IsBlank(record)) continue;
@@ -120,18 +119,19 @@ QString CountText(FuzzedDataProvider& in) {
 // The settings file: the point section with "数" and records, among raw lines
 // from the input (which may repeat the section or break it).
 QByteArray SettingsBytes(FuzzedDataProvider& in, const QString& section) {
-  QByteArray bytes = "[" + EncodeProfileText(section, ProfileField::Section) + "]\r\n";
-  bytes += EncodeProfileText(PointCountKey(), ProfileField::Key) + "=" +
-           EncodeProfileText(CountText(in), ProfileField::Value) + "\r\n";
+  QByteArray bytes = "[" + encodeProfileText(section, ProfileField::Section) + "]\r\n";
+  bytes += encodeProfileText(pointCountKey(), ProfileField::Key) + "=" +
+           encodeProfileText(CountText(in), ProfileField::Value) + "\r\n";
   const int lines = in.ConsumeIntegralInRange(0, 40);
   for (int i = 0; i < lines && in.remaining_bytes() > 0; ++i) {
     if (in.ConsumeIntegralInRange(0, 7) == 0) {
       bytes += QByteArray::fromStdString(in.ConsumeRandomLengthString(64)).replace('\n', ' ') + "\r\n";
       continue;
     }
-    const QString key = in.ConsumeBool() ? QString::number(in.ConsumeIntegralInRange(0, 45)) : MakeText(in, 3);
-    bytes += EncodeProfileText(key, ProfileField::Key) + "=" +
-             EncodeProfileText(MakeText(in, 16), ProfileField::Value) + "\r\n";
+    const QString key =
+        in.ConsumeBool() ? QString::number(in.ConsumeIntegralInRange(0, 45)) : MakeText(in, 3);
+    bytes += encodeProfileText(key, ProfileField::Key) + "=" +
+             encodeProfileText(MakeText(in, 16), ProfileField::Value) + "\r\n";
   }
   return bytes;
 }
@@ -165,15 +165,15 @@ void CheckRegister(ControlPointTable& table, IniFile& ini, const QString& image,
   }
   const std::int32_t expected = std::min(*asked, count + 1);
   RL_FUZZ_CHECK(row == expected && table.PointCount() == std::max(count, expected), Dump(f.title));
-  const QStringList cells{table.Cell(expected, Column::IX), table.Cell(expected, Column::IY),
-                          table.Cell(expected, Column::WX), table.Cell(expected, Column::WY)};
+  const QStringList cells{table.cell(expected, Column::IX), table.cell(expected, Column::IY),
+                          table.cell(expected, Column::WX), table.cell(expected, Column::WY)};
   RL_FUZZ_CHECK(cells == QStringList({f.inX, f.inY, f.outX, f.outY}), Dump(f.title));
 }
 
 void CheckDelete(ControlPointTable& table, IniFile& ini, const QString& image, std::int32_t row) {
   const QStringList before = Points(table);
   const std::int32_t count = table.PointCount();
-  const bool deleted = table.Delete(ini, image, row);
+  const bool deleted = table.deleteRow(ini, image, row);
   RL_FUZZ_CHECK(deleted == (row >= 1 && row <= count), QStringLiteral("row %1 of %2").arg(row).arg(count));
   QStringList expected = before;
   if (deleted) expected.remove(4 * (row - 1), 4);
@@ -194,7 +194,7 @@ void CheckSaveReload(const ControlPointTable& table, IniFile& ini, const QString
     if (blank(record.front()) || blank(record.back())) return;
   }
   ControlPointTable reloaded;
-  reloaded.LoadPoints(ini, image);
+  reloaded.loadPoints(ini, image);
   CheckInvariant(reloaded);
   RL_FUZZ_CHECK(Points(reloaded) == points, QStringLiteral("%1 points").arg(table.PointCount()));
 }
@@ -218,11 +218,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   IniFile ini(path);
   ControlPointTable table;
-  table.LoadPoints(ini, image);
+  table.loadPoints(ini, image);
   CheckInvariant(table);
   // Raw lines may carry a huge count of their own: loading must still be
   // quick, but the reference reading goes key by key.
-  if (ini.ReadInteger(section, PointCountKey(), 0) <= kMaxCount)
+  if (ini.ReadInteger(section, pointCountKey(), 0) <= kMaxCount)
     RL_FUZZ_CHECK(Points(table) == ExpectedPoints(ini, section), Dump(image));
 
   const int ops = in.ConsumeIntegralInRange(0, 8);
@@ -236,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckDelete(table, ini, image, in.ConsumeIntegralInRange(-1, table.PointCount() + 2));
         break;
       case 3:
-        table.ClearAll();
+        table.clearAll();
         RL_FUZZ_CHECK(table.PointCount() == 0, QString());
         break;
       default:

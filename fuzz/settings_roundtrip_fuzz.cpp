@@ -6,14 +6,13 @@
 //  - the bytes change in one line (key replaced) or by inserted lines only.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <QByteArray>
+#include <QFile>
+#include <QString>
 #include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
-
-#include <QByteArray>
-#include <QFile>
-#include <QString>
 
 #include "fuzz/fuzz_text.h"
 #include "settings/cp932.h"
@@ -61,7 +60,7 @@ std::vector<Name> NamesIn(const QByteArray& text) {
 // Whether two stored names denote the same one: equal bytes or equal decoded
 // text without regard to letter case.
 bool SameName(const QByteArray& a, const QByteArray& b) {
-  return a == b || QString::compare(DecodeCp932(a), DecodeCp932(b), Qt::CaseInsensitive) == 0;
+  return a == b || QString::compare(decodeCp932(a), decodeCp932(b), Qt::CaseInsensitive) == 0;
 }
 
 bool IsWritten(const Name& name, const QByteArray& section, const QByteArray& key) {
@@ -85,9 +84,9 @@ QByteArray PickStoredName(FuzzedDataProvider& in, const std::vector<Name>& names
   if (!names.empty() && in.ConsumeBool()) {
     const Name& n = names[in.ConsumeIntegralInRange<size_t>(0, names.size() - 1)];
     const QByteArray& name = field == ProfileField::Section ? n.section : n.key;
-    if (EncodeProfileText(DecodeCp932(name), field) == name) return name;
+    if (encodeProfileText(decodeCp932(name), field) == name) return name;
   }
-  return EncodeProfileText(MakeText(in, 12), field);
+  return encodeProfileText(MakeText(in, 12), field);
 }
 
 // One write on the bytes level.
@@ -95,27 +94,28 @@ QByteArray CheckSetValue(FuzzedDataProvider& in, const QByteArray& text) {
   const std::vector<Name> names = NamesIn(text);
   const QByteArray section = PickStoredName(in, names, ProfileField::Section);
   const QByteArray key = PickStoredName(in, names, ProfileField::Key);
-  const QByteArray value = EncodeProfileText(MakeText(in, 24), ProfileField::Value);
+  const QByteArray value = encodeProfileText(MakeText(in, 24), ProfileField::Value);
 
   std::vector<std::optional<QByteArray>> before;
-  for (const Name& n : names) before.push_back(FindProfileValue(text, n.section, n.key));
-  const bool existed = FindProfileValue(text, section, key).has_value();
-  const std::vector<QByteArray> keysBefore = FindProfileKeys(text, section);
-  for (const QByteArray& k : keysBefore) RL_FUZZ_CHECK(FindProfileValue(text, section, k), Dump(k));
+  for (const Name& n : names) before.push_back(findProfileValue(text, n.section, n.key));
+  const bool existed = findProfileValue(text, section, key).has_value();
+  const std::vector<QByteArray> keysBefore = findProfileKeys(text, section);
+  for (const QByteArray& k : keysBefore) RL_FUZZ_CHECK(findProfileValue(text, section, k), Dump(k));
 
-  const QByteArray out = SetProfileValue(text, section, key, value);
-  const std::optional<QByteArray> back = FindProfileValue(out, section, key);
-  RL_FUZZ_CHECK(back && *back == value, Dump(section) + QStringLiteral(" | ") + Dump(key) + QStringLiteral(" | ") +
-                                             Dump(value) + QStringLiteral(" / ") + Dump(back.value_or("<none>")) +
-                                             QStringLiteral("\n  in ") + Dump(out));
+  const QByteArray out = setProfileValue(text, section, key, value);
+  const std::optional<QByteArray> back = findProfileValue(out, section, key);
+  RL_FUZZ_CHECK(back && *back == value, Dump(section) + QStringLiteral(" | ") + Dump(key) +
+                                            QStringLiteral(" | ") + Dump(value) + QStringLiteral(" / ") +
+                                            Dump(back.value_or("<none>")) + QStringLiteral("\n  in ") +
+                                            Dump(out));
   for (size_t i = 0; i < names.size(); ++i) {
     if (IsWritten(names[i], section, key)) continue;
-    RL_FUZZ_CHECK(FindProfileValue(out, names[i].section, names[i].key) == before[i],
+    RL_FUZZ_CHECK(findProfileValue(out, names[i].section, names[i].key) == before[i],
                   Dump(names[i].section) + QStringLiteral(" / ") + Dump(names[i].key));
   }
 
   // The section's keys: the same, with the written one replaced or appended.
-  const std::vector<QByteArray> keysAfter = FindProfileKeys(out, section);
+  const std::vector<QByteArray> keysAfter = findProfileKeys(out, section);
   if (existed) {
     RL_FUZZ_CHECK(keysAfter.size() == keysBefore.size(), Dump(key));
     for (size_t i = 0; i < keysAfter.size(); ++i)
@@ -150,7 +150,7 @@ void CheckIniWrite(FuzzedDataProvider& in, const QString& path) {
   auto pickName = [&](ProfileField field) {
     if (!names.empty() && in.ConsumeBool()) {
       const Name& n = names[in.ConsumeIntegralInRange<size_t>(0, names.size() - 1)];
-      return DecodeCp932(field == ProfileField::Section ? n.section : n.key);
+      return decodeCp932(field == ProfileField::Section ? n.section : n.key);
     }
     return MakeText(in, 12);
   };
@@ -160,7 +160,8 @@ void CheckIniWrite(FuzzedDataProvider& in, const QString& path) {
 
   IniFile ini(path);
   std::vector<QString> before;
-  for (const Name& n : names) before.push_back(ini.ReadString(DecodeCp932(n.section), DecodeCp932(n.key), Missing()));
+  for (const Name& n : names)
+    before.push_back(ini.ReadString(decodeCp932(n.section), decodeCp932(n.key), Missing()));
 
   ini.WriteString(section, key, value);
   // Blanks around a value are no part of it and are not stored.
@@ -173,15 +174,15 @@ void CheckIniWrite(FuzzedDataProvider& in, const QString& path) {
   RL_FUZZ_CHECK(back == stored, Dump(value) + QStringLiteral(" / ") + Dump(back));
   RL_FUZZ_CHECK(ini.ReadInteger(section, key, -7) == TextToInt(stored).value_or(-7), Dump(value));
   const double f = ini.ReadFloat(section, key, 0.25);
-  const double expected = TextToFloat(stored).value_or(0.25);
+  const double expected = textToFloat(stored).value_or(0.25);
   RL_FUZZ_CHECK(f == expected, Dump(value));
 
-  const QByteArray storedSection = EncodeProfileText(section, ProfileField::Section);
-  const QByteArray storedKey = EncodeProfileText(key, ProfileField::Key);
+  const QByteArray storedSection = encodeProfileText(section, ProfileField::Section);
+  const QByteArray storedKey = encodeProfileText(key, ProfileField::Key);
   for (size_t i = 0; i < names.size(); ++i) {
-    const QString s = DecodeCp932(names[i].section);
-    const QString k = DecodeCp932(names[i].key);
-    const Name stored{EncodeProfileText(s, ProfileField::Section), EncodeProfileText(k, ProfileField::Key)};
+    const QString s = decodeCp932(names[i].section);
+    const QString k = decodeCp932(names[i].key);
+    const Name stored{encodeProfileText(s, ProfileField::Section), encodeProfileText(k, ProfileField::Key)};
     if (IsWritten(stored, storedSection, storedKey)) continue;
     RL_FUZZ_CHECK(ini.ReadString(s, k, Missing()) == before[i], Dump(s) + QStringLiteral(" / ") + Dump(k));
   }

@@ -6,6 +6,6 @@
 namespace rl {
 
 using Coefficients = std::array<double, 8>;
-inline constexpr Coefficients IdentityCoefficients{1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0};
+inline constexpr Coefficients kIdentityCoefficients{1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0};
 
 }  // namespace rl

@@ -11,7 +11,9 @@ using Extended = long double;
 // Relative difference below which two scale factors count as one.
 constexpr double kSimilarityTolerance = 1e-12;
 
-bool nearlyEqual(double a, double b, double scale) { return std::fabs(a - b) <= kSimilarityTolerance * scale; }
+bool nearlyEqual(double a, double b, double scale) {
+  return std::fabs(a - b) <= kSimilarityTolerance * scale;
+}
 
 }  // namespace
 
@@ -36,7 +38,8 @@ Correction Correction::bilinear(const Coefficients& coefficients) {
 
 Vec2 Correction::map(Vec2 p) const {
   if (flip_) return {p.x, height_ - p.y};
-  return {bilinearValue(c_[0], c_[1], c_[2], c_[3], p.x, p.y), bilinearValue(c_[4], c_[5], c_[6], c_[7], p.x, p.y)};
+  return {bilinearValue(c_[0], c_[1], c_[2], c_[3], p.x, p.y),
+          bilinearValue(c_[4], c_[5], c_[6], c_[7], p.x, p.y)};
 }
 
 Jacobian Correction::jacobian(Vec2 p) const {

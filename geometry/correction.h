@@ -43,7 +43,7 @@ class Correction {
  private:
   bool flip_ = true;
   double height_ = 0.0;  // the flip's height − 1
-  Coefficients c_ = IdentityCoefficients;
+  Coefficients c_ = kIdentityCoefficients;
 };
 
 }  // namespace rl

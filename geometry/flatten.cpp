@@ -44,7 +44,8 @@ void appendBulgeArc(Vec2 a, Vec2 b, double bulge, double tolerance, std::vector<
   const double offset = radius * std::cos(sweep / 2.0) * (sweep > 0 ? 1.0 : -1.0);
   const Vec2 middle{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};
   const Vec2 centre{middle.x - dy / chord * offset, middle.y + dx / chord * offset};
-  std::vector<Vec2> points = arcPoints(centre, radius, std::atan2(a.y - centre.y, a.x - centre.x), sweep, tolerance);
+  std::vector<Vec2> points =
+      arcPoints(centre, radius, std::atan2(a.y - centre.y, a.x - centre.x), sweep, tolerance);
   points.front() = a;
   out.insert(out.end(), points.begin(), points.end() - 1);
 }

@@ -17,7 +17,9 @@ double pixelTolerance(double width) { return strokeTolerance(width) * kFlattenin
 
 }  // namespace
 
-double WorldMapping::scaleAt(Vec2 pixel) const { return std::sqrt(std::fabs(correction_.jacobian(pixel).determinant())); }
+double WorldMapping::scaleAt(Vec2 pixel) const {
+  return std::sqrt(std::fabs(correction_.jacobian(pixel).determinant()));
+}
 
 void WorldMapping::add(const Entity& entity) {
   std::visit(
@@ -65,15 +67,15 @@ void WorldMapping::addArc(const ArcEntity& arc) {
     const Jacobian j = correction_.jacobian(arc.centre);
     const double scale = std::sqrt(std::fabs(j.determinant()));
     const Vec2 centre = correction_.map(arc.centre);
-    const Vec2 start = correction_.map(
-        {arc.centre.x + arc.radius * std::cos(arc.startAngle), arc.centre.y + arc.radius * std::sin(arc.startAngle)});
+    const Vec2 start = correction_.map({arc.centre.x + arc.radius * std::cos(arc.startAngle),
+                                        arc.centre.y + arc.radius * std::sin(arc.startAngle)});
     const double turn = j.determinant() < 0 ? -1.0 : 1.0;
     world_.add(ArcEntity{centre, arc.radius * scale, std::atan2(start.y - centre.y, start.x - centre.x),
                          arc.sweep * turn, arc.width * scale});
     return;
   }
-  addMappedPoints(arcPoints(arc.centre, arc.radius, arc.startAngle, arc.sweep, pixelTolerance(arc.width)), false,
-                  arc.width);
+  addMappedPoints(arcPoints(arc.centre, arc.radius, arc.startAngle, arc.sweep, pixelTolerance(arc.width)),
+                  false, arc.width);
 }
 
 void WorldMapping::addCircle(const CircleEntity& circle) {
@@ -95,7 +97,8 @@ void WorldMapping::addPolyline(const PolylineEntity& polyline) {
     const double turn = correction_.jacobian(v.front().at).determinant() < 0 ? -1.0 : 1.0;
     PolylineEntity world{{}, polyline.closed, polyline.width * scaleAt(v.front().at)};
     world.vertices.reserve(v.size());
-    for (const PolylineVertex& vertex : v) world.vertices.push_back({correction_.map(vertex.at), vertex.bulge * turn});
+    for (const PolylineVertex& vertex : v)
+      world.vertices.push_back({correction_.map(vertex.at), vertex.bulge * turn});
     world_.add(world);
     return;
   }

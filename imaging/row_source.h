@@ -40,7 +40,9 @@ struct RasterInfo {
 
 // Bytes of one row: (width + 7) / 8, width or 3 · width.
 std::int64_t rowBytes(const RasterInfo& info);
-inline int bitsPerPixel(RowFormat f) { return f == RowFormat::Bilevel ? 1 : f == RowFormat::Indexed8 ? 8 : 24; }
+inline int bitsPerPixel(RowFormat f) {
+  return f == RowFormat::Bilevel ? 1 : f == RowFormat::Indexed8 ? 8 : 24;
+}
 
 // Limits checked against a header before anything large is allocated.
 // A streamed row may take at most kMaxRowBytes; an image that must be held

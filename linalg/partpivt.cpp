@@ -75,8 +75,7 @@ bool BackSubstitute(const Matrix30& a, const Vector30& b, int n, Vector30& x) {
 }
 
 // n <= 1: no elimination needed. Returns true when the solve is complete.
-bool SolveSmallSystem(int n, const Matrix30& a, const Vector30& b, Vector30& solution,
-                      SolveCode& status) {
+bool SolveSmallSystem(int n, const Matrix30& a, const Vector30& b, Vector30& solution, SolveCode& status) {
   status = SolveCode::Solved;
   if (n <= 0) {
     status = SolveCode::NoUnknowns;
@@ -97,8 +96,7 @@ bool SolveSmallSystem(int n, const Matrix30& a, const Vector30& b, Vector30& sol
 
 }  // namespace
 
-void SolveSystem(std::int32_t n, Matrix30 matrix, Vector30 rhs, Vector30& solution,
-                 SolveCode& status) {
+void SolveSystem(std::int32_t n, Matrix30 matrix, Vector30 rhs, Vector30& solution, SolveCode& status) {
   if (n > MaxUnknowns) {
     status = SolveCode::TooLarge;
     return;

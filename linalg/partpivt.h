@@ -19,10 +19,10 @@ using Matrix30 = std::array<double, MaxUnknowns * MaxUnknowns>;
 using Vector30 = std::array<double, MaxUnknowns>;
 
 enum class SolveCode : std::uint8_t {
-  Solved = 0,       // solution holds x(1) .. x(n)
-  NoUnknowns = 1,   // n <= 0
-  Singular = 2,     // a pivot was negligible, or the solution overflowed
-  TooLarge = 3,     // n > MaxUnknowns: refused, nothing touched but the status
+  Solved = 0,      // solution holds x(1) .. x(n)
+  NoUnknowns = 1,  // n <= 0
+  Singular = 2,    // a pivot was negligible, or the solution overflowed
+  TooLarge = 3,    // n > MaxUnknowns: refused, nothing touched but the status
 };
 
 // Solves matrix * x = rhs for the first n unknowns. matrix and rhs are taken by
@@ -31,7 +31,6 @@ enum class SolveCode : std::uint8_t {
 // A pivot brought up by a row exchange is used even when negligible; should
 // the solution then come out infinite or NaN, the status is Singular and the
 // solution is left as it was.
-void SolveSystem(std::int32_t n, Matrix30 matrix, Vector30 rhs, Vector30& solution,
-                 SolveCode& status);
+void SolveSystem(std::int32_t n, Matrix30 matrix, Vector30 rhs, Vector30& solution, SolveCode& status);
 
 }  // namespace rl

@@ -8,21 +8,21 @@
 
 namespace rl {
 
-Coefficients ReadCoefficients(const IniFile& ini, const QString& imageName) {
+Coefficients readCoefficients(const IniFile& ini, const QString& imageName) {
   const QString section = ConversionSection(imageName);
   Coefficients c{};
   for (std::size_t i = 0; i < c.size(); ++i)
-    c[i] = ini.ReadFloat(section, CoefficientKeys()[i], IdentityCoefficients[i]);
+    c[i] = ini.ReadFloat(section, CoefficientKeys()[i], kIdentityCoefficients[i]);
   return c;
 }
 
-void WriteCoefficients(IniFile& ini, const QString& imageName, const Coefficients& coefficients) {
+void writeCoefficients(IniFile& ini, const QString& imageName, const Coefficients& coefficients) {
   const QString section = ConversionSection(imageName);
   for (std::size_t i = 0; i < coefficients.size(); ++i)
     ini.WriteFloat(section, CoefficientKeys()[i], coefficients[i]);
 }
 
-bool HoldsCoefficients(const IniFile& ini, const QString& imageName) {
+bool holdsCoefficients(const IniFile& ini, const QString& imageName) {
   // No stored number reads as NaN, so NaN marks a missing or unreadable value.
   const QString section = ConversionSection(imageName);
   for (const QString& key : CoefficientKeys())
@@ -30,7 +30,7 @@ bool HoldsCoefficients(const IniFile& ini, const QString& imageName) {
   return false;
 }
 
-CoefficientTexts ReadCoefficientTexts(const IniFile& ini, const QString& imageName) {
+CoefficientTexts readCoefficientTexts(const IniFile& ini, const QString& imageName) {
   const QString section = ConversionSection(imageName);
   const auto& keys = CoefficientKeys();
   CoefficientTexts texts;
@@ -42,38 +42,39 @@ CoefficientTexts ReadCoefficientTexts(const IniFile& ini, const QString& imageNa
   return texts;
 }
 
-void WriteCoefficientTexts(IniFile& ini, const QString& imageName, const CoefficientTexts& texts) {
+void writeCoefficientTexts(IniFile& ini, const QString& imageName, const CoefficientTexts& texts) {
   const QString section = ConversionSection(imageName);
   const auto& keys = CoefficientKeys();
   for (std::size_t i = 0; i < keys.size(); ++i) ini.WriteString(section, keys[i], texts[i]);
 }
 
-bool ReadCorrectionSwitch(const IniFile& ini, const QString& imageName) {
-  return ini.ReadBool(ConversionSection(imageName), CorrectionSwitchKey(), false);
+bool readCorrectionSwitch(const IniFile& ini, const QString& imageName) {
+  return ini.ReadBool(ConversionSection(imageName), correctionSwitchKey(), false);
 }
 
-void WriteCorrectionSwitch(IniFile& ini, const QString& imageName, bool on) {
-  ini.WriteBool(ConversionSection(imageName), CorrectionSwitchKey(), on);
+void writeCorrectionSwitch(IniFile& ini, const QString& imageName, bool on) {
+  ini.WriteBool(ConversionSection(imageName), correctionSwitchKey(), on);
 }
 
-ReadingOptions ReadReadingOptions(const IniFile& ini, const QString& imageName) {
+ReadingOptions readReadingOptions(const IniFile& ini, const QString& imageName) {
   const QString section = ConversionSection(imageName);
   ReadingOptions options;
-  options.white = ParseWhiteRule(ini.ReadString(section, WhiteRuleKey(), QString())).value_or(WhiteRule{});
-  options.speckSize = ParseSpeckSize(ini.ReadString(section, SpeckSizeKey(), QString())).value_or(0);
-  options.unit = ParseDrawingUnit(ini.ReadString(section, DrawingUnitKey(), QString())).value_or(DrawingUnit::None);
-  options.output = ParseOutputMode(ini.ReadString(section, OutputModeKey(), QString()));
+  options.white = parseWhiteRule(ini.ReadString(section, whiteRuleKey(), QString())).value_or(WhiteRule{});
+  options.speckSize = parseSpeckSize(ini.ReadString(section, speckSizeKey(), QString())).value_or(0);
+  options.unit =
+      parseDrawingUnit(ini.ReadString(section, drawingUnitKey(), QString())).value_or(DrawingUnit::None);
+  options.output = parseOutputMode(ini.ReadString(section, outputModeKey(), QString()));
   return options;
 }
 
-void WriteReadingOptions(IniFile& ini, const QString& imageName, const ReadingOptions& options) {
+void writeReadingOptions(IniFile& ini, const QString& imageName, const ReadingOptions& options) {
   const QString section = ConversionSection(imageName);
-  ini.WriteString(section, WhiteRuleKey(), WhiteRuleText(options.white));
-  ini.WriteString(section, SpeckSizeKey(), QString::number(options.speckSize));
-  ini.WriteString(section, DrawingUnitKey(), DrawingUnitText(options.unit));
+  ini.WriteString(section, whiteRuleKey(), whiteRuleText(options.white));
+  ini.WriteString(section, speckSizeKey(), QString::number(options.speckSize));
+  ini.WriteString(section, drawingUnitKey(), drawingUnitText(options.unit));
   // Files that never chose the trace keep the bytes they had.
-  if (options.output != OutputMode::Runs || !ini.ReadString(section, OutputModeKey(), QString()).isEmpty())
-    ini.WriteString(section, OutputModeKey(), OutputModeText(options.output));
+  if (options.output != OutputMode::Runs || !ini.ReadString(section, outputModeKey(), QString()).isEmpty())
+    ini.WriteString(section, outputModeKey(), outputModeText(options.output));
 }
 
 std::vector<std::pair<std::int64_t, QString>> ReadPointRecords(const IniFile& ini, const QString& imageName) {
@@ -82,21 +83,22 @@ std::vector<std::pair<std::int64_t, QString>> ReadPointRecords(const IniFile& in
   // order rather than asked for one by one: a count edited up to billions
   // costs no more than the keys there.
   std::vector<std::pair<std::int64_t, QString>> records;
-  for (auto& [number, record] : ini.ReadNumberedValues(section, ini.ReadInteger(section, PointCountKey(), 0)))
+  for (auto& [number, record] : ini.ReadNumberedValues(section, ini.ReadInteger(section, pointCountKey(), 0)))
     records.emplace_back(number, std::move(record));
   return records;
 }
 
-void WritePointCount(IniFile& ini, const QString& imageName, std::int64_t count) {
-  ini.WriteString(PointSection(imageName), PointCountKey(), QString::number(count));
+void writePointCount(IniFile& ini, const QString& imageName, std::int64_t count) {
+  ini.WriteString(PointSection(imageName), pointCountKey(), QString::number(count));
 }
 
-void WritePointRecord(IniFile& ini, const QString& imageName, std::int64_t number, const QString& record) {
+void writePointRecord(IniFile& ini, const QString& imageName, std::int64_t number, const QString& record) {
   ini.WriteString(PointSection(imageName), QString::number(number), record);
 }
 
-ImageRecord ReadImageRecord(const IniFile& ini, const QString& imageName) {
-  return {ReadCoefficients(ini, imageName), ReadCorrectionSwitch(ini, imageName), ReadReadingOptions(ini, imageName)};
+ImageRecord readImageRecord(const IniFile& ini, const QString& imageName) {
+  return {readCoefficients(ini, imageName), readCorrectionSwitch(ini, imageName),
+          readReadingOptions(ini, imageName)};
 }
 
 }  // namespace rl

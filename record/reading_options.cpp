@@ -2,7 +2,7 @@
 
 namespace rl {
 
-int InsUnitsCode(DrawingUnit unit) {
+int insUnitsCode(DrawingUnit unit) {
   switch (unit) {
     case DrawingUnit::None:
       return 0;
@@ -18,7 +18,7 @@ int InsUnitsCode(DrawingUnit unit) {
   return 0;
 }
 
-QString WhiteRuleText(const WhiteRule& rule) {
+QString whiteRuleText(const WhiteRule& rule) {
   switch (rule.kind) {
     case WhiteRuleKind::Exact:
       return QStringLiteral("exact");
@@ -32,7 +32,7 @@ QString WhiteRuleText(const WhiteRule& rule) {
   return QStringLiteral("exact");
 }
 
-std::optional<int> ParseDecimal(const QString& text, int low, int high) {
+std::optional<int> parseDecimal(const QString& text, int low, int high) {
   if (text.isEmpty() || text.size() > 9) return std::nullopt;
   int value = 0;
   for (const QChar c : text) {
@@ -43,16 +43,16 @@ std::optional<int> ParseDecimal(const QString& text, int low, int high) {
   return value;
 }
 
-std::optional<WhiteRule> ParseWhiteRule(const QString& text) {
+std::optional<WhiteRule> parseWhiteRule(const QString& text) {
   const QString t = text.trimmed().toLower();
   if (t == u"exact") return WhiteRule{WhiteRuleKind::Exact};
   if (t == u"auto") return WhiteRule{WhiteRuleKind::Automatic};
   if (t == u"adaptive") return WhiteRule{WhiteRuleKind::Adaptive};
-  if (const auto n = ParseDecimal(t, 1, 255)) return WhiteRule{WhiteRuleKind::Fixed, *n};
+  if (const auto n = parseDecimal(t, 1, 255)) return WhiteRule{WhiteRuleKind::Fixed, *n};
   return std::nullopt;
 }
 
-QString DrawingUnitText(DrawingUnit unit) {
+QString drawingUnitText(DrawingUnit unit) {
   switch (unit) {
     case DrawingUnit::None:
       return QString();
@@ -68,29 +68,31 @@ QString DrawingUnitText(DrawingUnit unit) {
   return QString();
 }
 
-std::optional<DrawingUnit> ParseDrawingUnit(const QString& text) {
+std::optional<DrawingUnit> parseDrawingUnit(const QString& text) {
   const QString t = text.trimmed().toLower();
   for (DrawingUnit u : {DrawingUnit::None, DrawingUnit::Millimetre, DrawingUnit::Centimetre,
                         DrawingUnit::Metre, DrawingUnit::Inch})
-    if (t == DrawingUnitText(u)) return u;
+    if (t == drawingUnitText(u)) return u;
   return std::nullopt;
 }
 
-QString OutputModeText(OutputMode mode) {
+QString outputModeText(OutputMode mode) {
   return mode == OutputMode::Centerline ? QStringLiteral("中心線") : QStringLiteral("ラン");
 }
 
-OutputMode ParseOutputMode(const QString& stored) {
+OutputMode parseOutputMode(const QString& stored) {
   return stored.trimmed() == u"中心線" ? OutputMode::Centerline : OutputMode::Runs;
 }
 
-std::optional<OutputMode> ParseOutputModeOption(const QString& option) {
+std::optional<OutputMode> parseOutputModeOption(const QString& option) {
   const QString t = option.trimmed().toLower();
   if (t == u"runs") return OutputMode::Runs;
   if (t == u"centerline") return OutputMode::Centerline;
   return std::nullopt;
 }
 
-std::optional<int> ParseSpeckSize(const QString& text) { return ParseDecimal(text.trimmed(), 0, kMaxSpeckSize); }
+std::optional<int> parseSpeckSize(const QString& text) {
+  return parseDecimal(text.trimmed(), 0, kMaxSpeckSize);
+}
 
 }  // namespace rl

@@ -3,9 +3,8 @@
 // drawing unit and the output mode, with the texts the settings file and the
 // command line write them in. A missing or unreadable value means the exact
 // behaviour, so files written by other versions read as before.
-#include <optional>
-
 #include <QString>
+#include <optional>
 
 #include "ink/ink_rows.h"
 
@@ -15,7 +14,7 @@ namespace rl {
 enum class DrawingUnit { None, Millimetre, Centimetre, Metre, Inch };
 
 // The value of $INSUNITS for a unit (0 for None).
-int InsUnitsCode(DrawingUnit unit);
+int insUnitsCode(DrawingUnit unit);
 
 // What becomes of the ink: every run of a row one LINE, or the centre lines
 // of the strokes as LINE, ARC, CIRCLE, POLYLINE and POINT entities.
@@ -35,19 +34,19 @@ inline constexpr int kMaxSpeckSize = 10000;
 
 // Texts as the settings file and the command line write them:
 // "exact", "auto", "adaptive" or the fixed threshold "1".."255".
-QString WhiteRuleText(const WhiteRule& rule);
-std::optional<WhiteRule> ParseWhiteRule(const QString& text);
+QString whiteRuleText(const WhiteRule& rule);
+std::optional<WhiteRule> parseWhiteRule(const QString& text);
 // "" (none), "mm", "cm", "m", "inch".
-QString DrawingUnitText(DrawingUnit unit);
-std::optional<DrawingUnit> ParseDrawingUnit(const QString& text);
+QString drawingUnitText(DrawingUnit unit);
+std::optional<DrawingUnit> parseDrawingUnit(const QString& text);
 // "ラン" (runs) and "中心線" (centre lines) as stored; the command line's
 // "runs" and "centerline".
-QString OutputModeText(OutputMode mode);
-OutputMode ParseOutputMode(const QString& stored);  // anything unknown: runs
-std::optional<OutputMode> ParseOutputModeOption(const QString& option);
+QString outputModeText(OutputMode mode);
+OutputMode parseOutputMode(const QString& stored);  // anything unknown: runs
+std::optional<OutputMode> parseOutputModeOption(const QString& option);
 // "0".."10000".
-std::optional<int> ParseSpeckSize(const QString& text);
+std::optional<int> parseSpeckSize(const QString& text);
 // Decimal digits only (no sign, blank or hexadecimal), within [low, high].
-std::optional<int> ParseDecimal(const QString& text, int low, int high);
+std::optional<int> parseDecimal(const QString& text, int low, int high);
 
 }  // namespace rl

@@ -66,25 +66,25 @@ bool IsAscii(QByteArrayView bytes) {
 
 }  // namespace
 
-int Cp932CharLength(QByteArrayView bytes, qsizetype pos) {
+int cp932CharLength(QByteArrayView bytes, qsizetype pos) {
   if (pos + 1 < bytes.size() && IsLeadByte(static_cast<unsigned char>(bytes[pos])) &&
       IsTrailByte(static_cast<unsigned char>(bytes[pos + 1])))
     return 2;
   return 1;
 }
 
-QByteArrayView Cp932Prefix(QByteArrayView bytes, qsizetype maxBytes) {
+QByteArrayView cp932Prefix(QByteArrayView bytes, qsizetype maxBytes) {
   if (bytes.size() <= maxBytes) return bytes;
   qsizetype pos = 0;
   while (pos < bytes.size()) {
-    const int len = Cp932CharLength(bytes, pos);
+    const int len = cp932CharLength(bytes, pos);
     if (pos + len > maxBytes) break;
     pos += len;
   }
   return bytes.first(pos);
 }
 
-std::optional<QByteArray> EncodeCp932(const QString& text) {
+std::optional<QByteArray> encodeCp932(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
   if (IsAscii(utf8)) return utf8;
   Converter& enc = Encoder();
@@ -94,11 +94,11 @@ std::optional<QByteArray> EncodeCp932(const QString& text) {
   std::vector<char> out;
   if (enc.Convert(in, left, out) != 0) return std::nullopt;
   QByteArray bytes(out.data(), static_cast<qsizetype>(out.size()));
-  if (DecodeCp932(bytes) != text) return std::nullopt;
+  if (decodeCp932(bytes) != text) return std::nullopt;
   return bytes;
 }
 
-QString DecodeCp932(QByteArrayView bytes) {
+QString decodeCp932(QByteArrayView bytes) {
   if (IsAscii(bytes)) return QString::fromLatin1(bytes);
   Converter& dec = Decoder();
   QString result;

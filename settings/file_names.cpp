@@ -2,15 +2,15 @@
 
 namespace rl {
 
-QString ChangeFileExt(const QString& name, const QString& ext) {
+QString changeFileExt(const QString& name, const QString& ext) {
   const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
   const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
   if (dot > slash) return name.left(dot) + ext;
   return name + ext;
 }
 
-QString SettingsPathFor(const QString& executablePath) {
-  return ChangeFileExt(executablePath, QStringLiteral(".Ini"));
+QString settingsPathFor(const QString& executablePath) {
+  return changeFileExt(executablePath, QStringLiteral(".Ini"));
 }
 
 }  // namespace rl

@@ -7,9 +7,9 @@ namespace rl {
 
 // Replaces the extension of name (the text from the last period after the last
 // path separator) with ext; a name without one gets ext appended.
-QString ChangeFileExt(const QString& name, const QString& ext);
+QString changeFileExt(const QString& name, const QString& ext);
 
 // The settings file of an executable: its path with the extension ".Ini".
-QString SettingsPathFor(const QString& executablePath);
+QString settingsPathFor(const QString& executablePath);
 
 }  // namespace rl

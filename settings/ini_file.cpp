@@ -21,24 +21,24 @@ std::string localPath(const QString& path) { return QFile::encodeName(path).toSt
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
-std::optional<QString> IniFile::Read(const QString& section, const QString& key) const {
+std::optional<QString> IniFile::read(const QString& section, const QString& key) const {
   const FileContent file = readWholeFile(localPath(path_));
   if (file.state != FileState::Read) return std::nullopt;
   const std::optional<QByteArray> stored =
-      FindProfileValue(file.bytes, EncodeProfileText(section, ProfileField::Section),
-                       EncodeProfileText(key, ProfileField::Key));
+      findProfileValue(file.bytes, encodeProfileText(section, ProfileField::Section),
+                       encodeProfileText(key, ProfileField::Key));
   if (!stored) return std::nullopt;
-  return DecodeProfileValue(*stored);
+  return decodeProfileValue(*stored);
 }
 
 QString IniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
-  return Read(section, key).value_or(def);
+  return read(section, key).value_or(def);
 }
 
 double IniFile::ReadFloat(const QString& section, const QString& key, double def) const {
-  const std::optional<QString> text = Read(section, key);
+  const std::optional<QString> text = read(section, key);
   if (!text) return def;
-  return TextToFloat(*text).value_or(def);
+  return textToFloat(*text).value_or(def);
 }
 
 bool IniFile::ReadBool(const QString& section, const QString& key, bool def) const {
@@ -46,7 +46,7 @@ bool IniFile::ReadBool(const QString& section, const QString& key, bool def) con
 }
 
 std::int32_t IniFile::ReadInteger(const QString& section, const QString& key, std::int32_t def) const {
-  const std::optional<QString> text = Read(section, key);
+  const std::optional<QString> text = read(section, key);
   if (!text) return def;
   return TextToInt(*text).value_or(def);
 }
@@ -56,7 +56,7 @@ std::map<std::int32_t, QString> IniFile::ReadNumberedValues(const QString& secti
   const FileContent file = readWholeFile(localPath(path_));
   if (file.state != FileState::Read) return values;
   for (const ProfileEntry& entry :
-       FindProfileEntries(file.bytes, EncodeProfileText(section, ProfileField::Section))) {
+       findProfileEntries(file.bytes, encodeProfileText(section, ProfileField::Section))) {
     // The stored form of the number's key is its digits; ReadString would
     // find no other spelling ("01", "+1") under that key.
     const QByteArray& key = entry.key;
@@ -65,7 +65,7 @@ std::map<std::int32_t, QString> IniFile::ReadNumberedValues(const QString& secti
     if (!plain) continue;
     const std::int64_t number = key.toLongLong();
     // A key given twice counts with its first value, as ReadString finds it.
-    if (number <= last) values.emplace(static_cast<std::int32_t>(number), DecodeProfileValue(entry.value));
+    if (number <= last) values.emplace(static_cast<std::int32_t>(number), decodeProfileValue(entry.value));
   }
   return values;
 }
@@ -75,9 +75,9 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
   // A file that is there but cannot be read is never overwritten.
   std::error_code error = file.error;
   if (file.state != FileState::Unreadable) {
-    const QByteArray text = SetProfileValue(file.bytes, EncodeProfileText(section, ProfileField::Section),
-                                            EncodeProfileText(key, ProfileField::Key),
-                                            EncodeProfileText(value, ProfileField::Value));
+    const QByteArray text = setProfileValue(file.bytes, encodeProfileText(section, ProfileField::Section),
+                                            encodeProfileText(key, ProfileField::Key),
+                                            encodeProfileText(value, ProfileField::Value));
     error = replaceFile(localPath(path_),
                         std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
   }
@@ -85,7 +85,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
 }
 
 void IniFile::WriteFloat(const QString& section, const QString& key, double value) {
-  WriteString(section, key, FloatToStr(value));
+  WriteString(section, key, floatToStr(value));
 }
 
 void IniFile::WriteBool(const QString& section, const QString& key, bool value) {

@@ -10,13 +10,12 @@
 // CP932, line breaks, "]" in a section name, ...) are stored in the escaped
 // form of settings/profile_escape.h and read back exactly. Blanks around a
 // value are not part of it: they are not stored.
+#include <QByteArray>
+#include <QString>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
-
-#include <QByteArray>
-#include <QString>
 
 #include "fault/fault.h"
 
@@ -58,13 +57,13 @@ class IniFile {
   // then untouched. A file that exists but cannot be read is never
   // overwritten.
   void WriteString(const QString& section, const QString& key, const QString& value);
-  // FloatToStr of value.
+  // floatToStr of value.
   void WriteFloat(const QString& section, const QString& key, double value);
   // "1" or "0".
   void WriteBool(const QString& section, const QString& key, bool value);
 
  private:
-  std::optional<QString> Read(const QString& section, const QString& key) const;
+  std::optional<QString> read(const QString& section, const QString& key) const;
 
   QString path_;
 };

@@ -1,10 +1,9 @@
 #include "settings/number_text.h"
 
-#include <clocale>
-#include <cstdlib>
-
 #include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -51,7 +50,10 @@ std::optional<long> CheckFloatGrammar(std::string_view s) {
   if (i < s.size() && s[i] == '.') {
     for (++i; i < s.size() && IsDigit(s[i]); ++i, ++digits) {
       if (!seenNonZero) {
-        if (s[i] == '0') --order; else seenNonZero = true;
+        if (s[i] == '0')
+          --order;
+        else
+          seenNonZero = true;
       }
     }
   }
@@ -72,20 +74,21 @@ std::optional<long> CheckFloatGrammar(std::string_view s) {
 
 ConversionError NotANumber(const QString& text, const char* what, const char* japanese) {
   const std::string quoted = "'" + text.toStdString() + "'";
-  return ConversionError(quoted + " is not a valid " + what, quoted + " は正しい" + japanese + "ではありません");
+  return ConversionError(quoted + " is not a valid " + what,
+                         quoted + " は正しい" + japanese + "ではありません");
 }
 
 }  // namespace
 
-QString FloatToStr(double value) {
+QString floatToStr(double value) {
   if (std::isnan(value)) return QStringLiteral("NAN");
   if (std::isinf(value)) return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
   if (value == 0) return QStringLiteral("0");
 
   // d.dddddddddddddde±x, correctly rounded to 15 significant digits.
   char buffer[40];
-  const std::to_chars_result r =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, kSignificantDigits - 1);
+  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                               std::chars_format::scientific, kSignificantDigits - 1);
   const std::string_view sci(buffer, static_cast<size_t>(r.ptr - buffer));
   const bool negative = sci.front() == '-';
   const size_t e = sci.find('e');
@@ -94,7 +97,8 @@ QString FloatToStr(double value) {
     if (IsDigit(c)) digits += c;
   int exponent = 0;
   const std::string_view expText = sci.substr(e + 1);
-  std::from_chars(expText.data() + (expText.front() == '+' ? 1 : 0), expText.data() + expText.size(), exponent);
+  std::from_chars(expText.data() + (expText.front() == '+' ? 1 : 0), expText.data() + expText.size(),
+                  exponent);
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   const int count = static_cast<int>(digits.size());
 
@@ -127,7 +131,7 @@ QString FloatToStr(double value) {
 // The 15-digit text of the largest double.
 constexpr long double kLargestWrittenDouble = 1.79769313486232e308L;
 
-std::optional<double> TextToFloat(const QString& text) {
+std::optional<double> textToFloat(const QString& text) {
   const std::optional<std::string> ascii = AsciiTrimmed(text);
   if (!ascii) return std::nullopt;
   const std::optional<long> order = CheckFloatGrammar(*ascii);
@@ -139,7 +143,7 @@ std::optional<double> TextToFloat(const QString& text) {
   const std::from_chars_result r = std::from_chars(number.data(), number.data() + number.size(), value);
   if (r.ec == std::errc::result_out_of_range) {
     if (*order <= 0) return number.front() == '-' ? -0.0 : 0.0;
-    // FloatToStr writes the largest doubles as 1.79769313486232E308, a hair
+    // floatToStr writes the largest doubles as 1.79769313486232E308, a hair
     // above them: such a text still means the largest double.
     static const locale_t c = ::newlocale(LC_ALL_MASK, "C", nullptr);
     const long double wide = ::strtold_l(ascii->c_str(), nullptr, c);
@@ -172,9 +176,12 @@ std::optional<std::int32_t> TextToInt(const QString& text) {
   const std::uint64_t limit = base == 16 ? 0xFFFF'FFFFu : (negative ? 0x8000'0000u : 0x7FFF'FFFFu);
   for (const char c : s) {
     int digit = -1;
-    if (IsDigit(c)) digit = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (IsDigit(c))
+      digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
     if (digit < 0) return std::nullopt;
     magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
     if (magnitude > limit) return std::nullopt;
@@ -189,8 +196,8 @@ std::int32_t StrToInt(const QString& text) {
   throw NotANumber(text, "integer value", "整数値");
 }
 
-double StrToFloat(const QString& text) {
-  if (const std::optional<double> value = TextToFloat(text)) return *value;
+double strToFloat(const QString& text) {
+  if (const std::optional<double> value = textToFloat(text)) return *value;
   throw NotANumber(text, "floating point value", "浮動小数点数値");
 }
 

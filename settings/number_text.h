@@ -1,11 +1,10 @@
 #pragma once
 // Number <-> text conversions of the settings file and of the windows' cells,
 // always with a period as decimal separator whatever the locale.
+#include <QString>
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include <QString>
 
 #include "fault/fault.h"
 
@@ -25,14 +24,14 @@ class ConversionError : public Fault {
 // below 1E15 in magnitude, else scientific with an unsigned positive exponent:
 // 1, 0.5, -0.000123, 1E-5, 1.5E-6, 0.333333333333333, 1E15. Zero (either
 // sign) is 0; NaN and infinities are NAN, INF and -INF.
-QString FloatToStr(double value);
+QString floatToStr(double value);
 
 // Optional sign, digits with an optional period (".5" and "5." read),
 // optional exponent (E or e, optional sign, digits); blanks around it
 // allowed. nullopt when the text is no such number ("1e", "1,5", "0x10",
 // "inf", "nan") or lies beyond the range of a double; a value too small for a
 // double reads as the nearest one (0 or a subnormal).
-std::optional<double> TextToFloat(const QString& text);
+std::optional<double> textToFloat(const QString& text);
 
 // Optional sign, then decimal digits, or hexadecimal digits after "$", "0x"
 // or "0X"; blanks around it allowed. A decimal value must lie within the
@@ -44,6 +43,6 @@ std::optional<std::int32_t> TextToInt(const QString& text);
 // messages "'abc' is not a valid integer value" and
 // "'abc' is not a valid floating point value" (the text as given, UTF-8).
 std::int32_t StrToInt(const QString& text);
-double StrToFloat(const QString& text);
+double strToFloat(const QString& text);
 
 }  // namespace rl

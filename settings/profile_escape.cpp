@@ -103,14 +103,15 @@ QString TrimBlanks(const QString& text) {
 
 }  // namespace
 
-QByteArray EncodeProfileText(const QString& given, ProfileField field) {
+QByteArray encodeProfileText(const QString& given, ProfileField field) {
   // Blanks around a value are not part of it (every reader drops them), so
   // they are left out, not kept by escaping: a Windows peer reads the rest.
   const QString text = field == ProfileField::Value ? TrimBlanks(given) : given;
-  const bool awkward = HasControl(text) || (!text.isEmpty() && (IsBlank(text.front()) || IsBlank(text.back()))) ||
+  const bool awkward = HasControl(text) ||
+                       (!text.isEmpty() && (IsBlank(text.front()) || IsBlank(text.back()))) ||
                        FieldForbids(text, field);
   if (!awkward) {
-    if (const std::optional<QByteArray> raw = EncodeCp932(text)) {
+    if (const std::optional<QByteArray> raw = encodeCp932(text)) {
       const bool tooLong = field == ProfileField::Value && raw->size() > kMaxValueBytes;
       if (!tooLong && !StartsWithMarker(*raw)) return *raw;
     }
@@ -118,12 +119,12 @@ QByteArray EncodeProfileText(const QString& given, ProfileField field) {
   return Escape(text);
 }
 
-QString DecodeProfileValue(QByteArrayView stored) {
+QString decodeProfileValue(QByteArrayView stored) {
   if (StartsWithMarker(stored)) {
     const QString text = Unescape(stored);
     if (!text.isNull()) return text;
   }
-  return DecodeCp932(Cp932Prefix(stored, kMaxValueBytes));
+  return decodeCp932(cp932Prefix(stored, kMaxValueBytes));
 }
 
 }  // namespace rl

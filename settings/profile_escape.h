@@ -34,9 +34,9 @@ enum class ProfileField { Section, Key, Value };
 inline constexpr qsizetype kMaxValueBytes = 2047;
 
 // The bytes that stand for text in the file as a field of the given kind.
-QByteArray EncodeProfileText(const QString& text, ProfileField field);
+QByteArray encodeProfileText(const QString& text, ProfileField field);
 
 // The text of a stored value (already freed of surrounding blanks and quotes).
-QString DecodeProfileValue(QByteArrayView stored);
+QString decodeProfileValue(QByteArrayView stored);
 
 }  // namespace rl

@@ -1,8 +1,7 @@
 #include "settings/profile_text.h"
 
-#include <utility>
-
 #include <QString>
+#include <utility>
 
 #include "settings/cp932.h"
 
@@ -44,7 +43,7 @@ QByteArrayView Unquoted(QByteArrayView value) {
 ParsedLine Parse(QByteArrayView content) {
   const QByteArrayView trimmed = Trimmed(content);
   if (trimmed.startsWith('[')) {
-    for (qsizetype pos = 1; pos < trimmed.size(); pos += Cp932CharLength(trimmed, pos))
+    for (qsizetype pos = 1; pos < trimmed.size(); pos += cp932CharLength(trimmed, pos))
       if (trimmed[pos] == ']') return {LineKind::Section, Trimmed(trimmed.sliced(1, pos - 1)), {}};
     return {};
   }
@@ -93,10 +92,10 @@ class LineReader {
 // Case-insensitive name match on the decoded text.
 class NameMatcher {
  public:
-  explicit NameMatcher(QByteArrayView name) : bytes_(name), text_(DecodeCp932(name)) {}
+  explicit NameMatcher(QByteArrayView name) : bytes_(name), text_(decodeCp932(name)) {}
   bool Matches(QByteArrayView candidate) const {
     if (candidate == bytes_) return true;
-    return QString::compare(DecodeCp932(candidate), text_, Qt::CaseInsensitive) == 0;
+    return QString::compare(decodeCp932(candidate), text_, Qt::CaseInsensitive) == 0;
   }
 
  private:
@@ -154,14 +153,13 @@ KeyPlace Locate(QByteArrayView text, QByteArrayView section, QByteArrayView key,
 
 }  // namespace
 
-std::optional<QByteArray> FindProfileValue(QByteArrayView text, QByteArrayView section,
-                                           QByteArrayView key) {
+std::optional<QByteArray> findProfileValue(QByteArrayView text, QByteArrayView section, QByteArrayView key) {
   const KeyPlace place = Locate(text, section, key, false);
   if (!place.keyFound) return std::nullopt;
   return place.keyParsed.value.toByteArray();
 }
 
-std::vector<ProfileEntry> FindProfileEntries(QByteArrayView text, QByteArrayView section) {
+std::vector<ProfileEntry> findProfileEntries(QByteArrayView text, QByteArrayView section) {
   const NameMatcher sectionMatch(section);
   LineReader reader(text);
   std::vector<ProfileEntry> entries;
@@ -179,13 +177,13 @@ std::vector<ProfileEntry> FindProfileEntries(QByteArrayView text, QByteArrayView
   return entries;
 }
 
-std::vector<QByteArray> FindProfileKeys(QByteArrayView text, QByteArrayView section) {
+std::vector<QByteArray> findProfileKeys(QByteArrayView text, QByteArrayView section) {
   std::vector<QByteArray> keys;
-  for (ProfileEntry& entry : FindProfileEntries(text, section)) keys.push_back(std::move(entry.key));
+  for (ProfileEntry& entry : findProfileEntries(text, section)) keys.push_back(std::move(entry.key));
   return keys;
 }
 
-QByteArray SetProfileValue(QByteArrayView text, QByteArrayView section, QByteArrayView key,
+QByteArray setProfileValue(QByteArrayView text, QByteArrayView section, QByteArrayView key,
                            QByteArrayView value) {
   const KeyPlace place = Locate(text, section, key, true);
   const QByteArrayView eol = place.lineEnd;

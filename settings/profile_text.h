@@ -13,18 +13,16 @@
 //
 // An edit changes one line or adds lines; every other byte stays as it was.
 // Time is linear in the size of the text.
-#include <optional>
-#include <vector>
-
 #include <QByteArray>
 #include <QByteArrayView>
+#include <optional>
+#include <vector>
 
 namespace rl {
 
 // The stored value of key in section (trimmed and unquoted, not cut to any
 // length), or nullopt when the section or the key is missing.
-std::optional<QByteArray> FindProfileValue(QByteArrayView text, QByteArrayView section,
-                                           QByteArrayView key);
+std::optional<QByteArray> findProfileValue(QByteArrayView text, QByteArrayView section, QByteArrayView key);
 
 // One key line of a section as stored: the key trimmed, the value trimmed and
 // unquoted, neither decoded.
@@ -34,12 +32,12 @@ struct ProfileEntry {
 };
 
 // The key lines of section in file order, repeated keys included (the first
-// is the one FindProfileValue finds); empty when the section is missing.
-std::vector<ProfileEntry> FindProfileEntries(QByteArrayView text, QByteArrayView section);
+// is the one findProfileValue finds); empty when the section is missing.
+std::vector<ProfileEntry> findProfileEntries(QByteArrayView text, QByteArrayView section);
 
 // The keys of section in file order (as stored: trimmed, not decoded); empty
 // when the section is missing.
-std::vector<QByteArray> FindProfileKeys(QByteArrayView text, QByteArrayView section);
+std::vector<QByteArray> findProfileKeys(QByteArrayView text, QByteArrayView section);
 
 // text with key of section set to value:
 //  - an existing key line is replaced where it stands, keeping its line end;
@@ -50,7 +48,7 @@ std::vector<QByteArray> FindProfileKeys(QByteArrayView text, QByteArrayView sect
 // New lines take the text's prevailing line end (CR LF when there is none or
 // a tie). A text without a final line end still ends without one.
 // section, key and value must be single-line and in their stored forms.
-QByteArray SetProfileValue(QByteArrayView text, QByteArrayView section, QByteArrayView key,
+QByteArray setProfileValue(QByteArrayView text, QByteArrayView section, QByteArrayView key,
                            QByteArrayView value);
 
 }  // namespace rl

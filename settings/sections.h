@@ -2,9 +2,8 @@
 // Names of the settings file's sections and keys, all of them. Per-image
 // sections are formed from the image-name field's text at the moment of each
 // access; record/image_record.h reads and writes what they hold.
-#include <array>
-
 #include <QString>
+#include <array>
 
 namespace rl {
 
@@ -12,20 +11,20 @@ inline QString FileSection() { return QStringLiteral("ファイル"); }
 inline QString ConversionSection(const QString& imageName) { return imageName + QStringLiteral("変換"); }
 inline QString PointSection(const QString& imageName) { return imageName + QStringLiteral("座標"); }
 
-inline QString InputNameKey() { return QStringLiteral("入力名"); }
-inline QString OutputNameKey() { return QStringLiteral("出力名"); }
-inline QString CorrectionSwitchKey() { return QStringLiteral("座標補正"); }
-inline QString PointCountKey() { return QStringLiteral("数"); }
+inline QString inputNameKey() { return QStringLiteral("入力名"); }
+inline QString outputNameKey() { return QStringLiteral("出力名"); }
+inline QString correctionSwitchKey() { return QStringLiteral("座標補正"); }
+inline QString pointCountKey() { return QStringLiteral("数"); }
 // The reading options of ConversionSection(imageName).
-inline QString WhiteRuleKey() { return QStringLiteral("白判定"); }
-inline QString SpeckSizeKey() { return QStringLiteral("ゴミ除去"); }
-inline QString DrawingUnitKey() { return QStringLiteral("単位"); }
-inline QString OutputModeKey() { return QStringLiteral("出力"); }
+inline QString whiteRuleKey() { return QStringLiteral("白判定"); }
+inline QString speckSizeKey() { return QStringLiteral("ゴミ除去"); }
+inline QString drawingUnitKey() { return QStringLiteral("単位"); }
+inline QString outputModeKey() { return QStringLiteral("出力"); }
 // Keys of the coefficients A..H, in order.
 inline const std::array<QString, 8>& CoefficientKeys() {
-  static const std::array<QString, 8> keys{
-      QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
-      QStringLiteral("E"), QStringLiteral("F"), QStringLiteral("G"), QStringLiteral("H")};
+  static const std::array<QString, 8> keys{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                           QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F"),
+                                           QStringLiteral("G"), QStringLiteral("H")};
   return keys;
 }
 

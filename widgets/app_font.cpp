@@ -7,11 +7,12 @@ namespace {
 const QString kFamily = QStringLiteral("ＭＳ Ｐゴシック");
 }
 
-void InstallFontSubstitution() {
-  QFont::insertSubstitutions(kFamily, QStringList() << QStringLiteral("IPAPGothic") << QStringLiteral("IPAPゴシック"));
+void installFontSubstitution() {
+  QFont::insertSubstitutions(kFamily, QStringList()
+                                          << QStringLiteral("IPAPGothic") << QStringLiteral("IPAPゴシック"));
 }
 
-QFont WindowFont() {
+QFont windowFont() {
   QFont font(kFamily);
   font.setPixelSize(12);
   return font;

@@ -5,7 +5,7 @@
 
 namespace rl {
 
-void InstallFontSubstitution();
-QFont WindowFont();
+void installFontSubstitution();
+QFont windowFont();
 
 }  // namespace rl

@@ -20,8 +20,7 @@ QFileDialog* MakeDialog(QWidget* parent, QFileDialog::AcceptMode mode, std::init
   // Qt's own dialog, so that the filters below behave the same on every desktop.
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setAcceptMode(mode);
-  dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                      : QFileDialog::AnyFile);
+  dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   // The save dialog asks nothing about an existing file; the run replaces it.
   dialog->setOption(QFileDialog::DontConfirmOverwrite);
   // Each filter is "<shown> (<pattern>)"; the dialog lists only <shown>. So
@@ -54,7 +53,7 @@ QFileDialog* MakeSaveDxfDialog(QWidget* parent) {
                     {{"DXF files (*.dxf)", "*.dxf"}, {"Alls files (*.*)", "*"}}, 0);
 }
 
-std::optional<QString> RunFileDialog(QFileDialog* dialog) {
+std::optional<QString> runFileDialog(QFileDialog* dialog) {
   std::optional<QString> chosen;
   if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
     chosen = dialog->selectedFiles().constFirst();

@@ -1,9 +1,8 @@
 #pragma once
 // The browse dialogs. Their filters match file names without regard to case,
 // as users of scans from Windows machines expect (plan.png under "*.PNG").
-#include <optional>
-
 #include <QString>
+#include <optional>
 
 class QFileDialog;
 class QWidget;
@@ -15,6 +14,6 @@ QFileDialog* MakeOpenImageDialog(QWidget* parent);
 QFileDialog* MakeSaveDxfDialog(QWidget* parent);
 
 // Shows the dialog; the chosen name, or nullopt when cancelled.
-std::optional<QString> RunFileDialog(QFileDialog* dialog);
+std::optional<QString> runFileDialog(QFileDialog* dialog);
 
 }  // namespace rl

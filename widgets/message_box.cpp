@@ -1,9 +1,9 @@
-#include "fault/fault.h"
 #include "widgets/message_box.h"
 
+#include <QApplication>
 #include <exception>
 
-#include <QApplication>
+#include "fault/fault.h"
 
 namespace rl {
 namespace {
@@ -20,7 +20,7 @@ QString Title(MessageKind kind) {
 
 }  // namespace
 
-QMessageBox::StandardButton ShowMessage(MessageKind kind, const QString& text, QWidget* parent) {
+QMessageBox::StandardButton showMessage(MessageKind kind, const QString& text, QWidget* parent) {
   if (Handler()) return Handler()(kind, Title(kind), text);
   switch (kind) {
     case MessageKind::Information:
@@ -34,18 +34,18 @@ QMessageBox::StandardButton ShowMessage(MessageKind kind, const QString& text, Q
   return QMessageBox::NoButton;
 }
 
-MessageHandler SetMessageHandler(MessageHandler handler) {
+MessageHandler setMessageHandler(MessageHandler handler) {
   MessageHandler previous = std::move(Handler());
   Handler() = std::move(handler);
   return previous;
 }
 
-bool ReportErrors(const std::function<void()>& handler, QWidget* parent) {
+bool reportErrors(const std::function<void()>& handler, QWidget* parent) {
   try {
     handler();
     return true;
   } catch (const std::exception& e) {
-    ShowMessage(MessageKind::Error, QString::fromStdString(userTextOf(e)), parent);
+    showMessage(MessageKind::Error, QString::fromStdString(userTextOf(e)), parent);
   }
   return false;
 }

@@ -1,10 +1,9 @@
 #pragma once
 // Every message box of the program goes through here, so that headless tests
 // can answer them instead of a person.
-#include <functional>
-
 #include <QMessageBox>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -16,12 +15,12 @@ using MessageHandler =
     std::function<QMessageBox::StandardButton(MessageKind, const QString& title, const QString& text)>;
 
 // Shows the box (Question: Yes and No) and returns the button pressed.
-QMessageBox::StandardButton ShowMessage(MessageKind kind, const QString& text, QWidget* parent = nullptr);
+QMessageBox::StandardButton showMessage(MessageKind kind, const QString& text, QWidget* parent = nullptr);
 // Replaces the real boxes; an empty handler restores them. Returns the previous one.
-MessageHandler SetMessageHandler(MessageHandler handler);
+MessageHandler setMessageHandler(MessageHandler handler);
 
 // Runs a handler; an error it raises is shown in the error box and goes no further.
 // Returns false when it failed.
-bool ReportErrors(const std::function<void()>& handler, QWidget* parent = nullptr);
+bool reportErrors(const std::function<void()>& handler, QWidget* parent = nullptr);
 
 }  // namespace rl

@@ -6,6 +6,6 @@ IKHandle ImageHandle = 0;
 std::int32_t ImageWidth = 0;
 std::int32_t ImageHeight = 0;
 // Identity until the settings file or a correction solve says otherwise.
-Coefficients CorrectionCoefficients = IdentityCoefficients;
+Coefficients CorrectionCoefficients = kIdentityCoefficients;
 
 }  // namespace rl

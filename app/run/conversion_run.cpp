@@ -16,19 +16,19 @@ class HostProgress final : public ConversionProgress {
  public:
   explicit HostProgress(ConversionHost& host) : host_(host) {}
 
-  void ThresholdChosen(int n) override { host_.AppendLog(ThresholdLogLine(n)); }
+  void thresholdChosen(int n) override { host_.appendLog(thresholdLogLine(n)); }
 
-  bool Checkpoint(std::int32_t row) override {
-    host_.AppendLog(QString::number(row));
-    if (!host_.KeepRunning()) return false;
+  bool checkpoint(std::int32_t row) override {
+    host_.appendLog(QString::number(row));
+    if (!host_.keepRunning()) return false;
     host_.ProcessMessages();
     return true;
   }
 
-  bool StageCheckpoint(TraceStage, std::int64_t, std::int64_t) override {
-    if (!host_.KeepRunning()) return false;
+  bool stageCheckpoint(TraceStage, std::int64_t, std::int64_t) override {
+    if (!host_.keepRunning()) return false;
     host_.ProcessMessages();
-    return host_.KeepRunning();
+    return host_.keepRunning();
   }
 
  private:
@@ -37,23 +37,22 @@ class HostProgress final : public ConversionProgress {
 
 }  // namespace
 
-QString ThresholdLogLine(int threshold) { return QStringLiteral("自動しきい値 %1").arg(threshold); }
+QString thresholdLogLine(int threshold) { return QStringLiteral("自動しきい値 %1").arg(threshold); }
 
-void RunConversion(const QString& imageName, const QString& dxfName, bool correction,
-                   ConversionHost& host) {
+void RunConversion(const QString& imageName, const QString& dxfName, bool correction, ConversionHost& host) {
   if (ImageHandle != 0) {
     IKFreeMemory(ImageHandle);
     ImageHandle = 0;
   }
   ImageHandle = IKFileLoad(imageName);
   if (ImageHandle == 0) {
-    host.AppendLog(IKLoadError());
+    host.appendLog(IKLoadError());
     return;
   }
 
   const ImageSize size = MeasureImage(ImageHandle);
   if (size.width < 0 || size.height < 0) {
-    host.ShowUnsupportedFile();
+    host.showUnsupportedFile();
     return;
   }
 
@@ -69,12 +68,12 @@ void RunConversion(const QString& imageName, const QString& dxfName, bool correc
   ConversionResult result;
   try {
     result = convertImage([image] { return IKTakeRows(image); },
-                          QFile::encodeName(DxfOutputName(dxfName)).toStdString(), options, progress);
+                          QFile::encodeName(dxfOutputName(dxfName)).toStdString(), options, progress);
   } catch (const ImageError& e) {
-    host.AppendLog(QString::fromUtf8(e.what()));
+    host.appendLog(QString::fromUtf8(e.what()));
     return;
   }
-  host.AppendLog(result.finished ? QStringLiteral("終了") : QStringLiteral("中断"));
+  host.appendLog(result.finished ? QStringLiteral("終了") : QStringLiteral("中断"));
 }
 
 }  // namespace rl

@@ -14,12 +14,12 @@ namespace rl {
 class ConversionHost {
  public:
   virtual ~ConversionHost() = default;
-  virtual void AppendLog(const QString& line) = 0;
+  virtual void appendLog(const QString& line) = 0;
   // False once the user asked the run to stop (the window's ConversionBusy).
-  virtual bool KeepRunning() const = 0;
+  virtual bool keepRunning() const = 0;
   virtual void ProcessMessages() = 0;
   // "未サポートのファイルです"
-  virtual void ShowUnsupportedFile() = 0;
+  virtual void showUnsupportedFile() = 0;
   // How this image is to be read; the exact rule unless the window says more.
   virtual ReadingOptions Reading() const { return {}; }
 };
@@ -28,10 +28,9 @@ class ConversionHost {
 // ends the run without a DXF file and with one log line that says why.
 // Throws DxfError when the DXF file cannot be created or written; the log
 // then gets no closing line.
-void RunConversion(const QString& imageName, const QString& dxfName, bool correction,
-                   ConversionHost& host);
+void RunConversion(const QString& imageName, const QString& dxfName, bool correction, ConversionHost& host);
 
 // The log line that shows the automatic rule's threshold.
-QString ThresholdLogLine(int threshold);
+QString thresholdLogLine(int threshold);
 
 }  // namespace rl

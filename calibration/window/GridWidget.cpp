@@ -25,7 +25,7 @@ GridWidget::GridWidget(int columns, QWidget* parent) : QTableWidget(parent) {
   });
 }
 
-void GridWidget::SetCell(int row, int column, const QString& text) {
+void GridWidget::setCell(int row, int column, const QString& text) {
   QTableWidgetItem* cell = item(row, column);
   if (cell == nullptr) {
     cell = new QTableWidgetItem;
@@ -48,12 +48,12 @@ void GridWidget::SetCell(int row, int column, const QString& text) {
   }
 }
 
-QString GridWidget::Cell(int row, int column) const {
+QString GridWidget::cell(int row, int column) const {
   const QTableWidgetItem* cell = item(row, column);
   return cell != nullptr ? cell->text() : QString();
 }
 
-void GridWidget::SetRows(int rows) {
+void GridWidget::setRows(int rows) {
   setRowCount(rows);
   if (rows > 0) setRowHidden(0, true);
 }

@@ -6,9 +6,8 @@
 // Column 0 is the fixed number column: drawn like the header and not
 // selectable, so a click on it leaves the selection where it was. Cells are
 // never edited in place; a selection is always a whole row.
-#include <functional>
-
 #include <QTableWidget>
+#include <functional>
 
 namespace rl {
 
@@ -21,11 +20,11 @@ class GridWidget : public QTableWidget {
 
   // Sets the text of a cell, creating the item on first use. Setting row 0
   // also sets the header caption of that column.
-  void SetCell(int row, int column, const QString& text);
+  void setCell(int row, int column, const QString& text);
   // The text of a cell; empty when the item was never created.
-  QString Cell(int row, int column) const;
+  QString cell(int row, int column) const;
   // Changes the number of rows; row 0 stays hidden as the header row.
-  void SetRows(int rows);
+  void setRows(int rows);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

@@ -12,17 +12,17 @@
 #include <QWheelEvent>
 
 #include "app/run/app_state.h"
-#include "widgets/message_box.h"
+#include "calibration/calibration_store.h"
+#include "calibration/correction_solve.h"
 #include "calibration/window/GridWidget.h"
 #include "calibration/window/InpuU.h"
 #include "calibration/window/PaintBoxWidget.h"
-#include "calibration/calibration_store.h"
-#include "calibration/correction_solve.h"
 #include "calibration/window/ui_form.h"
 #include "imaging/kit/image_renderer.h"
 #include "imaging/kit/imagekit.h"
 #include "settings/ini_file.h"
 #include "settings/number_text.h"
+#include "widgets/message_box.h"
 
 namespace rl {
 
@@ -68,20 +68,20 @@ TIdispf::TIdispf(QString settingsPath, std::function<QString()> imageName,
       settingsPath_(std::move(settingsPath)),
       imageName_(std::move(imageName)),
       tickCorrectionSwitch_(std::move(tickCorrectionSwitch)) {
-  CreateControls();
-  CreateReadingControls();
+  createControls();
+  createReadingControls();
   FormCreate();
 }
 
 TIdispf::~TIdispf() = default;
 
 void TIdispf::FormCreate() {
-  const CoefficientTexts texts = LoadCalibrationSettings(settingsPath_, imageName_(), table_);
+  const CoefficientTexts texts = loadCalibrationSettings(settingsPath_, imageName_(), table_);
   const std::array<QLineEdit*, 8> edits = CoefficientEdits();
   for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(texts[i]);
   for (const Column c : {Column::WX, Column::WY, Column::XX, Column::YY})
     SG1->setColumnWidth(static_cast<int>(c), 60);
-  SyncGrid();
+  syncGrid();
   // The grid starts on row 1 as a string grid does, without that counting as a
   // selection: a focus that lands on the grid must not select a row either.
   SG1->setCurrentCell(1, 1, QItemSelectionModel::NoUpdate);
@@ -90,40 +90,38 @@ void TIdispf::FormCreate() {
   // A press selects its row also on the cell that is current already, which
   // changes no current cell: row 1 at start, or a row selected before.
   connect(SG1, &QTableWidget::cellPressed, this, [this](int row, int column) { SG1SelectCell(row, column); });
-  StatusBar1->showMessage(MoveHint());
-  view_.ResetOverviewRect(PaintBox2->width(), PaintBox2->height());
+  StatusBar1->showMessage(moveHint());
+  view_.resetOverviewRect(PaintBox2->width(), PaintBox2->height());
   PaintBox2->update();
 }
 
-std::array<QLineEdit*, 8> TIdispf::CoefficientEdits() const {
-  return {eA, eB, eC, eD, eE, eF, eG, eH};
-}
+std::array<QLineEdit*, 8> TIdispf::CoefficientEdits() const { return {eA, eB, eC, eD, eE, eF, eG, eH}; }
 
-void TIdispf::OpenOnImage() {
+void TIdispf::openOnImage() {
   // Another image: a preview of the last one would show the wrong drawing.
   if (InkPreviewBox->isChecked()) InkPreviewBox->setChecked(false);
   inkPicture_.reset();
-  view_.SetImageSize(ImageWidth, ImageHeight);
-  ResetViewRect();
+  view_.setImageSize(ImageWidth, ImageHeight);
+  resetViewRect();
   show();
   raise();
   activateWindow();
 }
 
-void TIdispf::ResetViewRect() {
-  view_.ResetViewRect(PaintBox1->width(), PaintBox1->height());
-  RepaintView();
+void TIdispf::resetViewRect() {
+  view_.resetViewRect(PaintBox1->width(), PaintBox1->height());
+  repaintView();
 }
 
-void TIdispf::SyncGrid() {
-  SG1->SetRows(table_.RowCount());
+void TIdispf::syncGrid() {
+  SG1->setRows(table_.RowCount());
   for (int r = 0; r < table_.RowCount(); ++r)
-    for (int c = 0; c < ColumnCount; ++c) SG1->SetCell(r, c, table_.Cell(r, static_cast<Column>(c)));
+    for (int c = 0; c < kColumnCount; ++c) SG1->setCell(r, c, table_.cell(r, static_cast<Column>(c)));
   // A changed table may have mended (or broken) the cells the markers read.
   markerErrorShown_ = false;
 }
 
-void TIdispf::RepaintView() {
+void TIdispf::repaintView() {
   highlight_.reset();
   markerErrorShown_ = false;
   PaintBox1->update();
@@ -134,10 +132,10 @@ void TIdispf::DrawPointHighlight(const ViewRectangle& box) {
   PaintBox1->update();
 }
 
-void TIdispf::ShowEntry(const EntryFields& fields, bool show) {
+void TIdispf::showEntry(const EntryFields& fields, bool show) {
   if (entryDialog_ == nullptr) return;
-  entryDialog_->SetFields(fields);
-  if (show) entryDialog_->ShowInFront();
+  entryDialog_->setFields(fields);
+  if (show) entryDialog_->showInFront();
 }
 
 // --- painting ---------------------------------------------------------------
@@ -145,11 +143,11 @@ void TIdispf::ShowEntry(const EntryFields& fields, bool show) {
 void TIdispf::PaintBox1Paint(QPainter& painter) {
   // During a drag the view shows only what the preview drew; the image is not
   // rendered again until the release.
-  if (!view_.Dragging() || frame_.isNull()) RenderFrame();
+  if (!view_.Dragging() || frame_.isNull()) renderFrame();
   painter.drawPixmap(0, 0, frame_);
 }
 
-void TIdispf::RenderFrame() {
+void TIdispf::renderFrame() {
   const qreal ratio = PaintBox1->devicePixelRatioF();
   const QSize pixels = PaintBox1->size() * ratio;
   if (frame_.size() != pixels) {
@@ -175,7 +173,7 @@ void TIdispf::RenderFrame() {
 
 void TIdispf::DrawControlPointMarkers(QPainter& painter) {
   try {
-    const ViewLabels labels = view_.PaintMarkers(table_, [&painter](const ViewRectangle& box) {
+    const ViewLabels labels = view_.paintMarkers(table_, [&painter](const ViewRectangle& box) {
       painter.setPen(QColor(0, 0, 255));
       DrawCircle(painter, box);
       painter.setPen(Qt::black);
@@ -183,19 +181,18 @@ void TIdispf::DrawControlPointMarkers(QPainter& painter) {
     const std::array<QLabel*, 4> targets{Label1, Label2, Label3, Label4};
     for (std::size_t i = 0; i < targets.size(); ++i) targets[i]->setText(labels[i]);
   } catch (const ConversionError& e) {
-    ReportMarkerError(QString::fromStdString(e.userText()));
+    reportMarkerError(QString::fromStdString(e.userText()));
   }
 }
 
-void TIdispf::ReportMarkerError(const QString& message) {
+void TIdispf::reportMarkerError(const QString& message) {
   // Painting must not open a box (it would paint again underneath it): the
   // error is shown once the paint is over, and not again for later paints of
   // the same table.
   if (markerErrorShown_) return;
   markerErrorShown_ = true;
   QMetaObject::invokeMethod(
-      this, [this, message] { ShowMessage(MessageKind::Error, message, this); },
-      Qt::QueuedConnection);
+      this, [this, message] { showMessage(MessageKind::Error, message, this); }, Qt::QueuedConnection);
 }
 
 void TIdispf::PaintBox2Paint(QPainter& painter) {
@@ -206,23 +203,23 @@ void TIdispf::PaintBox2Paint(QPainter& painter) {
 
 void TIdispf::PaintBox1MouseDown(Qt::MouseButton button, QPoint pos) {
   if (button == Qt::LeftButton) {
-    view_.LeftPress(pos.x(), pos.y(), ImageHandle != 0);
+    view_.leftPress(pos.x(), pos.y(), ImageHandle != 0);
     dragSnapshot_ = frame_.copy();
   } else if (button == Qt::RightButton) {
-    const bool picked = ReportErrors(
+    const bool picked = reportErrors(
         [&] {
-          const CalibrationView::Pick pick = view_.RightPress(pos.x(), pos.y(), table_);
-          ShowEntry(pick.fields, pick.showDialog);
+          const CalibrationView::Pick pick = view_.rightPress(pos.x(), pos.y(), table_);
+          showEntry(pick.fields, pick.showDialog);
         },
         this);
     // The error box may have swallowed the release; the view must not stay busy.
     if (!picked && !(QGuiApplication::mouseButtons() & Qt::RightButton))
-      view_.Release(MouseButton::Right, pos.x(), pos.y());
+      view_.release(MouseButton::Right, pos.x(), pos.y());
   }
 }
 
 void TIdispf::PaintBox1MouseMove(QPoint pos) {
-  const std::optional<DragOffset> offset = view_.MouseMove(pos.x(), pos.y());
+  const std::optional<DragOffset> offset = view_.mouseMove(pos.x(), pos.y());
   if (!offset || !dragSnapshot_) return;
   {
     QPainter painter(&frame_);
@@ -232,20 +229,20 @@ void TIdispf::PaintBox1MouseMove(QPoint pos) {
 }
 
 void TIdispf::PaintBox1MouseUp(Qt::MouseButton button, QPoint pos) {
-  if (view_.Release(ButtonOf(button), pos.x(), pos.y())) {
+  if (view_.release(ButtonOf(button), pos.x(), pos.y())) {
     dragSnapshot_.reset();
-    RepaintView();
+    repaintView();
   }
   if (button == Qt::RightButton && PaintBox1->rect().contains(pos))
     PopupMenu1->popup(PaintBox1->mapToGlobal(pos));
 }
 
 void TIdispf::FormMouseWheelUp() {
-  if (view_.WheelNotch(ZoomDirection::In)) RepaintView();
+  if (view_.wheelNotch(ZoomDirection::In)) repaintView();
 }
 
 void TIdispf::FormMouseWheelDown() {
-  if (view_.WheelNotch(ZoomDirection::Out)) RepaintView();
+  if (view_.wheelNotch(ZoomDirection::Out)) repaintView();
 }
 
 bool TIdispf::eventFilter(QObject* watched, QEvent* event) {
@@ -263,17 +260,17 @@ bool TIdispf::eventFilter(QObject* watched, QEvent* event) {
 // --- table ------------------------------------------------------------------
 
 void TIdispf::SG1SelectCell(int row, int) {
-  if (row >= 1) table_.SelectCell(row);
+  if (row >= 1) table_.selectCell(row);
 }
 
 void TIdispf::SG1DblClick() {
-  ReportErrors(
+  reportErrors(
       [this] {
         const std::int32_t row = table_.SelectedRow();
         const auto [ix, iy] = table_.PointPosition(row);
         const std::optional<ViewRectangle> box = view_.BringPointIntoView(ix, iy);
-        RepaintView();
-        ShowEntry(table_.EntryForRow(row), true);
+        repaintView();
+        showEntry(table_.entryForRow(row), true);
         if (box) DrawPointHighlight(*box);
       },
       this);
@@ -287,49 +284,48 @@ std::optional<std::int32_t> TIdispf::RegisterPoint(const EntryFields& fields) {
     IniFile ini(settingsPath_);
     row = table_.Register(ini, imageName_(), fields);
   } catch (...) {
-    SyncGrid();
+    syncGrid();
     throw;
   }
-  SyncGrid();
+  syncGrid();
   return row;
 }
 
-void TIdispf::DeletePoint(std::int32_t row) {
+void TIdispf::deletePoint(std::int32_t row) {
   try {
     IniFile ini(settingsPath_);
-    table_.Delete(ini, imageName_(), row);
+    table_.deleteRow(ini, imageName_(), row);
   } catch (...) {
-    SyncGrid();
+    syncGrid();
     throw;
   }
-  SyncGrid();
+  syncGrid();
 }
 
 // --- commands -----------------------------------------------------------------
 
-void TIdispf::N1Click() { ResetViewRect(); }
+void TIdispf::N1Click() { resetViewRect(); }
 
-void TIdispf::N2Click() { RepaintView(); }
+void TIdispf::N2Click() { repaintView(); }
 
 void TIdispf::N3Click() {
-  if (entryDialog_ != nullptr) entryDialog_->ShowInFront();
+  if (entryDialog_ != nullptr) entryDialog_->showInFront();
 }
 
 void TIdispf::Button1Click() { StatusBar1->showMessage(kBasePointPrompt); }
 
 void TIdispf::Button2Click() {
-  ReportErrors(
+  reportErrors(
       [this] {
         std::vector<PointRowText> rows;
         for (std::int32_t r = 1; r <= table_.PointCount(); ++r)
-          rows.push_back({table_.Cell(r, Column::No), table_.Cell(r, Column::IX),
-                          table_.Cell(r, Column::IY), table_.Cell(r, Column::WX),
-                          table_.Cell(r, Column::WY)});
-        const CorrectionResult result = ComputeCorrection(rows);
+          rows.push_back({table_.cell(r, Column::No), table_.cell(r, Column::IX), table_.cell(r, Column::IY),
+                          table_.cell(r, Column::WX), table_.cell(r, Column::WY)});
+        const CorrectionResult result = computeCorrection(rows);
         if (result.status != SolveCode::Solved) {
           // Coefficients of an earlier solve would not fit these points: keep
           // everything as it is and say why.
-          ShowMessage(MessageKind::Information, kCannotSolve, this);
+          showMessage(MessageKind::Information, kCannotSolve, this);
           return;
         }
         const std::array<QLineEdit*, 8> edits = CoefficientEdits();
@@ -338,29 +334,29 @@ void TIdispf::Button2Click() {
         for (std::size_t i = 0; i < result.residuals.size(); ++i) {
           if (!result.residuals[i]) continue;
           const std::int32_t row = static_cast<std::int32_t>(i) + 1;
-          table_.SetCell(row, Column::Error, result.residuals[i]->residual);
-          table_.SetCell(row, Column::XX, result.residuals[i]->xx);
-          table_.SetCell(row, Column::YY, result.residuals[i]->yy);
+          table_.setCell(row, Column::Error, result.residuals[i]->residual);
+          table_.setCell(row, Column::XX, result.residuals[i]->xx);
+          table_.setCell(row, Column::YY, result.residuals[i]->yy);
         }
-        SyncGrid();
+        syncGrid();
       },
       this);
 }
 
 void TIdispf::Button3Click() {
-  table_.ClearAll();
-  SyncGrid();
+  table_.clearAll();
+  syncGrid();
 }
 
 // --- closing ------------------------------------------------------------------
 
 bool TIdispf::FormClose() {
-  return ReportErrors(
+  return reportErrors(
       [this] {
         CoefficientTexts texts;
         const std::array<QLineEdit*, 8> edits = CoefficientEdits();
         for (std::size_t i = 0; i < edits.size(); ++i) texts[i] = edits[i]->text();
-        StoreCalibrationSettings(settingsPath_, imageName_(), table_, texts);
+        storeCalibrationSettings(settingsPath_, imageName_(), table_, texts);
         if (tickCorrectionSwitch_) tickCorrectionSwitch_();
         if (entryDialog_ != nullptr) entryDialog_->hide();
       },

@@ -12,20 +12,19 @@
 //
 // Errors a handler raises (a cell or title that is no number, a settings file
 // that cannot be written) stop the handler and show one error box.
+#include <QPixmap>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 
-#include <QPixmap>
-#include <QPoint>
-#include <QString>
-#include <QWidget>
-
-#include "convert/conversion_options.h"
 #include "calibration/calibration_view.h"
-#include "imaging/kit/stored_image.h"
 #include "calibration/point_table.h"
+#include "convert/conversion_options.h"
+#include "imaging/kit/stored_image.h"
 
 class QCheckBox;
 class QFrame;
@@ -55,19 +54,19 @@ class TIdispf : public QWidget {
 
   // The settings button: takes ImageWidth/ImageHeight, resets the view to the
   // whole paint box, shows the window and brings it to the front.
-  void OpenOnImage();
+  void openOnImage();
   // ViewRect := (0, 0, PaintBox1 width, PaintBox1 height); repaints.
-  void ResetViewRect();
+  void resetViewRect();
 
   // The entry dialog announces itself when it is created.
-  void SetEntryDialog(TInputF* dialog) { entryDialog_ = dialog; }
+  void setEntryDialog(TInputF* dialog) { entryDialog_ = dialog; }
 
   const CalibrationView& View() const { return view_; }
   const ControlPointTable& Table() const { return table_; }
   // The table's operations for the entry dialog; each opens the settings file
   // for itself and shows the outcome in SG1, also when it fails half-way.
   std::optional<std::int32_t> RegisterPoint(const EntryFields& fields);
-  void DeletePoint(std::int32_t row);
+  void deletePoint(std::int32_t row);
 
   // Controls, as the form names them.
   QFrame* Panel1;
@@ -119,21 +118,21 @@ class TIdispf : public QWidget {
   void Button2Click();
   void Button3Click();
   // 読取設定: the reading options of the image, stored at once.
-  void ReadingButtonClick();
+  void readingButtonClick();
   // ミリ単位: coefficients from the image's resolution that give millimetres,
   // the correction switch ticked and the drawing unit set to mm.
-  void MillimetreButtonClick();
+  void millimetreButtonClick();
   // インク表示: the view shows what the reading options make ink.
-  void ShowInkPreview(bool on);
+  void showInkPreview(bool on);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void CreateControls();
-  void CreateReadingControls();
-  ReadingOptions StoredReadingOptions() const;
+  void createControls();
+  void createReadingControls();
+  ReadingOptions storedReadingOptions() const;
   void FormCreate();
   // Saves points and coefficient texts, ticks the switch, hides the dialog;
   // false when the settings could not be written (the window stays open).
@@ -141,15 +140,15 @@ class TIdispf : public QWidget {
 
   std::array<QLineEdit*, 8> CoefficientEdits() const;
   // Shows the table model in SG1.
-  void SyncGrid();
+  void syncGrid();
   // An explicit repaint of the view: drops the highlight and redraws.
-  void RepaintView();
+  void repaintView();
   void DrawPointHighlight(const ViewRectangle& box);
-  void ShowEntry(const EntryFields& fields, bool show);
+  void showEntry(const EntryFields& fields, bool show);
   // Draws the view (image, markers, highlight) into frame_.
-  void RenderFrame();
+  void renderFrame();
   void DrawControlPointMarkers(QPainter& painter);
-  void ReportMarkerError(const QString& message);
+  void reportMarkerError(const QString& message);
 
   QString settingsPath_;
   std::function<QString()> imageName_;

@@ -4,10 +4,10 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
-#include "widgets/app_font.h"
-#include "widgets/message_box.h"
 #include "calibration/window/IdispU.h"
 #include "calibration/window/ui_form.h"
+#include "widgets/app_font.h"
+#include "widgets/message_box.h"
 
 namespace rl {
 
@@ -15,11 +15,10 @@ TInputF* InputF = nullptr;
 
 TInputF::TInputF(TIdispf& owner, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowStaysOnTopHint),
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       owner_(owner) {
   setWindowTitle(QStringLiteral("入力"));
-  setFont(WindowFont());
+  setFont(windowFont());
   setFixedSize(249, 71);
   move(210, 152);
 
@@ -34,14 +33,14 @@ TInputF::TInputF(TIdispf& owner, QWidget* parent)
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 
-  owner_.SetEntryDialog(this);
+  owner_.setEntryDialog(this);
 }
 
-EntryFields TInputF::Fields() const {
+EntryFields TInputF::fields() const {
   return EntryFields{windowTitle(), eInX->text(), eInY->text(), eOutX->text(), eOutY->text()};
 }
 
-void TInputF::SetFields(const EntryFields& fields) {
+void TInputF::setFields(const EntryFields& fields) {
   setWindowTitle(fields.title);
   eInX->setText(fields.inX);
   eInY->setText(fields.inY);
@@ -49,16 +48,16 @@ void TInputF::SetFields(const EntryFields& fields) {
   eOutY->setText(fields.outY);
 }
 
-void TInputF::ShowInFront() {
+void TInputF::showInFront() {
   show();
   raise();
   activateWindow();
 }
 
 void TInputF::Button1Click() {
-  ReportErrors(
+  reportErrors(
       [this] {
-        const std::optional<std::int32_t> row = owner_.RegisterPoint(Fields());
+        const std::optional<std::int32_t> row = owner_.RegisterPoint(fields());
         if (!row) return;
         setWindowTitle(QString::number(*row));
         hide();
@@ -67,10 +66,10 @@ void TInputF::Button1Click() {
 }
 
 void TInputF::Button2Click() {
-  ReportErrors(
+  reportErrors(
       [this] {
         const std::int32_t row = ControlPointTable::RowFromTitle(windowTitle());
-        if (ShowMessage(MessageKind::Question, QStringLiteral("本当に削除しますか？"), this) !=
+        if (showMessage(MessageKind::Question, QStringLiteral("本当に削除しますか？"), this) !=
             QMessageBox::Yes)
           return;
         // After the delete the row number names the point that moved up into
@@ -81,7 +80,7 @@ void TInputF::Button2Click() {
           setWindowTitle(QString::number(owner_.Table().PointCount() + 1));
           hide();
         });
-        owner_.DeletePoint(row);
+        owner_.deletePoint(row);
       },
       this);
 }

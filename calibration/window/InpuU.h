@@ -30,10 +30,10 @@ class TInputF : public QWidget {
   QPushButton* Button2;
 
   // The title and the four fields.
-  EntryFields Fields() const;
-  void SetFields(const EntryFields& fields);
+  EntryFields fields() const;
+  void setFields(const EntryFields& fields);
   // Shown without being modal, in front of the other windows.
-  void ShowInFront();
+  void showInFront();
 
   // "登録": register the point under the row the title names, then hide.
   void Button1Click();

@@ -2,10 +2,9 @@
 // A bare drawing surface for the calibration window's image view and overview.
 // It keeps no state of its own: painting and the mouse go to the owner's
 // handlers, with positions in the box's own pixels.
-#include <functional>
-
 #include <QPoint>
 #include <QWidget>
+#include <functional>
 
 class QPainter;
 

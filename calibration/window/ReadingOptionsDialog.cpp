@@ -21,14 +21,14 @@ constexpr DrawingUnit kUnits[] = {DrawingUnit::None, DrawingUnit::Millimetre, Dr
                                   DrawingUnit::Metre, DrawingUnit::Inch};
 
 QString UnitCaption(DrawingUnit unit) {
-  return unit == DrawingUnit::None ? QStringLiteral("なし") : DrawingUnitText(unit);
+  return unit == DrawingUnit::None ? QStringLiteral("なし") : drawingUnitText(unit);
 }
 
 }  // namespace
 
 ReadingOptionsDialog::ReadingOptionsDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("読取設定"));
-  setFont(WindowFont());
+  setFont(windowFont());
 
   auto* ruleGroup = new QGroupBox(QStringLiteral("白とみなす画素"), this);
   exactButton = new QRadioButton(QStringLiteral("完全な白のみ(&E)"), ruleGroup);
@@ -81,10 +81,10 @@ ReadingOptionsDialog::ReadingOptionsDialog(QWidget* parent) : QDialog(parent) {
   layout->addWidget(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  SetOptions(ReadingOptions{});
+  setOptions(ReadingOptions{});
 }
 
-void ReadingOptionsDialog::SetOptions(const ReadingOptions& options) {
+void ReadingOptionsDialog::setOptions(const ReadingOptions& options) {
   rules_->button(static_cast<int>(options.white.kind))->setChecked(true);
   if (options.white.kind == WhiteRuleKind::Fixed) thresholdBox->setValue(options.white.threshold);
   thresholdBox->setEnabled(options.white.kind == WhiteRuleKind::Fixed);
@@ -93,7 +93,7 @@ void ReadingOptionsDialog::SetOptions(const ReadingOptions& options) {
     if (kUnits[i] == options.unit) unitBox->setCurrentIndex(i);
 }
 
-ReadingOptions ReadingOptionsDialog::Options() const {
+ReadingOptions ReadingOptionsDialog::options() const {
   ReadingOptions options;
   options.white.kind = static_cast<WhiteRuleKind>(rules_->checkedId());
   if (options.white.kind == WhiteRuleKind::Fixed) options.white.threshold = thresholdBox->value();

@@ -19,8 +19,8 @@ class ReadingOptionsDialog : public QDialog {
  public:
   explicit ReadingOptionsDialog(QWidget* parent = nullptr);
 
-  void SetOptions(const ReadingOptions& options);
-  ReadingOptions Options() const;
+  void setOptions(const ReadingOptions& options);
+  ReadingOptions options() const;
 
   // The controls, for the keyboard and for tests.
   QRadioButton* exactButton;

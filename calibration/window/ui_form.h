@@ -14,7 +14,7 @@ W* Place(W* widget, int left, int top, int width, int height) {
 }
 
 // The view's tooltip, also the status bar's first text.
-inline QString MoveHint() {
+inline QString moveHint() {
   return QStringLiteral("移動は、左ボタンを押しながらドラッグ、拡大縮小は、ホイール");
 }
 

@@ -1,6 +1,4 @@
 // The calibration window's controls at their design places, and their wiring.
-#include "calibration/window/IdispU.h"
-
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -9,17 +7,18 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-#include "widgets/app_font.h"
 #include "calibration/window/CoefficientEdit.h"
 #include "calibration/window/GridWidget.h"
+#include "calibration/window/IdispU.h"
 #include "calibration/window/PaintBoxWidget.h"
 #include "calibration/window/ui_form.h"
+#include "widgets/app_font.h"
 
 namespace rl {
 
-void TIdispf::CreateControls() {
+void TIdispf::createControls() {
   setWindowTitle(QStringLiteral("Idispf"));
-  setFont(WindowFont());
+  setFont(windowFont());
   // Grown by a row below the original controls for the reading controls.
   setFixedSize(1018, 649);
   move(300, 127);
@@ -27,13 +26,13 @@ void TIdispf::CreateControls() {
   Panel1 = Place(new QFrame(this), 8, 8, 585, 585);
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   PaintBox1 = Place(new PaintBoxWidget(Panel1), 8, 8, 569, 569);
-  PaintBox1->setToolTip(MoveHint());
+  PaintBox1->setToolTip(moveHint());
   PaintBox1->onPaint = [this](QPainter& p) { PaintBox1Paint(p); };
   PaintBox1->onMouseDown = [this](Qt::MouseButton b, QPoint pos) { PaintBox1MouseDown(b, pos); };
   PaintBox1->onMouseMove = [this](QPoint pos) { PaintBox1MouseMove(pos); };
   PaintBox1->onMouseUp = [this](Qt::MouseButton b, QPoint pos) { PaintBox1MouseUp(b, pos); };
 
-  SG1 = Place(new GridWidget(ColumnCount, this), 600, 8, 409, 425);
+  SG1 = Place(new GridWidget(kColumnCount, this), 600, 8, 409, 425);
   SG1->horizontalHeader()->setDefaultSectionSize(32);
   SG1->verticalHeader()->setDefaultSectionSize(16);
   SG1->horizontalHeader()->setFixedHeight(17);

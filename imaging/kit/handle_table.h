@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include "imaging/kit/imagekit.h"
-#include "imaging/row_source.h"
 #include "imaging/kit/stored_image.h"
+#include "imaging/row_source.h"
 
 namespace rl {
 

@@ -1,12 +1,11 @@
 #include "imaging/kit/image_renderer.h"
 
+#include <QPaintDevice>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
-
-#include <QPaintDevice>
-#include <QPainter>
 
 #include "imaging/kit/image_placement.h"
 #include "imaging/kit/reduced_levels.h"
@@ -33,8 +32,8 @@ struct AxisTaps {
 };
 
 // Source extent is `extent` level pixels (fractional at the far edge).
-AxisTaps makeTaps(const AxisMap& map, long double levelFactor, long double extent, int levelSize,
-                  int g0, int g1) {
+AxisTaps makeTaps(const AxisMap& map, long double levelFactor, long double extent, int levelSize, int g0,
+                  int g1) {
   AxisTaps taps;
   taps.lowest = levelSize;
   taps.start.reserve(static_cast<std::size_t>(g1 - g0) + 1);
@@ -142,7 +141,8 @@ bool renderImage(QPainter& painter, StoredImage& image, const IKRect& rect) {
   // Render on the device's own pixel grid when the painter only scales and
   // shifts; otherwise on the logical grid, which the painter then maps.
   const QTransform transform = painter.combinedTransform();
-  const bool deviceGrid = transform.type() <= QTransform::TxScale && transform.m11() > 0 && transform.m22() > 0;
+  const bool deviceGrid =
+      transform.type() <= QTransform::TxScale && transform.m11() > 0 && transform.m22() > 0;
   const QRectF deviceRect(0, 0, device->width(), device->height());
   QRectF visible;
   long double mx = 1, my = 1, dx = 0, dy = 0;
@@ -187,8 +187,10 @@ bool renderImage(QPainter& painter, StoredImage& image, const IKRect& rect) {
   if (out.isNull()) return false;
   const int channels = levelChannels(image);
   LevelRows rows(image, level, channels, cols.lowest, cols.highest);
-  if (channels == 1) filter<1>(rows, cols, lines, out);
-  else filter<3>(rows, cols, lines, out);
+  if (channels == 1)
+    filter<1>(rows, cols, lines, out);
+  else
+    filter<3>(rows, cols, lines, out);
 
   if (deviceGrid) {
     painter.save();

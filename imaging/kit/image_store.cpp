@@ -60,7 +60,8 @@ class GrowingPixels {
 
   // Hands the memory to an image that frees it.
   QImage release(std::int32_t width, QImage::Format format) {
-    QImage image(data_, width, height_, static_cast<qsizetype>(stride_), format, [](void* p) { std::free(p); }, data_);
+    QImage image(
+        data_, width, height_, static_cast<qsizetype>(stride_), format, [](void* p) { std::free(p); }, data_);
     if (image.isNull()) throw ImageError(ImageFault::OutOfMemory);
     data_ = nullptr;
     return image;
@@ -89,9 +90,9 @@ std::unique_ptr<StoredImage> storeRows(RowSource& source) {
     }
     image->pixels = pixels.release(info.width, storedFormat(info));
   }
-  image->layout = info.format == RowFormat::Bilevel   ? PixelLayout::BilevelMsb
+  image->layout = info.format == RowFormat::Bilevel    ? PixelLayout::BilevelMsb
                   : info.format == RowFormat::Indexed8 ? PixelLayout::Byte
-                                                      : PixelLayout::Rgb24;
+                                                       : PixelLayout::Rgb24;
   image->palette = info.palette;
   image->grayOnly = showsOnlyGrays(info);
   image->dpiX = dpiFromDotsPerMeter(info.dotsPerMeterX);

@@ -4,8 +4,8 @@
 // access that a stream cannot give.
 #include <memory>
 
-#include "imaging/row_source.h"
 #include "imaging/kit/stored_image.h"
+#include "imaging/row_source.h"
 
 namespace rl {
 

@@ -15,10 +15,9 @@
 // - 16-bit channels become 8 bits by v / 257 truncated, so only 65535 maps to
 //   255: a 16-bit value just below white stays visible as ink.
 // - White is exactly 255, 255, 255; everything else is ink.
+#include <QString>
 #include <cstdint>
 #include <memory>
-
-#include <QString>
 
 #include "imaging/row_source.h"
 

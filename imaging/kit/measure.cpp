@@ -9,8 +9,7 @@ namespace {
 
 std::int32_t measureAxis(std::int32_t size, std::int32_t resolution, std::int32_t dpi) {
   if (resolution == 0) return -1;
-  const long double value =
-      static_cast<long double>(size) / static_cast<long double>(resolution) * dpi;
+  const long double value = static_cast<long double>(size) / static_cast<long double>(resolution) * dpi;
   const long double rounded = std::nearbyint(value);
   if (!std::isfinite(rounded) || rounded < std::numeric_limits<std::int32_t>::min() ||
       rounded > std::numeric_limits<std::int32_t>::max())

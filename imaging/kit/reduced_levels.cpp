@@ -19,8 +19,10 @@ bool allocate(ReducedLevel& level, int width, int height, int channels) {
   level.stride = static_cast<std::int64_t>(width) * channels;
   const auto bytes = static_cast<std::size_t>(level.stride * height);
   const bool huge = bytes >= kHugePage;
-  const std::size_t rounded = huge ? (bytes + kHugePage - 1) / kHugePage * kHugePage : std::max<std::size_t>(bytes, 1);
-  level.data.reset(static_cast<std::uint8_t*>(huge ? std::aligned_alloc(kHugePage, rounded) : std::malloc(rounded)));
+  const std::size_t rounded =
+      huge ? (bytes + kHugePage - 1) / kHugePage * kHugePage : std::max<std::size_t>(bytes, 1);
+  level.data.reset(
+      static_cast<std::uint8_t*>(huge ? std::aligned_alloc(kHugePage, rounded) : std::malloc(rounded)));
 #ifdef MADV_HUGEPAGE
   if (huge && level.data) ::madvise(level.data.get(), rounded, MADV_HUGEPAGE);
 #endif
@@ -29,8 +31,8 @@ bool allocate(ReducedLevel& level, int width, int height, int channels) {
 
 // Combines pixels 2j, 2j+1 of top and (if any) bottom into out[j], for the
 // output pixels [j0, j1); `count` is how many source pixels the rows have.
-void combineRows(const std::uint8_t* top, const std::uint8_t* bottom, int count, int channels,
-                 int j0, int j1, std::uint8_t* out) {
+void combineRows(const std::uint8_t* top, const std::uint8_t* bottom, int count, int channels, int j0, int j1,
+                 std::uint8_t* out) {
   int j = j0;
   if (channels == 1 && bottom) {  // the common case: whole gray blocks
     for (const int whole = std::min(j1, count / 2); j < whole; ++j) {
@@ -78,9 +80,12 @@ const std::uint8_t* sourceRowSpan(const StoredImage& image, int y, int c0, int c
   std::uint8_t* out = scratch.data();
   for (int x = c0; x < c1; ++x) {
     int index = 0;
-    if (image.layout == PixelLayout::BilevelMsb) index = (row[x >> 3] >> (7 - (x & 7))) & 1;
-    else if (image.layout == PixelLayout::BilevelLsb) index = (row[x >> 3] >> (x & 7)) & 1;
-    else index = row[x];
+    if (image.layout == PixelLayout::BilevelMsb)
+      index = (row[x >> 3] >> (7 - (x & 7))) & 1;
+    else if (image.layout == PixelLayout::BilevelLsb)
+      index = (row[x >> 3] >> (x & 7)) & 1;
+    else
+      index = row[x];
     const Rgb c = image.palette[index];
     if (channels == 1) {
       *out++ = c.r;
@@ -93,8 +98,7 @@ const std::uint8_t* sourceRowSpan(const StoredImage& image, int y, int c0, int c
   return scratch.data();
 }
 
-ReducedLevels::ReducedLevels(const StoredImage& image)
-    : image_(image), channels_(levelChannels(image)) {
+ReducedLevels::ReducedLevels(const StoredImage& image) : image_(image), channels_(levelChannels(image)) {
   const int extent = std::max(image.width(), image.height());
   while (extent > (std::int64_t{1} << top_)) ++top_;
 }
@@ -111,8 +115,7 @@ bool ReducedLevels::build(int k) {
   const int belowW = k == 1 ? image_.width() : levels_[k - 2].width;
   const int belowH = k == 1 ? image_.height() : levels_[k - 2].height;
   if (!allocate(out, halfUp(belowW), halfUp(belowH), channels_)) return false;
-  const bool bilevel =
-      image_.layout == PixelLayout::BilevelMsb || image_.layout == PixelLayout::BilevelLsb;
+  const bool bilevel = image_.layout == PixelLayout::BilevelMsb || image_.layout == PixelLayout::BilevelLsb;
   const bool ok = k == 1 ? (bilevel ? buildFromBilevel(out) : buildFromLevel(nullptr, out))
                          : buildFromLevel(&levels_[k - 2], out);
   if (!ok) return false;
@@ -128,12 +131,10 @@ bool ReducedLevels::buildFromLevel(const ReducedLevel* below, ReducedLevel& out)
   for (int y = 0; y < out.height; ++y) {
     const int y0 = 2 * y;
     const bool pair = y0 + 1 < belowH;
-    const std::uint8_t* top =
-        below ? below->row(y0) : sourceRowSpan(image_, y0, 0, belowW, scratchTop);
+    const std::uint8_t* top = below ? below->row(y0) : sourceRowSpan(image_, y0, 0, belowW, scratchTop);
     const std::uint8_t* bottom = nullptr;
     if (pair) bottom = below ? below->row(y0 + 1) : sourceRowSpan(image_, y0 + 1, 0, belowW, scratchBottom);
-    combineRows(top, bottom, belowW, channels_, 0, out.width,
-                out.data.get() + out.stride * y);
+    combineRows(top, bottom, belowW, channels_, 0, out.width, out.data.get() + out.stride * y);
   }
   return true;
 }
@@ -205,7 +206,8 @@ bool ReducedLevels::buildFromBilevel(ReducedLevel& out) {
         if (wt == wb && (wt == 0 || wt == ~std::uint64_t{0})) {
           const int pattern = wt == 0 ? 0 : 15;
           std::uint8_t* p = o + static_cast<std::size_t>(4 * b) * channels;
-          if (channels == 1) std::memset(p, block[pattern][0], 32);
+          if (channels == 1)
+            std::memset(p, block[pattern][0], 32);
           else
             for (int j = 0; j < 32; ++j) put(p + 3 * j, pattern);
           b += 8;
@@ -214,7 +216,8 @@ bool ReducedLevels::buildFromBilevel(ReducedLevel& out) {
       }
       for (const int end = std::min(b + 8, fullBytes); b < end; ++b) {
         std::uint8_t* p = o + static_cast<std::size_t>(4 * b) * channels;
-        if (channels == 1) std::memcpy(p, &quad[static_cast<std::size_t>(top[b] << 8 | bottom[b])], 4);
+        if (channels == 1)
+          std::memcpy(p, &quad[static_cast<std::size_t>(top[b] << 8 | bottom[b])], 4);
         else
           for (int i = 0; i < 4; ++i) put(p + i * channels, (pairOf[top[b]][i] << 2) | pairOf[bottom[b]][i]);
       }

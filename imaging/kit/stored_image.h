@@ -2,11 +2,10 @@
 // A decoded image as the imaging layer keeps it: compact pixels in a QImage
 // plus the colour table, already composited over white, that gives every
 // stored value its colour.
+#include <QImage>
 #include <array>
 #include <cstdint>
 #include <memory>
-
-#include <QImage>
 
 #include "imaging/rgb.h"
 

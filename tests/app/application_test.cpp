@@ -31,7 +31,7 @@ constexpr rlim_t kSizeLimit = 2000;
 int ConvertAndCloseUnderTheLimit(int argc, char** argv) {
   rl::RastlineApplication app(argc, argv);
   const QString folder = qEnvironmentVariable(kLimitedFolder);
-  rl::SetMessageHandler([](rl::MessageKind, const QString&, const QString& text) {
+  rl::setMessageHandler([](rl::MessageKind, const QString&, const QString& text) {
     std::printf("%s\n", qPrintable(text));
     return QMessageBox::Ok;
   });
@@ -60,7 +60,7 @@ class ApplicationTest : public QObject {
  private slots:
   void errorsReachingTheLoopAreShownAndTheProgramGoesOn() {
     QStringList shown;
-    rl::SetMessageHandler([&](rl::MessageKind kind, const QString& title, const QString& text) {
+    rl::setMessageHandler([&](rl::MessageKind kind, const QString& title, const QString& text) {
       shown << QStringLiteral("%1|%2|%3").arg(int(kind)).arg(title, text);
       return QMessageBox::Ok;
     });
@@ -73,7 +73,7 @@ class ApplicationTest : public QObject {
         QStringLiteral("%1|Rastline2|'abc' is not a valid integer value").arg(int(rl::MessageKind::Error));
     QCOMPARE(shown, QStringList({expected, expected}));
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Rastline2"));
-    rl::SetMessageHandler({});
+    rl::setMessageHandler({});
   }
 
   // ulimit -f: the signal that would end the program is ignored, so the
@@ -105,9 +105,10 @@ class ApplicationTest : public QObject {
     const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
     const QStringList shown =
         QString::fromLocal8Bit(limited.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(shown, (QStringList{"DXFファイルに書き込めません: " + folder.filePath("plan.dxf") + " (" + reason + ")",
-                                 "設定ファイルに書き込めません: " + folder.filePath("rastline2.Ini") + " (" + reason +
-                                     ")"}));
+    QCOMPARE(shown,
+             (QStringList{
+                 "DXFファイルに書き込めません: " + folder.filePath("plan.dxf") + " (" + reason + ")",
+                 "設定ファイルに書き込めません: " + folder.filePath("rastline2.Ini") + " (" + reason + ")"}));
   }
 };
 

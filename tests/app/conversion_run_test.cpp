@@ -1,6 +1,8 @@
 // The conversion run against a scripted window: log lines, stop, output name,
 // coordinates with and without correction, and byte equality with a scan that
 // reads the image one pixel at a time.
+#include "app/run/conversion_run.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -11,7 +13,6 @@
 #include <random>
 
 #include "app/run/app_state.h"
-#include "app/run/conversion_run.h"
 #include "dxf/dxf_writer.h"
 #include "dxf/fixed_format.h"
 #include "imaging/kit/imagekit.h"
@@ -22,12 +23,12 @@ namespace {
 
 class ScriptedHost : public ConversionHost {
  public:
-  void AppendLog(const QString& line) override { log << line; }
-  bool KeepRunning() const override { return busy; }
+  void appendLog(const QString& line) override { log << line; }
+  bool keepRunning() const override { return busy; }
   void ProcessMessages() override {
     if (onMessages) onMessages();
   }
-  void ShowUnsupportedFile() override { ++unsupported; }
+  void showUnsupportedFile() override { ++unsupported; }
 
   QStringList log;
   bool busy = true;
@@ -40,12 +41,12 @@ class ConversionRunTest : public ::testing::Test {
   static void SetUpTestSuite() { IKLoadLibrary(); }
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    CorrectionCoefficients = IdentityCoefficients;
+    CorrectionCoefficients = kIdentityCoefficients;
   }
   void TearDown() override {
     if (ImageHandle != 0) IKFreeMemory(ImageHandle);
     ImageHandle = 0;
-    CorrectionCoefficients = IdentityCoefficients;
+    CorrectionCoefficients = kIdentityCoefficients;
   }
 
   QString Save(const QImage& image, const QString& name) {
@@ -54,7 +55,7 @@ class ConversionRunTest : public ::testing::Test {
     return path;
   }
   QString Path(const QString& name) const { return dir_.filePath(name); }
-  static QByteArray Read(const QString& path) {
+  static QByteArray read(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
@@ -64,8 +65,8 @@ class ConversionRunTest : public ::testing::Test {
     std::vector<std::array<QByteArray, 4>> out;
     for (qsizetype i = 48; i + 11 < lines.size(); i += 12) {
       if (lines[i].trimmed() != "0" || lines[i + 1].trimmed() != "LINE") break;
-      out.push_back({lines[i + 5].trimmed(), lines[i + 7].trimmed(), lines[i + 9].trimmed(),
-                     lines[i + 11].trimmed()});
+      out.push_back(
+          {lines[i + 5].trimmed(), lines[i + 7].trimmed(), lines[i + 9].trimmed(), lines[i + 11].trimmed()});
     }
     return out;
   }
@@ -84,7 +85,7 @@ TEST_F(ConversionRunTest, AllWhiteImageGivesPrologueEpilogueAndCheckpoints) {
   const QString image = Save(WhiteImage(7, 120), "white.png");
   RunConversion(image, Path("out.dxf"), false, host_);
   EXPECT_EQ(host_.log, QStringList({"0", "50", "100", "終了"}));
-  const QByteArray dxf = Read(Path("out.dxf"));
+  const QByteArray dxf = read(Path("out.dxf"));
   EXPECT_EQ(dxf.count("\r\n"), 52);
   EXPECT_TRUE(dxf.endsWith("0\r\nENDSEC\r\n0\r\nEOF\r\n"));
   EXPECT_NE(ImageHandle, 0u) << "the image stays loaded after the run";
@@ -96,7 +97,7 @@ TEST_F(ConversionRunTest, RunsBecomeLinesWithFlippedRows) {
   image.setPixel(5, 3, qRgb(255, 255, 254));  // near-white is ink
   image.setPixel(4, 0, qRgb(0, 255, 255));
   RunConversion(Save(image, "rows.png"), Path("rows.dxf"), false, host_);
-  const auto entities = Entities(Read(Path("rows.dxf")));
+  const auto entities = Entities(read(Path("rows.dxf")));
   using E = std::array<QByteArray, 4>;
   const std::vector<E> expected = {
       E{"4.00000", "3.00000", "4.00000", "3.00000"},  // top row gets Y = height - 1
@@ -114,12 +115,13 @@ TEST_F(ConversionRunTest, CorrectionUsesRowsUnflippedThroughTheCoefficients) {
 
   RunConversion(path, Path("identity.dxf"), true, host_);
   using E = std::array<QByteArray, 4>;
-  EXPECT_EQ(Entities(Read(Path("identity.dxf"))), (std::vector<E>{{"3.00000", "1.00000", "7.00000", "1.00000"}}));
+  EXPECT_EQ(Entities(read(Path("identity.dxf"))),
+            (std::vector<E>{{"3.00000", "1.00000", "7.00000", "1.00000"}}));
 
   // X = 2x + 0.5y + 0.25xy + 10, Y = -x + 3y + 0.125xy - 4, at (3,1) and (7,1).
   CorrectionCoefficients = {2.0, 0.5, 0.25, 10.0, -1.0, 3.0, 0.125, -4.0};
   RunConversion(path, Path("bent.dxf"), true, host_);
-  EXPECT_EQ(Entities(Read(Path("bent.dxf"))),
+  EXPECT_EQ(Entities(read(Path("bent.dxf"))),
             (std::vector<E>{{"17.25000", "-3.62500", "26.25000", "-7.12500"}}));
 }
 
@@ -129,7 +131,7 @@ TEST_F(ConversionRunTest, StopAtCheckpointKeepsRowsBeforeItAndEndsTheFile) {
   host_.onMessages = [this] { host_.busy = false; };  // the second click, seen at row 0
   RunConversion(Save(image, "long.png"), Path("long.dxf"), false, host_);
   EXPECT_EQ(host_.log, QStringList({"0", "50", "中断"}));
-  const QByteArray dxf = Read(Path("long.dxf"));
+  const QByteArray dxf = read(Path("long.dxf"));
   EXPECT_EQ(Entities(dxf).size(), 50u);
   EXPECT_TRUE(dxf.endsWith("0\r\nENDSEC\r\n0\r\nEOF\r\n"));
 }
@@ -150,7 +152,7 @@ TEST_F(ConversionRunTest, OutputNameAlwaysEndsInDxf) {
     RunConversion(image, Path(c.given), false, host_);
     EXPECT_TRUE(QFile::exists(Path(c.written))) << c.given;
   }
-  EXPECT_EQ(DxfOutputName(""), ".dxf");
+  EXPECT_EQ(dxfOutputName(""), ".dxf");
   EXPECT_FALSE(QFile::exists(Path("plan.dwg")));
 }
 
@@ -212,7 +214,7 @@ QByteArray PerPixelDxf(const QString& imagePath, const QString& out) {
       if (inRun) file.WriteDxfLine("0", start, y, end, y);
     }
     file.WriteDxfEpilogue();
-    file.Close();
+    file.close();
   }
   IKFreeMemory(h);
   QFile f(out);
@@ -226,10 +228,11 @@ TEST_F(ConversionRunTest, RowScanMatchesPerPixelDefinitionAcrossFormats) {
     QImage::Format format;
     const char* suffix;
   } formats[] = {
-      {QImage::Format_Mono, "bmp"}, {QImage::Format_Mono, "png"},   {QImage::Format_Mono, "tif"},
-      {QImage::Format_Indexed8, "png"}, {QImage::Format_Indexed8, "bmp"},
-      {QImage::Format_Grayscale8, "png"}, {QImage::Format_Grayscale8, "tif"},
-      {QImage::Format_RGB888, "bmp"}, {QImage::Format_ARGB32, "png"}, {QImage::Format_RGB32, "tif"},
+      {QImage::Format_Mono, "bmp"},       {QImage::Format_Mono, "png"},
+      {QImage::Format_Mono, "tif"},       {QImage::Format_Indexed8, "png"},
+      {QImage::Format_Indexed8, "bmp"},   {QImage::Format_Grayscale8, "png"},
+      {QImage::Format_Grayscale8, "tif"}, {QImage::Format_RGB888, "bmp"},
+      {QImage::Format_ARGB32, "png"},     {QImage::Format_RGB32, "tif"},
   };
   for (int width : {1, 63, 64, 65, 131}) {
     for (const auto& f : formats) {
@@ -237,9 +240,8 @@ TEST_F(ConversionRunTest, RowScanMatchesPerPixelDefinitionAcrossFormats) {
       for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < width; ++x) {
           const int pick = rng() % 6;
-          const QRgb colours[] = {qRgba(255, 255, 255, 255), qRgba(0, 0, 0, 255),
-                                  qRgba(255, 255, 254, 255), qRgba(254, 255, 255, 255),
-                                  qRgba(10, 20, 30, 0), qRgba(0, 0, 0, 128)};
+          const QRgb colours[] = {qRgba(255, 255, 255, 255), qRgba(0, 0, 0, 255),  qRgba(255, 255, 254, 255),
+                                  qRgba(254, 255, 255, 255), qRgba(10, 20, 30, 0), qRgba(0, 0, 0, 128)};
           image.setPixel(x, y, colours[pick]);
         }
       // Rows touching both edges.
@@ -248,7 +250,7 @@ TEST_F(ConversionRunTest, RowScanMatchesPerPixelDefinitionAcrossFormats) {
       const QString name = QStringLiteral("img%1.%2").arg(width).arg(f.suffix);
       const QString path = Save(converted, name);
       RunConversion(path, Path("fast.dxf"), false, host_);
-      const QByteArray fast = Read(Path("fast.dxf"));
+      const QByteArray fast = read(Path("fast.dxf"));
       const QByteArray slow = PerPixelDxf(path, Path("slow.dxf"));
       EXPECT_FALSE(fast.isEmpty());
       EXPECT_EQ(fast, slow) << name.toStdString();
@@ -267,7 +269,8 @@ TEST_F(ConversionRunTest, RowScanMatchesPerPixelDefinitionOnGifAndBmp) {
     for (auto& i : indices) i = static_cast<std::uint8_t>(rng() % 4);
     test::GifFrame frame{width, height, indices, 3};
     const QString gif = Path(QStringLiteral("img%1.gif").arg(width));
-    ASSERT_TRUE(test::writeFile(gif, test::makeGif({255, 255, 255, 0, 0, 0, 255, 255, 254, 9, 9, 9}, {frame})));
+    ASSERT_TRUE(
+        test::writeFile(gif, test::makeGif({255, 255, 255, 0, 0, 0, 255, 255, 254, 9, 9, 9}, {frame})));
 
     std::vector<std::uint8_t> nibbles(indices);
     const std::vector<std::uint8_t> palette{255, 255, 255, 0, 0, 0, 0, 0, 254, 255, 255, 0};
@@ -275,14 +278,15 @@ TEST_F(ConversionRunTest, RowScanMatchesPerPixelDefinitionOnGifAndBmp) {
     ASSERT_TRUE(test::writeFile(bmp4, test::makeBmp(width, height, 4, nibbles, palette)));
 
     std::vector<std::uint8_t> bgrx;
-    for (std::uint8_t i : indices) bgrx.insert(bgrx.end(), {static_cast<std::uint8_t>(i == 1 ? 0 : 255), 255,
-                                                            static_cast<std::uint8_t>(i == 2 ? 254 : 255), 0});
+    for (std::uint8_t i : indices)
+      bgrx.insert(bgrx.end(), {static_cast<std::uint8_t>(i == 1 ? 0 : 255), 255,
+                               static_cast<std::uint8_t>(i == 2 ? 254 : 255), 0});
     const QString bmp32 = Path(QStringLiteral("img%1-32.bmp").arg(width));
     ASSERT_TRUE(test::writeFile(bmp32, test::makeBmp(width, height, 32, bgrx)));
 
     for (const QString& path : {gif, bmp4, bmp32}) {
       RunConversion(path, Path("fast.dxf"), false, host_);
-      const QByteArray fast = Read(Path("fast.dxf"));
+      const QByteArray fast = read(Path("fast.dxf"));
       EXPECT_FALSE(fast.isEmpty()) << path.toStdString();
       EXPECT_EQ(fast, PerPixelDxf(path, Path("slow.dxf"))) << path.toStdString();
     }

@@ -24,11 +24,11 @@
 #include <memory>
 
 #include "app/RastlineU.h"
-#include "widgets/app_font.h"
 #include "app/run/app_state.h"
+#include "imaging/kit/imagekit.h"
+#include "widgets/app_font.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
-#include "imaging/kit/imagekit.h"
 
 using namespace rl;
 
@@ -115,8 +115,8 @@ class MainWindowTest : public QObject {
 
  private slots:
   void initTestCase() {
-    InstallFontSubstitution();
-    SetMessageHandler([this](MessageKind, const QString&, const QString& text) {
+    installFontSubstitution();
+    setMessageHandler([this](MessageKind, const QString&, const QString& text) {
       messages_ << text;
       return QMessageBox::Ok;
     });
@@ -174,7 +174,7 @@ class MainWindowTest : public QObject {
       QString dxf;
     } cases[] = {{"/scan/plan.tif", "/scan/plan.dxf"}, {"/scan.old/plan", "/scan.old/plan.dxf"}};
     for (const auto& c : cases) {
-      w.SetFileChooser([&](FileDialogKind kind, QWidget*) -> std::optional<QString> {
+      w.setFileChooser([&](FileDialogKind kind, QWidget*) -> std::optional<QString> {
         return kind == FileDialogKind::OpenImage ? std::optional<QString>(c.chosen) : std::nullopt;
       });
       QTest::mouseClick(w.Button2, Qt::LeftButton);
@@ -182,10 +182,10 @@ class MainWindowTest : public QObject {
       QCOMPARE(w.Edit1->text(), c.dxf);
     }
     // Cancelled dialogs change nothing; the save dialog's name is taken as it is.
-    w.SetFileChooser([](FileDialogKind, QWidget*) { return std::optional<QString>(); });
+    w.setFileChooser([](FileDialogKind, QWidget*) { return std::optional<QString>(); });
     QTest::mouseClick(w.Button2, Qt::LeftButton);
     QCOMPARE(w.Edit2->text(), QStringLiteral("/scan.old/plan"));
-    w.SetFileChooser([](FileDialogKind, QWidget*) { return std::optional<QString>("/out/plan.dwg"); });
+    w.setFileChooser([](FileDialogKind, QWidget*) { return std::optional<QString>("/out/plan.dwg"); });
     QTest::mouseClick(w.Button1, Qt::LeftButton);
     QCOMPARE(w.Edit1->text(), QStringLiteral("/out/plan.dwg"));
   }
@@ -306,7 +306,7 @@ class MainWindowTest : public QObject {
     } atClose;
     QTimer closer;
     connect(&closer, &QTimer::timeout, w.get(), [&] {
-      if (!w->Running()) return;
+      if (!w->running()) return;
       closer.stop();
       atClose.closed = w->close();
       atClose.windowsGone = !w->isVisible() && !other.isVisible();
@@ -316,7 +316,7 @@ class MainWindowTest : public QObject {
     bool runningAtEnd = true;
     connect(qApp, &QCoreApplication::aboutToQuit, w.get(), [&] {
       logAtEnd = w->Memo1->toPlainText();
-      runningAtEnd = w->Running();
+      runningAtEnd = w->running();
     });
     QuitWatch quit;
     QTimer::singleShot(0, w.get(), [&] {
@@ -361,7 +361,7 @@ class MainWindowTest : public QObject {
     TRastlineF fresh(Path("absent.Ini"));
     QVERIFY(fresh.Edit2->text().isEmpty());
     QVERIFY(!fresh.CheckBox1->isChecked());
-    QCOMPARE(CorrectionCoefficients, IdentityCoefficients);
+    QCOMPARE(CorrectionCoefficients, kIdentityCoefficients);
   }
 
   void closeWritesTheSettingsFile() {
@@ -510,7 +510,7 @@ class MainWindowTest : public QObject {
   void settingsButtonWithoutImageNameDoesNothing() {
     TRastlineF w(Path("none.Ini"));
     int opened = 0;
-    w.SetCalibrationOpener([&] { ++opened; });
+    w.setCalibrationOpener([&] { ++opened; });
     ImageHandle = IKFileLoad(SaveWhiteImage(Path("keep.png"), 3, 2));
     const IKHandle before = ImageHandle;
     QVERIFY(before != 0);

@@ -16,8 +16,8 @@ constexpr ViewRectangle kWhole{0, 0, 569, 569};
 // A view opened on a 2000 x 1000 image, as the settings button leaves it.
 CalibrationView Opened(std::int32_t width = 2000, std::int32_t height = 1000) {
   CalibrationView view;
-  view.SetImageSize(width, height);
-  view.ResetViewRect(569, 569);
+  view.setImageSize(width, height);
+  view.resetViewRect(569, 569);
   return view;
 }
 
@@ -26,7 +26,7 @@ using testing::TableWith;
 std::vector<ViewRectangle> Paint(CalibrationView& view, const ControlPointTable& table,
                                  ViewLabels* labels = nullptr) {
   std::vector<ViewRectangle> drawn;
-  const ViewLabels l = view.PaintMarkers(table, [&](const ViewRectangle& r) { drawn.push_back(r); });
+  const ViewLabels l = view.paintMarkers(table, [&](const ViewRectangle& r) { drawn.push_back(r); });
   if (labels) *labels = l;
   return drawn;
 }
@@ -52,102 +52,102 @@ TEST(CalibrationView, PaintDrawsMarkersAndReportsLabels) {
 
 TEST(CalibrationView, WheelZoomsUnlessAButtonIsHeld) {
   CalibrationView view = Opened();
-  EXPECT_TRUE(view.WheelNotch(ZoomDirection::In));
+  EXPECT_TRUE(view.wheelNotch(ZoomDirection::In));
   EXPECT_EQ(view.ViewRect(), (ViewRectangle{-29, -29, 597, 597}));
 
-  view.LeftPress(10, 10, false);
-  EXPECT_FALSE(view.WheelNotch(ZoomDirection::Out));
+  view.leftPress(10, 10, false);
+  EXPECT_FALSE(view.wheelNotch(ZoomDirection::Out));
   EXPECT_EQ(view.ViewRect(), (ViewRectangle{-29, -29, 597, 597}));
-  view.Release(MouseButton::Left, 10, 10);
+  view.release(MouseButton::Left, 10, 10);
 
   ControlPointTable table;
-  view.RightPress(10, 10, table);
-  EXPECT_FALSE(view.WheelNotch(ZoomDirection::Out));
-  EXPECT_FALSE(view.Release(MouseButton::Right, 10, 10));
-  EXPECT_TRUE(view.WheelNotch(ZoomDirection::Out));
+  view.rightPress(10, 10, table);
+  EXPECT_FALSE(view.wheelNotch(ZoomDirection::Out));
+  EXPECT_FALSE(view.release(MouseButton::Right, 10, 10));
+  EXPECT_TRUE(view.wheelNotch(ZoomDirection::Out));
   EXPECT_EQ(view.ViewRect(), (ViewRectangle{2, 2, 566, 566}));
 
-  view.ResetViewRect(569, 569);
+  view.resetViewRect(569, 569);
   EXPECT_EQ(view.ViewRect(), kWhole);
 }
 
 TEST(CalibrationView, DragPreviewsAndShiftsOnLeftRelease) {
   CalibrationView view = Opened();
-  EXPECT_EQ(view.MouseMove(5, 5), std::nullopt);
-  view.LeftPress(100, 100, false);
+  EXPECT_EQ(view.mouseMove(5, 5), std::nullopt);
+  view.leftPress(100, 100, false);
   EXPECT_TRUE(view.Dragging());
   EXPECT_TRUE(view.ViewBusy());
-  const auto offset = view.MouseMove(130, 90);
+  const auto offset = view.mouseMove(130, 90);
   ASSERT_TRUE(offset);
   EXPECT_EQ(offset->dx, 30);
   EXPECT_EQ(offset->dy, -10);
   EXPECT_EQ(view.ViewRect(), kWhole);  // the preview does not move the view
 
-  EXPECT_TRUE(view.Release(MouseButton::Left, 130, 90));
+  EXPECT_TRUE(view.release(MouseButton::Left, 130, 90));
   EXPECT_EQ(view.ViewRect(), (ViewRectangle{30, -10, 599, 559}));
   EXPECT_FALSE(view.Dragging());
   EXPECT_FALSE(view.ViewBusy());
 
-  view.LeftPress(200, 200, false);
-  EXPECT_TRUE(view.Release(MouseButton::Left, 200, 200));
+  view.leftPress(200, 200, false);
+  EXPECT_TRUE(view.release(MouseButton::Left, 200, 200));
   EXPECT_EQ(view.ViewRect(), (ViewRectangle{30, -10, 599, 559}));
 }
 
 TEST(CalibrationView, OtherButtonEndsPreviewButLeftReleaseStillShifts) {
   CalibrationView view = Opened();
-  view.LeftPress(100, 100, false);
-  EXPECT_FALSE(view.Release(MouseButton::Other, 120, 120));
+  view.leftPress(100, 100, false);
+  EXPECT_FALSE(view.release(MouseButton::Other, 120, 120));
   EXPECT_FALSE(view.Dragging());
   EXPECT_FALSE(view.ViewBusy());
-  EXPECT_EQ(view.MouseMove(140, 140), std::nullopt);
-  EXPECT_TRUE(view.Release(MouseButton::Left, 150, 80));
+  EXPECT_EQ(view.mouseMove(140, 140), std::nullopt);
+  EXPECT_TRUE(view.release(MouseButton::Left, 150, 80));
   EXPECT_EQ(view.ViewRect(), (ViewRectangle{50, -20, 619, 549}));
   // A second left release has no press behind it.
-  EXPECT_FALSE(view.Release(MouseButton::Left, 300, 300));
+  EXPECT_FALSE(view.release(MouseButton::Left, 300, 300));
   EXPECT_EQ(view.ViewRect(), (ViewRectangle{50, -20, 619, 549}));
 }
 
 TEST(CalibrationView, LeftPressMovesOverviewOnlyWithImageAndLastPaintMapping) {
   CalibrationView view;
-  view.SetImageSize(2000, 1000);
-  view.ResetViewRect(2000, 2000);  // scale 1: view (x, y) is image (x, y - 500)
+  view.setImageSize(2000, 1000);
+  view.resetViewRect(2000, 2000);  // scale 1: view (x, y) is image (x, y - 500)
   const ControlPointTable table;
-  view.LeftPress(100, 550, true);  // no paint yet: the mapping maps to (0, 0)
-  view.Release(MouseButton::Left, 100, 550);
+  view.leftPress(100, 550, true);  // no paint yet: the mapping maps to (0, 0)
+  view.release(MouseButton::Left, 100, 550);
   EXPECT_EQ(view.OverviewRect(), (ViewRectangle{0, 0, 151, 151}));
 
   Paint(view, table);
-  view.LeftPress(100, 550, false);
-  view.Release(MouseButton::Left, 100, 550);
+  view.leftPress(100, 550, false);
+  view.release(MouseButton::Left, 100, 550);
   EXPECT_EQ(view.OverviewRect(), (ViewRectangle{0, 0, 151, 151}));
-  view.LeftPress(100, 550, true);
+  view.leftPress(100, 550, true);
   EXPECT_EQ(view.OverviewRect(), (ViewRectangle{-899, -949, 1099, 1049}));
-  view.Release(MouseButton::Left, 100, 550);
-  view.LeftPress(100, 500, true);  // image row 0 keeps the rectangle
+  view.release(MouseButton::Left, 100, 550);
+  view.leftPress(100, 500, true);  // image row 0 keeps the rectangle
   EXPECT_EQ(view.OverviewRect(), (ViewRectangle{-899, -949, 1099, 1049}));
 }
 
 TEST(CalibrationView, RightPressPreparesNewPointOrOpensTheNearOne) {
   CalibrationView view = Opened();
   ControlPointTable table;
-  CalibrationView::Pick pick = view.RightPress(284, 284, table);
+  CalibrationView::Pick pick = view.rightPress(284, 284, table);
   EXPECT_FALSE(pick.showDialog);
   EXPECT_EQ(pick.fields.title, "1");
   EXPECT_EQ(pick.fields.inX, "998");
   EXPECT_EQ(pick.fields.inY, "498");
   EXPECT_TRUE(pick.fields.outX.isEmpty());
   EXPECT_TRUE(pick.fields.outY.isEmpty());
-  view.Release(MouseButton::Right, 284, 284);
+  view.release(MouseButton::Right, 284, 284);
 
   table = TableWith({{2000, 0}, {1012, 484}, {998, 498}});
-  pick = view.RightPress(284, 284, table);
+  pick = view.rightPress(284, 284, table);
   EXPECT_TRUE(pick.showDialog);
   EXPECT_EQ(pick.fields.title, "2");  // first of rows 2 and 3 in reach
   EXPECT_EQ(pick.fields.inX, "1012");
   EXPECT_EQ(pick.fields.outX, "w2");
 
   // A click beside the image is handed over as it is.
-  pick = view.RightPress(0, 0, table);
+  pick = view.rightPress(0, 0, table);
   EXPECT_EQ(pick.fields.title, "4");
   EXPECT_EQ(pick.fields.inX, "0");
   EXPECT_EQ(pick.fields.inY, "-500");
@@ -156,16 +156,16 @@ TEST(CalibrationView, RightPressPreparesNewPointOrOpensTheNearOne) {
 TEST(CalibrationView, BadCellStopsPaintAfterEarlierMarkersAndStopsPick) {
   CalibrationView view = Opened();
   ControlPointTable table = TableWith({{1000, 500}, {10, 10}});
-  table.SetCell(2, Column::IX, "12.5");
+  table.setCell(2, Column::IX, "12.5");
   std::vector<ViewRectangle> drawn;
-  EXPECT_THROW(view.PaintMarkers(table, [&](const ViewRectangle& r) { drawn.push_back(r); }),
+  EXPECT_THROW(view.paintMarkers(table, [&](const ViewRectangle& r) { drawn.push_back(r); }),
                ConversionError);
   ASSERT_EQ(drawn.size(), 1u);
   const auto v = ImageToView(view.Mapping(), view.ViewRect(), 1000, 500);
-  EXPECT_EQ(drawn[0], MarkerBox(v));
+  EXPECT_EQ(drawn[0], markerBox(v));
 
-  EXPECT_THROW(view.RightPress(0, 0, table), ConversionError);
-  EXPECT_NO_THROW(view.RightPress(284, 284, table));  // row 1 is hit first
+  EXPECT_THROW(view.rightPress(0, 0, table), ConversionError);
+  EXPECT_NO_THROW(view.rightPress(284, 284, table));  // row 1 is hit first
 }
 
 TEST(CalibrationView, EmptyImageDrawsNothingAndPicksTheOrigin) {
@@ -176,7 +176,7 @@ TEST(CalibrationView, EmptyImageDrawsNothingAndPicksTheOrigin) {
   EXPECT_EQ(labels, (ViewLabels{"0", "569", "0", "569"}));
   EXPECT_EQ(view.BringPointIntoView(0, 0), std::nullopt);
   EXPECT_EQ(view.ViewRect(), kWhole);
-  const CalibrationView::Pick pick = view.RightPress(400, 100, table);
+  const CalibrationView::Pick pick = view.rightPress(400, 100, table);
   EXPECT_TRUE(pick.showDialog);  // every click maps to (0, 0), where the point is
   EXPECT_EQ(pick.fields.title, "1");
 }
@@ -184,17 +184,17 @@ TEST(CalibrationView, EmptyImageDrawsNothingAndPicksTheOrigin) {
 TEST(CalibrationView, BringPointIntoViewPansToTheBoxCentreAndHighlightsThere) {
   CalibrationView view = Opened();
   const ViewMapping opening = UpdateViewMapping(kWhole, 2000, 1000);
-  EXPECT_EQ(view.BringPointIntoView(1000, 500), HighlightBox(ImageToView(opening, kWhole, 1000, 500)));
+  EXPECT_EQ(view.BringPointIntoView(1000, 500), highlightBox(ImageToView(opening, kWhole, 1000, 500)));
   EXPECT_EQ(view.ViewRect(), kWhole);
 
-  for (int i = 0; i < 10; ++i) view.WheelNotch(ZoomDirection::In);
-  view.LeftPress(0, 0, false);
-  view.Release(MouseButton::Left, 250, -40);
+  for (int i = 0; i < 10; ++i) view.wheelNotch(ZoomDirection::In);
+  view.leftPress(0, 0, false);
+  view.release(MouseButton::Left, 250, -40);
   const ViewRectangle before = view.ViewRect();
   const auto box = view.BringPointIntoView(1990, 990);
   ASSERT_TRUE(box);
   EXPECT_NE(view.ViewRect(), before);
-  const auto marker = MarkerBox(ImageToView(view.Mapping(), view.ViewRect(), 1990, 990));
+  const auto marker = markerBox(ImageToView(view.Mapping(), view.ViewRect(), 1990, 990));
   EXPECT_EQ(box, marker);
   EXPECT_LE(std::abs(box->Left - 280), 1);
   EXPECT_LE(std::abs(box->Top - 280), 1);

@@ -1,5 +1,7 @@
 #include "calibration/correction_solve.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -7,22 +9,20 @@
 #include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "linalg/linear_system.h"
 #include "settings/number_text.h"
 
 namespace rl {
 namespace {
 
-QString Text(double v) {
+QString text(double v) {
   char buffer[32];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
   return QString::fromLatin1(buffer, static_cast<int>(end - buffer));
 }
 
 PointRowText Point(int no, double ix, double iy, double wx, double wy) {
-  return {QString::number(no), Text(ix), Text(iy), Text(wx), Text(wy)};
+  return {QString::number(no), text(ix), text(iy), text(wx), text(wy)};
 }
 
 // (0,0)->(0,0), (100,0)->(200,0), (0,100)->(0,100), (100,100)->(200,100):
@@ -35,11 +35,11 @@ std::vector<PointRowText> DoubleWidthPoints() {
 const std::array<QString, 8> kDoubleWidthTexts = {"2.000000", "0.000000", "0.000000", "0.000000",
                                                   "0.000000", "1.000000", "0.000000", "0.000000"};
 
-TEST(ComputeCorrection, DoubleWidthExampleWithCheckPoint) {
+TEST(computeCorrection, DoubleWidthExampleWithCheckPoint) {
   std::vector<PointRowText> rows = DoubleWidthPoints();
   rows.push_back(Point(5, 50, 50, 103, 54));
 
-  const CorrectionResult result = ComputeCorrection(rows);
+  const CorrectionResult result = computeCorrection(rows);
 
   ASSERT_EQ(result.status, SolveCode::Solved);
   EXPECT_EQ(result.coefficientTexts, kDoubleWidthTexts);
@@ -62,10 +62,10 @@ TEST(ComputeCorrection, DoubleWidthExampleWithCheckPoint) {
   EXPECT_EQ(result.residuals[4]->yy, "     50.000");
 }
 
-TEST(ComputeCorrection, OnlyTheFirstFourPointsDetermineTheCoefficients) {
+TEST(computeCorrection, OnlyTheFirstFourPointsDetermineTheCoefficients) {
   const std::vector<PointRowText> base = DoubleWidthPoints();
   const auto coefficientsOf = [](const std::vector<PointRowText>& rows) {
-    const CorrectionResult result = ComputeCorrection(rows);
+    const CorrectionResult result = computeCorrection(rows);
     EXPECT_EQ(result.status, SolveCode::Solved);
     return result.coefficients;
   };
@@ -86,14 +86,14 @@ TEST(ComputeCorrection, OnlyTheFirstFourPointsDetermineTheCoefficients) {
   }
 }
 
-TEST(ComputeCorrection, UndeterminedSystemsAreNotSolved) {
+TEST(computeCorrection, UndeterminedSystemsAreNotSolved) {
   const std::vector<PointRowText> base = DoubleWidthPoints();
   std::vector<PointRowText> duplicate = base;
   duplicate[3] = Point(4, 100, 0, 210, 5);  // the image position of point 2
   std::vector<PointRowText> blankNumber = base;
   blankNumber[2].no = " \t ";
-  std::vector<PointRowText> collinear = {Point(1, 0, 0, 0, 0), Point(2, 10, 10, 1, 1),
-                                         Point(3, 20, 20, 2, 2), Point(4, 30, 30, 3, 3)};
+  std::vector<PointRowText> collinear = {Point(1, 0, 0, 0, 0), Point(2, 10, 10, 1, 1), Point(3, 20, 20, 2, 2),
+                                         Point(4, 30, 30, 3, 3)};
   const std::vector<std::pair<const char*, std::vector<PointRowText>>> cases = {
       {"no points", {}},
       {"three points", {base.begin(), base.begin() + 3}},
@@ -103,12 +103,12 @@ TEST(ComputeCorrection, UndeterminedSystemsAreNotSolved) {
   };
 
   // A successful solve first: its solution must survive the failures.
-  ASSERT_EQ(ComputeCorrection(base).status, SolveCode::Solved);
+  ASSERT_EQ(computeCorrection(base).status, SolveCode::Solved);
   const Vector30 lastSolution = SystemSolution;
 
   for (const auto& [name, rows] : cases) {
     SCOPED_TRACE(name);
-    const CorrectionResult result = ComputeCorrection(rows);
+    const CorrectionResult result = computeCorrection(rows);
     EXPECT_EQ(result.status, SolveCode::Singular);
     EXPECT_EQ(SolveStatus, SolveCode::Singular);
     EXPECT_TRUE(result.residuals.empty());
@@ -116,16 +116,15 @@ TEST(ComputeCorrection, UndeterminedSystemsAreNotSolved) {
   }
 }
 
-TEST(ComputeCorrection, CellThatIsNoNumberThrows) {
+TEST(computeCorrection, CellThatIsNoNumberThrows) {
   struct Case {
     std::size_t row;
     QString PointRowText::*cell;
     QString text;
   };
   const std::vector<Case> cases = {
-      {0, &PointRowText::ix, "abc"}, {1, &PointRowText::iy, ""},
-      {2, &PointRowText::wx, "1,5"}, {3, &PointRowText::wy, "  "},
-      {4, &PointRowText::wx, "x"},  // a check point's cell counts too
+      {0, &PointRowText::ix, "abc"}, {1, &PointRowText::iy, ""},  {2, &PointRowText::wx, "1,5"},
+      {3, &PointRowText::wy, "  "},  {4, &PointRowText::wx, "x"},  // a check point's cell counts too
       {4, &PointRowText::ix, ""},
   };
   for (const Case& c : cases) {
@@ -133,17 +132,17 @@ TEST(ComputeCorrection, CellThatIsNoNumberThrows) {
     std::vector<PointRowText> rows = DoubleWidthPoints();
     rows.push_back(Point(5, 50, 50, 103, 54));
     rows[c.row].*c.cell = c.text;
-    EXPECT_THROW(ComputeCorrection(rows), ConversionError);
+    EXPECT_THROW(computeCorrection(rows), ConversionError);
   }
 }
 
 // A row without number or IX (not a point) is neither converted nor evaluated.
-TEST(ComputeCorrection, BlankRowIsSkipped) {
+TEST(computeCorrection, BlankRowIsSkipped) {
   std::vector<PointRowText> rows = DoubleWidthPoints();
   rows.push_back({"", " ", "", "junk", ""});
   rows.push_back(Point(6, 50, 50, 103, 54));
 
-  const CorrectionResult result = ComputeCorrection(rows);
+  const CorrectionResult result = computeCorrection(rows);
 
   ASSERT_EQ(result.status, SolveCode::Solved);
   EXPECT_EQ(result.coefficientTexts, kDoubleWidthTexts);
@@ -153,11 +152,11 @@ TEST(ComputeCorrection, BlankRowIsSkipped) {
   EXPECT_EQ(result.residuals[5]->residual, "      5.000");
 }
 
-TEST(ComputeCorrection, MorePointsThanTheStorageHolds) {
+TEST(computeCorrection, MorePointsThanTheStorageHolds) {
   std::vector<PointRowText> rows = DoubleWidthPoints();
   for (int no = 5; no <= 20; ++no) rows.push_back(Point(no, no, 2 * no, 2 * no, 2 * no + 1));
 
-  const CorrectionResult result = ComputeCorrection(rows);
+  const CorrectionResult result = computeCorrection(rows);
 
   ASSERT_EQ(result.status, SolveCode::Solved);
   EXPECT_EQ(result.coefficientTexts, kDoubleWidthTexts);
@@ -175,27 +174,25 @@ TEST(ComputeCorrection, MorePointsThanTheStorageHolds) {
 
 // A 400 dpi scan, rotated by about 1.5 degrees, slightly sheared, and mapped to
 // sheet millimetres with an offset; the bilinear terms are small but present.
-TEST(ComputeCorrection, RecoversARealisticTransform) {
-  const std::array<double, 8> truth = {0.06347, -0.00166, 2.1e-9, 12.5,
-                                       0.00171, 0.06352, -3.4e-9, -840.25};
+TEST(computeCorrection, RecoversARealisticTransform) {
+  const std::array<double, 8> truth = {0.06347, -0.00166, 2.1e-9, 12.5, 0.00171, 0.06352, -3.4e-9, -840.25};
   const double image[4][2] = {{212, 318}, {6410, 297}, {237, 9105}, {6388, 9131}};
   std::vector<PointRowText> rows;
   for (int r = 0; r < 4; ++r) {
     const long double x = image[r][0], y = image[r][1];
     const auto world = [&](int o) {
-      return static_cast<double>(truth[o] * x + truth[o + 1] * y + truth[o + 2] * x * y +
-                                 truth[o + 3]);
+      return static_cast<double>(truth[o] * x + truth[o + 1] * y + truth[o + 2] * x * y + truth[o + 3]);
     };
     rows.push_back(Point(r + 1, x, y, world(0), world(4)));
   }
 
-  const CorrectionResult result = ComputeCorrection(rows);
+  const CorrectionResult result = computeCorrection(rows);
 
   ASSERT_EQ(result.status, SolveCode::Solved);
   const std::array<double, 8>& c = result.coefficients;
   for (int r = 0; r < 4; ++r) {
     const double x = image[r][0], y = image[r][1];
-    const double wx = StrToFloat(rows[r].wx), wy = StrToFloat(rows[r].wy);
+    const double wx = strToFloat(rows[r].wx), wy = strToFloat(rows[r].wy);
     EXPECT_NEAR(c[0] * x + c[1] * y + c[2] * x * y + c[3], wx, 1e-11) << "point " << r + 1;
     EXPECT_NEAR(c[4] * x + c[5] * y + c[6] * x * y + c[7], wy, 1e-11) << "point " << r + 1;
     EXPECT_EQ(result.residuals[r]->residual, "      0.000");

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <algorithm>
 #include <vector>
-
-#include <QFile>
 
 #include "settings/cp932.h"
 #include "settings/number_text.h"
@@ -24,8 +23,8 @@ const QString kPoints = PointSection(kImage);
 
 // Columns 0..4 of a row, joined by "|", for compact comparisons.
 QString PointRow(const ControlPointTable& t, std::int32_t row) {
-  return t.Cell(row, Column::No) + "|" + t.Cell(row, Column::IX) + "|" + t.Cell(row, Column::IY) +
-         "|" + t.Cell(row, Column::WX) + "|" + t.Cell(row, Column::WY);
+  return t.cell(row, Column::No) + "|" + t.cell(row, Column::IX) + "|" + t.cell(row, Column::IY) + "|" +
+         t.cell(row, Column::WX) + "|" + t.cell(row, Column::WY);
 }
 
 // Every row below PointCount() is empty in columns 0..4 and rows 1..PointCount()
@@ -33,12 +32,12 @@ QString PointRow(const ControlPointTable& t, std::int32_t row) {
 void ExpectInvariant(const ControlPointTable& t) {
   for (std::int32_t r = 1; r < t.RowCount(); ++r) {
     if (r <= t.PointCount()) {
-      EXPECT_EQ(t.Cell(r, Column::No), QString::number(r)) << r;
+      EXPECT_EQ(t.cell(r, Column::No), QString::number(r)) << r;
     } else {
       EXPECT_EQ(PointRow(t, r), "||||") << r;
     }
   }
-  EXPECT_EQ(t.Cell(0, Column::No), "No.");
+  EXPECT_EQ(t.cell(0, Column::No), "No.");
 }
 
 TEST(SplitField, CutsFieldsAtCommasWithoutTrimming) {
@@ -69,11 +68,11 @@ TEST(ControlPointTable, StartsWithHeaderAndFourEmptyRows) {
   EXPECT_EQ(t.PointCount(), 0);
   EXPECT_EQ(t.SelectedRow(), 0);
   QStringList header;
-  for (int c = 0; c < ColumnCount; ++c) header << t.Cell(0, static_cast<Column>(c));
+  for (int c = 0; c < kColumnCount; ++c) header << t.cell(0, static_cast<Column>(c));
   EXPECT_EQ(header, (QStringList{"No.", "IX", "IY", "WX", "WY", "誤差", "XX", "YY"}));
   ExpectInvariant(t);
-  EXPECT_EQ(t.Cell(9, Column::IX), "");
-  EXPECT_EQ(t.Cell(-1, Column::IX), "");
+  EXPECT_EQ(t.cell(9, Column::IX), "");
+  EXPECT_EQ(t.cell(-1, Column::IX), "");
 }
 
 TEST(FindPointNear, ToleranceIsFourViewPixelsInImagePixels) {
@@ -82,9 +81,15 @@ TEST(FindPointNear, ToleranceIsFourViewPixelsInImagePixels) {
     std::int64_t x, y;
     bool hit;
   };
-  for (const Case& c : std::vector<Case>{{92, 50, true},  {108, 50, true}, {100, 42, true},
-                                         {100, 58, true}, {108, 58, true}, {91, 50, false},
-                                         {109, 50, false}, {100, 59, false}, {100, 41, false}}) {
+  for (const Case& c : std::vector<Case>{{92, 50, true},
+                                         {108, 50, true},
+                                         {100, 42, true},
+                                         {100, 58, true},
+                                         {108, 58, true},
+                                         {91, 50, false},
+                                         {109, 50, false},
+                                         {100, 59, false},
+                                         {100, 41, false}}) {
     EXPECT_EQ(t.FindPointNear(c.x, c.y, 2.0).has_value(), c.hit) << c.x << "," << c.y;
   }
   const double opening = 2000.0 / 569.0;  // 4 view pixels = 14.06 image pixels
@@ -99,7 +104,7 @@ TEST(FindPointNear, FirstRowWinsAndBadCellsThrowWhenReached) {
   EXPECT_EQ(t.FindPointNear(109, 50, 2.0), 3);
   EXPECT_EQ(t.FindPointNear(0, 0, 2.0), std::nullopt);
 
-  t.SetCell(3, Column::IY, "5O");
+  t.setCell(3, Column::IY, "5O");
   EXPECT_EQ(t.FindPointNear(500, 500, 2.0), 1);  // stops before row 3
   EXPECT_THROW(t.FindPointNear(112, 50, 2.0), ConversionError);
 }
@@ -111,16 +116,16 @@ TEST(ControlPointTable, PointPositionAndDialogContents) {
   EXPECT_THROW(t.PointPosition(2), ConversionError);  // an empty row
   EXPECT_THROW(t.PointPosition(99), ConversionError);
 
-  const EntryFields existing = t.EntryForRow(1);
+  const EntryFields existing = t.entryForRow(1);
   EXPECT_EQ(QStringList({existing.title, existing.inX, existing.inY, existing.outX, existing.outY}),
             QStringList({"1", "7", "8", "w1", "w1"}));
-  const EntryFields fresh = t.EntryForNewPoint(-3, 1234);
+  const EntryFields fresh = t.entryForNewPoint(-3, 1234);
   EXPECT_EQ(QStringList({fresh.title, fresh.inX, fresh.inY, fresh.outX, fresh.outY}),
             QStringList({"2", "-3", "1234", "", ""}));
   EXPECT_THROW(ControlPointTable::RowFromTitle("入力"), ConversionError);
 }
 
-TEST(LoadPoints, SkipsMissingAndBlankRecordsAndClosesGaps) {
+TEST(loadPoints, SkipsMissingAndBlankRecordsAndClosesGaps) {
   for (const QString& second : {QString(), QStringLiteral("   "), QStringLiteral("\t")}) {
     SettingsFile file;
     {
@@ -131,7 +136,7 @@ TEST(LoadPoints, SkipsMissingAndBlankRecordsAndClosesGaps) {
       ini.WriteString(kPoints, "3", "5,6,c,d");
     }
     ControlPointTable t;
-    t.LoadPoints(file.Open(), kImage);
+    t.loadPoints(file.Open(), kImage);
     EXPECT_EQ(t.PointCount(), 2);
     EXPECT_EQ(PointRow(t, 1), "1|1|2|a|b");
     EXPECT_EQ(PointRow(t, 2), "2|5|6|c|d");
@@ -139,13 +144,13 @@ TEST(LoadPoints, SkipsMissingAndBlankRecordsAndClosesGaps) {
 
     IniFile ini = file.Open();
     t.SavePoints(ini, kImage);
-    EXPECT_EQ(file.Read(kPoints, "数"), "2");
-    EXPECT_EQ(file.Read(kPoints, "2"), "5,6,c,d");
-    EXPECT_EQ(file.Read(kPoints, "3"), "5,6,c,d");  // left behind, never read
+    EXPECT_EQ(file.read(kPoints, "数"), "2");
+    EXPECT_EQ(file.read(kPoints, "2"), "5,6,c,d");
+    EXPECT_EQ(file.read(kPoints, "3"), "5,6,c,d");  // left behind, never read
   }
 }
 
-TEST(LoadPoints, SplitsRecordsAndGrowsTheGridPastFourPoints) {
+TEST(loadPoints, SplitsRecordsAndGrowsTheGridPastFourPoints) {
   SettingsFile file;
   {
     IniFile ini = file.Open();
@@ -157,7 +162,7 @@ TEST(LoadPoints, SplitsRecordsAndGrowsTheGridPastFourPoints) {
     ini.WriteString(kPoints, "7", "9,9,9,9");
   }
   ControlPointTable t;
-  t.LoadPoints(file.Open(), kImage);
+  t.loadPoints(file.Open(), kImage);
   EXPECT_EQ(t.PointCount(), 6);
   EXPECT_EQ(t.RowCount(), 7);
   EXPECT_EQ(PointRow(t, 1), "1|12|34||");
@@ -169,13 +174,13 @@ TEST(LoadPoints, SplitsRecordsAndGrowsTheGridPastFourPoints) {
     IniFile ini = file.Open();
     ini.WriteString(kPoints, "数", "3");
   }
-  t.LoadPoints(file.Open(), kImage);
+  t.loadPoints(file.Open(), kImage);
   EXPECT_EQ(t.PointCount(), 3);
   EXPECT_EQ(t.RowCount(), 5);
   ExpectInvariant(t);
 }
 
-TEST(LoadPoints, MissingOrUnreadableCountLoadsNothing) {
+TEST(loadPoints, MissingOrUnreadableCountLoadsNothing) {
   for (const QString& count : {QString(), QStringLiteral("x"), QStringLiteral("-2")}) {
     SettingsFile file;
     {
@@ -184,14 +189,14 @@ TEST(LoadPoints, MissingOrUnreadableCountLoadsNothing) {
       ini.WriteString(kPoints, "1", "1,2,3,4");
     }
     ControlPointTable t;
-    t.LoadPoints(file.Open(), kImage);
+    t.loadPoints(file.Open(), kImage);
     EXPECT_EQ(t.PointCount(), 0);
     EXPECT_EQ(t.RowCount(), 5);
     ExpectInvariant(t);
   }
 }
 
-TEST(LoadPoints, HugeCountReadsOnlyTheRecordsThatExist) {
+TEST(loadPoints, HugeCountReadsOnlyTheRecordsThatExist) {
   SettingsFile file;
   {
     IniFile ini = file.Open();
@@ -201,17 +206,17 @@ TEST(LoadPoints, HugeCountReadsOnlyTheRecordsThatExist) {
     ini.WriteString(kPoints, "3", "5,6,7,8");
   }
   ControlPointTable t;
-  t.LoadPoints(file.Open(), kImage);  // would read two billion keys one by one
+  t.loadPoints(file.Open(), kImage);  // would read two billion keys one by one
   EXPECT_EQ(t.PointCount(), 2);
   EXPECT_EQ(PointRow(t, 2), "2|5|6|7|8");
   ExpectInvariant(t);
 }
 
-QByteArray Sjis(const char* utf8) { return EncodeCp932(QString::fromUtf8(utf8)).value(); }
+QByteArray Sjis(const char* utf8) { return encodeCp932(QString::fromUtf8(utf8)).value(); }
 
 // Loading takes the keys present instead of asking for every key up to "数",
 // and must give exactly what asking for every key in turn gives.
-TEST(LoadPoints, LoadsWhatReadingEveryKeyInTurnLoads) {
+TEST(loadPoints, LoadsWhatReadingEveryKeyInTurnLoads) {
   const QByteArray section = "[" + Sjis("図面.tif座標") + "]\n";
   const QByteArray count = Sjis("数");
   const std::vector<QByteArray> files = {
@@ -241,7 +246,7 @@ TEST(LoadPoints, LoadsWhatReadingEveryKeyInTurnLoads) {
       expected << no + "|" + ix + "|" + iy + "|" + wx + "|" + wy;
     }
     ControlPointTable t;
-    t.LoadPoints(ini, kImage);
+    t.loadPoints(ini, kImage);
     QStringList loaded;
     for (std::int32_t r = 1; r <= t.PointCount(); ++r) loaded << PointRow(t, r);
     EXPECT_EQ(loaded, expected);
@@ -251,7 +256,7 @@ TEST(LoadPoints, LoadsWhatReadingEveryKeyInTurnLoads) {
 
 // A hand-edited count of two billion: the key 2000000000 is a point, found
 // without asking for the two billion keys before it.
-TEST(LoadPoints, HugeCountLoadsItsHighKeys) {
+TEST(loadPoints, HugeCountLoadsItsHighKeys) {
   SettingsFile file;
   {
     IniFile ini = file.Open();
@@ -262,7 +267,7 @@ TEST(LoadPoints, HugeCountLoadsItsHighKeys) {
     ini.WriteString(kPoints, "1", "1,2,3,4");
   }
   ControlPointTable t;
-  t.LoadPoints(file.Open(), kImage);
+  t.loadPoints(file.Open(), kImage);
   EXPECT_EQ(t.PointCount(), 3);
   EXPECT_EQ(PointRow(t, 1), "1|1|2|3|4");
   EXPECT_EQ(PointRow(t, 2), "2|5|6|7|8");
@@ -278,37 +283,37 @@ TEST(Register, NewFifthPointGrowsGridAndWritesCountThenKey) {
   EXPECT_EQ(t.PointCount(), 5);
   EXPECT_EQ(t.RowCount(), 6);
   EXPECT_EQ(PointRow(t, 5), "5|50|60|1.5|-2");
-  EXPECT_EQ(file.Read(kPoints, "数"), "5");
-  EXPECT_EQ(file.Read(kPoints, "5"), "50,60,1.5,-2");
-  EXPECT_EQ(file.Read(kPoints, "1"), "<missing>");
+  EXPECT_EQ(file.read(kPoints, "数"), "5");
+  EXPECT_EQ(file.read(kPoints, "5"), "50,60,1.5,-2");
+  EXPECT_EQ(file.read(kPoints, "1"), "<missing>");
   ExpectInvariant(t);
 }
 
 TEST(Register, ChangedPointRewritesItsKeyAndKeepsResiduals) {
   SettingsFile file;
   ControlPointTable t = TableWith({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}});
-  t.SetCell(2, Column::Error, "0.123");
+  t.setCell(2, Column::Error, "0.123");
   IniFile ini = file.Open();
   EXPECT_EQ(t.Register(ini, kImage, Entry(2, "2", "2", "new x", "y")), 2);
   EXPECT_EQ(t.PointCount(), 5);
   EXPECT_EQ(PointRow(t, 2), "2|2|2|new x|y");
-  EXPECT_EQ(t.Cell(2, Column::Error), "0.123");
-  EXPECT_EQ(file.Read(kPoints, "数"), "5");
-  EXPECT_EQ(file.Read(kPoints, "2"), "2,2,new x,y");
-  EXPECT_EQ(file.Read(kPoints, "5"), "<missing>");
+  EXPECT_EQ(t.cell(2, Column::Error), "0.123");
+  EXPECT_EQ(file.read(kPoints, "数"), "5");
+  EXPECT_EQ(file.read(kPoints, "2"), "2,2,new x,y");
+  EXPECT_EQ(file.read(kPoints, "5"), "<missing>");
 }
 
 TEST(Register, StaleRowNumberBecomesNextRowAndBadTitlesChangeNothing) {
   SettingsFile file;
   ControlPointTable t = TableWith({{1, 1}, {2, 2}, {3, 3}});
-  t.ClearAll();
+  t.clearAll();
   IniFile ini = file.Open();
   EXPECT_EQ(t.Register(ini, kImage, Entry(3, "30", "40")), 1);
   EXPECT_EQ(t.PointCount(), 1);
   EXPECT_EQ(PointRow(t, 1), "1|30|40||");
-  EXPECT_EQ(file.Read(kPoints, "数"), "1");
-  EXPECT_EQ(file.Read(kPoints, "1"), "30,40,,");
-  EXPECT_EQ(file.Read(kPoints, "3"), "<missing>");
+  EXPECT_EQ(file.read(kPoints, "数"), "1");
+  EXPECT_EQ(file.read(kPoints, "1"), "30,40,,");
+  EXPECT_EQ(file.read(kPoints, "3"), "<missing>");
   ExpectInvariant(t);
 
   for (const QString& title : {QStringLiteral("0"), QStringLiteral("-4")}) {
@@ -317,13 +322,16 @@ TEST(Register, StaleRowNumberBecomesNextRowAndBadTitlesChangeNothing) {
   EXPECT_THROW(t.Register(ini, kImage, {"入力", "9", "9", "", ""}), ConversionError);
   EXPECT_EQ(t.PointCount(), 1);
   EXPECT_EQ(PointRow(t, 0), "No.|IX|IY|WX|WY");
-  EXPECT_EQ(file.Read(kPoints, "数"), "1");
+  EXPECT_EQ(file.read(kPoints, "数"), "1");
   ExpectInvariant(t);
 }
 
 TEST(Register, FailedWriteReachesTheCaller) {
   SettingsFile blocker;  // a regular file standing where a folder should be
-  { IniFile ini = blocker.Open(); ini.WriteString("s", "k", "v"); }
+  {
+    IniFile ini = blocker.Open();
+    ini.WriteString("s", "k", "v");
+  }
   IniFile ini(blocker.Path() + "/Rastline2.Ini");
   ControlPointTable t;
   EXPECT_THROW(t.Register(ini, kImage, Entry(1, "1", "2")), SettingsError);
@@ -333,25 +341,25 @@ TEST(Register, FailedWriteReachesTheCaller) {
 TEST(Delete, MovesLaterPointsUpAndSavesRenumbered) {
   SettingsFile file;
   ControlPointTable t = TableWith({{1, 1}, {2, 2}, {3, 3}, {4, 4}});
-  for (std::int32_t r = 1; r <= 4; ++r) t.SetCell(r, Column::Error, "e" + QString::number(r));
+  for (std::int32_t r = 1; r <= 4; ++r) t.setCell(r, Column::Error, "e" + QString::number(r));
   {
     IniFile ini = file.Open();
     t.SavePoints(ini, kImage);
   }
   IniFile ini = file.Open();
-  EXPECT_TRUE(t.Delete(ini, kImage, 2));
+  EXPECT_TRUE(t.deleteRow(ini, kImage, 2));
   EXPECT_EQ(t.PointCount(), 3);
   EXPECT_EQ(t.RowCount(), 5);
   EXPECT_EQ(PointRow(t, 1), "1|1|1|w1|w1");
   EXPECT_EQ(PointRow(t, 2), "2|3|3|w3|w3");
   EXPECT_EQ(PointRow(t, 3), "3|4|4|w4|w4");
   EXPECT_EQ(PointRow(t, 4), "||||");
-  for (std::int32_t r = 1; r <= 4; ++r) EXPECT_EQ(t.Cell(r, Column::Error), "e" + QString::number(r));
-  EXPECT_EQ(file.Read(kPoints, "数"), "3");
-  EXPECT_EQ(file.Read(kPoints, "1"), "1,1,w1,w1");
-  EXPECT_EQ(file.Read(kPoints, "2"), "3,3,w3,w3");
-  EXPECT_EQ(file.Read(kPoints, "3"), "4,4,w4,w4");
-  EXPECT_EQ(file.Read(kPoints, "4"), "4,4,w4,w4");
+  for (std::int32_t r = 1; r <= 4; ++r) EXPECT_EQ(t.cell(r, Column::Error), "e" + QString::number(r));
+  EXPECT_EQ(file.read(kPoints, "数"), "3");
+  EXPECT_EQ(file.read(kPoints, "1"), "1,1,w1,w1");
+  EXPECT_EQ(file.read(kPoints, "2"), "3,3,w3,w3");
+  EXPECT_EQ(file.read(kPoints, "3"), "4,4,w4,w4");
+  EXPECT_EQ(file.read(kPoints, "4"), "4,4,w4,w4");
   ExpectInvariant(t);
 }
 
@@ -359,49 +367,49 @@ TEST(Delete, OnlyPointLeavesZeroAndUnregisteredRowDoesNothing) {
   SettingsFile file;
   ControlPointTable t = TableWith({{1, 1}});
   IniFile ini = file.Open();
-  EXPECT_FALSE(t.Delete(ini, kImage, 2));  // a new point never registered
-  EXPECT_FALSE(t.Delete(ini, kImage, 0));
+  EXPECT_FALSE(t.deleteRow(ini, kImage, 2));  // a new point never registered
+  EXPECT_FALSE(t.deleteRow(ini, kImage, 0));
   EXPECT_EQ(t.PointCount(), 1);
-  EXPECT_EQ(file.Read(kPoints, "数"), "<missing>");
+  EXPECT_EQ(file.read(kPoints, "数"), "<missing>");
 
-  EXPECT_TRUE(t.Delete(ini, kImage, 1));
+  EXPECT_TRUE(t.deleteRow(ini, kImage, 1));
   EXPECT_EQ(t.PointCount(), 0);
-  EXPECT_EQ(file.Read(kPoints, "数"), "0");
-  EXPECT_FALSE(t.Delete(ini, kImage, 1));
+  EXPECT_EQ(file.read(kPoints, "数"), "0");
+  EXPECT_FALSE(t.deleteRow(ini, kImage, 1));
   ExpectInvariant(t);
 }
 
-TEST(ClearAll, EmptiesEveryCellKeepsRowsAndWritesNothingUntilSaved) {
+TEST(clearAll, EmptiesEveryCellKeepsRowsAndWritesNothingUntilSaved) {
   SettingsFile file;
   ControlPointTable t = TableWith({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}});
-  t.SetCell(6, Column::YY, "y");
+  t.setCell(6, Column::YY, "y");
   IniFile ini = file.Open();
   t.SavePoints(ini, kImage);
-  t.ClearAll();
+  t.clearAll();
   EXPECT_EQ(t.PointCount(), 0);
   EXPECT_EQ(t.RowCount(), 7);
   for (std::int32_t r = 1; r < 7; ++r) {
-    for (int c = 0; c < ColumnCount; ++c) EXPECT_EQ(t.Cell(r, static_cast<Column>(c)), "");
+    for (int c = 0; c < kColumnCount; ++c) EXPECT_EQ(t.cell(r, static_cast<Column>(c)), "");
   }
-  EXPECT_EQ(file.Read(kPoints, "数"), "6");
+  EXPECT_EQ(file.read(kPoints, "数"), "6");
 
   t.SavePoints(ini, kImage);
-  EXPECT_EQ(file.Read(kPoints, "数"), "0");
-  EXPECT_EQ(file.Read(kPoints, "1"), "1,1,w1,w1");
+  EXPECT_EQ(file.read(kPoints, "数"), "0");
+  EXPECT_EQ(file.read(kPoints, "1"), "1,1,w1,w1");
 }
 
 TEST(SavePoints, WritesNumberedRowsInTableOrder) {
   SettingsFile file;
   ControlPointTable t;
-  t.SetCell(3, Column::No, "3");
-  t.SetCell(3, Column::IX, "7");
-  t.SetCell(3, Column::IY, "8");
-  t.SetCell(3, Column::WX, "1,5");
+  t.setCell(3, Column::No, "3");
+  t.setCell(3, Column::IX, "7");
+  t.setCell(3, Column::IY, "8");
+  t.setCell(3, Column::WX, "1,5");
   IniFile ini = file.Open();
   t.SavePoints(ini, kImage);
-  EXPECT_EQ(file.Read(kPoints, "数"), "1");
-  EXPECT_EQ(file.Read(kPoints, "1"), "7,8,1,5,");
-  EXPECT_EQ(file.Read(kPoints, "2"), "<missing>");
+  EXPECT_EQ(file.read(kPoints, "数"), "1");
+  EXPECT_EQ(file.read(kPoints, "1"), "7,8,1,5,");
+  EXPECT_EQ(file.read(kPoints, "2"), "<missing>");
 }
 
 }  // namespace

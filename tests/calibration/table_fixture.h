@@ -3,11 +3,10 @@
 // filled through the table's own registration.
 #include <gtest/gtest.h>
 
-#include <utility>
-#include <vector>
-
 #include <QString>
 #include <QTemporaryDir>
+#include <utility>
+#include <vector>
 
 #include "calibration/point_table.h"
 #include "settings/ini_file.h"
@@ -21,7 +20,7 @@ class SettingsFile {
   SettingsFile() { EXPECT_TRUE(dir_.isValid()); }
   QString Path() const { return dir_.filePath(QStringLiteral("Rastline2.Ini")); }
   IniFile Open() const { return IniFile(Path()); }
-  QString Read(const QString& section, const QString& key) const {
+  QString read(const QString& section, const QString& key) const {
     return Open().ReadString(section, key, QStringLiteral("<missing>"));
   }
 
@@ -29,8 +28,8 @@ class SettingsFile {
   QTemporaryDir dir_;
 };
 
-inline EntryFields Entry(std::int32_t row, const QString& ix, const QString& iy,
-                         const QString& wx = {}, const QString& wy = {}) {
+inline EntryFields Entry(std::int32_t row, const QString& ix, const QString& iy, const QString& wx = {},
+                         const QString& wy = {}) {
   return {QString::number(row), ix, iy, wx, wy};
 }
 

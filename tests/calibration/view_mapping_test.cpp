@@ -25,8 +25,8 @@ TEST(ViewMapping, FitsWideImageAndCentresItVertically) {
   EXPECT_NEAR(last.x, 568.72, 0.005);
   EXPECT_NEAR(last.y, 426.47, 0.005);
 
-  EXPECT_EQ(MarkerBox(first), (ViewRectangle{-4, 138, 4, 146}));
-  EXPECT_EQ(MarkerBox(last), (ViewRectangle{565, 422, 573, 430}));
+  EXPECT_EQ(markerBox(first), (ViewRectangle{-4, 138, 4, 146}));
+  EXPECT_EQ(markerBox(last), (ViewRectangle{565, 422, 573, 430}));
 }
 
 TEST(ViewMapping, FitsTallImageAndCentresItHorizontally) {
@@ -58,12 +58,12 @@ TEST(ViewMapping, EmptyImageOrRectangleLeavesMappingUndefinedButPickable) {
   for (const auto& [rect, w, h] : std::vector<std::tuple<ViewRectangle, int, int>>{
            {kWhole, 0, 0}, {ViewRectangle{5, 5, 5, 100}, 10, 10}, {ViewRectangle{5, 5, 100, 5}, 10, 10}}) {
     const ViewMapping m = UpdateViewMapping(rect, w, h);
-    EXPECT_FALSE(IsDefined(m));
+    EXPECT_FALSE(isDefined(m));
     const RealPoint p = ViewToImage(m, rect, 300, 300);
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
   }
-  EXPECT_TRUE(IsDefined(UpdateViewMapping(kWhole, 0, 10)));
-  EXPECT_TRUE(IsDefined(UpdateViewMapping(kWhole, 10, 0)));
+  EXPECT_TRUE(isDefined(UpdateViewMapping(kWhole, 0, 10)));
+  EXPECT_TRUE(isDefined(UpdateViewMapping(kWhole, 10, 0)));
 }
 
 TEST(ViewMapping, RoundingIsHalvesToEvenAndRangeChecked) {
@@ -71,25 +71,29 @@ TEST(ViewMapping, RoundingIsHalvesToEvenAndRangeChecked) {
     long double value;
     std::optional<std::int32_t> expected;
   };
-  const std::vector<Case> cases{
-      {0.5L, 0},           {1.5L, 2},           {2.5L, 2},
-      {-0.5L, 0},          {-1.5L, -2},         {998.24L, 998},
-      {2147483647.4L, kMax32}, {2147483647.5L, std::nullopt},
-      {-2147483648.5L, std::numeric_limits<std::int32_t>::min()},
-      {-2147483649.0L, std::nullopt},
-      {std::numeric_limits<long double>::quiet_NaN(), std::nullopt},
-      {std::numeric_limits<long double>::infinity(), std::nullopt}};
+  const std::vector<Case> cases{{0.5L, 0},
+                                {1.5L, 2},
+                                {2.5L, 2},
+                                {-0.5L, 0},
+                                {-1.5L, -2},
+                                {998.24L, 998},
+                                {2147483647.4L, kMax32},
+                                {2147483647.5L, std::nullopt},
+                                {-2147483648.5L, std::numeric_limits<std::int32_t>::min()},
+                                {-2147483649.0L, std::nullopt},
+                                {std::numeric_limits<long double>::quiet_NaN(), std::nullopt},
+                                {std::numeric_limits<long double>::infinity(), std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(RoundToInt32(c.value), c.expected) << static_cast<double>(c.value);
   EXPECT_EQ(RoundToInt64(1e19L), std::nullopt);
   EXPECT_EQ(RoundToInt64(-9223372036854775808.0L), std::numeric_limits<std::int64_t>::min());
 }
 
 ViewRectangle Zoomed(ViewRectangle rect, const std::vector<ZoomDirection>& notches) {
-  for (const ZoomDirection d : notches) EXPECT_TRUE(ZoomStep(rect, d));
+  for (const ZoomDirection d : notches) EXPECT_TRUE(zoomStep(rect, d));
   return rect;
 }
 
-TEST(ZoomStep, WorkedSequences) {
+TEST(zoomStep, WorkedSequences) {
   using enum ZoomDirection;
   struct Case {
     std::vector<ZoomDirection> notches;
@@ -108,52 +112,51 @@ TEST(ZoomStep, WorkedSequences) {
   EXPECT_EQ(Zoomed({280, 280, 288, 288}, {In, In, In}), (ViewRectangle{280, 280, 288, 288}));
 }
 
-TEST(ZoomStep, CentreTruncatesTowardZero) {
+TEST(zoomStep, CentreTruncatesTowardZero) {
   // (-5 + 0) / 2 is -2, not -3: half-width 2.25 gives -4.25 and -0.25.
   ViewRectangle rect{-5, -5, 0, 0};
-  ASSERT_TRUE(ZoomStep(rect, ZoomDirection::Out));
+  ASSERT_TRUE(zoomStep(rect, ZoomDirection::Out));
   EXPECT_EQ(rect, (ViewRectangle{-4, -4, 0, 0}));
 }
 
-TEST(ZoomStep, RefusesNotchesBeyond32Bits) {
+TEST(zoomStep, RefusesNotchesBeyond32Bits) {
   ViewRectangle rect = kWhole;
   int notches = 0;
-  while (ZoomStep(rect, ZoomDirection::In)) {
+  while (zoomStep(rect, ZoomDirection::In)) {
     ++notches;
     ASSERT_LT(notches, 1000);
     ASSERT_GT(static_cast<std::int64_t>(rect.Right) - rect.Left, 0);
   }
   EXPECT_GT(notches, 150);
   const ViewRectangle stuck = rect;
-  EXPECT_FALSE(ZoomStep(rect, ZoomDirection::In));
+  EXPECT_FALSE(zoomStep(rect, ZoomDirection::In));
   EXPECT_EQ(rect, stuck);
   // Zooming out from the limit still works.
-  EXPECT_TRUE(ZoomStep(rect, ZoomDirection::Out));
+  EXPECT_TRUE(zoomStep(rect, ZoomDirection::Out));
   EXPECT_LT(static_cast<std::int64_t>(rect.Right) - rect.Left,
             static_cast<std::int64_t>(stuck.Right) - stuck.Left);
 }
 
-TEST(ShiftRect, MovesBothEdgesOrRefusesBeyond32Bits) {
-  EXPECT_EQ(ShiftRect(kWhole, 30, -10), (ViewRectangle{30, -10, 599, 559}));
-  EXPECT_EQ(ShiftRect(kWhole, 0, 0), kWhole);
+TEST(shiftRect, MovesBothEdgesOrRefusesBeyond32Bits) {
+  EXPECT_EQ(shiftRect(kWhole, 30, -10), (ViewRectangle{30, -10, 599, 559}));
+  EXPECT_EQ(shiftRect(kWhole, 0, 0), kWhole);
   const ViewRectangle edge{kMax32 - 100, 0, kMax32 - 10, 90};
-  EXPECT_EQ(ShiftRect(edge, 11, 0), edge);
-  EXPECT_EQ(ShiftRect(edge, 10, 0), (ViewRectangle{kMax32 - 90, 0, kMax32, 90}));
-  EXPECT_EQ(ShiftRect(kWhole, 0, std::numeric_limits<std::int64_t>::min()), kWhole);
-  EXPECT_FALSE(TryShiftRect(edge, std::numeric_limits<std::int64_t>::max(), 0));
+  EXPECT_EQ(shiftRect(edge, 11, 0), edge);
+  EXPECT_EQ(shiftRect(edge, 10, 0), (ViewRectangle{kMax32 - 90, 0, kMax32, 90}));
+  EXPECT_EQ(shiftRect(kWhole, 0, std::numeric_limits<std::int64_t>::min()), kWhole);
+  EXPECT_FALSE(tryShiftRect(edge, std::numeric_limits<std::int64_t>::max(), 0));
 }
 
 TEST(Overview, FollowsLeftPressWithImageWidthForBothAxes) {
   // Scale 1 with 500 pixels of vertical slack: view (x, y) is image (x, y - 500).
   const ViewRectangle rect{0, 0, 2000, 2000};
   const ViewMapping m = UpdateViewMapping(rect, 2000, 1000);
-  EXPECT_EQ(OverviewAfterPress(m, rect, 2000, 100, 550),
-            (ViewRectangle{-899, -949, 1099, 1049}));
+  EXPECT_EQ(overviewAfterPress(m, rect, 2000, 100, 550), (ViewRectangle{-899, -949, 1099, 1049}));
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 550}, {100, 500}, {-3, 400}}) {
-    EXPECT_EQ(OverviewAfterPress(m, rect, 2000, x, y), std::nullopt) << x << "," << y;
+    EXPECT_EQ(overviewAfterPress(m, rect, 2000, x, y), std::nullopt) << x << "," << y;
   }
   // Before any paint the mapping is all zero: every press maps to image (0, 0).
-  EXPECT_EQ(OverviewAfterPress(ViewMapping{}, rect, 2000, 300, 300), std::nullopt);
+  EXPECT_EQ(overviewAfterPress(ViewMapping{}, rect, 2000, 300, 300), std::nullopt);
 }
 
 TEST(BringIntoView, LeavesVisiblePointAndHighlightsItUnrounded) {
@@ -192,12 +195,12 @@ TEST(BringIntoView, GivesUpWhenUndefinedOrBeyond32Bits) {
 }
 
 TEST(Boxes, MarkerAndHighlightAreEightPixelsAcrossOrAbsentWhenFarOut) {
-  EXPECT_EQ(MarkerBox({284.5, 285.5}), (ViewRectangle{280, 282, 288, 290}));
-  EXPECT_EQ(HighlightBox({284.5, 285.5}), (ViewRectangle{280, 282, 288, 290}));
-  EXPECT_EQ(HighlightBox({10.2, -3.7}), (ViewRectangle{6, -8, 14, 0}));
-  EXPECT_EQ(MarkerBox({1e12, 0}), std::nullopt);
-  EXPECT_EQ(MarkerBox({kMax32 - 2.0, 0}), std::nullopt);
-  EXPECT_EQ(HighlightBox({0, -1e300}), std::nullopt);
+  EXPECT_EQ(markerBox({284.5, 285.5}), (ViewRectangle{280, 282, 288, 290}));
+  EXPECT_EQ(highlightBox({284.5, 285.5}), (ViewRectangle{280, 282, 288, 290}));
+  EXPECT_EQ(highlightBox({10.2, -3.7}), (ViewRectangle{6, -8, 14, 0}));
+  EXPECT_EQ(markerBox({1e12, 0}), std::nullopt);
+  EXPECT_EQ(markerBox({kMax32 - 2.0, 0}), std::nullopt);
+  EXPECT_EQ(highlightBox({0, -1e300}), std::nullopt);
 }
 
 }  // namespace

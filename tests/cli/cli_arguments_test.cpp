@@ -144,16 +144,16 @@ TEST(CliArguments, CoefficientsReadAsTheSettingsFileReadsThem) {
   const ConvertArguments a = Convert({"--coefficients", "-0.5, 1E-5,.25,3.,+2,-1e2,0,1234.5678", "a.tif"});
   EXPECT_EQ(a.correction, CorrectionSource::Coefficients);
   EXPECT_EQ(a.coefficients, (Coefficients{-0.5, 1e-5, 0.25, 3.0, 2.0, -100.0, 0.0, 1234.5678}));
-  EXPECT_EQ(Convert({"--coefficients=1,0,0,0,0,1,0,0", "a.tif"}).coefficients, IdentityCoefficients);
+  EXPECT_EQ(Convert({"--coefficients=1,0,0,0,0,1,0,0", "a.tif"}).coefficients, kIdentityCoefficients);
 }
 
 // Every option the parser takes: a help text that misses one fails, and so
 // does one that names an option the parser refuses.
 TEST(CliArguments, HelpTextsNameEveryOption) {
   const QStringList convertOptions = {
-      "--output",   "--output-dir", "--coefficients", "--calibration-of", "--calibration", "--mm",
-      "--settings", "--white",      "--despeckle",    "--unit",           "--trace",        "--jobs",        "--skip-existing",
-      "--report",   "--shard",      "--files-from",   "--quiet",          "--help"};
+      "--output",        "--output-dir", "--coefficients", "--calibration-of", "--calibration", "--mm",
+      "--settings",      "--white",      "--despeckle",    "--unit",           "--trace",       "--jobs",
+      "--skip-existing", "--report",     "--shard",        "--files-from",     "--quiet",       "--help"};
   const QString convertHelp = Parse({"convert", "--help"}).text;
   for (const QString& option : convertOptions)
     EXPECT_TRUE(convertHelp.contains(option)) << option.toStdString();

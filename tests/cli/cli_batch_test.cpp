@@ -100,9 +100,9 @@ class FakePipeline {
     std::ofstream out(dxf, std::ios::trunc);
     out << source->info().width << " " << source->info().height << "\n";
     ConversionResult result;
-    for (std::int32_t row = 0; row < s.height; row += CheckpointRows) {
+    for (std::int32_t row = 0; row < s.height; row += kCheckpointRows) {
       if (atCheckpoint) atCheckpoint(image, row);
-      if (!progress.Checkpoint(row)) {
+      if (!progress.checkpoint(row)) {
         out << "EOF\n";
         return result;
       }
@@ -181,7 +181,7 @@ class CliBatchTest : public ::testing::Test {
   QStringList Files() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
   static QByteArray Whole(std::int32_t height) {
     QByteArray text = "40 " + QByteArray::number(height) + "\n";
-    for (int row = 0; row < height; row += CheckpointRows) text += QByteArray::number(row) + "\n";
+    for (int row = 0; row < height; row += kCheckpointRows) text += QByteArray::number(row) + "\n";
     return text + "EOF\n";
   }
 
@@ -323,7 +323,7 @@ TEST_F(CliBatchTest, OptionsAreCompletedPerSheet) {
   Run();
   const ConversionOptions& o = fake_.optionsSeen["scan400.tif"];
   EXPECT_TRUE(o.correction);
-  EXPECT_EQ(o.coefficients, MillimetreCoefficients(400, 400, 300));
+  EXPECT_EQ(o.coefficients, millimetreCoefficients(400, 400, 300));
   EXPECT_EQ(o.reading, (ReadingOptions{WhiteRule{}, 4, DrawingUnit::Millimetre}));
   const SheetOutcome& none = recorder_.Of("noresolution.tif");
   EXPECT_EQ(none.status, SheetStatus::Failed);

@@ -55,7 +55,7 @@ TEST_F(CliOptionsTest, StoredCalibrationUnderTheNameAsGivenOrItsAbsolutePath) {
   EXPECT_EQ(storedCalibrationName(ini, absolute), absolute);
   EXPECT_EQ(storedCalibrationName(ini, "relative.tif"), QString("relative.tif"));
   EXPECT_EQ(storedCalibrationName(ini, "scans/other.tif"), std::nullopt);
-  EXPECT_EQ(ReadCoefficients(ini, absolute), kBent);
+  EXPECT_EQ(readCoefficients(ini, absolute), kBent);
 
   const SheetOptions sheet = sheetOptions(CalibrationRule(), "scans/plan.tif", kInfo);
   EXPECT_TRUE(sheet.error.isEmpty());
@@ -66,8 +66,8 @@ TEST_F(CliOptionsTest, StoredCalibrationUnderTheNameAsGivenOrItsAbsolutePath) {
 TEST_F(CliOptionsTest, WhatCountsAsAStoredCalibration) {
   IniFile ini(settings_);
   // Only the switch or the reading options: no coefficients, so no calibration.
-  ini.WriteBool(ConversionSection("switch.tif"), CorrectionSwitchKey(), true);
-  WriteReadingOptions(ini, "options.tif", {WhiteRule{WhiteRuleKind::Automatic}, 3, DrawingUnit::Metre});
+  ini.WriteBool(ConversionSection("switch.tif"), correctionSwitchKey(), true);
+  writeReadingOptions(ini, "options.tif", {WhiteRule{WhiteRuleKind::Automatic}, 3, DrawingUnit::Metre});
   ini.WriteString(ConversionSection("text.tif"), "A", "abc");
   // One readable coefficient is a calibration; the others read as the identity's, as in the window.
   ini.WriteString(ConversionSection("one.tif"), "h", "12.5");
@@ -85,7 +85,7 @@ TEST_F(CliOptionsTest, StoredReadingOptionsApplyOnlyWithCalibrationAndGivenOnesW
   Store("plan.tif", kBent);
   IniFile ini(settings_);
   const ReadingOptions stored{WhiteRule{WhiteRuleKind::Fixed, 140}, 7, DrawingUnit::Centimetre};
-  WriteReadingOptions(ini, "plan.tif", stored);
+  writeReadingOptions(ini, "plan.tif", stored);
 
   EXPECT_EQ(sheetOptions(CalibrationRule(), "plan.tif", kInfo).options.reading, stored);
 
@@ -103,7 +103,7 @@ TEST_F(CliOptionsTest, StoredReadingOptionsApplyOnlyWithCalibrationAndGivenOnesW
 
   // The output mode is stored as 出力 and overridden by --trace like the rest.
   const ReadingOptions traced{WhiteRule{}, 0, DrawingUnit::None, OutputMode::Centerline};
-  WriteReadingOptions(ini, "plan.tif", traced);
+  writeReadingOptions(ini, "plan.tif", traced);
   EXPECT_EQ(IniFile(settings_).ReadString(ConversionSection("plan.tif"), "出力", ""), QString("中心線"));
   EXPECT_EQ(sheetOptions(CalibrationRule(), "plan.tif", kInfo).options.reading, traced);
   SheetOptionsRule runs = CalibrationRule();
@@ -120,7 +120,7 @@ TEST_F(CliOptionsTest, StoredReadingOptionsApplyOnlyWithCalibrationAndGivenOnesW
     const SheetOptions sheet = sheetOptions(rule, "plan.tif", kInfo);
     EXPECT_EQ(sheet.options.reading, ReadingOptions{});
     EXPECT_EQ(sheet.options.correction, source != CorrectionSource::None);
-    EXPECT_EQ(sheet.options.coefficients, source == CorrectionSource::None ? IdentityCoefficients : kBent);
+    EXPECT_EQ(sheet.options.coefficients, source == CorrectionSource::None ? kIdentityCoefficients : kBent);
   }
 }
 
@@ -135,14 +135,14 @@ TEST_F(CliOptionsTest, StoredOutputMode) {
                                                    {"", OutputMode::Runs},
                                                    {"centerline", OutputMode::Runs}}) {
     IniFile(settings_).WriteString(section, "出力", stored);
-    EXPECT_EQ(ReadReadingOptions(IniFile(settings_), "plan.tif").output, mode) << stored.toStdString();
+    EXPECT_EQ(readReadingOptions(IniFile(settings_), "plan.tif").output, mode) << stored.toStdString();
   }
   IniFile ini(settings_);
-  WriteReadingOptions(ini, "plan.tif", ReadingOptions{});
+  writeReadingOptions(ini, "plan.tif", ReadingOptions{});
   EXPECT_EQ(IniFile(settings_).ReadString(section, "出力", "missing"), QString("ラン"));
 
   IniFile other(dir_.filePath("other.Ini"));
-  WriteReadingOptions(other, "plan.tif", ReadingOptions{});
+  writeReadingOptions(other, "plan.tif", ReadingOptions{});
   EXPECT_EQ(other.ReadString(section, "出力", "missing"), QString("missing"));
 }
 
@@ -155,7 +155,7 @@ TEST_F(CliOptionsTest, MillimetresFromTheFilesResolution) {
   const SheetOptions sheet = sheetOptions(rule, "a0.tif", info);
   EXPECT_TRUE(sheet.error.isEmpty());
   EXPECT_TRUE(sheet.options.correction);
-  EXPECT_EQ(sheet.options.coefficients, MillimetreCoefficients(400, 300, 19866));
+  EXPECT_EQ(sheet.options.coefficients, millimetreCoefficients(400, 300, 19866));
   EXPECT_EQ(sheet.options.reading.unit, DrawingUnit::Millimetre);
 
   for (const auto& [x, y] : {std::pair{0, 11811}, {11811, 0}, {0, 0}}) {

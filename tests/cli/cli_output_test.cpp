@@ -22,7 +22,7 @@ QStringList Entries(const QTemporaryDir& dir) {
   return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-QByteArray Read(const QString& path) {
+QByteArray read(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
@@ -39,7 +39,7 @@ TEST(CliOutput, CommitPutsTheFileInPlace) {
     temporary.close();
     out.commit();
   }
-  EXPECT_EQ(Read(final), "new drawing");
+  EXPECT_EQ(read(final), "new drawing");
   EXPECT_EQ(Entries(dir), QStringList{"plan.dxf"});
 }
 

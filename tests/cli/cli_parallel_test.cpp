@@ -17,7 +17,7 @@ namespace {
 
 const QString kProgram = QStringLiteral(RASTLINE2_PROGRAM);
 
-QByteArray Read(const QString& path) {
+QByteArray read(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
@@ -82,14 +82,14 @@ TEST(CliParallel, ShardsAcrossParallelSlotsConvertTheListOnce) {
 
   int lines = 0;
   for (int k = 1; k <= 4; ++k)
-    lines += Read(dir.filePath(QStringLiteral("reports/%1.jsonl").arg(k))).count('\n');
+    lines += read(dir.filePath(QStringLiteral("reports/%1.jsonl").arg(k))).count('\n');
   EXPECT_EQ(lines, 10);
   const test::ProgramRun whole = test::runProgram(
       kProgram, {"convert", "--quiet", "--files-from", "list.txt", "--output-dir", "one"}, dir.path());
   EXPECT_EQ(whole.exitCode, 1);
   for (int i = 0; i < 9; ++i) {
     const QString name = QStringLiteral("sheet%1.dxf").arg(i);
-    EXPECT_EQ(Read(dir.filePath("dxf/" + name)), Read(dir.filePath("one/" + name))) << name.toStdString();
+    EXPECT_EQ(read(dir.filePath("dxf/" + name)), read(dir.filePath("one/" + name))) << name.toStdString();
   }
   EXPECT_EQ(QDir(dir.filePath("dxf")).entryList(QDir::Files | QDir::Hidden).size(), 9);
 }

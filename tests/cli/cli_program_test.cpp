@@ -45,7 +45,7 @@ class CliProgramTest : public ::testing::Test {
   ProgramRun Run(const QStringList& arguments, const QString& stdinFile = {}) const {
     return runProgram(kProgram, arguments, dir_.path(), stdinFile);
   }
-  QByteArray Read(const QString& name) const {
+  QByteArray read(const QString& name) const {
     QFile f(Path(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
   }
@@ -141,7 +141,7 @@ TEST_F(CliProgramTest, FailingSheetsInABatchLeaveNoFileAndTheOthersAreConverted)
   SaveScan("c.png", 200, 300, 3);
   // b: a PNG cut in the middle of its pixel data; d: no image at all.
   const QString b = SaveScan("b.png", 400, 2000, 2);
-  QByteArray bytes = Read(b);
+  QByteArray bytes = read(b);
   bytes.truncate(bytes.size() / 2);
   Write(b, bytes);
   Write("d.png", "not an image\n");
@@ -153,11 +153,11 @@ TEST_F(CliProgramTest, FailingSheetsInABatchLeaveNoFileAndTheOthersAreConverted)
   EXPECT_TRUE(run.err.contains("rastline2: d.png: ")) << run.err.toStdString();
   EXPECT_EQ(run.err.count('\n'), 2) << run.err.toStdString();
   EXPECT_TRUE(run.out.contains("4 sheets: 2 converted, 2 failed")) << run.out.toStdString();
-  for (const char* name : {"a.dxf", "c.dxf"}) EXPECT_TRUE(Read(name).endsWith(kEnd)) << name;
+  for (const char* name : {"a.dxf", "c.dxf"}) EXPECT_TRUE(read(name).endsWith(kEnd)) << name;
   for (const char* name : {"b.dxf", "d.dxf"}) EXPECT_FALSE(QFile::exists(Path(name))) << name;
   EXPECT_TRUE(Hidden().isEmpty()) << Hidden().join(' ').toStdString();
 
-  const std::vector<QJsonObject> report = Report(Read("report.jsonl"));
+  const std::vector<QJsonObject> report = Report(read("report.jsonl"));
   ASSERT_EQ(report.size(), 4u);
   for (const QJsonObject& line : report) {
     const QString image = line["image"].toString();
@@ -169,7 +169,7 @@ TEST_F(CliProgramTest, FailingSheetsInABatchLeaveNoFileAndTheOthersAreConverted)
     if (converted) {
       EXPECT_EQ(line["width"].toInteger(), 200);
       EXPECT_EQ(line["height"].toInteger(), 300);
-      EXPECT_EQ(line["bytes"].toInteger(), Read(line["output"].toString()).size());
+      EXPECT_EQ(line["bytes"].toInteger(), read(line["output"].toString()).size());
       EXPECT_GT(line["entities"].toInteger(), 0);
     }
   }
@@ -216,8 +216,8 @@ TEST_F(CliInterruptTest, ASignalLeavesOnlyWholeDxfFiles) {
     EXPECT_EQ(run.exitCode, status) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("b_large.png: stopped")) << run.err.toStdString();
     EXPECT_TRUE(Hidden().isEmpty()) << Hidden().join(' ').toStdString();
-    EXPECT_TRUE(Read("a_small.dxf").endsWith(kEnd));
-    EXPECT_EQ(Read("b_large.dxf"), "the drawing of an earlier run");
+    EXPECT_TRUE(read("a_small.dxf").endsWith(kEnd));
+    EXPECT_EQ(read("b_large.dxf"), "the drawing of an earlier run");
     EXPECT_FALSE(QFile::exists(Path("c_small.dxf"))) << "no sheet starts after the signal";
   }
 }
@@ -233,7 +233,7 @@ TEST_F(CliProgramTest, ASheetPastTheFileSizeLimitFailsAlone) {
   EXPECT_TRUE(run.err.contains("large.png: Cannot write")) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains(std::strerror(EFBIG))) << run.err.toStdString();
   EXPECT_FALSE(QFile::exists(Path("large.dxf")));
-  EXPECT_TRUE(Read("small.dxf").endsWith(kEnd));
+  EXPECT_TRUE(read("small.dxf").endsWith(kEnd));
   EXPECT_TRUE(Hidden().isEmpty()) << Hidden().join(' ').toStdString();
 }
 
@@ -241,7 +241,7 @@ TEST_F(CliProgramTest, SkipExistingResumesABatch) {
   for (int i = 0; i < 4; ++i) SaveScan(QStringLiteral("s%1.png").arg(i), 60, 60, i);
   const QStringList all = {"s0.png", "s1.png", "s2.png", "s3.png"};
   ASSERT_EQ(Run(QStringList{"convert", "--quiet"} + all).exitCode, 0);
-  const QByteArray s1 = Read("s1.dxf");
+  const QByteArray s1 = read("s1.dxf");
   QFile::remove(Path("s0.dxf"));
   QFile::remove(Path("s3.dxf"));
   Write("s2.dxf", "kept as it is");
@@ -249,12 +249,12 @@ TEST_F(CliProgramTest, SkipExistingResumesABatch) {
   const ProgramRun run = Run(QStringList{"convert", "--skip-existing", "--report", "r.jsonl"} + all);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.out.contains("4 sheets: 2 converted, 2 skipped")) << run.out.toStdString();
-  EXPECT_EQ(Read("s2.dxf"), "kept as it is");
-  EXPECT_EQ(Read("s1.dxf"), s1);
-  EXPECT_TRUE(Read("s0.dxf").endsWith(kEnd));
-  EXPECT_TRUE(Read("s3.dxf").endsWith(kEnd));
+  EXPECT_EQ(read("s2.dxf"), "kept as it is");
+  EXPECT_EQ(read("s1.dxf"), s1);
+  EXPECT_TRUE(read("s0.dxf").endsWith(kEnd));
+  EXPECT_TRUE(read("s3.dxf").endsWith(kEnd));
   int skipped = 0;
-  for (const QJsonObject& line : Report(Read("r.jsonl"))) skipped += line["status"].toString() == "skipped";
+  for (const QJsonObject& line : Report(read("r.jsonl"))) skipped += line["status"].toString() == "skipped";
   EXPECT_EQ(skipped, 2);
 }
 
@@ -272,7 +272,7 @@ TEST_F(CliProgramTest, ShardsConvertTheListExactlyOnce) {
     const ProgramRun run = Run({"convert", "--quiet", "--files-from", "list.txt", "--output-dir", "sharded",
                                 "--shard", QStringLiteral("%1/3").arg(k), "--report", report});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    for (const QJsonObject& line : Report(Read(report))) {
+    for (const QJsonObject& line : Report(read(report))) {
       seen.insert(line["image"].toString());
       ++lines;
     }
@@ -281,7 +281,7 @@ TEST_F(CliProgramTest, ShardsConvertTheListExactlyOnce) {
   EXPECT_EQ(seen.size(), 7);
   for (int i = 0; i < 7; ++i) {
     const QString name = QStringLiteral("p%1.dxf").arg(i);
-    EXPECT_EQ(Read("sharded/" + name), Read("whole/" + name)) << name.toStdString();
+    EXPECT_EQ(read("sharded/" + name), read("whole/" + name)) << name.toStdString();
   }
   EXPECT_EQ(QDir(Path("sharded")).entryList(QDir::Files).size(), 7);
 }
@@ -290,18 +290,18 @@ TEST_F(CliProgramTest, OutputNamesAndImageLists) {
   SaveScan("a.png", 30, 20, 1);
   SaveScan("sub/b.png", 30, 20, 2);
   ASSERT_EQ(Run({"convert", "-o", "result.dwg", "a.png"}).exitCode, 0);
-  EXPECT_TRUE(Read("result.dxf").endsWith(kEnd)) << "the extension .dxf is forced as in the window";
+  EXPECT_TRUE(read("result.dxf").endsWith(kEnd)) << "the extension .dxf is forced as in the window";
   EXPECT_FALSE(QFile::exists(Path("result.dwg")));
   EXPECT_FALSE(QFile::exists(Path("a.dxf")));
 
   ASSERT_EQ(Run({"convert", "--output-dir", "new/deeper", "a.png", "sub/b.png"}).exitCode, 0);
-  EXPECT_EQ(Read("new/deeper/a.dxf"), Read("result.dxf"));
-  EXPECT_TRUE(Read("new/deeper/b.dxf").endsWith(kEnd));
+  EXPECT_EQ(read("new/deeper/a.dxf"), read("result.dxf"));
+  EXPECT_TRUE(read("new/deeper/b.dxf").endsWith(kEnd));
 
   Write("list.txt", "a.png\r\n\nsub/b.png\n");
   ASSERT_EQ(Run({"convert", "--files-from", "-"}, Path("list.txt")).exitCode, 0);
-  EXPECT_EQ(Read("a.dxf"), Read("result.dxf"));
-  EXPECT_EQ(Read("sub/b.dxf"), Read("new/deeper/b.dxf"));
+  EXPECT_EQ(read("a.dxf"), read("result.dxf"));
+  EXPECT_EQ(read("sub/b.dxf"), read("new/deeper/b.dxf"));
 }
 
 QString CoefficientText(const Coefficients& c) {
@@ -313,13 +313,13 @@ QString CoefficientText(const Coefficients& c) {
 TEST_F(CliProgramTest, MillimetresAreTheCoefficientsOfTheResolution) {
   SaveScan("scan300.png", 90, 70, 5, 11811);  // 300 dpi
   ASSERT_EQ(Run({"convert", "--mm", "-o", "mm.dxf", "scan300.png"}).exitCode, 0);
-  const QString coefficients = CoefficientText(MillimetreCoefficients(300, 300, 70));
+  const QString coefficients = CoefficientText(millimetreCoefficients(300, 300, 70));
   ASSERT_EQ(Run({"convert", "--coefficients", coefficients, "--unit", "mm", "-o", "same.dxf", "scan300.png"})
                 .exitCode,
             0);
-  EXPECT_EQ(Read("mm.dxf"), Read("same.dxf"));
-  EXPECT_TRUE(Read("mm.dxf").contains("$INSUNITS\r\n 70\r\n     4\r\n"))
-      << Read("mm.dxf").left(400).toStdString();
+  EXPECT_EQ(read("mm.dxf"), read("same.dxf"));
+  EXPECT_TRUE(read("mm.dxf").contains("$INSUNITS\r\n 70\r\n     4\r\n"))
+      << read("mm.dxf").left(400).toStdString();
 
   // A GIF states no resolution.
   Write("plain.gif", test::makeGif({255, 255, 255, 0, 0, 0}, {{2, 2, {0, 1, 1, 0}}}));
@@ -327,7 +327,7 @@ TEST_F(CliProgramTest, MillimetresAreTheCoefficientsOfTheResolution) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(run.err.contains("plain.gif: the file states no resolution")) << run.err.toStdString();
   EXPECT_FALSE(QFile::exists(Path("plain.dxf")));
-  EXPECT_EQ(Read("scan300.dxf"), Read("mm.dxf"));
+  EXPECT_EQ(read("scan300.dxf"), read("mm.dxf"));
 }
 
 TEST_F(CliProgramTest, StoredCalibrationsAreTheCoefficientsTheWindowStored) {
@@ -340,7 +340,7 @@ TEST_F(CliProgramTest, StoredCalibrationsAreTheCoefficientsTheWindowStored) {
     IniFile ini(settings);
     for (std::size_t i = 0; i < bent.size(); ++i)
       ini.WriteFloat(ConversionSection(Path("one.png")), CoefficientKeys()[i], bent[i]);
-    WriteReadingOptions(ini, Path("one.png"), {WhiteRule{WhiteRuleKind::Fixed, 100}, 0, DrawingUnit::Inch});
+    writeReadingOptions(ini, Path("one.png"), {WhiteRule{WhiteRuleKind::Fixed, 100}, 0, DrawingUnit::Inch});
   }
   const QString text = CoefficientText(bent);
   ASSERT_EQ(Run({"convert", "--coefficients", text, "--output-dir", "given", "one.png", "two.png"}).exitCode,
@@ -354,16 +354,16 @@ TEST_F(CliProgramTest, StoredCalibrationsAreTheCoefficientsTheWindowStored) {
                  "one.png", "two.png"})
                 .exitCode,
             0);
-  EXPECT_EQ(Read("of/one.dxf"), Read("given/one.dxf"))
+  EXPECT_EQ(read("of/one.dxf"), read("given/one.dxf"))
       << "the coefficients only, not the stored reading options";
-  EXPECT_EQ(Read("of/two.dxf"), Read("given/two.dxf"));
+  EXPECT_EQ(read("of/two.dxf"), read("given/two.dxf"));
 
   // Each image's own: one.png with its stored options too; two.png has none and fails.
   const ProgramRun own =
       Run({"convert", "--calibration", "--settings", settings, "--output-dir", "own", "one.png", "two.png"});
   EXPECT_EQ(own.exitCode, 1);
   EXPECT_TRUE(own.err.contains("two.png: no calibration stored")) << own.err.toStdString();
-  EXPECT_EQ(Read("own/one.dxf"), Read("own.dxf"));
+  EXPECT_EQ(read("own/one.dxf"), read("own.dxf"));
   EXPECT_FALSE(QFile::exists(Path("own/two.dxf")));
 
   const ProgramRun none = Run({"convert", "--calibration-of", "two.png", "--settings", settings, "one.png"});
@@ -388,7 +388,7 @@ TEST_F(CliProgramTest, TheDefaultSettingsFileIsTheOneBesideTheProgram) {
           .exitCode,
       0);
   ASSERT_EQ(Run({"convert", "--coefficients", CoefficientText(c), "-o", "given.dxf", "one.png"}).exitCode, 0);
-  EXPECT_EQ(Read("of.dxf"), Read("given.dxf"));
+  EXPECT_EQ(read("of.dxf"), read("given.dxf"));
 }
 
 }  // namespace

@@ -28,10 +28,10 @@ const QString kProgram = QStringLiteral(RASTLINE2_PROGRAM);
 
 class QuietHost : public ConversionHost {
  public:
-  void AppendLog(const QString&) override {}
-  bool KeepRunning() const override { return true; }
+  void appendLog(const QString&) override {}
+  bool keepRunning() const override { return true; }
   void ProcessMessages() override {}
-  void ShowUnsupportedFile() override { ADD_FAILURE() << "unsupported file"; }
+  void showUnsupportedFile() override { ADD_FAILURE() << "unsupported file"; }
   ReadingOptions Reading() const override { return reading; }
   ReadingOptions reading;
 };
@@ -47,11 +47,11 @@ class CliWindowEqualityTest : public ::testing::Test {
   void TearDown() override {
     if (ImageHandle != 0) IKFreeMemory(ImageHandle);
     ImageHandle = 0;
-    CorrectionCoefficients = IdentityCoefficients;
+    CorrectionCoefficients = kIdentityCoefficients;
   }
 
   QString Path(const QString& name) const { return dir_.filePath(name); }
-  QByteArray Read(const QString& name) const {
+  QByteArray read(const QString& name) const {
     QFile f(Path(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
   }
@@ -106,9 +106,9 @@ class CliWindowEqualityTest : public ::testing::Test {
   void ExpectSameBytes(const char* what) {
     for (const QString& scan : kScans) {
       const QString name = QFileInfo(scan).completeBaseName() + ".dxf";
-      const QByteArray window = Read("window/" + name);
+      const QByteArray window = read("window/" + name);
       EXPECT_GT(window.count("LINE"), 50) << what << " " << scan.toStdString();
-      EXPECT_EQ(Read("cli/" + name), window) << what << " " << scan.toStdString();
+      EXPECT_EQ(read("cli/" + name), window) << what << " " << scan.toStdString();
     }
   }
 
@@ -117,7 +117,7 @@ class CliWindowEqualityTest : public ::testing::Test {
 };
 
 TEST_F(CliWindowEqualityTest, WithoutCorrection) {
-  ConvertInWindow(false, IdentityCoefficients);
+  ConvertInWindow(false, kIdentityCoefficients);
   ConvertOnCommandLine({});
   ExpectSameBytes("no correction");
 }
@@ -126,7 +126,7 @@ TEST_F(CliWindowEqualityTest, WithCoefficientsReadAsTheSettingsFileReadsThem) {
   const QString text = QStringLiteral("0.0254,1E-3,1e-7,-3.5,-0.002,-0.0254,0,600.25");
   Coefficients c{};
   const QStringList parts = text.split(',');
-  for (int i = 0; i < 8; ++i) c[i] = *TextToFloat(parts[i]);
+  for (int i = 0; i < 8; ++i) c[i] = *textToFloat(parts[i]);
   ConvertInWindow(true, c);
   ConvertOnCommandLine({"--coefficients", text});
   ExpectSameBytes("--coefficients");
@@ -148,7 +148,7 @@ TEST_F(CliWindowEqualityTest, WithTheCalibrationStoredForAnotherImage) {
     const IniFile ini(settings);
     for (std::size_t i = 0; i < restored.size(); ++i)
       restored[i] =
-          ini.ReadFloat(ConversionSection(calibrated), CoefficientKeys()[i], IdentityCoefficients[i]);
+          ini.ReadFloat(ConversionSection(calibrated), CoefficientKeys()[i], kIdentityCoefficients[i]);
   }
   ASSERT_NE(restored, solved) << "the stored text rounds: both sides must read it";
   ConvertInWindow(true, restored);
@@ -157,10 +157,10 @@ TEST_F(CliWindowEqualityTest, WithTheCalibrationStoredForAnotherImage) {
 }
 
 TEST_F(CliWindowEqualityTest, WithTheReadingOptionsOfRealScans) {
-  ConvertInWindow(false, IdentityCoefficients, {WhiteRule{WhiteRuleKind::Automatic}, 3, DrawingUnit::Inch});
+  ConvertInWindow(false, kIdentityCoefficients, {WhiteRule{WhiteRuleKind::Automatic}, 3, DrawingUnit::Inch});
   ConvertOnCommandLine({"--white", "auto", "--despeckle", "3", "--unit", "inch"});
   ExpectSameBytes("--white auto --despeckle 3 --unit inch");
-  ConvertInWindow(false, IdentityCoefficients, {WhiteRule{WhiteRuleKind::Adaptive}, 0, DrawingUnit::None});
+  ConvertInWindow(false, kIdentityCoefficients, {WhiteRule{WhiteRuleKind::Adaptive}, 0, DrawingUnit::None});
   ConvertOnCommandLine({"--white", "adaptive"});
   ExpectSameBytes("--white adaptive");
 }

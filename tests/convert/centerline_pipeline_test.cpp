@@ -36,11 +36,11 @@ std::unique_ptr<RowSource> scanOf(int width, int height, const std::vector<Primi
 
 class StageProgress : public ConversionProgress {
  public:
-  bool Checkpoint(std::int32_t row) override {
+  bool checkpoint(std::int32_t row) override {
     rows.push_back(row);
     return !stopReading;
   }
-  bool StageCheckpoint(TraceStage stage, std::int64_t, std::int64_t) override {
+  bool stageCheckpoint(TraceStage stage, std::int64_t, std::int64_t) override {
     stages.push_back(stage);
     return stage != stopAt;
   }
@@ -131,7 +131,7 @@ TEST_F(CenterlinePipeline, StrokesBecomeOneEntityEachInPixels) {
 TEST_F(CenterlinePipeline, SimilarityKeepsTheArcCounterClockwise) {
   ConversionOptions options = Centerline();
   options.correction = true;
-  options.coefficients = MillimetreCoefficients(400, 400, kHeight);
+  options.coefficients = millimetreCoefficients(400, 400, kHeight);
   // On the sheet: from (140, 60) through (100, 100) to (60, 60), the lower half.
   Convert({{Arc{{100, 60}, 40, 0, std::numbers::pi}, 3}}, options);
   const std::vector<std::string> entities = Entities(ReadAll(path_));
@@ -150,7 +150,8 @@ TEST_F(CenterlinePipeline, SimilarityKeepsTheArcCounterClockwise) {
 TEST_F(CenterlinePipeline, StopsInEveryStageWithAWholeFile) {
   const std::vector<Primitive> drawing{{Segment{{20, 30}, {180, 30}}, 3}};
   for (const std::optional<TraceStage> stop :
-       {std::optional<TraceStage>{}, std::optional{TraceStage::Tracing}, std::optional{TraceStage::Writing}}) {
+       {std::optional<TraceStage>{}, std::optional{TraceStage::Tracing},
+        std::optional{TraceStage::Writing}}) {
     progress_ = StageProgress{};
     progress_.stopAt = stop;
     const ConversionResult result = Convert(drawing, Centerline());
@@ -179,8 +180,10 @@ TEST_F(CenterlinePipeline, CadProgramPrintsTheTracedDrawing) {
            {testing::Dot{{190, 110}}, 4}},
           options);
   const std::string path = path_.toStdString();
-  const std::string audit = "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
-                            "print(len(d.audit().errors))\" '" + path + "' 2>&1";
+  const std::string audit =
+      "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+      "print(len(d.audit().errors))\" '" +
+      path + "' 2>&1";
   FILE* pipe = ::popen(audit.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   char out[256] = {};
@@ -190,7 +193,8 @@ TEST_F(CenterlinePipeline, CadProgramPrintsTheTracedDrawing) {
 
   const std::string pdfDir = dir_.filePath("pdf").toStdString();
   const std::string print = "QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR='" + dir_.path().toStdString() +
-                            "' timeout 120 librecad dxf2pdf -a -t '" + pdfDir + "' '" + path + "' >/dev/null 2>&1";
+                            "' timeout 120 librecad dxf2pdf -a -t '" + pdfDir + "' '" + path +
+                            "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(print.c_str()), 0);
   struct stat st {};
   ASSERT_EQ(::stat((pdfDir + "/out.pdf").c_str(), &st), 0);

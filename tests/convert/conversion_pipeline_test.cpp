@@ -18,8 +18,8 @@ namespace {
 
 class RecordingProgress : public ConversionProgress {
  public:
-  void ThresholdChosen(int n) override { events.push_back("threshold " + std::to_string(n)); }
-  bool Checkpoint(std::int32_t row) override {
+  void thresholdChosen(int n) override { events.push_back("threshold " + std::to_string(n)); }
+  bool checkpoint(std::int32_t row) override {
     events.push_back(std::to_string(row));
     return row < stopAt;
   }
@@ -194,9 +194,10 @@ TEST_F(PipelineTest, EzdxfReadsTheUnitAndTheLinesBack) {
     ConversionOptions options;
     options.reading.unit = c.unit;
     Convert(rows, options);
-    const std::string command = "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
-                                "print(d.header['\\$INSUNITS'], len(d.modelspace().query('LINE')))\" '" +
-                                path_.toStdString() + "' 2>&1";
+    const std::string command =
+        "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+        "print(d.header['\\$INSUNITS'], len(d.modelspace().query('LINE')))\" '" +
+        path_.toStdString() + "' 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     char out[256] = {};

@@ -39,7 +39,7 @@ std::string Write(const std::string& path, const std::vector<Entity>& entities) 
   file.WriteDxfPrologue();
   for (const Entity& e : entities) drawing.add(e);
   file.WriteDxfEpilogue();
-  file.Close();
+  file.close();
   EXPECT_EQ(drawing.entities(), static_cast<std::int64_t>(entities.size()));
   return ReadFile(path);
 }
@@ -52,7 +52,8 @@ TEST(DxfDrawing, EachKindWritesItsTags) {
     const char* tags;
   };
   const Case cases[] = {
-      {"line", LineEntity{{1, 2}, {3, 4.5}, 2}, "0 LINE\n8 0\n10 1.00000\n20 2.00000\n11 3.00000\n21 4.50000\n"},
+      {"line", LineEntity{{1, 2}, {3, 4.5}, 2},
+       "0 LINE\n8 0\n10 1.00000\n20 2.00000\n11 3.00000\n21 4.50000\n"},
       {"circle", CircleEntity{{5, 6}, 7, 1}, "0 CIRCLE\n8 0\n10 5.00000\n20 6.00000\n40 7.00000\n"},
       {"counter-clockwise arc", ArcEntity{{0, 0}, 2, kPi / 2, kPi / 2, 1},
        "0 ARC\n8 0\n10 0.00000\n20 0.00000\n40 2.00000\n50 90.00000\n51 180.00000\n"},

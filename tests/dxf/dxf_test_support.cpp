@@ -132,8 +132,8 @@ bool TrySetLocale(const char* name) {
 }  // namespace
 
 CommaLocale::CommaLocale(const std::string& scratch) {
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
-                           "nl_NL.UTF-8", "ru_RU.UTF-8", "de_DE", "fr_FR"}) {
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8",
+                           "ru_RU.UTF-8", "de_DE", "fr_FR"}) {
     if (TrySetLocale(name)) {
       active_ = true;
       return;

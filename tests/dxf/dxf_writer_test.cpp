@@ -25,11 +25,11 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kPrologueLines = {
-    "  0", "SECTION", "  2", "HEADER",   "  9", "$LUPREC", " 70", "    14",     "  0", "ENDSEC",
-    "  0", "SECTION", "  2", "TABLES",   "  0", "TABLE",   "  2", "LTYPE",      " 70", "2",
-    "  0", "LTYPE",   "  2", "CONTINUOUS", " 70", "64",    "  3", "Solid line", " 72", "65",
-    " 73", "0",       " 40", "0.0",      "  0", "ENDTAB",  "  0", "ENDSEC",     "  0", "SECTION",
-    "  2", "BLOCKS",  "  0", "ENDSEC",   "  0", "SECTION", "  2", "ENTITIES",
+    "  0", "SECTION", "  2", "HEADER",     "  9", "$LUPREC", " 70", "    14",     "  0", "ENDSEC",
+    "  0", "SECTION", "  2", "TABLES",     "  0", "TABLE",   "  2", "LTYPE",      " 70", "2",
+    "  0", "LTYPE",   "  2", "CONTINUOUS", " 70", "64",      "  3", "Solid line", " 72", "65",
+    " 73", "0",       " 40", "0.0",        "  0", "ENDTAB",  "  0", "ENDSEC",     "  0", "SECTION",
+    "  2", "BLOCKS",  "  0", "ENDSEC",     "  0", "SECTION", "  2", "ENTITIES",
 };
 const std::vector<std::string> kEpilogueLines = {"0", "ENDSEC", "0", "EOF"};
 
@@ -39,9 +39,8 @@ std::string Join(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::vector<std::string> EntityLines(const std::string& layer, const std::string& x1,
-                                     const std::string& y1, const std::string& x2,
-                                     const std::string& y2) {
+std::vector<std::string> EntityLines(const std::string& layer, const std::string& x1, const std::string& y1,
+                                     const std::string& x2, const std::string& y2) {
   return {"  0", "LINE", "  8", layer, " 10", x1, " 20", y1, " 11", x2, " 21", y2};
 }
 
@@ -56,7 +55,7 @@ TEST_F(DxfWriterTest, DrawingWithoutEntitiesIsThe52FixedLines) {
   DxfFile file(path_);
   file.WriteDxfPrologue();
   file.WriteDxfEpilogue();
-  file.Close();
+  file.close();
   EXPECT_EQ(ReadFile(path_), Join(kPrologueLines) + Join(kEpilogueLines));
 }
 
@@ -76,7 +75,7 @@ TEST_F(DxfWriterTest, DrawingUnitIsAHeaderVariableAfterThePrecision) {
     file.WriteDxfPrologue(c.code);
     file.WriteDxfEpilogue();
     const std::int64_t size = file.Size();
-    file.Close();
+    file.close();
     std::vector<std::string> lines = kPrologueLines;
     lines.insert(lines.begin() + 8, c.extra.begin(), c.extra.end());
     const std::string expected = Join(lines) + Join(kEpilogueLines);
@@ -91,14 +90,13 @@ TEST_F(DxfWriterTest, LineEntityIsTwelveLinesWithAlignedCoordinates) {
   file.WriteDxfLine("0", 3, 99, 7, 99);
   file.WriteDxfLine("0", -1.5, 1234.56789, -0.0, 1e20);
   file.WriteDxfEpilogue();
-  file.Close();
-  EXPECT_EQ(ReadFile(path_),
-            Join(kPrologueLines) +
-                Join(EntityLines("0", "         3.00000", "        99.00000", "         7.00000",
-                                 "        99.00000")) +
-                Join(EntityLines("0", "        -1.50000", "      1234.56789", "        -0.00000",
-                                 "100000000000000000000.00000")) +
-                Join(kEpilogueLines));
+  file.close();
+  EXPECT_EQ(ReadFile(path_), Join(kPrologueLines) +
+                                 Join(EntityLines("0", "         3.00000", "        99.00000",
+                                                  "         7.00000", "        99.00000")) +
+                                 Join(EntityLines("0", "        -1.50000", "      1234.56789",
+                                                  "        -0.00000", "100000000000000000000.00000")) +
+                                 Join(kEpilogueLines));
 }
 
 TEST_F(DxfWriterTest, LayerNameIsCleanedOfBlanksAndControlCharacters) {
@@ -107,14 +105,22 @@ TEST_F(DxfWriterTest, LayerNameIsCleanedOfBlanksAndControlCharacters) {
     const char* clean;
   };
   const Case cases[] = {
-      {"0", "0"},           {"  0  ", "0"},     {"\t0\r\n", "0"},        {" \x7f" "A B\x1b ", "A B"},
-      {"a\r\nb", "ab"},     {"\x01\x02", ""},   {"", ""},                {"\xe5\x9b\xb3", "\xe5\x9b\xb3"},
+      {"0", "0"},
+      {"  0  ", "0"},
+      {"\t0\r\n", "0"},
+      {" \x7f"
+       "A B\x1b ",
+       "A B"},
+      {"a\r\nb", "ab"},
+      {"\x01\x02", ""},
+      {"", ""},
+      {"\xe5\x9b\xb3", "\xe5\x9b\xb3"},
   };
-  for (const Case& c : cases) EXPECT_EQ(CleanLayerName(c.raw), c.clean) << '"' << c.raw << '"';
+  for (const Case& c : cases) EXPECT_EQ(cleanLayerName(c.raw), c.clean) << '"' << c.raw << '"';
 
   DxfFile file(path_);
   file.WriteDxfLine(" \tWalls\r\n", 0, 0, 1, 0);
-  file.Close();
+  file.close();
   EXPECT_EQ(ReadFile(path_), Join(EntityLines("Walls", "         0.00000", "         0.00000",
                                               "         1.00000", "         0.00000")));
 }
@@ -130,21 +136,19 @@ TEST_F(DxfWriterTest, ManyEntitiesCrossBufferBoundariesIntact) {
     for (int i = 0; i < kEntities; ++i) {
       const double x1 = i * 0.37 - 5000, y1 = i, x2 = i * 1.5, y2 = -i / 7.0;
       file.WriteDxfLine("0", x1, y1, x2, y2);
-      expected += Join(EntityLines("0", FormatFixed(x1, 16, 5), FormatFixed(y1, 16, 5),
-                                   FormatFixed(x2, 16, 5), FormatFixed(y2, 16, 5)));
+      expected += Join(EntityLines("0", formatFixed(x1, 16, 5), formatFixed(y1, 16, 5),
+                                   formatFixed(x2, 16, 5), formatFixed(y2, 16, 5)));
     }
     file.WriteDxfEpilogue();
-    file.Close();
+    file.close();
   }
   expected += Join(kEpilogueLines);
   const std::string actual = ReadFile(path_);
   ASSERT_GT(actual.size(), 2 * (std::size_t{1} << 20));
   EXPECT_EQ(std::count(actual.begin(), actual.end(), '\n'), 48 + 12 * kEntities + 4);
-  EXPECT_TRUE(actual == expected) << "first difference at byte "
-                                  << std::mismatch(actual.begin(), actual.end(), expected.begin(),
-                                                   expected.end())
-                                             .first -
-                                         actual.begin();
+  EXPECT_TRUE(actual == expected)
+      << "first difference at byte "
+      << std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first - actual.begin();
 }
 
 TEST_F(DxfWriterTest, ExistingFileIsReplaced) {
@@ -152,7 +156,7 @@ TEST_F(DxfWriterTest, ExistingFileIsReplaced) {
   DxfFile file(path_);
   file.WriteDxfPrologue();
   file.WriteDxfEpilogue();
-  file.Close();
+  file.close();
   EXPECT_EQ(ReadFile(path_), Join(kPrologueLines) + Join(kEpilogueLines));
 }
 
@@ -167,8 +171,8 @@ TEST_F(DxfWriterTest, DestructorWritesOutWhatWasBuffered) {
 TEST_F(DxfWriterTest, CloseTwiceIsHarmlessButWritingAfterCloseFails) {
   DxfFile file(path_);
   file.WriteDxfPrologue();
-  file.Close();
-  EXPECT_NO_THROW(file.Close());
+  file.close();
+  EXPECT_NO_THROW(file.close());
   EXPECT_THROW(file.WriteDxfEpilogue(), DxfError);
   EXPECT_EQ(ReadFile(path_), Join(kPrologueLines));
 }
@@ -185,8 +189,7 @@ TEST_F(DxfWriterTest, FileThatCannotBeCreatedNamesPathAndReason) {
       DxfFile file(c.path);
       ADD_FAILURE() << "created " << c.path;
     } catch (const DxfError& e) {
-      EXPECT_EQ(std::string(e.what()), "Cannot create " + c.path + ": " +
-                                           std::strerror(c.error_number));
+      EXPECT_EQ(std::string(e.what()), "Cannot create " + c.path + ": " + std::strerror(c.error_number));
     }
   }
   EXPECT_FALSE(fs::exists(missing));
@@ -215,7 +218,7 @@ TEST(DxfWriterFullDisk, WriteErrorIsReportedAndSticks) {
     // The buffer hides the failure until it is written out, at Close at the
     // latest.
     for (int i = 0; i < 100000; ++i) file.WriteDxfLine("0", i, i, i + 1, i);
-    file.Close();
+    file.close();
     FAIL() << "a full disk went unnoticed";
   } catch (const DxfError& e) {
     EXPECT_EQ(std::string(e.what()), expected);
@@ -224,7 +227,7 @@ TEST(DxfWriterFullDisk, WriteErrorIsReportedAndSticks) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
       file.WriteDxfEpilogue();
-      file.Close();
+      file.close();
       ADD_FAILURE() << "a failed file closed as if complete";
     } catch (const DxfError& e) {
       EXPECT_EQ(std::string(e.what()), expected);
@@ -242,8 +245,8 @@ TEST(DxfWriterInterrupted, EveryByteArrivesDespiteSignalsAndShortWrites) {
 
   std::string expected = Join(kPrologueLines);
   for (int i = 0; i < kEntities; ++i) {
-    expected += Join(EntityLines("0", FormatFixed(i, 16, 5), FormatFixed(-i, 16, 5),
-                                 FormatFixed(i + 0.5, 16, 5), FormatFixed(-i - 0.25, 16, 5)));
+    expected += Join(EntityLines("0", formatFixed(i, 16, 5), formatFixed(-i, 16, 5),
+                                 formatFixed(i + 0.5, 16, 5), formatFixed(-i - 0.25, 16, 5)));
   }
   expected += Join(kEpilogueLines);
 
@@ -255,7 +258,7 @@ TEST(DxfWriterInterrupted, EveryByteArrivesDespiteSignalsAndShortWrites) {
     file.WriteDxfPrologue();
     for (int i = 0; i < kEntities; ++i) file.WriteDxfLine("0", i, -i, i + 0.5, -i - 0.25);
     file.WriteDxfEpilogue();
-    file.Close();
+    file.close();
     signals = timer.Delivered();
   }
   const std::string received = reader.Finish();
@@ -271,12 +274,12 @@ TEST_F(DxfWriterTest, OutputIgnoresCommaLocale) {
   std::snprintf(probe, sizeof probe, "%.1f", 1.5);
   ASSERT_STREQ(probe, "1,5") << "the locale is not in effect";
 
-  EXPECT_EQ(FormatFixed(1234.56789, 16, 5), "      1234.56789");
+  EXPECT_EQ(formatFixed(1234.56789, 16, 5), "      1234.56789");
   DxfFile file(path_);
   file.WriteDxfLine("0", 1234.56789, -0.5, 1e6, 2.25);
-  file.Close();
-  EXPECT_EQ(ReadFile(path_), Join(EntityLines("0", "      1234.56789", "        -0.50000",
-                                              "   1000000.00000", "         2.25000")));
+  file.close();
+  EXPECT_EQ(ReadFile(path_), Join(EntityLines("0", "      1234.56789", "        -0.50000", "   1000000.00000",
+                                              "         2.25000")));
 }
 
 }  // namespace

@@ -70,20 +70,20 @@ TEST(FixedFormat, KnownValues) {
       {-inf, 11, 3, "       -inf"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FormatFixed(c.value, c.width, c.decimals), c.expected)
+    EXPECT_EQ(formatFixed(c.value, c.width, c.decimals), c.expected)
         << "value " << Printf(c.value, {0, 17}) << " as %" << c.width << '.' << c.decimals << 'f';
   }
 }
 
 TEST(FixedFormat, LargestValueWrittenInFull) {
-  const std::string text = FormatFixed(-DBL_MAX, 16, 5);
+  const std::string text = formatFixed(-DBL_MAX, 16, 5);
   EXPECT_EQ(text, Printf(-DBL_MAX, {16, 5}));
   EXPECT_EQ(text.size(), 1u + 309u + 1u + 5u);
 }
 
 TEST(FixedFormat, AppendKeepsWhatIsThereAndPadsToWideFields) {
   std::string out = "x=";
-  AppendFixed(out, 2.25, 500, 2);
+  appendFixed(out, 2.25, 500, 2);
   ASSERT_EQ(out.size(), 502u);
   EXPECT_EQ(out.substr(0, 2), "x=");
   EXPECT_EQ(out.substr(2, 496), std::string(496, ' '));
@@ -91,9 +91,9 @@ TEST(FixedFormat, AppendKeepsWhatIsThereAndPadsToWideFields) {
 }
 
 TEST(FixedFormat, RejectsDecimalsOutOfRange) {
-  EXPECT_THROW(FormatFixed(1.0, 8, -1), std::invalid_argument);
-  EXPECT_THROW(FormatFixed(1.0, 8, kMaxFixedDecimals + 1), std::invalid_argument);
-  EXPECT_EQ(FormatFixed(0.1, 0, kMaxFixedDecimals), "0.10000000000000001");
+  EXPECT_THROW(formatFixed(1.0, 8, -1), std::invalid_argument);
+  EXPECT_THROW(formatFixed(1.0, 8, kMaxFixedDecimals + 1), std::invalid_argument);
+  EXPECT_EQ(formatFixed(0.1, 0, kMaxFixedDecimals), "0.10000000000000001");
 }
 
 // Random samples of one kind of value, compared with glibc for every format
@@ -163,11 +163,11 @@ TEST_P(FixedFormatAgainstPrintf, MatchesGlibc) {
     for (std::size_t i = 0; i < samples && failures < 10; ++i) {
       const double v = Sample(GetParam(), f.decimals, rng);
       const std::string expected = Printf(v, f);
-      const std::string actual = FormatFixed(v, f.width, f.decimals);
+      const std::string actual = formatFixed(v, f.width, f.decimals);
       if (actual != expected) {
         ++failures;
-        ADD_FAILURE() << "%" << f.width << '.' << f.decimals << "f of " << Printf(v, {0, 25})
-                      << ": got \"" << actual << "\", glibc \"" << expected << '"';
+        ADD_FAILURE() << "%" << f.width << '.' << f.decimals << "f of " << Printf(v, {0, 25}) << ": got \""
+                      << actual << "\", glibc \"" << expected << '"';
       }
     }
   }
@@ -184,9 +184,8 @@ void PrintTo(Kind kind, std::ostream* os) { *os << Name(kind); }
 std::string KindName(const ::testing::TestParamInfo<Kind>& info) { return Name(info.param); }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FixedFormatAgainstPrintf,
-                         ::testing::Values(Kind::RandomBits, Kind::Integers, Kind::Ties,
-                                           Kind::NearTies, Kind::DecimalLike,
-                                           Kind::LargeMagnitude, Kind::Tiny),
+                         ::testing::Values(Kind::RandomBits, Kind::Integers, Kind::Ties, Kind::NearTies,
+                                           Kind::DecimalLike, Kind::LargeMagnitude, Kind::Tiny),
                          KindName);
 
 }  // namespace

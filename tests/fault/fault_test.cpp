@@ -26,19 +26,21 @@ TEST(Fault, EachErrorKeepsItsKindCauseAndText) {
   };
   const Case cases[] = {
       {[] { throw ImageError(ImageFault::Truncated, 5120); }, FaultKind::Image, "image",
-       "読み込めません: 行 5120 でデータが終わっています", "読み込めません: 行 5120 でデータが終わっています"},
-      {[] { throw DxfError(DxfAction::Write, "/d/plan.dxf", "No space left on device"); }, FaultKind::Dxf, "dxf",
-       "Cannot write /d/plan.dxf: No space left on device",
+       "読み込めません: 行 5120 でデータが終わっています",
+       "読み込めません: 行 5120 でデータが終わっています"},
+      {[] { throw DxfError(DxfAction::Write, "/d/plan.dxf", "No space left on device"); }, FaultKind::Dxf,
+       "dxf", "Cannot write /d/plan.dxf: No space left on device",
        "DXFファイルに書き込めません: /d/plan.dxf (No space left on device)"},
       {[] { throw DxfError(DxfAction::Create, "/d/plan.dxf", "Permission denied"); }, FaultKind::Dxf, "dxf",
-       "Cannot create /d/plan.dxf: Permission denied", "DXFファイルを作成できません: /d/plan.dxf (Permission denied)"},
-      {[] { throw SettingsError("/p/rastline2.Ini", "Read-only file system"); }, FaultKind::Settings, "settings",
-       "Unable to write to /p/rastline2.Ini: Read-only file system",
+       "Cannot create /d/plan.dxf: Permission denied",
+       "DXFファイルを作成できません: /d/plan.dxf (Permission denied)"},
+      {[] { throw SettingsError("/p/rastline2.Ini", "Read-only file system"); }, FaultKind::Settings,
+       "settings", "Unable to write to /p/rastline2.Ini: Read-only file system",
        "設定ファイルに書き込めません: /p/rastline2.Ini (Read-only file system)"},
-      {[] { StrToFloat(QStringLiteral("abc")); }, FaultKind::Usage, "usage",
+      {[] { strToFloat(QStringLiteral("abc")); }, FaultKind::Usage, "usage",
        "'abc' is not a valid floating point value", "'abc' は正しい浮動小数点数値ではありません"},
-      {[] { StrToInt(QStringLiteral("1.5")); }, FaultKind::Usage, "usage", "'1.5' is not a valid integer value",
-       "'1.5' は正しい整数値ではありません"},
+      {[] { StrToInt(QStringLiteral("1.5")); }, FaultKind::Usage, "usage",
+       "'1.5' is not a valid integer value", "'1.5' は正しい整数値ではありません"},
       {[] { throw FileError("create", "/d/.plan.dxf.rl-x", ENOSPC); }, FaultKind::File, "file",
        "Cannot create /d/.plan.dxf.rl-x: No space left on device",
        "ファイルを書き出せません: /d/.plan.dxf.rl-x (No space left on device)"},
@@ -65,9 +67,7 @@ TEST(Fault, FileFaultOfADxfBecomesADxfFault) {
   EXPECT_EQ(e.userText(), "ファイルを書き出せません: /d/plan.dxf (Invalid cross-device link)");
 }
 
-TEST(Fault, OtherErrorsShowTheirMessage) {
-  EXPECT_EQ(userTextOf(std::runtime_error("plain")), "plain");
-}
+TEST(Fault, OtherErrorsShowTheirMessage) { EXPECT_EQ(userTextOf(std::runtime_error("plain")), "plain"); }
 
 }  // namespace
 }  // namespace rl

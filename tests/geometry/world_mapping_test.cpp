@@ -23,7 +23,8 @@ TEST(Correction, EvaluatesInTheFixedOrder) {
   // ((A x + B y) + (C x) y) + D in extended precision, then rounded once.
   const double a = 0.1, b = 0.2, cc = 1e-9, d = 1e6, x = 3.3, y = 7.7;
   const long double exact = ((static_cast<long double>(a) * x + static_cast<long double>(b) * y) +
-                             (static_cast<long double>(cc) * x) * y) + d;
+                             (static_cast<long double>(cc) * x) * y) +
+                            d;
   EXPECT_EQ(bilinearValue(a, b, cc, d, x, y), static_cast<double>(exact));
 }
 

@@ -17,8 +17,8 @@
 #include <optional>
 #include <random>
 
-#include "ink/ink_rows.h"
 #include "imaging/kit/imagekit.h"
+#include "ink/ink_rows.h"
 #include "tests/hardening/hostile_files.h"
 #include "tests/hardening/process_probe.h"
 #include "tests/imaging/fixture_writers.h"
@@ -79,7 +79,8 @@ QImage Drawing(QImage::Format format) {
     for (int x = 0; x < image.width(); ++x)
       image.setPixel(x, y, (x * 7 + y * 3) % 5 < 2 ? qRgb(x * 4, 0, 255 - y * 11) : qRgb(255, 255, 255));
   if (format == QImage::Format_Mono) return image.convertToFormat(format, Qt::ThresholdDither);
-  if (format == QImage::Format_Indexed8) return image.convertToFormat(QImage::Format_Grayscale8).convertToFormat(format);
+  if (format == QImage::Format_Indexed8)
+    return image.convertToFormat(QImage::Format_Grayscale8).convertToFormat(format);
   return image;
 }
 
@@ -92,9 +93,10 @@ QByteArray QtFile(const QImage& image, const char* format) {
 
 QByteArray TiffFile(const QString& scratch, int compression) {
   const QImage image = Drawing(QImage::Format_RGB32).convertToFormat(QImage::Format_RGB888);
-  test::TiffPage page = compression == COMPRESSION_CCITTFAX4
-                            ? test::tiffPage(image.width(), image.height(), 1, 1, PHOTOMETRIC_MINISWHITE, compression)
-                            : test::tiffPage(image.width(), image.height(), 8, 3, PHOTOMETRIC_RGB, compression);
+  test::TiffPage page =
+      compression == COMPRESSION_CCITTFAX4
+          ? test::tiffPage(image.width(), image.height(), 1, 1, PHOTOMETRIC_MINISWHITE, compression)
+          : test::tiffPage(image.width(), image.height(), 8, 3, PHOTOMETRIC_RGB, compression);
   const int stride = compression == COMPRESSION_CCITTFAX4 ? (image.width() + 7) / 8 : image.width() * 3;
   page.data.assign(static_cast<std::size_t>(stride * image.height()), 0);
   for (int y = 0; y < image.height(); ++y)
@@ -116,7 +118,8 @@ QByteArray GifFile() {
   test::GifFrame frame{image.width(), image.height(), {}, -1};
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x)
-      frame.indices.push_back(image.pixel(x, y) == qRgb(255, 255, 255) ? 0 : static_cast<std::uint8_t>(1 + x % 3));
+      frame.indices.push_back(
+          image.pixel(x, y) == qRgb(255, 255, 255) ? 0 : static_cast<std::uint8_t>(1 + x % 3));
   return test::makeGif({255, 255, 255, 0, 0, 0, 90, 20, 200, 250, 250, 250}, {frame});
 }
 
@@ -175,13 +178,16 @@ TEST_F(BadInput, CutFilesAreRefusedOrReadWhole) {
       qsizetype length;
       bool mayBeWhole;
     } cuts[] = {
-        {"nothing left", 0, false},          {"half the header", header / 2, false},
-        {"the header only", header, false},  {"half the pixels", header + (n - header) / 2, false},
+        {"nothing left", 0, false},
+        {"half the header", header / 2, false},
+        {"the header only", header, false},
+        {"half the pixels", header + (n - header) / 2, false},
         {"all but the last byte", n - 1, true},
     };
     for (const auto& cut : cuts) {
       const std::string what = std::string(kind.name) + " cut to " + cut.where;
-      const Outcome outcome = LoadAndScan(Write(QStringLiteral("cut.") + kind.name, kind.bytes.left(cut.length)), what);
+      const Outcome outcome =
+          LoadAndScan(Write(QStringLiteral("cut.") + kind.name, kind.bytes.left(cut.length)), what);
       worst = std::max(worst, outcome.peakGrowth);
       if (outcome.loaded) {
         EXPECT_TRUE(cut.mayBeWhole) << what << ": loaded although pixels are missing";
@@ -195,7 +201,12 @@ TEST_F(BadInput, CutFilesAreRefusedOrReadWhole) {
 
 TEST_F(BadInput, NoiseBehindEachFormatsSignatureIsRefused) {
   const QByteArray signatures[] = {
-      "BM", QByteArray("\x89PNG\r\n\x1A\n", 8), "GIF87a", "GIF89a", QByteArray("II*\0", 4), QByteArray("MM\0*", 4),
+      "BM",
+      QByteArray("\x89PNG\r\n\x1A\n", 8),
+      "GIF87a",
+      "GIF89a",
+      QByteArray("II*\0", 4),
+      QByteArray("MM\0*", 4),
   };
   std::mt19937 random(20240611);
   std::int64_t worst = 0;

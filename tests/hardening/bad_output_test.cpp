@@ -23,10 +23,10 @@ namespace {
 
 class LoggingHost : public ConversionHost {
  public:
-  void AppendLog(const QString& line) override { log << line; }
-  bool KeepRunning() const override { return true; }
+  void appendLog(const QString& line) override { log << line; }
+  bool keepRunning() const override { return true; }
   void ProcessMessages() override {}
-  void ShowUnsupportedFile() override { ++unsupported; }
+  void showUnsupportedFile() override { ++unsupported; }
 
   QStringList log;
   int unsupported = 0;

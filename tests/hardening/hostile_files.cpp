@@ -132,7 +132,8 @@ QByteArray HugeTiff(int compression, int samplesPerPixel) {
   constexpr std::uint32_t kData = kBitsArray + 8;
   // G4: every '1' bit is a row the same as the one above, so the first rows
   // decode cleanly and the data then runs out. LZW: a clear code and noise.
-  const QByteArray data = compression == 5 ? QByteArray("\x80") + QByteArray(63, '\x21') : QByteArray(64, '\xFF');
+  const QByteArray data =
+      compression == 5 ? QByteArray("\x80") + QByteArray(63, '\x21') : QByteArray(64, '\xFF');
 
   QByteArray out("II*\0", 4);
   Put32(out, kIfd);

@@ -30,8 +30,8 @@ class MainWindowErrorsTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir_.isValid());
-    InstallFontSubstitution();
-    SetMessageHandler([this](MessageKind kind, const QString&, const QString& text) {
+    installFontSubstitution();
+    setMessageHandler([this](MessageKind kind, const QString&, const QString& text) {
       messages_ << text;
       return kind == MessageKind::Question ? QMessageBox::Yes : QMessageBox::Ok;
     });
@@ -46,7 +46,7 @@ class MainWindowErrorsTest : public QObject {
     QVERIFY(::symlink("/dev/full", QFile::encodeName(Path("full.dxf")).constData()) == 0);
     QVERIFY(QDir(dir_.path()).mkdir("folder.dxf"));
   }
-  void cleanupTestCase() { SetMessageHandler({}); }
+  void cleanupTestCase() { setMessageHandler({}); }
 
   void failedWriteShowsOneErrorAndTheNextRunWorks_data() {
     QTest::addColumn<QString>("output");
@@ -69,7 +69,7 @@ class MainWindowErrorsTest : public QObject {
     QVERIFY(!log.contains(QStringLiteral("終了")));
     QCOMPARE(log.contains(QStringLiteral("50")), failsMidway);
     QCOMPARE(w.Button3->text(), QStringLiteral("変　換"));
-    QVERIFY(!w.Running());
+    QVERIFY(!w.running());
     QVERIFY(!w.ConversionBusy);
 
     messages_.clear();

@@ -29,7 +29,8 @@ QString Key(int i) { return QStringLiteral("キー%1").arg(i); }
 // Two states of very different lengths, so that a cut-off file cannot pass
 // for a whole one by chance.
 QString Value(bool second, int i) {
-  return second ? QStringLiteral("第二-%1-").arg(i) + QString(300, QChar(u'x')) : QStringLiteral("1.%1").arg(i);
+  return second ? QStringLiteral("第二-%1-").arg(i) + QString(300, QChar(u'x'))
+                : QStringLiteral("1.%1").arg(i);
 }
 
 void WriteFirstState(IniFile& ini) {
@@ -69,7 +70,9 @@ std::set<QByteArray> FilesBetweenWrites(const QString& scratch, const QByteArray
 // Each finished write is reported on done.
 [[noreturn]] void WriteForever(const QString& path, int done) {
   IniFile ini(path);
-  const auto isSecond = [&ini](int i) { return ini.ReadString(kSection, Key(i), QString()) == Value(true, i); };
+  const auto isSecond = [&ini](int i) {
+    return ini.ReadString(kSection, Key(i), QString()) == Value(true, i);
+  };
   bool second = isSecond(0) || !isSecond(kKeys - 1);
   int next = 0;
   while (next < kKeys && isSecond(next) == second) ++next;
@@ -96,7 +99,9 @@ TEST(SettingsKill, KilledWritersLeaveAWholeFile) {
   ASSERT_EQ(legal.size(), 2u * kKeys) << "every write changes the file, and a sweep there and back returns";
   // Kills land after 0 to 2 finished writes, anywhere within the next one or
   // two: however slow this machine is, the writers move on between kills.
-  const auto write = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - simulated) / (4 * kKeys);
+  const auto write =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - simulated) /
+      (4 * kKeys);
   std::uniform_int_distribution<long> pause(0, std::max<long>(100, 2 * write.count()));
   std::uniform_int_distribution<int> finished(0, 2);
 
@@ -130,8 +135,9 @@ TEST(SettingsKill, KilledWritersLeaveAWholeFile) {
     const QByteArray left = ReadAll(path);
     if (!legal.contains(left)) {
       ++strays;
-      ADD_FAILURE() << "after kill " << kills << " the file is no state between writes ("
-                    << left.size() << " bytes):\n" << left.toStdString();
+      ADD_FAILURE() << "after kill " << kills << " the file is no state between writes (" << left.size()
+                    << " bytes):\n"
+                    << left.toStdString();
     }
     seen.insert(left);
     for (int i = 0; i < kKeys; ++i) {

@@ -6,9 +6,9 @@
 #include <QString>
 
 #include "imaging/bmp/bmp_rows.h"
-#include "tests/imaging/qt_reference.h"
 #include "imaging/kit/measure.h"
 #include "tests/imaging/bmp_test_support.h"
+#include "tests/imaging/qt_reference.h"
 
 namespace rl {
 namespace {

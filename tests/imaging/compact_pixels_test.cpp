@@ -1,17 +1,18 @@
+#include "imaging/compact_pixels.h"
+
 #include <gtest/gtest.h>
 
-#include "imaging/compact_pixels.h"
 #include "tests/imaging/qt_reference.h"
 
 namespace rl {
 namespace {
 
 TEST(CompactPixels, ChannelArithmetic) {
-  EXPECT_EQ(overWhite8(0, 0), 255);      // fully transparent is white
-  EXPECT_EQ(overWhite8(17, 255), 17);    // opaque keeps its value
-  EXPECT_EQ(overWhite8(0, 128), 127);    // 127.5 cannot occur exactly: 32385 / 255 = 127.0
+  EXPECT_EQ(overWhite8(0, 0), 255);    // fully transparent is white
+  EXPECT_EQ(overWhite8(17, 255), 17);  // opaque keeps its value
+  EXPECT_EQ(overWhite8(0, 128), 127);  // 127.5 cannot occur exactly: 32385 / 255 = 127.0
   EXPECT_EQ(overWhite8(0, 1), 254);
-  EXPECT_EQ(overWhite8(254, 1), 255);    // faint ink over white is white
+  EXPECT_EQ(overWhite8(254, 1), 255);  // faint ink over white is white
   EXPECT_EQ(overWhite8(255, 77), 255);
   EXPECT_EQ(premultipliedOverWhite8(0, 0), 255);
   EXPECT_EQ(premultipliedOverWhite8(64, 128), 191);
@@ -97,8 +98,8 @@ TEST(CompactPixels, ColourOfEveryKind) {
     ASSERT_TRUE(stored) << c.name;
     for (int x = 0; x < static_cast<int>(c.expected.size()); ++x) {
       const Rgb got = pixelAt(*stored, x, 0);
-      EXPECT_EQ(got, c.expected[x]) << c.name << " x " << x << ": " << int(got.r) << "," << int(got.g)
-                                    << "," << int(got.b);
+      EXPECT_EQ(got, c.expected[x]) << c.name << " x " << x << ": " << int(got.r) << "," << int(got.g) << ","
+                                    << int(got.b);
     }
   }
 }

@@ -31,7 +31,8 @@ bool writeTiff(const QString& path, const std::vector<TiffPage>& pages) {
     TIFFSetField(tif, TIFFTAG_COMPRESSION, static_cast<std::uint16_t>(page.compression));
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(page.height));
-    if (page.compression == COMPRESSION_CCITTFAX3) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_2DENCODING);
+    if (page.compression == COMPRESSION_CCITTFAX3)
+      TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_2DENCODING);
     if (!page.colormap.empty()) {
       const std::size_t n = page.colormap.size() / 3;
       TIFFSetField(tif, TIFFTAG_COLORMAP, page.colormap.data(), page.colormap.data() + n,
@@ -39,7 +40,8 @@ bool writeTiff(const QString& path, const std::vector<TiffPage>& pages) {
     }
     if (page.xResolution) {
       TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(*page.xResolution));
-      TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(page.yResolution.value_or(*page.xResolution)));
+      TIFFSetField(tif, TIFFTAG_YRESOLUTION,
+                   static_cast<float>(page.yResolution.value_or(*page.xResolution)));
       TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, static_cast<std::uint16_t>(page.resolutionUnit));
     }
     if (pages.size() > 1) TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);

@@ -2,12 +2,11 @@
 // Writers for small test images in the forms Qt's own writers do not make:
 // TIFF with a chosen compression and photometric (through libtiff), GIF with
 // several frames and transparency, BMP at 4 and 32 bits.
+#include <QByteArray>
+#include <QString>
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-#include <QByteArray>
-#include <QString>
 
 namespace rl::test {
 
@@ -16,8 +15,8 @@ struct TiffPage {
   int height = 0;
   int bitsPerSample = 8;
   int samplesPerPixel = 1;
-  int photometric = 1;   // PHOTOMETRIC_*
-  int compression = 1;   // COMPRESSION_*
+  int photometric = 1;  // PHOTOMETRIC_*
+  int compression = 1;  // COMPRESSION_*
   // Scanlines packed as libtiff expects, (width · bits · samples + 7) / 8 bytes each.
   std::vector<std::uint8_t> data;
   // Palette images: 3 · 2^bits entries, red then green then blue.

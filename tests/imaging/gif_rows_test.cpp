@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/imaging/qt_reference.h"
 #include "tests/imaging/gif_rows_fixtures.h"
+#include "tests/imaging/qt_reference.h"
 
 namespace rl {
 namespace {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <tiffio.h>
 
@@ -31,11 +30,13 @@ class ImagingFailures : public ::testing::Test {
     if (QByteArray(kind) == "g4") {
       test::TiffPage page = test::tiffPage(1000, 300, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4);
       page.data.resize(125 * 300);
-      for (std::size_t i = 0; i < page.data.size(); ++i) page.data[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+      for (std::size_t i = 0; i < page.data.size(); ++i)
+        page.data[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
       EXPECT_TRUE(test::writeTiff(path, {page}));
     } else if (QByteArray(kind) == "gif") {
       test::GifFrame frame{200, 100, std::vector<std::uint8_t>(20000), -1};
-      for (std::size_t i = 0; i < frame.indices.size(); ++i) frame.indices[i] = static_cast<std::uint8_t>(i % 3);
+      for (std::size_t i = 0; i < frame.indices.size(); ++i)
+        frame.indices[i] = static_cast<std::uint8_t>(i % 3);
       EXPECT_TRUE(test::writeFile(path, test::makeGif({255, 255, 255, 0, 0, 0, 9, 9, 9, 1, 1, 1}, {frame})));
     } else if (QByteArray(kind) == "bmp1") {
       EXPECT_TRUE(QImageWriter(path, "bmp").write(image.convertToFormat(QImage::Format_Mono)));

@@ -1,17 +1,15 @@
 #include <gtest/gtest.h>
-
 #include <tiffio.h>
-
-#include <functional>
 
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <functional>
 
-#include "ink/ink_rows.h"
 #include "imaging/compact_pixels.h"
-#include "tests/imaging/qt_reference.h"
 #include "imaging/kit/imagekit.h"
+#include "ink/ink_rows.h"
 #include "tests/imaging/fixture_writers.h"
+#include "tests/imaging/qt_reference.h"
 
 namespace rl {
 namespace {
@@ -76,7 +74,8 @@ TiffPage gray16Tiff() {
 Rgb paletteColour(int i) {
   if (i == 0) return white();
   if (i == 1) return {255, 255, 254};
-  return {static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 5)};
+  return {static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(255 - i),
+          static_cast<std::uint8_t>(i * 5)};
 }
 int paletteIndex(int x, int y) { return ink(x, y) ? 1 + (x + y) % 200 : 0; }
 
@@ -114,7 +113,8 @@ TiffPage rgbTiff() {
 Rgb expectedOf(const QImage& image, int x, int y) {
   if (image.depth() == 64) {
     const QRgba64 p = image.pixelColor(x, y).rgba64();
-    return {overWhite16(p.red(), p.alpha()), overWhite16(p.green(), p.alpha()), overWhite16(p.blue(), p.alpha())};
+    return {overWhite16(p.red(), p.alpha()), overWhite16(p.green(), p.alpha()),
+            overWhite16(p.blue(), p.alpha())};
   }
   if (image.format() == QImage::Format_Grayscale16) {
     const std::uint8_t v = reduce16(reinterpret_cast<const quint16*>(image.constScanLine(y))[x]);
@@ -131,37 +131,53 @@ struct FormatCase {
 };
 
 FormatCase viaQt(const std::string& name, const char* format, const QImage& image, int bits) {
-  return {name,
-          [=](const QString& path) { return QImageWriter(path, format).write(image); },
+  return {name, [=](const QString& path) { return QImageWriter(path, format).write(image); },
           [=](int x, int y) { return expectedOf(image, x, y); }, bits};
 }
 
-FormatCase viaTiff(const std::string& name, std::vector<TiffPage> pages, std::function<Rgb(int, int)> expected,
-                   int bits) {
+FormatCase viaTiff(const std::string& name, std::vector<TiffPage> pages,
+                   std::function<Rgb(int, int)> expected, int bits) {
   return {name, [=](const QString& path) { return test::writeTiff(path, pages); }, expected, bits};
 }
 
 std::vector<FormatCase> formatCases() {
   std::vector<FormatCase> cases;
   const std::pair<int, const char*> compressions[] = {
-      {COMPRESSION_NONE, "none"},        {COMPRESSION_CCITTFAX3, "g3"}, {COMPRESSION_CCITTFAX4, "g4"},
-      {COMPRESSION_PACKBITS, "packbits"}, {COMPRESSION_LZW, "lzw"},     {COMPRESSION_ADOBE_DEFLATE, "deflate"}};
+      {COMPRESSION_NONE, "none"},    {COMPRESSION_CCITTFAX3, "g3"},
+      {COMPRESSION_CCITTFAX4, "g4"}, {COMPRESSION_PACKBITS, "packbits"},
+      {COMPRESSION_LZW, "lzw"},      {COMPRESSION_ADOBE_DEFLATE, "deflate"}};
   for (const auto& [compression, name] : compressions)
     for (const int photometric : {PHOTOMETRIC_MINISWHITE, PHOTOMETRIC_MINISBLACK})
       cases.push_back(viaTiff(std::string("tiff bilevel ") + name +
                                   (photometric == PHOTOMETRIC_MINISWHITE ? " min-is-white" : " min-is-black"),
                               {bilevelTiff(compression, photometric)}, bilevel, 1));
-  cases.push_back(viaTiff("tiff gray", {grayTiff(PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW)},
-                          [](int x, int y) { const auto v = grayAt(x, y); return Rgb{v, v, v}; }, 8));
-  cases.push_back(viaTiff("tiff gray min-is-white", {grayTiff(PHOTOMETRIC_MINISWHITE, COMPRESSION_NONE)},
-                          [](int x, int y) { const auto v = static_cast<std::uint8_t>(255 - grayAt(x, y)); return Rgb{v, v, v}; }, 8));
-  cases.push_back(viaTiff("tiff gray 16", {gray16Tiff()},
-                          [](int x, int y) { const auto v = reduce16(gray16At(x, y)); return Rgb{v, v, v}; }, 8));
-  cases.push_back(viaTiff("tiff palette", {paletteTiff()}, [](int x, int y) { return paletteColour(paletteIndex(x, y)); }, 8));
+  cases.push_back(viaTiff(
+      "tiff gray", {grayTiff(PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW)},
+      [](int x, int y) {
+        const auto v = grayAt(x, y);
+        return Rgb{v, v, v};
+      },
+      8));
+  cases.push_back(viaTiff(
+      "tiff gray min-is-white", {grayTiff(PHOTOMETRIC_MINISWHITE, COMPRESSION_NONE)},
+      [](int x, int y) {
+        const auto v = static_cast<std::uint8_t>(255 - grayAt(x, y));
+        return Rgb{v, v, v};
+      },
+      8));
+  cases.push_back(viaTiff(
+      "tiff gray 16", {gray16Tiff()},
+      [](int x, int y) {
+        const auto v = reduce16(gray16At(x, y));
+        return Rgb{v, v, v};
+      },
+      8));
+  cases.push_back(viaTiff(
+      "tiff palette", {paletteTiff()}, [](int x, int y) { return paletteColour(paletteIndex(x, y)); }, 8));
   cases.push_back(viaTiff("tiff rgb", {rgbTiff()}, rgbAt, 24));
   TiffPage second = bilevelTiff(COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISBLACK);  // inverse picture
-  cases.push_back(viaTiff("tiff first page", {bilevelTiff(COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE), second},
-                          bilevel, 1));
+  cases.push_back(viaTiff("tiff first page",
+                          {bilevelTiff(COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE), second}, bilevel, 1));
 
   const QImage mono = monoImage();
   QImage indexed(kW, kH, QImage::Format_Indexed8);
@@ -212,9 +228,12 @@ std::vector<FormatCase> formatCases() {
       const Rgb c = rgbAt(x, y);
       bgrx.insert(bgrx.end(), {c.b, c.g, c.r, 0});
     }
-  cases.push_back({"bmp 4 bit", [=](const QString& p) { return test::writeFile(p, test::makeBmp(kW, kH, 4, nibbles, quads)); },
-                   [](int x, int y) { return paletteColour(paletteIndex(x, y) % 16); }, 8});
-  cases.push_back({"bmp 32 bit", [=](const QString& p) { return test::writeFile(p, test::makeBmp(kW, kH, 32, bgrx)); },
+  cases.push_back(
+      {"bmp 4 bit",
+       [=](const QString& p) { return test::writeFile(p, test::makeBmp(kW, kH, 4, nibbles, quads)); },
+       [](int x, int y) { return paletteColour(paletteIndex(x, y) % 16); }, 8});
+  cases.push_back({"bmp 32 bit",
+                   [=](const QString& p) { return test::writeFile(p, test::makeBmp(kW, kH, 32, bgrx)); },
                    rgbAt, 24});
 
   // GIF: white, black, near-white, and a transparent red; the second frame differs.
@@ -222,9 +241,12 @@ std::vector<FormatCase> formatCases() {
   test::GifFrame first{kW, kH, {}, 3};
   test::GifFrame other{kW, kH, std::vector<std::uint8_t>(kW * kH, 1), -1};
   for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) first.indices.push_back(static_cast<std::uint8_t>(ink(x, y) ? 1 + (x + y) % 3 : 0));
+    for (int x = 0; x < kW; ++x)
+      first.indices.push_back(static_cast<std::uint8_t>(ink(x, y) ? 1 + (x + y) % 3 : 0));
   cases.push_back({"gif first frame",
-                   [=](const QString& p) { return test::writeFile(p, test::makeGif(gifPalette, {first, other})); },
+                   [=](const QString& p) {
+                     return test::writeFile(p, test::makeGif(gifPalette, {first, other}));
+                   },
                    [](int x, int y) {
                      if (!ink(x, y)) return white();
                      const int i = 1 + (x + y) % 3;
@@ -265,11 +287,13 @@ TEST_F(ImagingFiles, EveryFormatDecodesToItsColours) {
         ASSERT_TRUE(IKGetPixel(handle, x, y, rgb));
         const Rgb want = c.expected(x, y);
         if (Rgb{rgb[0], rgb[1], rgb[2]} != want && wrong++ < 3)
-          ADD_FAILURE() << "(" << x << "," << y << ") is " << int(rgb[0]) << "," << int(rgb[1]) << "," << int(rgb[2])
-                        << " not " << int(want.r) << "," << int(want.g) << "," << int(want.b);
+          ADD_FAILURE() << "(" << x << "," << y << ") is " << int(rgb[0]) << "," << int(rgb[1]) << ","
+                        << int(rgb[2]) << " not " << int(want.r) << "," << int(want.g) << "," << int(want.b);
         if (isWhite(want)) continue;
-        if (!expectedRuns.empty() && expectedRuns.back().last == x - 1) expectedRuns.back().last = x;
-        else expectedRuns.push_back({x, x});
+        if (!expectedRuns.empty() && expectedRuns.back().last == x - 1)
+          expectedRuns.back().last = x;
+        else
+          expectedRuns.push_back({x, x});
       }
       findInkRuns(ink->next(), kW, runs);
       ASSERT_EQ(runs.size(), expectedRuns.size()) << "row " << y;
@@ -301,7 +325,8 @@ TEST_F(ImagingFiles, SizeComesOutExactAtAnyTiffResolution) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const QSize size : {QSize(kW, kH), QSize(1, 1), QSize(1001, 3)}) {
-      test::TiffPage page = test::tiffPage(size.width(), size.height(), 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW);
+      test::TiffPage page =
+          test::tiffPage(size.width(), size.height(), 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW);
       page.data.assign(static_cast<std::size_t>(size.width() * size.height()), 200);
       page.xResolution = c.x;
       page.yResolution = c.y;

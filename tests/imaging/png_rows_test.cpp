@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "imaging/compact_pixels.h"
-#include "tests/imaging/qt_reference.h"
 #include "imaging/kit/measure.h"
 #include "tests/imaging/png_fixtures.h"
+#include "tests/imaging/qt_reference.h"
 
 namespace rl {
 namespace {

@@ -1,10 +1,9 @@
 #include "tests/imaging/qt_reference.h"
 
-#include <new>
-
 #include <QColor>
 #include <QImageReader>
 #include <QRgba64>
+#include <new>
 
 #include "imaging/compact_pixels.h"
 #include "imaging/kit/measure.h"

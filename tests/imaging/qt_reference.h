@@ -2,10 +2,9 @@
 // Qt's own image readers as an independent reference for the decoders'
 // tests: wherever Qt reads a file right, the decoders must give the same
 // pixels. The program itself never decodes through Qt.
-#include <memory>
-
 #include <QImage>
 #include <QString>
+#include <memory>
 
 #include "imaging/kit/stored_image.h"
 

@@ -1,16 +1,14 @@
 // Inputs found by fuzzing the imaging layer (fuzz/image_load_fuzz.cpp).
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
-
-#include <cstdio>
-#include <cstdlib>
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cstdio>
+#include <cstdlib>
 
 #include "imaging/kit/imagekit.h"
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <functional>
 
-#include "tests/imaging/qt_reference.h"
 #include "imaging/kit/measure.h"
+#include "tests/imaging/qt_reference.h"
 #include "tests/imaging/tiff_fixtures.h"
 #include "tests/imaging/tiff_test_rows.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ink/ink_rows.h"
 #include "imaging/row_source.h"
+#include "ink/ink_rows.h"
 
 namespace rl {
 

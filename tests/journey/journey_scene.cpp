@@ -1,15 +1,14 @@
 #include "tests/journey/journey_scene.h"
 
-#include <cmath>
-
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <cmath>
 
 #include "app/run/app_state.h"
-#include "calibration/window/PaintBoxWidget.h"
 #include "calibration/view_mapping.h"
+#include "calibration/window/PaintBoxWidget.h"
 
 namespace journey {
 

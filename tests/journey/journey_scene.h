@@ -9,11 +9,10 @@
 // where the solve comes out exact to the last bit: at many other places the
 // elimination's rounding leaves a coefficient such as −6E-17, which shows as
 // "-0.000000" and is stored as such when the program ends.
-#include <array>
-
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <array>
 
 #include "app/program_windows.h"
 
@@ -33,7 +32,6 @@ const std::array<Mark, 5>& Marks();
 QImage DrawScan();
 
 using rl::ProgramWindows;
-
 
 // Where image pixel p lies in the calibration view, rounded to view pixels,
 // by the mapping of the view's current rectangle.

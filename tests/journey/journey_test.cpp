@@ -13,14 +13,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "widgets/app_font.h"
 #include "app/run/app_state.h"
-#include "widgets/message_box.h"
 #include "calibration/window/GridWidget.h"
 #include "calibration/window/PaintBoxWidget.h"
 #include "settings/ini_file.h"
 #include "settings/sections.h"
 #include "tests/journey/journey_scene.h"
+#include "widgets/app_font.h"
+#include "widgets/message_box.h"
 
 using namespace rl;
 using journey::Marks;
@@ -71,7 +71,7 @@ class JourneyTest : public QObject {
 
   static QStringList Row(const TIdispf& calibration, int r) {
     QStringList cells;
-    for (int c = 0; c < 8; ++c) cells << calibration.SG1->Cell(r, c);
+    for (int c = 0; c < 8; ++c) cells << calibration.SG1->cell(r, c);
     return cells;
   }
 
@@ -98,19 +98,19 @@ class JourneyTest : public QObject {
     QTest::mouseClick(w.entry.Button1, Qt::LeftButton);
     QVERIFY(!w.entry.isVisible());
     QCOMPARE(Row(w.calibration, row).mid(0, 5),
-             (QStringList{QString::number(row), QString::number(m.pixel.x()),
-                          QString::number(m.pixel.y()), m.worldX, m.worldY}));
+             (QStringList{QString::number(row), QString::number(m.pixel.x()), QString::number(m.pixel.y()),
+                          m.worldX, m.worldY}));
   }
 
  private slots:
   void initTestCase() {
-    InstallFontSubstitution();
-    SetMessageHandler([this](MessageKind, const QString&, const QString& text) {
+    installFontSubstitution();
+    setMessageHandler([this](MessageKind, const QString&, const QString& text) {
       messages_ << text;
       return QMessageBox::Ok;
     });
   }
-  void cleanupTestCase() { SetMessageHandler({}); }
+  void cleanupTestCase() { setMessageHandler({}); }
 
   void calibrateAScanThenConvertIt() {
     QTemporaryDir dir;
@@ -125,7 +125,7 @@ class JourneyTest : public QObject {
       QVERIFY(QTest::qWaitForWindowExposed(&w.main));
 
       // Choose the scan: the DXF name is proposed from it.
-      w.main.SetFileChooser([&](FileDialogKind kind, QWidget*) -> std::optional<QString> {
+      w.main.setFileChooser([&](FileDialogKind kind, QWidget*) -> std::optional<QString> {
         if (kind == FileDialogKind::OpenImage) return image;
         return std::nullopt;
       });
@@ -159,7 +159,7 @@ class JourneyTest : public QObject {
       QCOMPARE(blue, QRect(topLeft - QPoint(4, 4), bottomRight + QPoint(3, 3)));
 
       // "計　算": X = 0.5·x + 100, Y = −0.5·y + 2000, and the four points fit exactly.
-      const QStringList coefficients{"0.500000", "0.000000", "0.000000", "100.000000",
+      const QStringList coefficients{"0.500000", "0.000000",  "0.000000", "100.000000",
                                      "0.000000", "-0.500000", "0.000000", "2000.000000"};
       const Coefficients solved{0.5, 0.0, 0.0, 100.0, 0.0, -0.5, 0.0, 2000.0};
       QTest::mouseClick(w.calibration.Button2, Qt::LeftButton);
@@ -183,8 +183,7 @@ class JourneyTest : public QObject {
       QTest::mouseClick(w.calibration.Button2, Qt::LeftButton);
       QCOMPARE(CoefficientTexts(w.calibration), coefficients);
       QCOMPARE(CorrectionCoefficients, solved);
-      QCOMPARE(Row(w.calibration, 5).mid(5),
-               (QStringList{"      5.000", "    200.000", "   1925.000"}));
+      QCOMPARE(Row(w.calibration, 5).mid(5), (QStringList{"      5.000", "    200.000", "   1925.000"}));
 
       // Closing the calibration window stores the points and the coefficient
       // texts, and ticks "座標補正".
@@ -193,7 +192,7 @@ class JourneyTest : public QObject {
       QVERIFY(w.main.CheckBox1->isChecked());
       {
         const IniFile ini(settings);
-        QCOMPARE(ini.ReadString(PointSection(image), PointCountKey(), {}), QStringLiteral("5"));
+        QCOMPARE(ini.ReadString(PointSection(image), pointCountKey(), {}), QStringLiteral("5"));
         for (int i = 1; i <= 5; ++i)
           QCOMPARE(ini.ReadString(PointSection(image), QString::number(i), {}), Record(Marks()[i - 1]));
         for (int i = 0; i < 8; ++i)
@@ -220,22 +219,24 @@ class JourneyTest : public QObject {
     // The main window's close stores the coefficients as numbers, the names
     // and the switch.
     const IniFile ini(settings);
-    QCOMPARE(ini.ReadString(FileSection(), InputNameKey(), {}), image);
-    QCOMPARE(ini.ReadString(FileSection(), OutputNameKey(), {}), dxf);
+    QCOMPARE(ini.ReadString(FileSection(), inputNameKey(), {}), image);
+    QCOMPARE(ini.ReadString(FileSection(), outputNameKey(), {}), dxf);
     const QStringList numbers{"0.5", "0", "0", "100", "0", "-0.5", "0", "2000"};
     for (int i = 0; i < 8; ++i)
       QCOMPARE(ini.ReadString(ConversionSection(image), CoefficientKeys()[i], {}), numbers[i]);
-    QCOMPARE(ini.ReadString(ConversionSection(image), CorrectionSwitchKey(), {}), QStringLiteral("1"));
-    QCOMPARE(ini.ReadString(PointSection(image), PointCountKey(), {}), QStringLiteral("5"));
+    QCOMPARE(ini.ReadString(ConversionSection(image), correctionSwitchKey(), {}), QStringLiteral("1"));
+    QCOMPARE(ini.ReadString(PointSection(image), pointCountKey(), {}), QStringLiteral("5"));
 
     // As the file holds them: CP932 names, CR LF.
     const QByteArray bytes = ReadAll(settings);
     const QByteArray name = image.toUtf8();  // a temporary folder's path is ASCII
     const QByteArray parts[] = {
         "[" + name + "\x8D\xC0\x95\x57]\r\n\x90\x94=5\r\n1=40,40,120,1980\r\n",  // 座標, 数
-        "[" + name + "\x95\xCF\x8A\xB7]\r\nA=0.5\r\nB=0\r\nC=0\r\nD=100\r\nE=0\r\nF=-0.5\r\n"
-                     "G=0\r\nH=2000\r\n\x8D\xC0\x95\x57\x95\xE2\x90\xB3=1\r\n",  // 変換, 座標補正
-        "[\x83\x74\x83\x40\x83\x43\x83\x8B]\r\n\x93\xFC\x97\xCD\x96\xBC=" + name + "\r\n",  // ファイル, 入力名
+        "[" + name +
+            "\x95\xCF\x8A\xB7]\r\nA=0.5\r\nB=0\r\nC=0\r\nD=100\r\nE=0\r\nF=-0.5\r\n"
+            "G=0\r\nH=2000\r\n\x8D\xC0\x95\x57\x95\xE2\x90\xB3=1\r\n",  // 変換, 座標補正
+        "[\x83\x74\x83\x40\x83\x43\x83\x8B]\r\n\x93\xFC\x97\xCD\x96\xBC=" + name +
+            "\r\n",  // ファイル, 入力名
     };
     for (const QByteArray& part : parts) QVERIFY2(bytes.contains(part), part.constData());
     QCOMPARE(messages_, QStringList());

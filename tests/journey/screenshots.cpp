@@ -7,9 +7,9 @@
 #include <QTest>
 
 #include "app/application.h"
-#include "widgets/message_box.h"
 #include "calibration/window/GridWidget.h"
 #include "tests/journey/journey_scene.h"
+#include "widgets/message_box.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   rl::RastlineApplication app(argc, argv);
   const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(RL_SCREENSHOT_DIR));
   QStringList messages;
-  rl::SetMessageHandler([&messages](rl::MessageKind, const QString&, const QString& text) {
+  rl::setMessageHandler([&messages](rl::MessageKind, const QString&, const QString& text) {
     messages << text;
     return QMessageBox::Ok;
   });
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   {
     journey::ProgramWindows w(scans.filePath(QStringLiteral("rastline2.Ini")));
     w.main.show();
-    w.main.SetFileChooser([&image](rl::FileDialogKind, QWidget*) { return std::optional(image); });
+    w.main.setFileChooser([&image](rl::FileDialogKind, QWidget*) { return std::optional(image); });
     QTest::mouseClick(w.main.Button2, Qt::LeftButton);
     QTest::mouseClick(w.main.Button5, Qt::LeftButton);
     if (!QTest::qWaitForWindowExposed(&w.calibration)) return 1;

@@ -1,8 +1,8 @@
 #include "linalg/linear_system.h"
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace rl {
 namespace {
@@ -33,8 +33,7 @@ TEST(LinearSystem, ClearSystemResetsSizeMatrixAndRhsOnly) {
   EXPECT_EQ(size, 0);
   EXPECT_TRUE(AllZero(matrix));
   EXPECT_TRUE(AllZero(rhs));
-  EXPECT_TRUE(std::all_of(SystemSolution.begin(), SystemSolution.end(),
-                          [](double v) { return v == 7.0; }));
+  EXPECT_TRUE(std::all_of(SystemSolution.begin(), SystemSolution.end(), [](double v) { return v == 7.0; }));
   EXPECT_EQ(SolveStatus, SolveCode::Singular);
 
   SystemSolution.fill(0.0);

@@ -1,5 +1,7 @@
 #include "linalg/partpivt.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -7,8 +9,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace rl {
 namespace {
@@ -94,21 +94,23 @@ const std::vector<EdgeCase> kEdgeCases = {
     {"OneUnknownAtTolerance", 1, {{1e-7}}, {1}, SolveCode::Singular, {}},
     {"OneUnknownBelowTolerance", 1, {{5e-8}}, {1}, SolveCode::Singular, {}},
     {"OneUnknownNegativeAtTolerance", 1, {{-1e-7}}, {1}, SolveCode::Singular, {}},
-    {"OneUnknownAboveTolerance", 1, {{1.0000001e-7}}, {1}, SolveCode::Solved,
-     {9999999.0000001}, 1e-15},
+    {"OneUnknownAboveTolerance", 1, {{1.0000001e-7}}, {1}, SolveCode::Solved, {9999999.0000001}, 1e-15},
     {"ExchangeAtFirstColumn", 2, {{0, 1}, {1, 0}}, {2, 3}, SolveCode::Solved, {3, 2}},
     {"DependentRowsAfterExchange", 2, {{1, 2}, {2, 4}}, {3, 6}, SolveCode::Singular, {}},
     // The exchanged pivot 1e-8 is used although negligible, and the
     // negligible 1e-9 below it is not eliminated: x(2) stays exactly 1.
-    {"NegligiblePivotBroughtUp", 2, {{1e-9, 1}, {1e-8, 1}}, {1, 2}, SolveCode::Solved,
-     {1e8, 1}, 1e-15},
+    {"NegligiblePivotBroughtUp", 2, {{1e-9, 1}, {1e-8, 1}}, {1, 2}, SolveCode::Solved, {1e8, 1}, 1e-15},
     {"NegligiblePivotInPlace", 2, {{1e-8, 1}, {1e-9, 1}}, {1, 2}, SolveCode::Singular, {}},
     {"ZeroColumn", 3, {{0, 1, 2}, {0, 3, 4}, {0, 5, 7}}, {1, 2, 3}, SolveCode::Singular, {}},
     // Column 1 holds 1, 4, -4: row 2 must be the pivot row. Taking row 3
     // instead gives x = (0x1.4c939035a8cdap+0, 0x1.d9fdc3a21897bp-3,
     // 0x1.a7af82cb75613p-1).
-    {"EqualMagnitudesUppermostPivots", 3, {{1, -8, -9}, {4, -1, -6}, {-4, 8, -2}}, {-8, 0, -5},
-     SolveCode::Solved, {0x1.4c939035a8cdcp+0, 0x1.d9fdc3a21897cp-3, 0x1.a7af82cb75615p-1}},
+    {"EqualMagnitudesUppermostPivots",
+     3,
+     {{1, -8, -9}, {4, -1, -6}, {-4, 8, -2}},
+     {-8, 0, -5},
+     SolveCode::Solved,
+     {0x1.4c939035a8cdcp+0, 0x1.d9fdc3a21897cp-3, 0x1.a7af82cb75615p-1}},
     // A tiny exchanged pivot makes x(1) overflow: that is no solution.
     {"OverflowingSolution", 2, {{0, 1}, {1e-310, 0}}, {1, 1}, SolveCode::Singular, {}},
     {"OverflowingSingleUnknown", 1, {{1e-3}}, {1e308}, SolveCode::Singular, {}},
@@ -154,10 +156,8 @@ TEST(SolveSystem, EdgeCases) {
 TEST(SolveSystem, RoundsFromExtendedPrecision) {
   const Rows rows = {{-8, -5, 5}, {-3, -1, 9}, {4, -1, 9}};
   const std::vector<double> rhs = {-4, 1, -4};
-  const std::vector<double> extended = {-0x1.6db6db6db6db6p-1, 0x1.057c57c57c57cp+1,
-                                        0x1.999999999999ap-4};
-  const std::vector<double> plainDouble = {-0x1.6db6db6db6db8p-1, 0x1.057c57c57c57dp+1,
-                                           0x1.999999999999ap-4};
+  const std::vector<double> extended = {-0x1.6db6db6db6db6p-1, 0x1.057c57c57c57cp+1, 0x1.999999999999ap-4};
+  const std::vector<double> plainDouble = {-0x1.6db6db6db6db8p-1, 0x1.057c57c57c57dp+1, 0x1.999999999999ap-4};
   ASSERT_EQ(ReferenceSolve<long double>(rows, rhs), extended);
   ASSERT_EQ(ReferenceSolve<double>(rows, rhs), plainDouble);
 

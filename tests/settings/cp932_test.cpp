@@ -33,15 +33,15 @@ TEST(Cp932, NamesOfTheFileHaveTheirWindowsBytes) {
   };
   for (const Case& c : cases) {
     const QString text = QString::fromUtf8(c.text);
-    EXPECT_EQ(EncodeCp932(text), c.bytes) << c.text;
-    EXPECT_EQ(DecodeCp932(c.bytes), text) << c.text;
+    EXPECT_EQ(encodeCp932(text), c.bytes) << c.text;
+    EXPECT_EQ(decodeCp932(c.bytes), text) << c.text;
   }
 }
 
 TEST(Cp932, TextThatWouldNotComeBackIsRefused) {
   // é and emoji have no CP932 form; ¥ and ‾ map one way only (to \ and ~).
   for (const char* text : {"é", "😀", "¥", "‾", "a\xEF\xBF\xBD"})
-    EXPECT_EQ(EncodeCp932(QString::fromUtf8(text)), std::nullopt) << text;
+    EXPECT_EQ(encodeCp932(QString::fromUtf8(text)), std::nullopt) << text;
 }
 
 TEST(Cp932, BrokenBytesDecodeAsReplacementCharacters) {
@@ -50,25 +50,28 @@ TEST(Cp932, BrokenBytesDecodeAsReplacementCharacters) {
     const char* text;
   };
   const std::vector<Case> cases = {
-      {Hex({'A', 0xFF, 'B'}), "A\xEF\xBF\xBD" "B"},
+      {Hex({'A', 0xFF, 'B'}),
+       "A\xEF\xBF\xBD"
+       "B"},
       {Hex({0x80}), "\xEF\xBF\xBD"},
-      {Hex({'x', 0x83}), "x\xEF\xBF\xBD"},                  // lead byte at the end
-      {Hex({0x83, 0x20, 'z'}), "\xEF\xBF\xBD z"},           // lead byte without trail
+      {Hex({'x', 0x83}), "x\xEF\xBF\xBD"},         // lead byte at the end
+      {Hex({0x83, 0x20, 'z'}), "\xEF\xBF\xBD z"},  // lead byte without trail
       {Hex({0x83, 0x74, 0xFD, 0x83, 0x74}), "フ\xEF\xBF\xBDフ"},
   };
-  for (const Case& c : cases) EXPECT_EQ(DecodeCp932(c.bytes), QString::fromUtf8(c.text)) << c.bytes.toHex().data();
-  EXPECT_EQ(DecodeCp932(QByteArray("a\0b", 3)), QString::fromUtf16(u"a\0b", 3));
+  for (const Case& c : cases)
+    EXPECT_EQ(decodeCp932(c.bytes), QString::fromUtf8(c.text)) << c.bytes.toHex().data();
+  EXPECT_EQ(decodeCp932(QByteArray("a\0b", 3)), QString::fromUtf16(u"a\0b", 3));
 }
 
 TEST(Cp932, PrefixNeverCutsADoubleByteCharacter) {
   const QByteArray text = Hex({'a', 0x83, 0x5D, 0x95, 0x5C, 'b'});  // aゾ表b: trail bytes ] and backslash
-  EXPECT_EQ(Cp932Prefix(text, 2), QByteArrayView("a"));
-  EXPECT_EQ(Cp932Prefix(text, 3), text.first(3));
-  EXPECT_EQ(Cp932Prefix(text, 4), text.first(3));
-  EXPECT_EQ(Cp932Prefix(text, 99), text);
-  EXPECT_EQ(Cp932CharLength(text, 1), 2);
-  EXPECT_EQ(Cp932CharLength(text, 2), 1);  // walked on its own, 5D is a plain ]
-  EXPECT_EQ(Cp932CharLength(Hex({0x83}), 0), 1);
+  EXPECT_EQ(cp932Prefix(text, 2), QByteArrayView("a"));
+  EXPECT_EQ(cp932Prefix(text, 3), text.first(3));
+  EXPECT_EQ(cp932Prefix(text, 4), text.first(3));
+  EXPECT_EQ(cp932Prefix(text, 99), text);
+  EXPECT_EQ(cp932CharLength(text, 1), 2);
+  EXPECT_EQ(cp932CharLength(text, 2), 1);  // walked on its own, 5D is a plain ]
+  EXPECT_EQ(cp932CharLength(Hex({0x83}), 0), 1);
 }
 
 }  // namespace

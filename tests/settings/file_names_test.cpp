@@ -21,13 +21,15 @@ TEST(FileNames, ChangeFileExtReplacesOnlyTheLastExtensionOfTheName) {
       {"", ".dxf", ".dxf"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ChangeFileExt(QString::fromUtf8(c.name), QString::fromUtf8(c.ext)), QString::fromUtf8(c.expected))
+    EXPECT_EQ(changeFileExt(QString::fromUtf8(c.name), QString::fromUtf8(c.ext)),
+              QString::fromUtf8(c.expected))
         << c.name;
 }
 
 TEST(FileNames, SettingsFileSitsBesideTheExecutable) {
-  EXPECT_EQ(SettingsPathFor(QStringLiteral("/usr/local/bin/rastline2")), QStringLiteral("/usr/local/bin/rastline2.Ini"));
-  EXPECT_EQ(SettingsPathFor(QString::fromUtf8("/home/u/ツール/rastline2.bin")),
+  EXPECT_EQ(settingsPathFor(QStringLiteral("/usr/local/bin/rastline2")),
+            QStringLiteral("/usr/local/bin/rastline2.Ini"));
+  EXPECT_EQ(settingsPathFor(QString::fromUtf8("/home/u/ツール/rastline2.bin")),
             QString::fromUtf8("/home/u/ツール/rastline2.Ini"));
 }
 

@@ -1,15 +1,13 @@
 #include "settings/ini_file.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
-#include <cstdlib>
-
 #include <QDir>
-#include <QHash>
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <vector>
@@ -60,17 +58,18 @@ TEST(IniFile, WritesTheNamesInWindowsBytesWithCrLf) {
 TEST(IniFile, ForeignLinesStayByteForByte) {
   ScratchDir dir;
   const QString path = dir.File(QStringLiteral("rastline2.Ini"));
-  const QByteArray before = Sjis("; 手で書いた注釈\n"
-                                 "[ファイル]\n"
-                                 "入力名 = \"old.tif\"\n"
-                                 "其他=keep  \n"
-                                 "\n"
-                                 "[Other]\r\n"
-                                 "x=\x01\n"
-                                 "[old.tif変換]\n"
-                                 "A=2\n"
-                                 "B=abc\n"
-                                 "; end");
+  const QByteArray before = Sjis(
+      "; 手で書いた注釈\n"
+      "[ファイル]\n"
+      "入力名 = \"old.tif\"\n"
+      "其他=keep  \n"
+      "\n"
+      "[Other]\r\n"
+      "x=\x01\n"
+      "[old.tif変換]\n"
+      "A=2\n"
+      "B=abc\n"
+      "; end");
   WriteBytes(path, before);
   IniFile ini(path);
   ini.WriteString(U("ファイル"), U("入力名"), U("new.tif"));
@@ -103,11 +102,25 @@ TEST(IniFile, ForeignLinesStayByteForByte) {
 // of a value.
 TEST(IniFile, AwkwardImageNamesComeBackExactly) {
   const std::vector<QString> names = {
-      U("/home/u/café.tif"),     U("/tmp/😀.png"),        U("/tmp/two\nlines.tif"), U("/tmp/cr\r\nlf.tif"),
-      U("/tmp/x]y.tif"),         U("/tmp/[x].tif"),       U(" lead.tif"),           U("trail.tif "),
-      U("\"quoted.tif\""),       U("'single.tif'"),       U("<utf8>plan.tif"),      U("<UTF8>%41.tif"),
-      U("/tmp/a=b;c.tif"),       U("/tmp/¥100.tif"),      U("/tmp/ゾ表～①髙.tif"),  U("tab\tname.tif"),
-      U("/tmp/100%.tif"),        U(""),                   U("/tmp/\xEF\xBF\xBD.tif"),
+      U("/home/u/café.tif"),
+      U("/tmp/😀.png"),
+      U("/tmp/two\nlines.tif"),
+      U("/tmp/cr\r\nlf.tif"),
+      U("/tmp/x]y.tif"),
+      U("/tmp/[x].tif"),
+      U(" lead.tif"),
+      U("trail.tif "),
+      U("\"quoted.tif\""),
+      U("'single.tif'"),
+      U("<utf8>plan.tif"),
+      U("<UTF8>%41.tif"),
+      U("/tmp/a=b;c.tif"),
+      U("/tmp/¥100.tif"),
+      U("/tmp/ゾ表～①髙.tif"),
+      U("tab\tname.tif"),
+      U("/tmp/100%.tif"),
+      U(""),
+      U("/tmp/\xEF\xBF\xBD.tif"),
   };
   const QHash<QString, QString> valueRead = {{U(" lead.tif"), U("lead.tif")},
                                              {U(" lead.tif,1,2,3"), U("lead.tif,1,2,3")},
@@ -153,16 +166,27 @@ TEST(IniFile, ValueFormsReadAsTheirKindsOrGiveTheDefault) {
     const char* key;
     double value;
   };
-  for (const FloatCase& c : {FloatCase{"F1", 1e-5}, {"F2", 0.3}, {"F3", 7}, {"F4", 7}, {"F5", 7}, {"F6", 7},
-                             {"F7", 2.5}, {"missing", 7}})
+  for (const FloatCase& c : {FloatCase{"F1", 1e-5},
+                             {"F2", 0.3},
+                             {"F3", 7},
+                             {"F4", 7},
+                             {"F5", 7},
+                             {"F6", 7},
+                             {"F7", 2.5},
+                             {"missing", 7}})
     EXPECT_EQ(ini.ReadFloat(s, U(c.key), 7), c.value) << c.key;
   struct BoolCase {
     const char* key;
     bool def;
     bool value;
   };
-  for (const BoolCase& c : {BoolCase{"B1", false, true}, {"B2", false, false}, {"B2", true, true},
-                            {"B3", true, false}, {"B4", true, true}, {"B5", false, true}, {"missing", true, true}})
+  for (const BoolCase& c : {BoolCase{"B1", false, true},
+                            {"B2", false, false},
+                            {"B2", true, true},
+                            {"B3", true, false},
+                            {"B4", true, true},
+                            {"B5", false, true},
+                            {"missing", true, true}})
     EXPECT_EQ(ini.ReadBool(s, U(c.key), c.def), c.value) << c.key;
   struct IntCase {
     const char* key;
@@ -183,7 +207,9 @@ TEST(IniFile, NumbersWrittenAreReadBack) {
     const char* text;
     double readBack;
   };
-  for (const Case& c : {Case{0.00001, "1E-5", 1e-5}, {1.5, "1.5", 1.5}, {0.1 + 0.2, "0.3", 0.3},
+  for (const Case& c : {Case{0.00001, "1E-5", 1e-5},
+                        {1.5, "1.5", 1.5},
+                        {0.1 + 0.2, "0.3", 0.3},
                         {1.0 / 3.0, "0.333333333333333", 0.333333333333333}}) {
     ini.WriteFloat(s, QStringLiteral("A"), c.value);
     EXPECT_EQ(ini.ReadString(s, QStringLiteral("A"), QString()), U(c.text));
@@ -286,8 +312,8 @@ TEST(IniFile, AFailedWriteThrowsWithThePathAndChangesNothing) {
     EXPECT_THROW(ini.WriteBool(QStringLiteral("S"), QStringLiteral("A"), true), SettingsError);
   }
   EXPECT_EQ(ReadBytes(file), "[S]\nA=1\n");
-  EXPECT_EQ(dir.Entries(), (QStringList{QStringLiteral("fifo.Ini"), QStringLiteral("folder.Ini"),
-                                        QStringLiteral("plain")}));
+  EXPECT_EQ(dir.Entries(),
+            (QStringList{QStringLiteral("fifo.Ini"), QStringLiteral("folder.Ini"), QStringLiteral("plain")}));
 }
 
 void ReadOnlyFileOrFolderBody() {
@@ -311,9 +337,7 @@ void ReadOnlyFileOrFolderBody() {
   EXPECT_EQ(dir.Entries(), QStringList{QStringLiteral("rastline2.Ini")});
 }
 
-TEST(IniFile, ReadOnlyFileOrFolderIsAWriteError) {
-  test::RunAsOrdinaryUser(ReadOnlyFileOrFolderBody);
-}
+TEST(IniFile, ReadOnlyFileOrFolderIsAWriteError) { test::RunAsOrdinaryUser(ReadOnlyFileOrFolderBody); }
 
 QByteArray RandomBytes(qsizetype size, quint32 seed) {
   QRandomGenerator random(seed);
@@ -333,14 +357,16 @@ TEST(IniFile, DamagedFilesGiveDefaultsAndSurviveAWrite) {
       {"binary garbage", [] { return RandomBytes(1 << 16, 7); }},
       {"invalid CP932", [] { return QByteArray("[\x81]\n\x81=\xFF\xFD\n[S]\n\x83"); }},
       {"NUL bytes", [] { return QByteArray("[S\0]\nA\0=1\n\0\0\0", 13); }},
-      {"50 MB of key lines", [] {
+      {"50 MB of key lines",
+       [] {
          QByteArray big("[Big]\r\n");
          const QByteArray line = "key=0123456789012345678901234567890123456789012345678901234567890\r\n";
          big.reserve(50 << 20);
          while (big.size() < (50 << 20)) big += line;
          return big;
        }},
-      {"a 100,000-byte line", [] { return "[S]\nB=" + QByteArray(100'000, 'x') + "\n" + QByteArray(100'000, '['); }},
+      {"a 100,000-byte line",
+       [] { return "[S]\nB=" + QByteArray(100'000, 'x') + "\n" + QByteArray(100'000, '['); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -349,7 +375,8 @@ TEST(IniFile, DamagedFilesGiveDefaultsAndSurviveAWrite) {
     const QByteArray before = c.make();
     WriteBytes(path, before);
     IniFile ini(path);
-    EXPECT_EQ(ini.ReadString(QStringLiteral("T"), QStringLiteral("A"), QStringLiteral("def")), QStringLiteral("def"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("T"), QStringLiteral("A"), QStringLiteral("def")),
+              QStringLiteral("def"));
     EXPECT_EQ(ini.ReadFloat(QStringLiteral("T"), QStringLiteral("A"), 1), 1);
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("A"), 4), 4);
     ini.WriteString(QStringLiteral("T"), QStringLiteral("A"), QStringLiteral("1.5"));
@@ -365,7 +392,8 @@ TEST(IniFile, LongValuesAreReadUpTo2047Bytes) {
   const QString path = dir.File(QStringLiteral("rastline2.Ini"));
   WriteBytes(path, "[S]\nA=" + QByteArray(100'000, 'x') + "\nB=" + Sjis("ア").repeated(50'000) + "\n");
   const IniFile ini(path);
-  EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("A"), QString()), QString(2047, QLatin1Char('x')));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("A"), QString()),
+            QString(2047, QLatin1Char('x')));
   EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("B"), QString()), U("ア").repeated(1023));
 }
 

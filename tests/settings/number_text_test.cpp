@@ -44,7 +44,7 @@ TEST(NumberText, FloatToStrWritesTheGeneralFormWith15Digits) {
       {-1.7976931348623157e308, "-1.79769313486232E308"},
       {2.2250738585072014e-308, "2.2250738585072E-308"},
       {4.9406564584124654e-324, "4.94065645841247E-324"},  // smallest subnormal
-      {1e-310, "9.99999999999997E-311"},  // a subnormal carries fewer digits
+      {1e-310, "9.99999999999997E-311"},                   // a subnormal carries fewer digits
       // Rounding to 15 digits carries into a new digit and may change form.
       {9.9999999999999999, "10"},
       {999999999999999.9, "1E15"},
@@ -54,7 +54,7 @@ TEST(NumberText, FloatToStrWritesTheGeneralFormWith15Digits) {
       {std::numeric_limits<double>::infinity(), "INF"},
       {-std::numeric_limits<double>::infinity(), "-INF"},
   };
-  for (const Case& c : cases) EXPECT_EQ(FloatToStr(c.value).toStdString(), c.text) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(floatToStr(c.value).toStdString(), c.text) << c.text;
 }
 
 TEST(NumberText, TextToFloatReadsSignDigitsPeriodAndExponent) {
@@ -73,7 +73,7 @@ TEST(NumberText, TextToFloatReadsSignDigitsPeriodAndExponent) {
       {"-.5e+1", -5},
       {"1E15", 1e15},
       {"1.7976931348623157E308", std::numeric_limits<double>::max()},
-      // FloatToStr's text of the largest double rounds a hair beyond it.
+      // floatToStr's text of the largest double rounds a hair beyond it.
       {"1.79769313486232E308", std::numeric_limits<double>::max()},
       {"-1.79769313486232E308", -std::numeric_limits<double>::max()},
       {"1.79769313486233E308", std::nullopt},
@@ -103,13 +103,13 @@ TEST(NumberText, TextToFloatReadsSignDigitsPeriodAndExponent) {
       {"１", std::nullopt},  // full-width digit
   };
   for (const Case& c : cases) {
-    const std::optional<double> got = TextToFloat(QString::fromUtf8(c.text));
+    const std::optional<double> got = textToFloat(QString::fromUtf8(c.text));
     EXPECT_EQ(got, c.value) << c.text;
     if (got && *got == 0) {
       EXPECT_FALSE(std::signbit(*got)) << c.text;
     }
   }
-  EXPECT_TRUE(std::signbit(TextToFloat(QStringLiteral("-1e-400")).value()));
+  EXPECT_TRUE(std::signbit(textToFloat(QStringLiteral("-1e-400")).value()));
 }
 
 TEST(NumberText, TextToIntReadsDecimalAndHexWithin32Bits) {
@@ -153,7 +153,7 @@ TEST(NumberText, TextToIntReadsDecimalAndHexWithin32Bits) {
 
 TEST(NumberText, StrToConversionsThrowWithTheTextInTheMessage) {
   EXPECT_EQ(StrToInt(QStringLiteral(" 20")), 20);
-  EXPECT_DOUBLE_EQ(StrToFloat(QStringLiteral("1.25")), 1.25);
+  EXPECT_DOUBLE_EQ(strToFloat(QStringLiteral("1.25")), 1.25);
   struct Case {
     const char* text;
     const char* intMessage;
@@ -172,13 +172,13 @@ TEST(NumberText, StrToConversionsThrowWithTheTextInTheMessage) {
       EXPECT_STREQ(e.what(), c.intMessage);
     }
     try {
-      StrToFloat(QString::fromUtf8(c.text));
+      strToFloat(QString::fromUtf8(c.text));
       ADD_FAILURE() << c.text;
     } catch (const ConversionError& e) {
       EXPECT_STREQ(e.what(), c.floatMessage);
     }
   }
-  EXPECT_THROW(StrToFloat(QStringLiteral("1e400")), ConversionError);
+  EXPECT_THROW(strToFloat(QStringLiteral("1e400")), ConversionError);
   EXPECT_THROW(StrToInt(QStringLiteral("1.5")), ConversionError);
 }
 
@@ -195,10 +195,10 @@ TEST(NumberText, PeriodWhateverTheLocale) {
     std::setlocale(LC_ALL, saved.c_str());
     GTEST_SKIP() << "no locale with a decimal comma is installed";
   }
-  EXPECT_EQ(FloatToStr(1.5), QStringLiteral("1.5"));
-  EXPECT_EQ(FloatToStr(1.5e-6), QStringLiteral("1.5E-6"));
-  EXPECT_EQ(TextToFloat(QStringLiteral("1.5")), 1.5);
-  EXPECT_EQ(TextToFloat(QStringLiteral("1,5")), std::nullopt);
+  EXPECT_EQ(floatToStr(1.5), QStringLiteral("1.5"));
+  EXPECT_EQ(floatToStr(1.5e-6), QStringLiteral("1.5E-6"));
+  EXPECT_EQ(textToFloat(QStringLiteral("1.5")), 1.5);
+  EXPECT_EQ(textToFloat(QStringLiteral("1,5")), std::nullopt);
   std::setlocale(LC_ALL, saved.c_str());
 }
 

@@ -39,8 +39,8 @@ TEST(ProfileEscape, OrdinaryTextsKeepTheirWindowsBytes) {
       {"", ProfileField::Value},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(EncodeProfileText(QString::fromUtf8(c.text), c.field), Sjis(c.text)) << c.text;
-    EXPECT_EQ(DecodeProfileValue(Sjis(c.text)), QString::fromUtf8(c.text)) << c.text;
+    EXPECT_EQ(encodeProfileText(QString::fromUtf8(c.text), c.field), Sjis(c.text)) << c.text;
+    EXPECT_EQ(decodeProfileValue(Sjis(c.text)), QString::fromUtf8(c.text)) << c.text;
   }
 }
 
@@ -69,9 +69,9 @@ TEST(ProfileEscape, TextsTheRawFormCannotCarryAreEscapedAndComeBack) {
       {QString(2048, QLatin1Char('x')), ProfileField::Value},
   };
   for (const Case& c : cases) {
-    const QByteArray stored = EncodeProfileText(c.text, c.field);
+    const QByteArray stored = encodeProfileText(c.text, c.field);
     ExpectSafeEscape(stored);
-    EXPECT_EQ(DecodeProfileValue(stored), c.text) << stored.data();
+    EXPECT_EQ(decodeProfileValue(stored), c.text) << stored.data();
   }
 }
 
@@ -94,22 +94,22 @@ TEST(ProfileEscape, BlanksAroundAValueAreLeftOut) {
       {" lead", ProfileField::Section, "<utf8>%20lead"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(EncodeProfileText(QString::fromUtf8(c.text), c.field), c.stored) << c.text;
+    EXPECT_EQ(encodeProfileText(QString::fromUtf8(c.text), c.field), c.stored) << c.text;
 }
 
 TEST(ProfileEscape, HandEditedEscapesReadInEitherCaseOrAsTheyStand) {
-  EXPECT_EQ(DecodeProfileValue("<UTF8>caf%c3%a9"), QString::fromUtf8("café"));
+  EXPECT_EQ(decodeProfileValue("<UTF8>caf%c3%a9"), QString::fromUtf8("café"));
   // Not a valid escaped form: read as plain text.
   for (const char* stored : {"<utf8>%G1", "<utf8>%C3", "<utf8>50%", "<utf8>a b", "<utf8>%FF"})
-    EXPECT_EQ(DecodeProfileValue(stored), QString::fromLatin1(stored)) << stored;
+    EXPECT_EQ(decodeProfileValue(stored), QString::fromLatin1(stored)) << stored;
 }
 
 TEST(ProfileEscape, RawValuesAreReadUpTo2047Bytes) {
   const QByteArray longAscii(3000, 'x');
-  EXPECT_EQ(DecodeProfileValue(longAscii), QString(kMaxValueBytes, QLatin1Char('x')));
+  EXPECT_EQ(decodeProfileValue(longAscii), QString(kMaxValueBytes, QLatin1Char('x')));
   // "ア" is two bytes: 2047 would split the 1024th, so 1023 are read.
   const QByteArray longKana = Sjis("ア").repeated(1500);
-  EXPECT_EQ(DecodeProfileValue(longKana), QString::fromUtf8("ア").repeated(1023));
+  EXPECT_EQ(decodeProfileValue(longKana), QString::fromUtf8("ア").repeated(1023));
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(ProfileText, FindsValuesAsWindowsReadsThem) {
       {"empty text", "", "S", "A", std::nullopt},
       {"NUL bytes in other lines", QByteArray("[S]\nB=\0\0\nA=1\n", 13), "S", "A", "1"},
   };
-  for (const FindCase& c : cases) EXPECT_EQ(FindProfileValue(c.text, c.section, c.key), c.value) << c.what;
+  for (const FindCase& c : cases) EXPECT_EQ(findProfileValue(c.text, c.section, c.key), c.value) << c.what;
 }
 
 struct SetCase {
@@ -68,17 +68,19 @@ struct SetCase {
 TEST(ProfileText, WritesTouchOnlyTheLineOfTheKey) {
   const std::vector<SetCase> cases = {
       {"replace in place, keeping its line end and the lines around it",
-       "; head\n[S]\nA=1\r\nB = old ; note\nC=3\n", "s", "b", "new",
-       "; head\n[S]\nA=1\r\nb=new\nC=3\n"},
-      {"replace in a CR LF file", "[S]\r\nA=1\r\n[T]\r\nA=2\r\n", "T", "A", "9", "[S]\r\nA=1\r\n[T]\r\nA=9\r\n"},
+       "; head\n[S]\nA=1\r\nB = old ; note\nC=3\n", "s", "b", "new", "; head\n[S]\nA=1\r\nb=new\nC=3\n"},
+      {"replace in a CR LF file", "[S]\r\nA=1\r\n[T]\r\nA=2\r\n", "T", "A", "9",
+       "[S]\r\nA=1\r\n[T]\r\nA=9\r\n"},
       {"replace the last line without final newline", "[S]\nA=1", "S", "A", "22", "[S]\nA=22"},
-      {"append after the last key, before blank lines and comments",
-       "[S]\nA=1\n; about T\n\n[T]\nX=1\n", "S", "B", "2", "[S]\nA=1\nB=2\n; about T\n\n[T]\nX=1\n"},
-      {"append after comments between keys", "[S]\nA=1\n;c\nB=2\n\n", "S", "C", "3", "[S]\nA=1\n;c\nB=2\nC=3\n\n"},
+      {"append after the last key, before blank lines and comments", "[S]\nA=1\n; about T\n\n[T]\nX=1\n", "S",
+       "B", "2", "[S]\nA=1\nB=2\n; about T\n\n[T]\nX=1\n"},
+      {"append after comments between keys", "[S]\nA=1\n;c\nB=2\n\n", "S", "C", "3",
+       "[S]\nA=1\n;c\nB=2\nC=3\n\n"},
       {"append to a section without keys", "[S]\n\n[T]\n", "S", "A", "1", "[S]\nA=1\n\n[T]\n"},
       {"append to the last section", "[S]\r\nA=1\r\n", "S", "B", "2", "[S]\r\nA=1\r\nB=2\r\n"},
       {"append after an unterminated last line", "[S]\nA=1", "S", "B", "2", "[S]\nA=1\nB=2"},
-      {"append to the first of two sections", "[S]\nA=1\n[s]\nB=1\n", "S", "B", "2", "[S]\nA=1\nB=2\n[s]\nB=1\n"},
+      {"append to the first of two sections", "[S]\nA=1\n[s]\nB=1\n", "S", "B", "2",
+       "[S]\nA=1\nB=2\n[s]\nB=1\n"},
       {"new section at the end", "[S]\nA=1\n\n", "T", "A", "1", "[S]\nA=1\n\n[T]\nA=1\n"},
       {"new section after an unterminated line", "[S]\nA=1", "T", "A", "1", "[S]\nA=1\n[T]\nA=1"},
       {"new file is CR LF", "", "S", "A", "1", "[S]\r\nA=1\r\n"},
@@ -88,23 +90,23 @@ TEST(ProfileText, WritesTouchOnlyTheLineOfTheKey) {
       {"keys before any section are no keys of it", "A=1\n", "S", "A", "2", "A=1\n[S]\nA=2\n"},
   };
   for (const SetCase& c : cases) {
-    EXPECT_EQ(SetProfileValue(c.before, c.section, c.key, c.value), c.after) << c.what;
-    EXPECT_EQ(FindProfileValue(c.after, c.section, c.key), c.value) << c.what;
+    EXPECT_EQ(setProfileValue(c.before, c.section, c.key, c.value), c.after) << c.what;
+    EXPECT_EQ(findProfileValue(c.after, c.section, c.key), c.value) << c.what;
   }
 }
 
 TEST(ProfileText, CaseInsensitiveMatchOfCp932NamesWhenWriting) {
   const QByteArray before = Sjis("[c:\\SCAN\\Plan.TIF変換]\r\nａ=1\r\n");
-  const QByteArray after = SetProfileValue(before, Sjis("C:\\scan\\plan.tif変換"), Sjis("Ａ"), "2");
+  const QByteArray after = setProfileValue(before, Sjis("C:\\scan\\plan.tif変換"), Sjis("Ａ"), "2");
   EXPECT_EQ(after, Sjis("[c:\\SCAN\\Plan.TIF変換]\r\nＡ=2\r\n"));
 }
 
 TEST(ProfileText, BrokenBytesNeverMatchAndStayAsTheyAre) {
   // Invalid CP932 in a section name and in a value of another key.
   const QByteArray before("[\x81\xFF]\nA=\xFD\xFE\n[S]\nA=\x83\n");
-  EXPECT_EQ(FindProfileValue(before, "S", "A"), QByteArray("\x83"));
-  EXPECT_EQ(FindProfileValue(before, "?", "A"), std::nullopt);
-  const QByteArray after = SetProfileValue(before, "S", "B", "2");
+  EXPECT_EQ(findProfileValue(before, "S", "A"), QByteArray("\x83"));
+  EXPECT_EQ(findProfileValue(before, "?", "A"), std::nullopt);
+  const QByteArray after = setProfileValue(before, "S", "B", "2");
   EXPECT_EQ(after, before + "B=2\n");
 }
 

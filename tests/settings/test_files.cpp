@@ -1,13 +1,11 @@
 #include "tests/settings/test_files.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
-
-#include <cstdlib>
 
 #include <QDir>
 #include <QFile>
+#include <cstdlib>
 
 #include "settings/cp932.h"
 #include "tests/support/unprivileged.h"
@@ -17,8 +15,8 @@ namespace rl::test {
 ScratchDir::ScratchDir() : dir_(QDir::tempPath() + QStringLiteral("/rl-settings-XXXXXX")) {}
 
 QStringList ScratchDir::Entries() const {
-  return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                     QDir::Name);
+  return QDir(dir_.path())
+      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QByteArray ReadBytes(const QString& path) {
@@ -32,7 +30,7 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
   if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
 }
 
-QByteArray Sjis(const char* utf8) { return EncodeCp932(QString::fromUtf8(utf8)).value_or("<not CP932>"); }
+QByteArray Sjis(const char* utf8) { return encodeCp932(QString::fromUtf8(utf8)).value_or("<not CP932>"); }
 
 bool PermissionsAreIgnored() {
   ScratchDir dir;

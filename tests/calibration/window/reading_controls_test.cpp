@@ -14,15 +14,15 @@
 #include <cmath>
 #include <memory>
 
-#include "widgets/app_font.h"
-#include "app/run/app_state.h"
-#include "widgets/message_box.h"
 #include "app/program_windows.h"
+#include "app/run/app_state.h"
 #include "calibration/window/PaintBoxWidget.h"
 #include "calibration/window/ReadingOptionsDialog.h"
 #include "imaging/kit/imagekit.h"
 #include "settings/ini_file.h"
 #include "settings/sections.h"
+#include "widgets/app_font.h"
+#include "widgets/message_box.h"
 
 using namespace rl;
 
@@ -69,7 +69,7 @@ class ReadingControlsTest : public QObject {
   // The program started on image, as the settings file last named it.
   void Start(const QString& image) {
     windows_.reset();
-    IniFile(settings_).WriteString(FileSection(), InputNameKey(), image);
+    IniFile(settings_).WriteString(FileSection(), inputNameKey(), image);
     windows_ = std::make_unique<ProgramWindows>(settings_);
     windows_->main.Edit2->setText(image);
     windows_->main.Edit1->setText(dir_.filePath("out.dxf"));
@@ -93,7 +93,7 @@ class ReadingControlsTest : public QObject {
 
   ReadingOptions ShownInDialog() {
     ReadingOptions shown;
-    SetOptionsInDialog([&](ReadingOptionsDialog& d) { shown = d.Options(); }, false);
+    SetOptionsInDialog([&](ReadingOptionsDialog& d) { shown = d.options(); }, false);
     return shown;
   }
 
@@ -103,10 +103,10 @@ class ReadingControlsTest : public QObject {
 
  private slots:
   void initTestCase() {
-    InstallFontSubstitution();
+    installFontSubstitution();
     QVERIFY(dir_.isValid());
     settings_ = dir_.filePath("Rastline2.Ini");
-    SetMessageHandler([this](MessageKind, const QString&, const QString& text) {
+    setMessageHandler([this](MessageKind, const QString&, const QString& text) {
       messages_ << text;
       return QMessageBox::Ok;
     });
@@ -114,7 +114,7 @@ class ReadingControlsTest : public QObject {
 
   void cleanupTestCase() {
     windows_.reset();
-    SetMessageHandler({});
+    setMessageHandler({});
   }
 
   void init() {
@@ -128,7 +128,7 @@ class ReadingControlsTest : public QObject {
     {
       IniFile ini(settings_);
       ini.WriteString(ConversionSection(a), QStringLiteral("A"), QStringLiteral("0.5"));
-      ini.WriteString(PointSection(a), PointCountKey(), QStringLiteral("1"));
+      ini.WriteString(PointSection(a), pointCountKey(), QStringLiteral("1"));
       ini.WriteString(PointSection(a), QStringLiteral("1"), QStringLiteral("1,2,3,4"));
     }
     Start(a);
@@ -139,18 +139,19 @@ class ReadingControlsTest : public QObject {
       d.speckBox->setValue(4);
       d.unitBox->setCurrentIndex(2);  // cm
     });
-    QCOMPARE(Stored(a, WhiteRuleKey()), QStringLiteral("200"));
-    QCOMPARE(Stored(a, SpeckSizeKey()), QStringLiteral("4"));
-    QCOMPARE(Stored(a, DrawingUnitKey()), QStringLiteral("cm"));
+    QCOMPARE(Stored(a, whiteRuleKey()), QStringLiteral("200"));
+    QCOMPARE(Stored(a, speckSizeKey()), QStringLiteral("4"));
+    QCOMPARE(Stored(a, drawingUnitKey()), QStringLiteral("cm"));
     QCOMPARE(Stored(a, QStringLiteral("A")), QStringLiteral("0.5"));
-    QCOMPARE(IniFile(settings_).ReadString(PointSection(a), QStringLiteral("1"), {}), QStringLiteral("1,2,3,4"));
+    QCOMPARE(IniFile(settings_).ReadString(PointSection(a), QStringLiteral("1"), {}),
+             QStringLiteral("1,2,3,4"));
     QCOMPARE(windows_->calibration.eA->text(), QStringLiteral("0.5"));
 
     // Another image has its own options; the first keeps its own.
     windows_->main.Edit2->setText(b);
     QCOMPARE(ShownInDialog(), ReadingOptions{});
     SetOptionsInDialog([](ReadingOptionsDialog& d) { d.automaticButton->setChecked(true); });
-    QCOMPARE(Stored(b, WhiteRuleKey()), QStringLiteral("auto"));
+    QCOMPARE(Stored(b, whiteRuleKey()), QStringLiteral("auto"));
     windows_->main.Edit2->setText(a);
     const ReadingOptions back = ShownInDialog();
     QCOMPARE(back.white, (WhiteRule{WhiteRuleKind::Fixed, 200}));
@@ -159,7 +160,7 @@ class ReadingControlsTest : public QObject {
 
     // A cancelled dialog stores nothing.
     SetOptionsInDialog([](ReadingOptionsDialog& d) { d.adaptiveButton->setChecked(true); }, false);
-    QCOMPARE(Stored(a, WhiteRuleKey()), QStringLiteral("200"));
+    QCOMPARE(Stored(a, whiteRuleKey()), QStringLiteral("200"));
   }
 
   void inkPreviewShowsWhatTheRuleMakesInk() {
@@ -201,7 +202,7 @@ class ReadingControlsTest : public QObject {
     QCOMPARE(CorrectionCoefficients[5], -25.4 / 400);
     QCOMPARE(CorrectionCoefficients[7], static_cast<double>(299 * 25.4L / 400));
     QVERIFY(windows_->main.CheckBox1->isChecked());
-    QCOMPARE(Stored(scan, DrawingUnitKey()), QStringLiteral("mm"));
+    QCOMPARE(Stored(scan, drawingUnitKey()), QStringLiteral("mm"));
 
     // Converted with a rule that sees the bar: row 100 from column 20 to 379.
     SetOptionsInDialog([](ReadingOptionsDialog& d) {
@@ -211,21 +212,22 @@ class ReadingControlsTest : public QObject {
     windows_->main.Button3->click();
     const QByteArray dxf = ReadAll(dir_.filePath("out.dxf"));
     QVERIFY(dxf.contains("  9\r\n$INSUNITS\r\n 70\r\n     4\r\n"));
-    QVERIFY(dxf.contains(" 10\r\n         1.27000\r\n 20\r\n        12.63650\r\n 11\r\n        24.06650\r\n"));
+    QVERIFY(
+        dxf.contains(" 10\r\n         1.27000\r\n 20\r\n        12.63650\r\n 11\r\n        24.06650\r\n"));
   }
 
   void millimetreCommandIsRefusedWithoutAResolution() {
     const QString scan = WriteScan(dir_.filePath("nodpi.bmp"), 0);
     Start(scan);
     TIdispf& w = windows_->calibration;
-    CorrectionCoefficients = IdentityCoefficients;
+    CorrectionCoefficients = kIdentityCoefficients;
     const QString before = w.eA->text();
     w.MillimetreButton->click();
     QCOMPARE(messages_.size(), 1);
     QVERIFY(messages_.front().contains(QStringLiteral("解像度")));
     QCOMPARE(w.eA->text(), before);
-    QCOMPARE(CorrectionCoefficients, IdentityCoefficients);
-    QCOMPARE(Stored(scan, DrawingUnitKey()), QStringLiteral("<none>"));
+    QCOMPARE(CorrectionCoefficients, kIdentityCoefficients);
+    QCOMPARE(Stored(scan, drawingUnitKey()), QStringLiteral("<none>"));
   }
 };
 

@@ -13,9 +13,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "widgets/app_font.h"
 #include "app/run/app_state.h"
-#include "widgets/message_box.h"
 #include "calibration/window/GridWidget.h"
 #include "calibration/window/IdispU.h"
 #include "calibration/window/InpuU.h"
@@ -23,6 +21,8 @@
 #include "imaging/kit/imagekit.h"
 #include "settings/ini_file.h"
 #include "settings/sections.h"
+#include "widgets/app_font.h"
+#include "widgets/message_box.h"
 
 using namespace rl;
 
@@ -72,7 +72,7 @@ class WindowsTest : public QObject {
     QFile::remove(settingsPath_);
     if (!records.isEmpty()) {
       IniFile ini(settingsPath_);
-      ini.WriteString(PointSection(kImageName), PointCountKey(), QString::number(records.size()));
+      ini.WriteString(PointSection(kImageName), pointCountKey(), QString::number(records.size()));
       for (int i = 0; i < records.size(); ++i)
         ini.WriteString(PointSection(kImageName), PointKey(i + 1), records[i]);
     }
@@ -88,7 +88,7 @@ class WindowsTest : public QObject {
         settingsPath_, [] { return kImageName; }, [this] { ticked_ = true; });
     inputF_ = std::make_unique<TInputF>(*idispf_);
     if (!open) return;
-    idispf_->OpenOnImage();
+    idispf_->openOnImage();
     QVERIFY(QTest::qWaitForWindowExposed(idispf_.get()));
   }
 
@@ -97,14 +97,14 @@ class WindowsTest : public QObject {
   }
   QStringList Row(int r) const {
     QStringList cells;
-    for (int c = 0; c < 8; ++c) cells << idispf_->SG1->Cell(r, c);
+    for (int c = 0; c < 8; ++c) cells << idispf_->SG1->cell(r, c);
     return cells;
   }
   ViewRectangle Rect() const { return idispf_->View().ViewRect(); }
   QImage View() const { return idispf_->PaintBox1->grab().toImage(); }
   void Wheel(QWidget* target, int delta) {
-    QWheelEvent event(QPointF(10, 10), target->mapToGlobal(QPointF(10, 10)), QPoint(),
-                      QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(QPointF(10, 10), target->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &event);
   }
   QPoint CellCentre(int row, int column) const {
@@ -125,7 +125,7 @@ class WindowsTest : public QObject {
 
  private slots:
   void initTestCase() {
-    InstallFontSubstitution();
+    installFontSubstitution();
     IKLoadLibrary();
     QVERIFY(dir_.isValid());
     QImage image(2000, 1000, QImage::Format_RGB32);
@@ -141,7 +141,7 @@ class WindowsTest : public QObject {
     ImageHeight = size.height;
     QCOMPARE(ImageWidth, 2000);
     QCOMPARE(ImageHeight, 1000);
-    SetMessageHandler([this](MessageKind kind, const QString&, const QString& text) {
+    setMessageHandler([this](MessageKind kind, const QString&, const QString& text) {
       messages_.push_back({kind, text});
       return kind == MessageKind::Question ? answer_ : QMessageBox::Ok;
     });
@@ -150,7 +150,7 @@ class WindowsTest : public QObject {
   void cleanupTestCase() {
     inputF_.reset();
     idispf_.reset();
-    SetMessageHandler({});
+    setMessageHandler({});
     IKUnloadLibrary();
   }
 
@@ -161,19 +161,17 @@ class WindowsTest : public QObject {
       return QStringList{w.Label1->text(), w.Label2->text(), w.Label3->text(), w.Label4->text()};
     };
     QCOMPARE(labels(), (QStringList{"Label1", "Label2", "Label3", "Label4"}));
-    w.OpenOnImage();
+    w.openOnImage();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(labels(), (QStringList{"0", "569", "0", "569"}));
     QCOMPARE(w.windowTitle(), QStringLiteral("Idispf"));
     QCOMPARE(w.size(), QSize(1018, 649));
     QCOMPARE(w.minimumSize(), w.maximumSize());
     const std::vector<std::pair<QWidget*, QRect>> places{
-        {w.Panel1, {8, 8, 585, 585}},      {w.PaintBox1, {8, 8, 569, 569}},
-        {w.SG1, {600, 8, 409, 425}},       {w.Panel2, {600, 440, 153, 153}},
-        {w.PaintBox2, {1, 1, 151, 151}},   {w.Button1, {768, 464, 75, 25}},
-        {w.Button2, {848, 464, 75, 25}},   {w.Button3, {936, 464, 75, 25}},
-        {w.eA, {768, 496, 49, 20}},        {w.eD, {960, 496, 49, 20}},
-        {w.eE, {768, 528, 49, 20}},        {w.eH, {960, 528, 49, 20}},
+        {w.Panel1, {8, 8, 585, 585}},      {w.PaintBox1, {8, 8, 569, 569}}, {w.SG1, {600, 8, 409, 425}},
+        {w.Panel2, {600, 440, 153, 153}},  {w.PaintBox2, {1, 1, 151, 151}}, {w.Button1, {768, 464, 75, 25}},
+        {w.Button2, {848, 464, 75, 25}},   {w.Button3, {936, 464, 75, 25}}, {w.eA, {768, 496, 49, 20}},
+        {w.eD, {960, 496, 49, 20}},        {w.eE, {768, 528, 49, 20}},      {w.eH, {960, 528, 49, 20}},
         {w.StatusBar1, {0, 630, 1018, 19}}};
     for (const auto& [widget, rect] : places) QCOMPARE(widget->geometry(), rect);
     QCOMPARE(w.Label3->pos(), QPoint(832, 560));
@@ -271,7 +269,7 @@ class WindowsTest : public QObject {
 
     QTest::mousePress(idispf_->PaintBox1, Qt::RightButton, {}, QPoint(284, 284));
     QVERIFY(!inputF_->isVisible());
-    const EntryFields picked = inputF_->Fields();
+    const EntryFields picked = inputF_->fields();
     QCOMPARE(picked.title, QStringLiteral("1"));
     QCOMPARE(picked.inX, QStringLiteral("998"));
     QCOMPARE(picked.inY, QStringLiteral("498"));
@@ -287,7 +285,7 @@ class WindowsTest : public QObject {
     inputF_->Button1->click();
     QVERIFY(!inputF_->isVisible());
     QCOMPARE(Row(1).mid(0, 5), (QStringList{"1", "998", "498", "10.5", "-20"}));
-    QCOMPARE(Stored(PointCountKey()), QStringLiteral("1"));
+    QCOMPARE(Stored(pointCountKey()), QStringLiteral("1"));
     QCOMPARE(Stored("1"), QStringLiteral("998,498,10.5,-20"));
     // The new marker shows at the next repaint.
     QVERIFY(!PixelsWhere(View(), IsBlue).isNull());
@@ -297,7 +295,7 @@ class WindowsTest : public QObject {
     Create({"10,10,a,b", "998,498,3,4", "1500,800,5,6", "1800,900,7,8"});
     RightClick(QPoint(286, 283));
     QVERIFY(inputF_->isVisible());
-    const EntryFields shown = inputF_->Fields();
+    const EntryFields shown = inputF_->fields();
     QCOMPARE(shown.title, QStringLiteral("2"));
     QCOMPARE(shown.outX, QStringLiteral("3"));
     QCOMPARE(shown.inY, QStringLiteral("498"));
@@ -305,7 +303,7 @@ class WindowsTest : public QObject {
     inputF_->Button1->click();
     QCOMPARE(Row(2).mid(0, 5), (QStringList{"2", "998", "498", "33", "4"}));
     QCOMPARE(Stored("2"), QStringLiteral("998,498,33,4"));
-    QCOMPARE(Stored(PointCountKey()), QStringLiteral("4"));
+    QCOMPARE(Stored(pointCountKey()), QStringLiteral("4"));
     QCOMPARE(Stored("4"), QStringLiteral("1800,900,7,8"));
 
     // Ten view pixels off (35 image pixels) is a new point.
@@ -315,8 +313,8 @@ class WindowsTest : public QObject {
 
   void deleteAsksFirst() {
     Create({"10,10,1,1", "20,20,2,2", "30,30,3,3", "40,40,4,4"});
-    inputF_->SetFields({"2", "20", "20", "2", "2"});
-    inputF_->ShowInFront();
+    inputF_->setFields({"2", "20", "20", "2", "2"});
+    inputF_->showInFront();
 
     answer_ = QMessageBox::No;
     inputF_->Button2->click();
@@ -325,14 +323,14 @@ class WindowsTest : public QObject {
     QCOMPARE(messages_[0].text, QStringLiteral("本当に削除しますか？"));
     QCOMPARE(idispf_->Table().PointCount(), 4);
     QCOMPARE(Row(2)[1], QStringLiteral("20"));
-    QCOMPARE(Stored(PointCountKey()), QStringLiteral("4"));
+    QCOMPARE(Stored(pointCountKey()), QStringLiteral("4"));
 
     answer_ = QMessageBox::Yes;
     inputF_->Button2->click();
     QCOMPARE(idispf_->Table().PointCount(), 3);
     QCOMPARE(Row(2).mid(0, 5), (QStringList{"2", "30", "30", "3", "3"}));
     QCOMPARE(Row(4).mid(0, 5), (QStringList{"", "", "", "", ""}));
-    QCOMPARE(Stored(PointCountKey()), QStringLiteral("3"));
+    QCOMPARE(Stored(pointCountKey()), QStringLiteral("3"));
     QCOMPARE(Stored("3"), QStringLiteral("40,40,4,4"));
   }
 
@@ -394,7 +392,7 @@ class WindowsTest : public QObject {
     QTest::mouseDClick(idispf_->SG1->viewport(), Qt::LeftButton, {}, CellCentre(1, 1));
     QVERIFY(messages_.empty());
     QVERIFY(inputF_->isVisible());
-    QCOMPARE(inputF_->Fields().title, QStringLiteral("1"));
+    QCOMPARE(inputF_->fields().title, QStringLiteral("1"));
     QCOMPARE(inputF_->eOutY->text(), QStringLiteral("2"));
   }
 
@@ -421,7 +419,7 @@ class WindowsTest : public QObject {
     QFile::remove(settingsPath_);
     {
       IniFile ini(settingsPath_);
-      ini.WriteString(PointSection(kImageName), PointCountKey(), QStringLiteral("2000000000"));
+      ini.WriteString(PointSection(kImageName), pointCountKey(), QStringLiteral("2000000000"));
       ini.WriteString(PointSection(kImageName), QStringLiteral("2000000000"), QStringLiteral("20,30,1,2"));
       ini.WriteString(PointSection(kImageName), QStringLiteral("1"), QStringLiteral("10,10,5,5"));
     }
@@ -461,18 +459,18 @@ class WindowsTest : public QObject {
 
   void clearAllThenCloseStoresNoPoints() {
     Create({"10,10,1,1", "20,20,2,2"});
-    inputF_->ShowInFront();
+    inputF_->showInFront();
     idispf_->Button3->click();
     QCOMPARE(idispf_->Table().PointCount(), 0);
     QCOMPARE(Row(1), QStringList(8, QString()));
-    QCOMPARE(Stored(PointCountKey()), QStringLiteral("2"));  // not written yet
+    QCOMPARE(Stored(pointCountKey()), QStringLiteral("2"));  // not written yet
 
     idispf_->eA->setText(" 2.500000");
     QVERIFY(idispf_->close());
     QVERIFY(!idispf_->isVisible());
     QVERIFY(!inputF_->isVisible());
     QVERIFY(ticked_);
-    QCOMPARE(Stored(PointCountKey()), QStringLiteral("0"));
+    QCOMPARE(Stored(pointCountKey()), QStringLiteral("0"));
     const IniFile ini(settingsPath_);
     QCOMPARE(ini.ReadString(ConversionSection(kImageName), "A", {}), QStringLiteral("2.500000"));
     QCOMPARE(ini.ReadString(ConversionSection(kImageName), "F", {}), QStringLiteral("1.0"));
@@ -480,7 +478,7 @@ class WindowsTest : public QObject {
 
   void closeThatCannotWriteKeepsWindowOpen() {
     Create({}, dir_.filePath(QStringLiteral("missing/Rastline2.Ini")));
-    inputF_->ShowInFront();
+    inputF_->showInFront();
     QVERIFY(!idispf_->close());
     QVERIFY(idispf_->isVisible());
     QVERIFY(inputF_->isVisible());
@@ -546,7 +544,7 @@ class WindowsTest : public QObject {
     QTest::mouseDClick(idispf_->SG1->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(idispf_->Table().SelectedRow(), 2);
     QVERIFY(inputF_->isVisible());
-    QCOMPARE(inputF_->Fields().title, QStringLiteral("2"));
+    QCOMPARE(inputF_->fields().title, QStringLiteral("2"));
     QCOMPARE(inputF_->eOutY->text(), QStringLiteral("6"));
     // The point now lies at the paint box's centre, circled in red over its marker.
     const QRect red = PixelsWhere(View(), IsRed);
@@ -561,15 +559,15 @@ class WindowsTest : public QObject {
 
   void computeFillsCoefficientsAndResiduals() {
     Create({"0,0,0,0", "100,0,200,0", "0,100,0,100", "100,100,200,100", "50,50,103,54"});
-    CorrectionCoefficients = IdentityCoefficients;
+    CorrectionCoefficients = kIdentityCoefficients;
     idispf_->Button2->click();
     QVERIFY(messages_.empty());
     QStringList texts;
-    for (QLineEdit* e : {idispf_->eA, idispf_->eB, idispf_->eC, idispf_->eD, idispf_->eE,
-                         idispf_->eF, idispf_->eG, idispf_->eH})
+    for (QLineEdit* e : {idispf_->eA, idispf_->eB, idispf_->eC, idispf_->eD, idispf_->eE, idispf_->eF,
+                         idispf_->eG, idispf_->eH})
       texts << e->text();
-    QCOMPARE(texts, (QStringList{"2.000000", "0.000000", "0.000000", "0.000000", "0.000000",
-                                 "1.000000", "0.000000", "0.000000"}));
+    QCOMPARE(texts, (QStringList{"2.000000", "0.000000", "0.000000", "0.000000", "0.000000", "1.000000",
+                                 "0.000000", "0.000000"}));
     QCOMPARE(CorrectionCoefficients[0], 2.0);
     QCOMPARE(CorrectionCoefficients[5], 1.0);
     QCOMPARE(Row(1).mid(5), (QStringList{"      0.000", "      0.000", "      0.000"}));
@@ -612,7 +610,7 @@ class WindowsTest : public QObject {
     QCOMPARE(idispf_->eA->text(), QStringLiteral("1.0"));
     QCOMPARE(idispf_->eC->text(), QStringLiteral("0.0"));
     QVERIFY(CorrectionCoefficients == before);
-    QCOMPARE(idispf_->Table().Cell(1, Column::Error), QString());
+    QCOMPARE(idispf_->Table().cell(1, Column::Error), QString());
     QCOMPARE(Row(1)[5], QString());
   }
 };

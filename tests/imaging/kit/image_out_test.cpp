@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 
 #include "imaging/kit/imagekit.h"
 
@@ -70,11 +69,11 @@ TEST_F(ImageOut, BlackImageCoversExactlyItsPlacedArea) {
     int w, h;
     IKRect rect;
   } cases[] = {
-      {2000, 1000, {0, 0, 569, 569}},        // wide: y from 142.25 to 426.75
-      {1000, 2000, {0, 0, 569, 569}},        // tall
-      {569, 569, {0, 0, 569, 569}},          // square, 1:1
-      {100, 50, {-300, -200, 269, 369}},     // negative corner, zoomed in
-      {3000, 2999, {10, 20, 110, 120}},      // zoomed out into part of the view
+      {2000, 1000, {0, 0, 569, 569}},          // wide: y from 142.25 to 426.75
+      {1000, 2000, {0, 0, 569, 569}},          // tall
+      {569, 569, {0, 0, 569, 569}},            // square, 1:1
+      {100, 50, {-300, -200, 269, 369}},       // negative corner, zoomed in
+      {3000, 2999, {10, 20, 110, 120}},        // zoomed out into part of the view
       {7, 3, {-90000, -90000, 90569, 90569}},  // far zoomed in, larger than the device
   };
   for (const Case& c : cases) {
@@ -110,7 +109,8 @@ TEST_F(ImageOut, ZoomedInPixelsLandWhereTheMappingSays) {
       checker.setPixel(x, y, (x + y) % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
   checker.setPixel(5, 7, qRgb(200, 10, 30));
   const IKHandle handle = load(checker);
-  const IKRect rects[] = {{0, 0, 569, 569}, {-1000, -2000, 1569, 569}, {-3, 5, 34, 42}, {-400000, -400000, 400569, 400569}};
+  const IKRect rects[] = {
+      {0, 0, 569, 569}, {-1000, -2000, 1569, 569}, {-3, 5, 34, 42}, {-400000, -400000, 400569, 400569}};
   for (const IKRect& rect : rects) {
     SCOPED_TRACE(::testing::Message() << "rect " << rect.left << "," << rect.top << "," << rect.right);
     const QImage out = paint(handle, rect);
@@ -130,7 +130,8 @@ TEST_F(ImageOut, ZoomedInPixelsLandWhereTheMappingSays) {
         const int ix = int(std::floor(ix0));
         const int iy = int(std::floor(iy0));
         if (ix0 < 0 || iy0 < 0 || std::ceil(ix1) - ix > 1 || std::ceil(iy1) - iy > 1) continue;
-        ASSERT_EQ(got, checker.pixel(ix, iy)) << "view (" << x << "," << y << ") image (" << ix << "," << iy << ")";
+        ASSERT_EQ(got, checker.pixel(ix, iy))
+            << "view (" << x << "," << y << ") image (" << ix << "," << iy << ")";
         ++checked;
       }
     EXPECT_GT(checked, 0);
@@ -144,7 +145,7 @@ TEST_F(ImageOut, ThinLinesStayVisibleWhenTheWholeSheetIsFitted) {
   for (int x = 0; x < 4000; ++x) sheet.setPixel(x, 1500, 1);
   for (int y = 0; y < 3000; ++y) sheet.setPixel(1001, y, 1);
   const IKHandle handle = load(sheet);
-  const QImage out = paint(handle, {0, 0, 100, 100});  // 40 image pixels per view pixel
+  const QImage out = paint(handle, {0, 0, 100, 100});        // 40 image pixels per view pixel
   const int lineRow = int(std::floor((1500 + 500) / 40.0));  // offsetY = 100·40/2 − 1500 = 500
   int darkest = 255;
   for (int x = 0; x < 100; ++x) darkest = std::min(darkest, qRed(out.pixel(x, lineRow)));

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "imaging/kit/measure.h"
+
+#include <gtest/gtest.h>
 
 namespace rl {
 namespace {
@@ -19,12 +19,12 @@ TEST(Measure, RoundsHalvesToEvenAndRefusesUnusableRecords) {
   struct Case {
     std::int32_t size, resolution, dpi, expected;
   } cases[] = {
-      {1, 2, 1, 0},      // 0.5
-      {3, 2, 1, 2},      // 1.5
-      {5, 2, 1, 2},      // 2.5
-      {7, 4, 1, 2},      // 1.75
-      {-3, 2, 1, -2},    // -1.5
-      {10, 0, 300, -1},  // no resolution
+      {1, 2, 1, 0},            // 0.5
+      {3, 2, 1, 2},            // 1.5
+      {5, 2, 1, 2},            // 2.5
+      {7, 4, 1, 2},            // 1.75
+      {-3, 2, 1, -2},          // -1.5
+      {10, 0, 300, -1},        // no resolution
       {2000000000, 1, 2, -1},  // beyond 32 bits
       {0, 300, 300, 0},
   };

@@ -1,10 +1,11 @@
+#include "imaging/kit/reduced_levels.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "imaging/compact_pixels.h"
 #include "tests/imaging/qt_reference.h"
-#include "imaging/kit/reduced_levels.h"
 
 namespace rl {
 namespace {
@@ -12,9 +13,9 @@ namespace {
 TEST(ReducedLevels, BlockRule) {
   EXPECT_EQ(reduceBlock(255, 4 * 255, 4), 255);
   EXPECT_EQ(reduceBlock(0, 0, 4), 0);
-  EXPECT_EQ(reduceBlock(0, 3 * 255, 4), 48);   // one black pixel of four: (0 + 191.25) / 4
-  EXPECT_EQ(reduceBlock(0, 2 * 255, 4), 32);   // a 1-pixel line through the block
-  EXPECT_EQ(reduceBlock(0, 255, 2), 32);       // the same at an odd edge, two pixels
+  EXPECT_EQ(reduceBlock(0, 3 * 255, 4), 48);  // one black pixel of four: (0 + 191.25) / 4
+  EXPECT_EQ(reduceBlock(0, 2 * 255, 4), 32);  // a 1-pixel line through the block
+  EXPECT_EQ(reduceBlock(0, 255, 2), 32);      // the same at an odd edge, two pixels
   EXPECT_EQ(reduceBlock(100, 100, 1), 100);
 }
 
