@@ -29,7 +29,7 @@ double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-double PeakMiB() {
+double peakMiB() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss / 1024.0;
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   if (argc == 2 && std::string(argv[1]) == "idle") {
     rl::IKLoadLibrary();
-    std::printf("peak_mib=%.1f\n", PeakMiB());
+    std::printf("peak_mib=%.1f\n", peakMiB());
     return 0;
   }
   if (argc < 3) {
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   const QString image = QString::fromLocal8Bit(argv[2]);
   rl::IKLoadLibrary();
-  const double baseline = PeakMiB();
+  const double baseline = peakMiB();
 
   if (mode == "convert" && argc >= 4) {
     QuietHost host;
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     const double seconds = Seconds(start);
     std::printf("convert_s=%.3f dxf_bytes=%lld peak_mib=%.1f baseline_mib=%.1f\n", seconds,
                 static_cast<long long>(QFileInfo(rl::dxfOutputName(QString::fromLocal8Bit(argv[3]))).size()),
-                PeakMiB(), baseline);
+                peakMiB(), baseline);
     return 0;
   }
 
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
       for (std::int32_t y = 0; y < info.height; ++y) source->readRow(row.data());
       const double decode = Seconds(start);
       std::printf("decode_s=%.3f width=%d height=%d mpixel_per_s=%.0f peak_mib=%.1f baseline_mib=%.1f\n",
-                  decode, info.width, info.height, pixels / decode / 1e6, PeakMiB(), baseline);
+                  decode, info.width, info.height, pixels / decode / 1e6, peakMiB(), baseline);
       return 0;
     }
     const std::unique_ptr<rl::InkRows> ink =
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     }
     const double scan = Seconds(start);
     std::printf("scan_s=%.3f runs=%lld mpixel_per_s=%.0f peak_mib=%.1f\n", scan, count, pixels / scan / 1e6,
-                PeakMiB());
+                peakMiB());
   } catch (const rl::ImageError& e) {
     std::fprintf(stderr, "cannot read %s: %s\n", argv[2], e.what());
     return 1;

@@ -15,7 +15,7 @@
 namespace {
 
 template <typename Format>
-double ValuesPerSecond(const std::vector<double>& values, Format format) {
+double valuesPerSecond(const std::vector<double>& values, Format format) {
   char buf[rl::kMaxFixedChars];
   volatile std::size_t sink = 0;  // keeps the work from being optimised away
   const auto start = std::chrono::steady_clock::now();
@@ -44,9 +44,9 @@ int main(int argc, char** argv) {
     return buf + std::snprintf(buf, rl::kMaxFixedChars, "%16.5f", v);
   };
   for (const auto& [name, values] : {std::pair{"whole    ", &whole}, std::pair{"arbitrary", &arbitrary}}) {
-    std::cout << name << "  WriteFixed " << static_cast<long long>(ValuesPerSecond(*values, ours) / 1e3)
-              << " k/s   to_chars " << static_cast<long long>(ValuesPerSecond(*values, to_chars) / 1e3)
-              << " k/s   snprintf " << static_cast<long long>(ValuesPerSecond(*values, by_printf) / 1e3)
+    std::cout << name << "  WriteFixed " << static_cast<long long>(valuesPerSecond(*values, ours) / 1e3)
+              << " k/s   to_chars " << static_cast<long long>(valuesPerSecond(*values, to_chars) / 1e3)
+              << " k/s   snprintf " << static_cast<long long>(valuesPerSecond(*values, by_printf) / 1e3)
               << " k/s\n";
   }
   return 0;

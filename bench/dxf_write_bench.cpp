@@ -26,7 +26,7 @@ struct Line {
 };
 
 // Runs as a 4000-pixel-wide scan would give them.
-std::vector<Line> WholePixelLines(std::size_t count) {
+std::vector<Line> wholePixelLines(std::size_t count) {
   std::vector<Line> lines(count);
   std::mt19937_64 rng(1);
   for (std::size_t i = 0; i < count; ++i) {
@@ -38,8 +38,8 @@ std::vector<Line> WholePixelLines(std::size_t count) {
 }
 
 // The same runs bent by a bilinear correction.
-std::vector<Line> ArbitraryLines(std::size_t count) {
-  std::vector<Line> lines = WholePixelLines(count);
+std::vector<Line> arbitraryLines(std::size_t count) {
+  std::vector<Line> lines = wholePixelLines(count);
   auto bend_x = [](double x, double y) { return 0.2541 * x + 0.0013 * y + 1e-7 * x * y + 12.5; };
   auto bend_y = [](double x, double y) { return -0.0011 * x + 0.2539 * y - 2e-7 * x * y - 7.25; };
   for (Line& l : lines) {
@@ -48,7 +48,7 @@ std::vector<Line> ArbitraryLines(std::size_t count) {
   return lines;
 }
 
-double ThreadCpuSeconds() {
+double threadCpuSeconds() {
   timespec t{};
   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
@@ -59,8 +59,8 @@ struct Rate {
   double cpu = 0;   // entities per second of this thread's CPU time
 };
 
-Rate EntitiesPerSecond(const std::string& path, const std::vector<Line>& lines) {
-  const double cpu_start = ThreadCpuSeconds();
+Rate entitiesPerSecond(const std::string& path, const std::vector<Line>& lines) {
+  const double cpu_start = threadCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   rl::DxfFile file(path);
   file.WriteDxfPrologue();
@@ -69,7 +69,7 @@ Rate EntitiesPerSecond(const std::string& path, const std::vector<Line>& lines) 
   file.close();
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   const double n = static_cast<double>(lines.size());
-  return {n / elapsed.count(), n / (ThreadCpuSeconds() - cpu_start)};
+  return {n / elapsed.count(), n / (threadCpuSeconds() - cpu_start)};
 }
 
 void Report(const char* what, const char* where, Rate best, std::uintmax_t bytes) {
@@ -91,13 +91,13 @@ int main(int argc, char** argv) {
     const char* name;
     std::vector<Line> lines;
   };
-  const Set sets[] = {{"whole-pixel", WholePixelLines(count)}, {"arbitrary  ", ArbitraryLines(count)}};
+  const Set sets[] = {{"whole-pixel", wholePixelLines(count)}, {"arbitrary  ", arbitraryLines(count)}};
   constexpr int kRepeats = 3;
   for (const Set& set : sets) {
     for (const std::string& target : {disk_file, std::string("/dev/null")}) {
       Rate best;
       for (int i = 0; i < kRepeats; ++i) {
-        const Rate r = EntitiesPerSecond(target, set.lines);
+        const Rate r = entitiesPerSecond(target, set.lines);
         best = {std::max(best.wall, r.wall), std::max(best.cpu, r.cpu)};
       }
       const std::uintmax_t bytes = target == disk_file ? std::filesystem::file_size(target) : 0;

@@ -32,7 +32,7 @@ namespace {
 
 constexpr double kFlatMiB = 8.0;
 
-double ResidentMiB() {
+double residentMiB() {
   std::ifstream statm("/proc/self/statm");
   long long size = 0;
   long long resident = 0;
@@ -40,13 +40,13 @@ double ResidentMiB() {
   return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
-double PeakMiB() {
+double peakMiB() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss / 1024.0;
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
+double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -83,7 +83,7 @@ struct Sample {
   const char* writer;
 };
 
-std::vector<QString> WriteSamples(const QTemporaryDir& dir) {
+std::vector<QString> writeSamples(const QTemporaryDir& dir) {
   const Sample samples[] = {
       {"colour.png", 1700, 1200, QImage::Format_RGB32, "png"},
       {"bilevel.png", 3000, 2000, QImage::Format_Mono, "png"},
@@ -127,11 +127,11 @@ Figures Conversions(const std::vector<QString>& images, const QString& out, int 
   const int warmup = static_cast<int>(2 * images.size());
   for (int i = 0; i < count; ++i) {
     rl::RunConversion(images[static_cast<std::size_t>(i) % images.size()], out, false, host);
-    if (i + 1 == warmup) figures.warm = ResidentMiB();
+    if (i + 1 == warmup) figures.warm = residentMiB();
   }
-  figures.end = ResidentMiB();
+  figures.end = residentMiB();
   figures.done = host.finished;
-  figures.seconds = SecondsSince(start);
+  figures.seconds = secondsSince(start);
   return figures;
 }
 
@@ -142,7 +142,7 @@ void Wheel(QWidget* target, int delta) {
   QApplication::sendEvent(target, &event);
 }
 
-void Mouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+void mouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButtons held) {
   QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
   QApplication::sendEvent(target, &event);
 }
@@ -154,15 +154,15 @@ void Step(QWidget* view, int i) {
   QCoreApplication::processEvents();
   const QPointF from(200, 200);
   const QPointF to = i % 2 == 0 ? QPointF(260, 170) : QPointF(140, 230);
-  Mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
-  Mouse(view, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
-  Mouse(view, QEvent::MouseMove, to, Qt::LeftButton);
+  mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
+  mouse(view, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+  mouse(view, QEvent::MouseMove, to, Qt::LeftButton);
   QCoreApplication::processEvents();
-  Mouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton);
+  mouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton);
   QCoreApplication::processEvents();
 }
 
-Figures ZoomAndPan(const QString& image, const QString& settings, int steps) {
+Figures zoomAndPan(const QString& image, const QString& settings, int steps) {
   const auto start = std::chrono::steady_clock::now();
   rl::ImageHandle = rl::IKFileLoad(image);
   const rl::ImageSize size = rl::MeasureImage(rl::ImageHandle);
@@ -178,10 +178,10 @@ Figures ZoomAndPan(const QString& image, const QString& settings, int steps) {
     const rl::ViewRectangle before = window.View().ViewRect();
     Step(window.PaintBox1, i);
     figures.done += !(window.View().ViewRect() == before);
-    if (i + 1 == warmup) figures.warm = ResidentMiB();
+    if (i + 1 == warmup) figures.warm = residentMiB();
   }
-  figures.end = ResidentMiB();
-  figures.seconds = SecondsSince(start);
+  figures.end = residentMiB();
+  figures.seconds = secondsSince(start);
   window.hide();
   rl::IKFreeMemory(rl::ImageHandle);
   rl::ImageHandle = 0;
@@ -197,14 +197,14 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   if (!dir.isValid()) return 2;
   rl::IKLoadLibrary();
-  const std::vector<QString> images = WriteSamples(dir);
+  const std::vector<QString> images = writeSamples(dir);
   if (images.empty()) return 2;
-  std::printf("start: rss_mib=%.1f\n", ResidentMiB());
+  std::printf("start: rss_mib=%.1f\n", residentMiB());
 
   const bool conversionsFlat =
       Report("conversions", Conversions(images, dir.filePath("out.dxf"), conversions));
-  const bool viewFlat = Report("zoom_and_pan", ZoomAndPan(images[1], dir.filePath("Rastline2.Ini"), steps));
+  const bool viewFlat = Report("zoom_and_pan", zoomAndPan(images[1], dir.filePath("Rastline2.Ini"), steps));
   rl::IKUnloadLibrary();
-  std::printf("peak_rss_mib=%.1f\n", PeakMiB());
+  std::printf("peak_rss_mib=%.1f\n", peakMiB());
   return conversionsFlat && viewFlat ? 0 : 1;
 }

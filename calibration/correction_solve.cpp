@@ -16,7 +16,7 @@ using Extended = long double;
 constexpr int kUnknowns = 8;
 
 // Empty once leading and trailing blanks and control characters are removed.
-bool IsBlank(const QString& cell) {
+bool isBlank(const QString& cell) {
   for (const QChar c : cell) {
     if (c.unicode() > u' ') return false;
   }
@@ -52,7 +52,7 @@ void BuildSystem(const std::vector<PointRowText>& rows) {
   ClearSystem(SystemSize, SystemMatrix, SystemRhs);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const PointRowText& row = rows[i];
-    if (IsBlank(row.no)) continue;
+    if (isBlank(row.no)) continue;
     // Every used row is converted, so a bad cell is reported whatever its place.
     const double x = strToFloat(row.ix);
     const double y = strToFloat(row.iy);
@@ -98,7 +98,7 @@ CorrectionResult computeCorrection(const std::vector<PointRowText>& rows) {
   }
   result.residuals.reserve(rows.size());
   for (const PointRowText& row : rows) {
-    if (IsBlank(row.ix)) {
+    if (isBlank(row.ix)) {
       result.residuals.emplace_back(std::nullopt);
     } else {
       result.residuals.emplace_back(EvaluatePoint(result.coefficients, row));

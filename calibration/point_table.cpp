@@ -16,7 +16,7 @@ constexpr std::array<Column, 4> kPointColumns{Column::IX, Column::IY, Column::WX
 constexpr std::size_t Index(Column c) { return static_cast<std::size_t>(c); }
 
 // Blank as the loader sees it: nothing but spaces and control characters.
-bool IsBlank(const QString& text) {
+bool isBlank(const QString& text) {
   for (const QChar c : text) {
     if (c.unicode() > u' ') return false;
   }
@@ -97,7 +97,7 @@ void ControlPointTable::loadPoints(const IniFile& ini, const QString& imageName)
   *this = ControlPointTable{};
   for (auto& numbered : ReadPointRecords(ini, imageName)) {
     QString& record = numbered.second;
-    if (IsBlank(record)) continue;
+    if (isBlank(record)) continue;
     ++pointCount_;
     applyRowCountRule();
     Row& row = rows_[static_cast<std::size_t>(pointCount_)];

@@ -15,7 +15,7 @@ namespace rl {
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   fd_ = openRetrying(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) Fail(DxfAction::Create, errno);
+  if (fd_ < 0) fail(DxfAction::Create, errno);
   buffer_ = std::make_unique<char[]>(kBufferSize);
 }
 
@@ -47,7 +47,7 @@ void OutputFile::close() {
   closed_ = true;
   // Linux releases the descriptor even when close reports EINTR; retrying
   // could close a descriptor opened meanwhile, so EINTR is not a failure.
-  if (::close(fd) != 0 && errno != EINTR) Fail(DxfAction::Close, errno);
+  if (::close(fd) != 0 && errno != EINTR) fail(DxfAction::Close, errno);
 }
 
 void OutputFile::makeRoom(std::size_t n) {
@@ -63,11 +63,11 @@ void OutputFile::checkUsable() {
 void OutputFile::flush() {
   const Transfer t = writeAll(fd_, std::string_view(buffer_.get(), used_));
   flushed_ += static_cast<std::int64_t>(t.done);
-  if (t.error != 0) Fail(DxfAction::Write, t.error);
+  if (t.error != 0) fail(DxfAction::Write, t.error);
   used_ = 0;
 }
 
-void OutputFile::Fail(DxfAction action, int error_number) {
+void OutputFile::fail(DxfAction action, int error_number) {
   failure_.emplace(action, path_, std::generic_category().message(error_number));
   used_ = 0;
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));

@@ -50,7 +50,7 @@ class OutputFile {
   void makeRoom(std::size_t n);
   void flush();
   void checkUsable();
-  [[noreturn]] void Fail(DxfAction action, int error_number);
+  [[noreturn]] void fail(DxfAction action, int error_number);
 
   std::string path_;
   int fd_ = -1;

@@ -27,12 +27,12 @@ const std::array<const char16_t*, 24> kPieces{u"<utf8>", u"<UTF8>",   u"%41",  u
 
 }  // namespace
 
-void Fail(const char* file, int line, const char* what, const QString& detail) {
+void fail(const char* file, int line, const char* what, const QString& detail) {
   std::fprintf(stderr, "%s:%d: check failed: %s\n  %s\n", file, line, what, detail.toUtf8().constData());
   std::abort();
 }
 
-QString MakeText(FuzzedDataProvider& in, int maxTokens) {
+QString makeText(FuzzedDataProvider& in, int maxTokens) {
   QString text;
   const int tokens = in.ConsumeIntegralInRange(0, maxTokens);
   for (int i = 0; i < tokens && in.remaining_bytes() > 0; ++i) {
@@ -64,15 +64,15 @@ QString MakeText(FuzzedDataProvider& in, int maxTokens) {
   return text;
 }
 
-QString Dump(const QString& text) {
+QString dump(const QString& text) {
   QString out;
   for (const char32_t c : text.toUcs4()) out += QStringLiteral("%1 ").arg(static_cast<uint>(c), 0, 16);
   return out;
 }
 
-QString Dump(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ')); }
+QString dump(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ')); }
 
-QString ScratchFile(const char* name) {
+QString scratchFile(const char* name) {
   // Removed again when the process exits normally (each forked job does);
   // plain unlink, as Qt may be torn down by then.
   static std::vector<std::string> made;

@@ -29,9 +29,9 @@ namespace {
 constexpr std::int64_t kFullScanPixels = std::int64_t{1} << 24;
 constexpr std::int32_t kEdgeRows = 32;
 
-bool IsWhite(const std::uint8_t rgb[3]) { return rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255; }
+bool isWhite(const std::uint8_t rgb[3]) { return rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255; }
 
-bool InRuns(const std::vector<PixelRun>& runs, std::int32_t x) {
+bool inRuns(const std::vector<PixelRun>& runs, std::int32_t x) {
   for (const PixelRun& run : runs)
     if (x >= run.first && x <= run.last) return true;
   return false;
@@ -53,11 +53,11 @@ void CheckRow(IKHandle handle, std::int32_t y, std::int32_t width, const InkWord
   for (const std::int32_t x : columns) {
     std::uint8_t rgb[3] = {1, 2, 3};
     RL_FUZZ_CHECK(IKGetPixel(handle, x, y, rgb), QStringLiteral("pixel %1,%2").arg(x).arg(y));
-    RL_FUZZ_CHECK(IsWhite(rgb) != InRuns(runs, x), QStringLiteral("pixel %1,%2").arg(x).arg(y));
+    RL_FUZZ_CHECK(isWhite(rgb) != inRuns(runs, x), QStringLiteral("pixel %1,%2").arg(x).arg(y));
   }
 }
 
-void CheckImage(IKHandle handle, const std::string& path, FuzzedDataProvider& in) {
+void checkImage(IKHandle handle, const std::string& path, FuzzedDataProvider& in) {
   IKImageInfo info;
   RL_FUZZ_CHECK(IKGetImageType(handle, info), QString());
   std::int32_t dpiX = 0;
@@ -88,8 +88,8 @@ void CheckImage(IKHandle handle, const std::string& path, FuzzedDataProvider& in
     // A damaged file may fail at any row; failing is all it may do.
   }
   std::uint8_t rgb[3] = {0, 0, 0};
-  RL_FUZZ_CHECK(!IKGetPixel(handle, size.width, 0, rgb) && IsWhite(rgb), QString());
-  RL_FUZZ_CHECK(!IKGetPixel(handle, 0, -1, rgb) && IsWhite(rgb), QString());
+  RL_FUZZ_CHECK(!IKGetPixel(handle, size.width, 0, rgb) && isWhite(rgb), QString());
+  RL_FUZZ_CHECK(!IKGetPixel(handle, 0, -1, rgb) && isWhite(rgb), QString());
 }
 
 }  // namespace
@@ -109,8 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace rl;
   using namespace rl::fuzz;
   if (size == 0) return 0;
-  static const std::array<QString, 4> paths{ScratchFile("image.bmp"), ScratchFile("image.gif"),
-                                            ScratchFile("image.png"), ScratchFile("image.tif")};
+  static const std::array<QString, 4> paths{scratchFile("image.bmp"), scratchFile("image.gif"),
+                                            scratchFile("image.png"), scratchFile("image.tif")};
   const QString& path = paths[data[0] % paths.size()];
   {
     QFile file(path);
@@ -123,10 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RL_FUZZ_CHECK(!IKLoadError().isEmpty(), QStringLiteral("no reason given"));
     return 0;
   }
-  CheckImage(handle, QFile::encodeName(path).toStdString(), in);
+  checkImage(handle, QFile::encodeName(path).toStdString(), in);
   IKFreeMemory(handle);
   std::uint8_t rgb[3] = {0, 0, 0};
-  RL_FUZZ_CHECK(!IKGetPixel(handle, 0, 0, rgb) && IsWhite(rgb), QString());
+  RL_FUZZ_CHECK(!IKGetPixel(handle, 0, 0, rgb) && isWhite(rgb), QString());
   RL_FUZZ_CHECK(MeasureImage(handle).width == -1, QString());
   return 0;
 }

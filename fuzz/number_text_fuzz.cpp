@@ -55,14 +55,14 @@ DecimalForm Decimal(const std::string& text) {
 }
 
 // x correctly rounded to 15 significant digits, by the C library.
-DecimalForm Rounded15(double x) {
+DecimalForm rounded15(double x) {
   char buffer[40];
   std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(x));
   const std::string text = buffer;
   return Trimmed(text.substr(0, 1) + text.substr(2, 14), std::stoi(text.substr(text.find('e') + 1)));
 }
 
-void CheckFloatText(double x) {
+void checkFloatText(double x) {
   const QString text = floatToStr(x);
   if (std::isnan(x)) {
     RL_FUZZ_CHECK(text == QLatin1String("NAN"), text);
@@ -79,7 +79,7 @@ void CheckFloatText(double x) {
   RL_FUZZ_CHECK(isFixed || std::regex_match(s, scientific), text);
   if (x != 0) {
     RL_FUZZ_CHECK((s.front() == '-') == (x < 0), text);
-    RL_FUZZ_CHECK(Decimal(s) == Rounded15(x), text);
+    RL_FUZZ_CHECK(Decimal(s) == rounded15(x), text);
   }
 
   // Rounded to 15 digits, the doubles next to the largest one exceed it
@@ -102,7 +102,7 @@ void CheckFloatText(double x) {
 
 // Reference readings: the grammar by regular expression, the value by strtod
 // and by plain accumulation.
-std::optional<double> ReferenceFloat(const std::string& s) {
+std::optional<double> referenceFloat(const std::string& s) {
   static const std::regex grammar(R"( *[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)? *)");
   if (!std::regex_match(s, grammar)) return std::nullopt;
   errno = 0;
@@ -111,7 +111,7 @@ std::optional<double> ReferenceFloat(const std::string& s) {
   return value;
 }
 
-std::optional<std::int32_t> ReferenceInt(const std::string& s) {
+std::optional<std::int32_t> referenceInt(const std::string& s) {
   static const std::regex grammar(R"( *([+-]?)(\$|0[xX])?([0-9a-fA-F]+) *)");
   std::smatch m;
   if (!std::regex_match(s, m, grammar)) return std::nullopt;
@@ -135,7 +135,7 @@ std::optional<std::int32_t> ReferenceInt(const std::string& s) {
   return static_cast<std::int32_t>(value);
 }
 
-void CheckReading(const QString& text) {
+void checkReading(const QString& text) {
   const std::optional<double> f = textToFloat(text);
   const std::optional<std::int32_t> i = TextToInt(text);
 
@@ -143,35 +143,35 @@ void CheckReading(const QString& text) {
   for (const QChar c : text) ascii = ascii && c.unicode() < 0x80;
   const std::string s = text.toStdString();
   const std::optional<double> refF =
-      ascii && s.find('\0') == std::string::npos ? ReferenceFloat(s) : std::nullopt;
-  const std::optional<std::int32_t> refI = ascii ? ReferenceInt(s) : std::nullopt;
-  RL_FUZZ_CHECK(f.has_value() == refF.has_value(), Dump(text));
+      ascii && s.find('\0') == std::string::npos ? referenceFloat(s) : std::nullopt;
+  const std::optional<std::int32_t> refI = ascii ? referenceInt(s) : std::nullopt;
+  RL_FUZZ_CHECK(f.has_value() == refF.has_value(), dump(text));
   if (f) {
-    RL_FUZZ_CHECK(std::isfinite(*f), Dump(text));
+    RL_FUZZ_CHECK(std::isfinite(*f), dump(text));
     RL_FUZZ_CHECK(std::memcmp(&*f, &*refF, sizeof(double)) == 0,
-                  Dump(text) + QStringLiteral(": %1 / %2").arg(*f, 0, 'g', 17).arg(*refF, 0, 'g', 17));
+                  dump(text) + QStringLiteral(": %1 / %2").arg(*f, 0, 'g', 17).arg(*refF, 0, 'g', 17));
   }
-  RL_FUZZ_CHECK(i == refI, Dump(text) + QStringLiteral(": %1 / %2").arg(i.value_or(0)).arg(refI.value_or(0)));
+  RL_FUZZ_CHECK(i == refI, dump(text) + QStringLiteral(": %1 / %2").arg(i.value_or(0)).arg(refI.value_or(0)));
 
   bool threw = false;
   try {
-    RL_FUZZ_CHECK(StrToInt(text) == i.value(), Dump(text));
+    RL_FUZZ_CHECK(StrToInt(text) == i.value(), dump(text));
   } catch (const ConversionError& e) {
     threw = true;
     RL_FUZZ_CHECK(std::strcmp(e.what(), ("'" + s + "' is not a valid integer value").c_str()) == 0,
                   QString::fromUtf8(e.what()));
   }
-  RL_FUZZ_CHECK(threw == !i.has_value(), Dump(text));
+  RL_FUZZ_CHECK(threw == !i.has_value(), dump(text));
   threw = false;
   try {
     const double v = strToFloat(text);
-    RL_FUZZ_CHECK(std::memcmp(&v, &f.value(), sizeof v) == 0, Dump(text));
+    RL_FUZZ_CHECK(std::memcmp(&v, &f.value(), sizeof v) == 0, dump(text));
   } catch (const ConversionError& e) {
     threw = true;
     RL_FUZZ_CHECK(std::strcmp(e.what(), ("'" + s + "' is not a valid floating point value").c_str()) == 0,
                   QString::fromUtf8(e.what()));
   }
-  RL_FUZZ_CHECK(threw == !f.has_value(), Dump(text));
+  RL_FUZZ_CHECK(threw == !f.has_value(), dump(text));
 }
 
 }  // namespace
@@ -184,10 +184,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double x = 0;
     const std::uint64_t bits = in.ConsumeIntegral<std::uint64_t>();
     std::memcpy(&x, &bits, sizeof x);
-    CheckFloatText(x);
+    checkFloatText(x);
   }
   const std::string rest = in.ConsumeRemainingBytesAsString();
-  CheckReading(QString::fromLatin1(rest.data(), static_cast<qsizetype>(rest.size())));
-  CheckReading(QString::fromUtf8(rest.data(), static_cast<qsizetype>(rest.size())));
+  checkReading(QString::fromLatin1(rest.data(), static_cast<qsizetype>(rest.size())));
+  checkReading(QString::fromUtf8(rest.data(), static_cast<qsizetype>(rest.size())));
   return 0;
 }

@@ -33,7 +33,7 @@ constexpr std::array<Column, 5> kPointColumns{Column::No, Column::IX, Column::IY
 
 using Cells = std::vector<std::array<QString, 5>>;
 
-Cells Snapshot(const ControlPointTable& table) {
+Cells snapshot(const ControlPointTable& table) {
   Cells cells;
   for (std::int32_t r = 0; r < table.RowCount(); ++r) {
     std::array<QString, 5> row;
@@ -51,7 +51,7 @@ QStringList Points(const ControlPointTable& table) {
   return points;
 }
 
-void CheckInvariant(const ControlPointTable& table) {
+void checkInvariant(const ControlPointTable& table) {
   const std::int32_t count = table.PointCount();
   RL_FUZZ_CHECK(count >= 0 && table.RowCount() >= kInitialRowCount && table.RowCount() > count,
                 QStringLiteral("count %1 rows %2").arg(count).arg(table.RowCount()));
@@ -63,30 +63,30 @@ void CheckInvariant(const ControlPointTable& table) {
       RL_FUZZ_CHECK(table.cell(r, c).isEmpty(), QStringLiteral("row %1 beyond %2").arg(r).arg(count));
 }
 
-void CheckSplitField(const QString& record) {
+void checkSplitField(const QString& record) {
   QString text = record;
   QString field;
   SplitField(text, field);
   const qsizetype comma = record.indexOf(u',');
   if (comma < 0)
-    RL_FUZZ_CHECK(field == record && text.isEmpty(), Dump(record));
+    RL_FUZZ_CHECK(field == record && text.isEmpty(), dump(record));
   else
-    RL_FUZZ_CHECK(field == record.left(comma) && text == record.mid(comma + 1), Dump(record));
+    RL_FUZZ_CHECK(field == record.left(comma) && text == record.mid(comma + 1), dump(record));
 }
 
-bool IsBlank(const QString& text) {
+bool isBlank(const QString& text) {
   for (const QChar c : text)
     if (c.unicode() > u' ') return false;
   return true;
 }
 
 // What loading must give, read key by key with the same IniFile.
-QStringList ExpectedPoints(const IniFile& ini, const QString& section) {
+QStringList expectedPoints(const IniFile& ini, const QString& section) {
   QStringList points;
   const std::int32_t n = ini.ReadInteger(section, pointCountKey(), 0);
   for (std::int32_t i = 1; i <= n; ++i) {
     const QString record = ini.ReadString(section, QString::number(i), {});
-    if (IsBlank(record)) continue;
+    if (isBlank(record)) continue;
     QStringList fields = record.split(u',');
     while (fields.size() < 4) fields << QString();
     points << fields.mid(0, 4);
@@ -94,7 +94,7 @@ QStringList ExpectedPoints(const IniFile& ini, const QString& section) {
   return points;
 }
 
-QString CountText(FuzzedDataProvider& in) {
+QString countText(FuzzedDataProvider& in) {
   QString text;
   switch (in.ConsumeIntegralInRange(0, 4)) {
     case 0:
@@ -110,7 +110,7 @@ QString CountText(FuzzedDataProvider& in) {
       text = QString::number(in.ConsumeIntegral<std::int32_t>());
       break;
     default:
-      text = MakeText(in, 6);
+      text = makeText(in, 6);
       break;
   }
   return text;
@@ -118,10 +118,10 @@ QString CountText(FuzzedDataProvider& in) {
 
 // The settings file: the point section with "数" and records, among raw lines
 // from the input (which may repeat the section or break it).
-QByteArray SettingsBytes(FuzzedDataProvider& in, const QString& section) {
+QByteArray settingsBytes(FuzzedDataProvider& in, const QString& section) {
   QByteArray bytes = "[" + encodeProfileText(section, ProfileField::Section) + "]\r\n";
   bytes += encodeProfileText(pointCountKey(), ProfileField::Key) + "=" +
-           encodeProfileText(CountText(in), ProfileField::Value) + "\r\n";
+           encodeProfileText(countText(in), ProfileField::Value) + "\r\n";
   const int lines = in.ConsumeIntegralInRange(0, 40);
   for (int i = 0; i < lines && in.remaining_bytes() > 0; ++i) {
     if (in.ConsumeIntegralInRange(0, 7) == 0) {
@@ -129,48 +129,48 @@ QByteArray SettingsBytes(FuzzedDataProvider& in, const QString& section) {
       continue;
     }
     const QString key =
-        in.ConsumeBool() ? QString::number(in.ConsumeIntegralInRange(0, 45)) : MakeText(in, 3);
+        in.ConsumeBool() ? QString::number(in.ConsumeIntegralInRange(0, 45)) : makeText(in, 3);
     bytes += encodeProfileText(key, ProfileField::Key) + "=" +
-             encodeProfileText(MakeText(in, 16), ProfileField::Value) + "\r\n";
+             encodeProfileText(makeText(in, 16), ProfileField::Value) + "\r\n";
   }
   return bytes;
 }
 
-EntryFields MakeEntry(FuzzedDataProvider& in, std::int32_t count) {
+EntryFields makeEntry(FuzzedDataProvider& in, std::int32_t count) {
   EntryFields f;
-  f.title = in.ConsumeIntegralInRange(0, 7) == 0 ? MakeText(in, 3)
+  f.title = in.ConsumeIntegralInRange(0, 7) == 0 ? makeText(in, 3)
                                                  : QString::number(in.ConsumeIntegralInRange(-2, count + 3));
-  f.inX = MakeText(in, 4);
-  f.inY = MakeText(in, 4);
-  f.outX = MakeText(in, 4);
-  f.outY = MakeText(in, 4);
+  f.inX = makeText(in, 4);
+  f.inY = makeText(in, 4);
+  f.outX = makeText(in, 4);
+  f.outY = makeText(in, 4);
   return f;
 }
 
-void CheckRegister(ControlPointTable& table, IniFile& ini, const QString& image, const EntryFields& f) {
-  const Cells before = Snapshot(table);
+void checkRegister(ControlPointTable& table, IniFile& ini, const QString& image, const EntryFields& f) {
+  const Cells before = snapshot(table);
   const std::int32_t count = table.PointCount();
   const std::optional<std::int32_t> asked = TextToInt(f.title);
   std::optional<std::int32_t> row;
   try {
     row = table.Register(ini, image, f);
   } catch (const ConversionError&) {
-    RL_FUZZ_CHECK(!asked && Snapshot(table) == before, Dump(f.title));
+    RL_FUZZ_CHECK(!asked && snapshot(table) == before, dump(f.title));
     return;
   }
-  RL_FUZZ_CHECK(asked.has_value(), Dump(f.title));
+  RL_FUZZ_CHECK(asked.has_value(), dump(f.title));
   if (*asked < 1) {
-    RL_FUZZ_CHECK(!row && Snapshot(table) == before, Dump(f.title));
+    RL_FUZZ_CHECK(!row && snapshot(table) == before, dump(f.title));
     return;
   }
   const std::int32_t expected = std::min(*asked, count + 1);
-  RL_FUZZ_CHECK(row == expected && table.PointCount() == std::max(count, expected), Dump(f.title));
+  RL_FUZZ_CHECK(row == expected && table.PointCount() == std::max(count, expected), dump(f.title));
   const QStringList cells{table.cell(expected, Column::IX), table.cell(expected, Column::IY),
                           table.cell(expected, Column::WX), table.cell(expected, Column::WY)};
-  RL_FUZZ_CHECK(cells == QStringList({f.inX, f.inY, f.outX, f.outY}), Dump(f.title));
+  RL_FUZZ_CHECK(cells == QStringList({f.inX, f.inY, f.outX, f.outY}), dump(f.title));
 }
 
-void CheckDelete(ControlPointTable& table, IniFile& ini, const QString& image, std::int32_t row) {
+void checkDelete(ControlPointTable& table, IniFile& ini, const QString& image, std::int32_t row) {
   const QStringList before = Points(table);
   const std::int32_t count = table.PointCount();
   const bool deleted = table.deleteRow(ini, image, row);
@@ -183,7 +183,7 @@ void CheckDelete(ControlPointTable& table, IniFile& ini, const QString& image, s
 // Saving and loading again keeps the points, unless a field holds a comma,
 // which the record form cannot carry, or a record begins or ends with a
 // blank, which is no part of a stored value.
-void CheckSaveReload(const ControlPointTable& table, IniFile& ini, const QString& image) {
+void checkSaveReload(const ControlPointTable& table, IniFile& ini, const QString& image) {
   table.SavePoints(ini, image);
   const QStringList points = Points(table);
   for (const QString& field : points)
@@ -195,7 +195,7 @@ void CheckSaveReload(const ControlPointTable& table, IniFile& ini, const QString
   }
   ControlPointTable reloaded;
   reloaded.loadPoints(ini, image);
-  CheckInvariant(reloaded);
+  checkInvariant(reloaded);
   RL_FUZZ_CHECK(Points(reloaded) == points, QStringLiteral("%1 points").arg(table.PointCount()));
 }
 
@@ -206,44 +206,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace rl;
   using namespace rl::fuzz;
   FuzzedDataProvider in(data, size);
-  CheckSplitField(MakeText(in, 12));
+  checkSplitField(makeText(in, 12));
 
-  const QString image = MakeText(in, 6);
+  const QString image = makeText(in, 6);
   const QString section = PointSection(image);
-  static const QString path = ScratchFile("points.Ini");
+  static const QString path = scratchFile("points.Ini");
   {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
-    file.write(SettingsBytes(in, section));
+    file.write(settingsBytes(in, section));
   }
   IniFile ini(path);
   ControlPointTable table;
   table.loadPoints(ini, image);
-  CheckInvariant(table);
+  checkInvariant(table);
   // Raw lines may carry a huge count of their own: loading must still be
   // quick, but the reference reading goes key by key.
   if (ini.ReadInteger(section, pointCountKey(), 0) <= kMaxCount)
-    RL_FUZZ_CHECK(Points(table) == ExpectedPoints(ini, section), Dump(image));
+    RL_FUZZ_CHECK(Points(table) == expectedPoints(ini, section), dump(image));
 
   const int ops = in.ConsumeIntegralInRange(0, 8);
   for (int i = 0; i < ops && in.remaining_bytes() > 0; ++i) {
     switch (in.ConsumeIntegralInRange(0, 4)) {
       case 0:
       case 1:
-        CheckRegister(table, ini, image, MakeEntry(in, table.PointCount()));
+        checkRegister(table, ini, image, makeEntry(in, table.PointCount()));
         break;
       case 2:
-        CheckDelete(table, ini, image, in.ConsumeIntegralInRange(-1, table.PointCount() + 2));
+        checkDelete(table, ini, image, in.ConsumeIntegralInRange(-1, table.PointCount() + 2));
         break;
       case 3:
         table.clearAll();
         RL_FUZZ_CHECK(table.PointCount() == 0, QString());
         break;
       default:
-        CheckSaveReload(table, ini, image);
+        checkSaveReload(table, ini, image);
         break;
     }
-    CheckInvariant(table);
+    checkInvariant(table);
   }
   return 0;
 }

@@ -29,7 +29,7 @@ struct Name {
   QByteArray key;
 };
 
-QByteArray Trim(QByteArray bytes) {
+QByteArray trim(QByteArray bytes) {
   while (!bytes.isEmpty() && (bytes.front() == ' ' || bytes.front() == '\t' || bytes.front() == '\r'))
     bytes.remove(0, 1);
   while (!bytes.isEmpty() && (bytes.back() == ' ' || bytes.back() == '\t' || bytes.back() == '\r'))
@@ -41,15 +41,15 @@ QByteArray Trim(QByteArray bytes) {
 // as queries, so they need not agree with the engine's own parser. Names that
 // no write could produce (a section holding "]", a key holding "=" or opening
 // with "[") are left out.
-std::vector<Name> NamesIn(const QByteArray& text) {
+std::vector<Name> namesIn(const QByteArray& text) {
   std::vector<Name> names;
   QByteArray section;
   for (const QByteArray& raw : text.split('\n')) {
-    const QByteArray line = Trim(raw);
+    const QByteArray line = trim(raw);
     if (line.startsWith('[') && line.contains(']')) {
-      section = Trim(line.mid(1, line.indexOf(']') - 1));
+      section = trim(line.mid(1, line.indexOf(']') - 1));
     } else if (const qsizetype eq = line.indexOf('='); eq >= 0) {
-      const QByteArray key = Trim(line.first(eq));
+      const QByteArray key = trim(line.first(eq));
       if (!key.startsWith('[')) names.push_back({section, key});
     }
     if (names.size() >= 24) break;
@@ -59,17 +59,17 @@ std::vector<Name> NamesIn(const QByteArray& text) {
 
 // Whether two stored names denote the same one: equal bytes or equal decoded
 // text without regard to letter case.
-bool SameName(const QByteArray& a, const QByteArray& b) {
+bool sameName(const QByteArray& a, const QByteArray& b) {
   return a == b || QString::compare(decodeCp932(a), decodeCp932(b), Qt::CaseInsensitive) == 0;
 }
 
-bool IsWritten(const Name& name, const QByteArray& section, const QByteArray& key) {
-  return SameName(name.section, section) && SameName(name.key, key);
+bool isWritten(const Name& name, const QByteArray& section, const QByteArray& key) {
+  return sameName(name.section, section) && sameName(name.key, key);
 }
 
 // Where two byte texts differ: [prefix, a.size() - suffix) in a and
 // [prefix, b.size() - suffix) in b.
-std::pair<QByteArray, QByteArray> Middles(const QByteArray& a, const QByteArray& b) {
+std::pair<QByteArray, QByteArray> middles(const QByteArray& a, const QByteArray& b) {
   qsizetype prefix = 0;
   while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) ++prefix;
   qsizetype suffix = 0;
@@ -80,60 +80,60 @@ std::pair<QByteArray, QByteArray> Middles(const QByteArray& a, const QByteArray&
 }
 
 // A name of the text, if a write could have produced it, or a new one.
-QByteArray PickStoredName(FuzzedDataProvider& in, const std::vector<Name>& names, ProfileField field) {
+QByteArray pickStoredName(FuzzedDataProvider& in, const std::vector<Name>& names, ProfileField field) {
   if (!names.empty() && in.ConsumeBool()) {
     const Name& n = names[in.ConsumeIntegralInRange<size_t>(0, names.size() - 1)];
     const QByteArray& name = field == ProfileField::Section ? n.section : n.key;
     if (encodeProfileText(decodeCp932(name), field) == name) return name;
   }
-  return encodeProfileText(MakeText(in, 12), field);
+  return encodeProfileText(makeText(in, 12), field);
 }
 
 // One write on the bytes level.
-QByteArray CheckSetValue(FuzzedDataProvider& in, const QByteArray& text) {
-  const std::vector<Name> names = NamesIn(text);
-  const QByteArray section = PickStoredName(in, names, ProfileField::Section);
-  const QByteArray key = PickStoredName(in, names, ProfileField::Key);
-  const QByteArray value = encodeProfileText(MakeText(in, 24), ProfileField::Value);
+QByteArray checkSetValue(FuzzedDataProvider& in, const QByteArray& text) {
+  const std::vector<Name> names = namesIn(text);
+  const QByteArray section = pickStoredName(in, names, ProfileField::Section);
+  const QByteArray key = pickStoredName(in, names, ProfileField::Key);
+  const QByteArray value = encodeProfileText(makeText(in, 24), ProfileField::Value);
 
   std::vector<std::optional<QByteArray>> before;
   for (const Name& n : names) before.push_back(findProfileValue(text, n.section, n.key));
   const bool existed = findProfileValue(text, section, key).has_value();
   const std::vector<QByteArray> keysBefore = findProfileKeys(text, section);
-  for (const QByteArray& k : keysBefore) RL_FUZZ_CHECK(findProfileValue(text, section, k), Dump(k));
+  for (const QByteArray& k : keysBefore) RL_FUZZ_CHECK(findProfileValue(text, section, k), dump(k));
 
   const QByteArray out = setProfileValue(text, section, key, value);
   const std::optional<QByteArray> back = findProfileValue(out, section, key);
-  RL_FUZZ_CHECK(back && *back == value, Dump(section) + QStringLiteral(" | ") + Dump(key) +
-                                            QStringLiteral(" | ") + Dump(value) + QStringLiteral(" / ") +
-                                            Dump(back.value_or("<none>")) + QStringLiteral("\n  in ") +
-                                            Dump(out));
+  RL_FUZZ_CHECK(back && *back == value, dump(section) + QStringLiteral(" | ") + dump(key) +
+                                            QStringLiteral(" | ") + dump(value) + QStringLiteral(" / ") +
+                                            dump(back.value_or("<none>")) + QStringLiteral("\n  in ") +
+                                            dump(out));
   for (size_t i = 0; i < names.size(); ++i) {
-    if (IsWritten(names[i], section, key)) continue;
+    if (isWritten(names[i], section, key)) continue;
     RL_FUZZ_CHECK(findProfileValue(out, names[i].section, names[i].key) == before[i],
-                  Dump(names[i].section) + QStringLiteral(" / ") + Dump(names[i].key));
+                  dump(names[i].section) + QStringLiteral(" / ") + dump(names[i].key));
   }
 
   // The section's keys: the same, with the written one replaced or appended.
   const std::vector<QByteArray> keysAfter = findProfileKeys(out, section);
   if (existed) {
-    RL_FUZZ_CHECK(keysAfter.size() == keysBefore.size(), Dump(key));
+    RL_FUZZ_CHECK(keysAfter.size() == keysBefore.size(), dump(key));
     for (size_t i = 0; i < keysAfter.size(); ++i)
-      RL_FUZZ_CHECK(keysAfter[i] == keysBefore[i] || (keysAfter[i] == key && SameName(keysBefore[i], key)),
-                    Dump(keysBefore[i]) + QStringLiteral(" -> ") + Dump(keysAfter[i]));
+      RL_FUZZ_CHECK(keysAfter[i] == keysBefore[i] || (keysAfter[i] == key && sameName(keysBefore[i], key)),
+                    dump(keysBefore[i]) + QStringLiteral(" -> ") + dump(keysAfter[i]));
   } else {
     std::vector<QByteArray> expected = keysBefore;
     expected.push_back(key);
-    RL_FUZZ_CHECK(keysAfter == expected, Dump(key));
+    RL_FUZZ_CHECK(keysAfter == expected, dump(key));
   }
 
-  const auto [removed, added] = Middles(text, out);
+  const auto [removed, added] = middles(text, out);
   if (existed) {
-    RL_FUZZ_CHECK(!removed.contains('\n') && !added.contains('\n'), Dump(removed) + " -> " + Dump(added));
+    RL_FUZZ_CHECK(!removed.contains('\n') && !added.contains('\n'), dump(removed) + " -> " + dump(added));
   } else {
-    RL_FUZZ_CHECK(removed.isEmpty(), Dump(removed));
+    RL_FUZZ_CHECK(removed.isEmpty(), dump(removed));
     const qsizetype newLines = added.count('\n');
-    RL_FUZZ_CHECK(newLines == 1 || newLines == 2, Dump(added));
+    RL_FUZZ_CHECK(newLines == 1 || newLines == 2, dump(added));
   }
   return out;
 }
@@ -141,10 +141,10 @@ QByteArray CheckSetValue(FuzzedDataProvider& in, const QByteArray& text) {
 QString Missing() { return QString(QChar(0xD800)); }  // no stored value decodes to a lone surrogate
 
 // One write through IniFile on a real file.
-void CheckIniWrite(FuzzedDataProvider& in, const QString& path) {
+void checkIniWrite(FuzzedDataProvider& in, const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return;
-  const std::vector<Name> names = NamesIn(file.readAll());
+  const std::vector<Name> names = namesIn(file.readAll());
   file.close();
 
   auto pickName = [&](ProfileField field) {
@@ -152,11 +152,11 @@ void CheckIniWrite(FuzzedDataProvider& in, const QString& path) {
       const Name& n = names[in.ConsumeIntegralInRange<size_t>(0, names.size() - 1)];
       return decodeCp932(field == ProfileField::Section ? n.section : n.key);
     }
-    return MakeText(in, 12);
+    return makeText(in, 12);
   };
   const QString section = pickName(ProfileField::Section);
   const QString key = pickName(ProfileField::Key);
-  const QString value = MakeText(in, 24);
+  const QString value = makeText(in, 24);
 
   IniFile ini(path);
   std::vector<QString> before;
@@ -171,11 +171,11 @@ void CheckIniWrite(FuzzedDataProvider& in, const QString& path) {
   while (to > from && (value[to - 1] == u' ' || value[to - 1] == u'\t')) --to;
   const QString stored = value.sliced(from, to - from);
   const QString back = ini.ReadString(section, key, Missing());
-  RL_FUZZ_CHECK(back == stored, Dump(value) + QStringLiteral(" / ") + Dump(back));
-  RL_FUZZ_CHECK(ini.ReadInteger(section, key, -7) == TextToInt(stored).value_or(-7), Dump(value));
+  RL_FUZZ_CHECK(back == stored, dump(value) + QStringLiteral(" / ") + dump(back));
+  RL_FUZZ_CHECK(ini.ReadInteger(section, key, -7) == TextToInt(stored).value_or(-7), dump(value));
   const double f = ini.ReadFloat(section, key, 0.25);
   const double expected = textToFloat(stored).value_or(0.25);
-  RL_FUZZ_CHECK(f == expected, Dump(value));
+  RL_FUZZ_CHECK(f == expected, dump(value));
 
   const QByteArray storedSection = encodeProfileText(section, ProfileField::Section);
   const QByteArray storedKey = encodeProfileText(key, ProfileField::Key);
@@ -183,8 +183,8 @@ void CheckIniWrite(FuzzedDataProvider& in, const QString& path) {
     const QString s = decodeCp932(names[i].section);
     const QString k = decodeCp932(names[i].key);
     const Name stored{encodeProfileText(s, ProfileField::Section), encodeProfileText(k, ProfileField::Key)};
-    if (IsWritten(stored, storedSection, storedKey)) continue;
-    RL_FUZZ_CHECK(ini.ReadString(s, k, Missing()) == before[i], Dump(s) + QStringLiteral(" / ") + Dump(k));
+    if (isWritten(stored, storedSection, storedKey)) continue;
+    RL_FUZZ_CHECK(ini.ReadString(s, k, Missing()) == before[i], dump(s) + QStringLiteral(" / ") + dump(k));
   }
 }
 
@@ -198,15 +198,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QByteArray original = text;
 
   const int bytesWrites = in.ConsumeIntegralInRange(1, 3);
-  for (int i = 0; i < bytesWrites; ++i) text = CheckSetValue(in, text);
+  for (int i = 0; i < bytesWrites; ++i) text = checkSetValue(in, text);
 
-  static const QString path = ScratchFile("settings.Ini");
+  static const QString path = scratchFile("settings.Ini");
   {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
     file.write(original);
   }
   const int fileWrites = in.ConsumeIntegralInRange(1, 3);
-  for (int i = 0; i < fileWrites; ++i) CheckIniWrite(in, path);
+  for (int i = 0; i < fileWrites; ++i) checkIniWrite(in, path);
   return 0;
 }

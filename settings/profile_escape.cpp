@@ -26,7 +26,7 @@ int HexValue(char c) {
   return -1;
 }
 
-bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
 bool HasControl(const QString& text) {
   for (const QChar c : text)
@@ -96,8 +96,8 @@ QString Unescape(QByteArrayView stored) {
 QString TrimBlanks(const QString& text) {
   qsizetype from = 0;
   qsizetype to = text.size();
-  while (from < to && IsBlank(text[from])) ++from;
-  while (to > from && IsBlank(text[to - 1])) --to;
+  while (from < to && isBlank(text[from])) ++from;
+  while (to > from && isBlank(text[to - 1])) --to;
   return text.sliced(from, to - from);
 }
 
@@ -108,7 +108,7 @@ QByteArray encodeProfileText(const QString& given, ProfileField field) {
   // they are left out, not kept by escaping: a Windows peer reads the rest.
   const QString text = field == ProfileField::Value ? TrimBlanks(given) : given;
   const bool awkward = HasControl(text) ||
-                       (!text.isEmpty() && (IsBlank(text.front()) || IsBlank(text.back()))) ||
+                       (!text.isEmpty() && (isBlank(text.front()) || isBlank(text.back()))) ||
                        FieldForbids(text, field);
   if (!awkward) {
     if (const std::optional<QByteArray> raw = encodeCp932(text)) {

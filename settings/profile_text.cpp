@@ -24,13 +24,13 @@ struct ParsedLine {
   QByteArrayView value;  // key lines only
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 QByteArrayView Trimmed(QByteArrayView bytes) {
   qsizetype from = 0;
   qsizetype to = bytes.size();
-  while (from < to && IsBlank(bytes[from])) ++from;
-  while (to > from && IsBlank(bytes[to - 1])) --to;
+  while (from < to && isBlank(bytes[from])) ++from;
+  while (to > from && isBlank(bytes[to - 1])) --to;
   return bytes.sliced(from, to - from);
 }
 
@@ -40,7 +40,7 @@ QByteArrayView Unquoted(QByteArrayView value) {
   return value;
 }
 
-ParsedLine Parse(QByteArrayView content) {
+ParsedLine parse(QByteArrayView content) {
   const QByteArrayView trimmed = Trimmed(content);
   if (trimmed.startsWith('[')) {
     for (qsizetype pos = 1; pos < trimmed.size(); pos += cp932CharLength(trimmed, pos))
@@ -124,7 +124,7 @@ KeyPlace Locate(QByteArrayView text, QByteArrayView section, QByteArrayView key,
   bool done = false;
   while (reader.Next(line)) {
     if (done) continue;  // only counting line ends from here on
-    const ParsedLine parsed = Parse(reader.Content(line));
+    const ParsedLine parsed = parse(reader.Content(line));
     if (parsed.kind == LineKind::Section) {
       if (inSection) {
         done = true;
@@ -166,7 +166,7 @@ std::vector<ProfileEntry> findProfileEntries(QByteArrayView text, QByteArrayView
   Line line;
   bool inSection = false;
   while (reader.Next(line)) {
-    const ParsedLine parsed = Parse(reader.Content(line));
+    const ParsedLine parsed = parse(reader.Content(line));
     if (parsed.kind == LineKind::Section) {
       if (inSection) break;
       inSection = sectionMatch.Matches(parsed.name);

@@ -28,7 +28,7 @@ constexpr rlim_t kSizeLimit = 2000;
 
 // In the limited copy: a conversion whose DXF outgrows the limit, then a
 // close whose settings do. Prints the messages shown, one a line.
-int ConvertAndCloseUnderTheLimit(int argc, char** argv) {
+int convertAndCloseUnderTheLimit(int argc, char** argv) {
   rl::RastlineApplication app(argc, argv);
   const QString folder = qEnvironmentVariable(kLimitedFolder);
   rl::setMessageHandler([](rl::MessageKind, const QString&, const QString& text) {
@@ -113,7 +113,7 @@ class ApplicationTest : public QObject {
 };
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsSet(kLimitedFolder)) return ConvertAndCloseUnderTheLimit(argc, argv);
+  if (qEnvironmentVariableIsSet(kLimitedFolder)) return convertAndCloseUnderTheLimit(argc, argv);
   rl::RastlineApplication app(argc, argv);
   ApplicationTest test;
   return QTest::qExec(&test, argc, argv);

@@ -75,14 +75,14 @@ class ConversionRunTest : public ::testing::Test {
   ScriptedHost host_;
 };
 
-QImage WhiteImage(int w, int h) {
+QImage whiteImage(int w, int h) {
   QImage image(w, h, QImage::Format_RGB32);
   image.fill(Qt::white);
   return image;
 }
 
 TEST_F(ConversionRunTest, AllWhiteImageGivesPrologueEpilogueAndCheckpoints) {
-  const QString image = Save(WhiteImage(7, 120), "white.png");
+  const QString image = Save(whiteImage(7, 120), "white.png");
   RunConversion(image, Path("out.dxf"), false, host_);
   EXPECT_EQ(host_.log, QStringList({"0", "50", "100", "終了"}));
   const QByteArray dxf = read(Path("out.dxf"));
@@ -92,7 +92,7 @@ TEST_F(ConversionRunTest, AllWhiteImageGivesPrologueEpilogueAndCheckpoints) {
 }
 
 TEST_F(ConversionRunTest, RunsBecomeLinesWithFlippedRows) {
-  QImage image = WhiteImage(10, 4);
+  QImage image = whiteImage(10, 4);
   for (int x : {0, 1, 2, 9}) image.setPixel(x, 1, qRgb(0, 0, 0));
   image.setPixel(5, 3, qRgb(255, 255, 254));  // near-white is ink
   image.setPixel(4, 0, qRgb(0, 255, 255));
@@ -109,7 +109,7 @@ TEST_F(ConversionRunTest, RunsBecomeLinesWithFlippedRows) {
 }
 
 TEST_F(ConversionRunTest, CorrectionUsesRowsUnflippedThroughTheCoefficients) {
-  QImage image = WhiteImage(10, 4);
+  QImage image = whiteImage(10, 4);
   for (int x = 3; x <= 7; ++x) image.setPixel(x, 1, qRgb(0, 0, 0));
   const QString path = Save(image, "c.png");
 
@@ -126,7 +126,7 @@ TEST_F(ConversionRunTest, CorrectionUsesRowsUnflippedThroughTheCoefficients) {
 }
 
 TEST_F(ConversionRunTest, StopAtCheckpointKeepsRowsBeforeItAndEndsTheFile) {
-  QImage image = WhiteImage(3, 130);
+  QImage image = whiteImage(3, 130);
   for (int y = 0; y < 130; ++y) image.setPixel(1, y, qRgb(0, 0, 0));
   host_.onMessages = [this] { host_.busy = false; };  // the second click, seen at row 0
   RunConversion(Save(image, "long.png"), Path("long.dxf"), false, host_);
@@ -147,7 +147,7 @@ TEST_F(ConversionRunTest, OutputNameAlwaysEndsInDxf) {
       {"a.b/plan", "a.b/plan.dxf"},
   };
   QDir(dir_.path()).mkdir("a.b");
-  const QString image = Save(WhiteImage(2, 2), "w.png");
+  const QString image = Save(whiteImage(2, 2), "w.png");
   for (const auto& c : cases) {
     RunConversion(image, Path(c.given), false, host_);
     EXPECT_TRUE(QFile::exists(Path(c.written))) << c.given;
@@ -157,14 +157,14 @@ TEST_F(ConversionRunTest, OutputNameAlwaysEndsInDxf) {
 }
 
 TEST_F(ConversionRunTest, UnreadableImageEndsWithItsReasonAndWithoutAFile) {
-  ImageHandle = IKFileLoad(Save(WhiteImage(2, 2), "old.png"));
+  ImageHandle = IKFileLoad(Save(whiteImage(2, 2), "old.png"));
   RunConversion(Path("missing.png"), Path("none.dxf"), false, host_);
   EXPECT_EQ(host_.log, QStringList{QStringLiteral("ファイルを開けません (No such file or directory)")});
   EXPECT_EQ(ImageHandle, 0u) << "the previous image is freed first";
   EXPECT_FALSE(QFile::exists(Path("none.dxf")));
 
   // Data that ends at a row: the rows before it were read, yet no file stays.
-  QImage image = WhiteImage(300, 120);
+  QImage image = whiteImage(300, 120);
   image.setPixel(5, 5, qRgb(0, 0, 0));
   QFile bmp(Save(image, "cut.bmp"));
   ASSERT_TRUE(bmp.open(QIODevice::ReadWrite));
@@ -177,7 +177,7 @@ TEST_F(ConversionRunTest, UnreadableImageEndsWithItsReasonAndWithoutAFile) {
 }
 
 TEST_F(ConversionRunTest, UnwritableOutputRaisesAndLogsNoEnd) {
-  const QString image = Save(WhiteImage(2, 2), "w.png");
+  const QString image = Save(whiteImage(2, 2), "w.png");
   EXPECT_THROW(RunConversion(image, Path("no/such/folder/x.dxf"), false, host_), DxfError);
   EXPECT_FALSE(host_.log.contains("終了"));
   // The next run works.
@@ -187,7 +187,7 @@ TEST_F(ConversionRunTest, UnwritableOutputRaisesAndLogsNoEnd) {
 }
 
 // The definition: one pixel read at a time, white only when all three channels are 255.
-QByteArray PerPixelDxf(const QString& imagePath, const QString& out) {
+QByteArray perPixelDxf(const QString& imagePath, const QString& out) {
   const IKHandle h = IKFileLoad(imagePath);
   const ImageSize size = MeasureImage(h);
   {
@@ -251,7 +251,7 @@ TEST_F(ConversionRunTest, RowScanMatchesPerPixelDefinitionAcrossFormats) {
       const QString path = Save(converted, name);
       RunConversion(path, Path("fast.dxf"), false, host_);
       const QByteArray fast = read(Path("fast.dxf"));
-      const QByteArray slow = PerPixelDxf(path, Path("slow.dxf"));
+      const QByteArray slow = perPixelDxf(path, Path("slow.dxf"));
       EXPECT_FALSE(fast.isEmpty());
       EXPECT_EQ(fast, slow) << name.toStdString();
     }
@@ -288,7 +288,7 @@ TEST_F(ConversionRunTest, RowScanMatchesPerPixelDefinitionOnGifAndBmp) {
       RunConversion(path, Path("fast.dxf"), false, host_);
       const QByteArray fast = read(Path("fast.dxf"));
       EXPECT_FALSE(fast.isEmpty()) << path.toStdString();
-      EXPECT_EQ(fast, PerPixelDxf(path, Path("slow.dxf"))) << path.toStdString();
+      EXPECT_EQ(fast, perPixelDxf(path, Path("slow.dxf"))) << path.toStdString();
     }
   }
 }

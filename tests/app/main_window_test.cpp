@@ -39,7 +39,7 @@ QByteArray ReadAll(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString SaveWhiteImage(const QString& path, int w, int h, int inkColumn = -1) {
+QString saveWhiteImage(const QString& path, int w, int h, int inkColumn = -1) {
   QImage image(w, h, QImage::Format_RGB32);
   image.fill(Qt::white);
   if (inkColumn >= 0)
@@ -91,7 +91,7 @@ Qt::DropAction Drop(QWidget& window, QMimeData& mime, QPoint pos, Qt::DropAction
 }
 
 // The filters as the dialog lists them, and the one selected.
-QStringList Listed(QFileDialog* dialog) {
+QStringList listed(QFileDialog* dialog) {
   auto* combo = dialog->findChild<QComboBox*>("fileTypeCombo");
   QStringList items;
   for (int i = 0; combo && i < combo->count(); ++i) items << combo->itemText(i);
@@ -197,7 +197,7 @@ class MainWindowTest : public QObject {
       QVERIFY(f.open(QIODevice::WriteOnly));
     }
     QFileDialog* dialog = MakeOpenImageDialog(nullptr);
-    QCOMPARE(Listed(dialog), QStringList({"BMP files (*.bmp)", "GIF files (*.gif)", "PNG files (*.png)",
+    QCOMPARE(listed(dialog), QStringList({"BMP files (*.bmp)", "GIF files (*.gif)", "PNG files (*.png)",
                                           "TIFF files (*.tif)", "Alls files (*.*)"}));
     QCOMPARE(Selected(dialog), QStringLiteral("TIFF files (*.tif)"));
     auto* model = dialog->findChild<QFileSystemModel*>();
@@ -229,7 +229,7 @@ class MainWindowTest : public QObject {
     delete dialog;
 
     QFileDialog* save = MakeSaveDxfDialog(nullptr);
-    QCOMPARE(Listed(save), QStringList({"DXF files (*.dxf)", "Alls files (*.*)"}));
+    QCOMPARE(listed(save), QStringList({"DXF files (*.dxf)", "Alls files (*.*)"}));
     QCOMPARE(Selected(save), QStringLiteral("DXF files (*.dxf)"));
     QVERIFY(save->testOption(QFileDialog::DontConfirmOverwrite));
     delete save;
@@ -237,7 +237,7 @@ class MainWindowTest : public QObject {
 
   void convertByClick() {
     TRastlineF w(Path("none.Ini"));
-    w.Edit2->setText(SaveWhiteImage(Path("small.png"), 5, 60, 2));
+    w.Edit2->setText(saveWhiteImage(Path("small.png"), 5, 60, 2));
     w.Edit1->setText(Path("small.out"));
     QTest::mouseClick(w.Button3, Qt::LeftButton);
     QCOMPARE(w.Memo1->toPlainText(), QStringLiteral("開始\n0\n50\n終了"));
@@ -249,7 +249,7 @@ class MainWindowTest : public QObject {
 
   void secondClickStopsALongRun() {
     TRastlineF w(Path("none.Ini"));
-    w.Edit2->setText(SaveWhiteImage(Path("long.png"), 4, 400, 1));
+    w.Edit2->setText(saveWhiteImage(Path("long.png"), 4, 400, 1));
     w.Edit1->setText(Path("long.dxf"));
     QString captionDuringRun;
     QTimer clicker;
@@ -276,7 +276,7 @@ class MainWindowTest : public QObject {
 
   void failedRunReturnsToIdle() {
     TRastlineF w(Path("none.Ini"));
-    w.Edit2->setText(SaveWhiteImage(Path("w.png"), 3, 3));
+    w.Edit2->setText(saveWhiteImage(Path("w.png"), 3, 3));
     w.Edit1->setText(Path("missing-folder/out.dxf"));
     QTest::mouseClick(w.Button3, Qt::LeftButton);
     QCOMPARE(messages_.size(), 1);
@@ -296,7 +296,7 @@ class MainWindowTest : public QObject {
     ClosingCounter other;  // another window of the program, as the calibration window
     other.show();
     w->show();
-    w->Edit2->setText(SaveWhiteImage(Path("long2.png"), 4, 400, 1));
+    w->Edit2->setText(saveWhiteImage(Path("long2.png"), 4, 400, 1));
     w->Edit1->setText(Path("long2.dxf"));
 
     struct {
@@ -465,7 +465,7 @@ class MainWindowTest : public QObject {
     TRastlineF w(Path("none.Ini"));
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const QString image = SaveWhiteImage(Path("dropped scan.tif"), 2, 2);
+    const QString image = saveWhiteImage(Path("dropped scan.tif"), 2, 2);
     const struct {
       const char* where;
       QPoint at;
@@ -511,14 +511,14 @@ class MainWindowTest : public QObject {
     TRastlineF w(Path("none.Ini"));
     int opened = 0;
     w.setCalibrationOpener([&] { ++opened; });
-    ImageHandle = IKFileLoad(SaveWhiteImage(Path("keep.png"), 3, 2));
+    ImageHandle = IKFileLoad(saveWhiteImage(Path("keep.png"), 3, 2));
     const IKHandle before = ImageHandle;
     QVERIFY(before != 0);
     QTest::mouseClick(w.Button5, Qt::LeftButton);
     QCOMPARE(ImageHandle, before);
     QCOMPARE(opened, 0);
 
-    w.Edit2->setText(SaveWhiteImage(Path("cal.png"), 30, 20));
+    w.Edit2->setText(saveWhiteImage(Path("cal.png"), 30, 20));
     QTest::mouseClick(w.Button5, Qt::LeftButton);
     QCOMPARE(opened, 1);
     QCOMPARE(ImageWidth, 30);

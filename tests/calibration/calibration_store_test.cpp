@@ -11,13 +11,13 @@ namespace {
 
 using testing::kImage;
 using testing::SettingsFile;
-using testing::TableWith;
+using testing::tableWith;
 
 const QString kConversion = ConversionSection(kImage);
 
 TEST(CalibrationStore, NoFileGivesIdentityTextsAndEmptyTable) {
   SettingsFile file;
-  ControlPointTable table = TableWith({{1, 2}});
+  ControlPointTable table = tableWith({{1, 2}});
   const CoefficientTexts texts = loadCalibrationSettings(file.Path(), kImage, table);
   EXPECT_EQ(texts, (CoefficientTexts{"1.0", "0.0", "0.0", "0.0", "0.0", "1.0", "0.0", "0.0"}));
   EXPECT_EQ(table.PointCount(), 0);
@@ -47,7 +47,7 @@ TEST(CalibrationStore, TextsAreShownAsStoredUnchecked) {
 
 TEST(CalibrationStore, CloseSavesPointsThenTextsVerbatim) {
   SettingsFile file;
-  ControlPointTable table = TableWith({{1, 1}, {2, 2}});
+  ControlPointTable table = tableWith({{1, 1}, {2, 2}});
   const CoefficientTexts typed{"0.999000", " 2", "", "x", "0", "1", "-0.5", "7"};
   storeCalibrationSettings(file.Path(), kImage, table, typed);
   EXPECT_EQ(file.read(PointSection(kImage), "数"), "2");

@@ -21,7 +21,7 @@ CalibrationView Opened(std::int32_t width = 2000, std::int32_t height = 1000) {
   return view;
 }
 
-using testing::TableWith;
+using testing::tableWith;
 
 std::vector<ViewRectangle> Paint(CalibrationView& view, const ControlPointTable& table,
                                  ViewLabels* labels = nullptr) {
@@ -42,7 +42,7 @@ TEST(CalibrationView, StartsIdleWithWholeBoxesAndNoMapping) {
 
 TEST(CalibrationView, PaintDrawsMarkersAndReportsLabels) {
   CalibrationView view = Opened();
-  const ControlPointTable table = TableWith({{0, 0}, {1999, 999}});
+  const ControlPointTable table = tableWith({{0, 0}, {1999, 999}});
   ViewLabels labels;
   EXPECT_EQ(Paint(view, table, &labels),
             (std::vector<ViewRectangle>{{-4, 138, 4, 146}, {565, 422, 573, 430}}));
@@ -139,7 +139,7 @@ TEST(CalibrationView, RightPressPreparesNewPointOrOpensTheNearOne) {
   EXPECT_TRUE(pick.fields.outY.isEmpty());
   view.release(MouseButton::Right, 284, 284);
 
-  table = TableWith({{2000, 0}, {1012, 484}, {998, 498}});
+  table = tableWith({{2000, 0}, {1012, 484}, {998, 498}});
   pick = view.rightPress(284, 284, table);
   EXPECT_TRUE(pick.showDialog);
   EXPECT_EQ(pick.fields.title, "2");  // first of rows 2 and 3 in reach
@@ -155,7 +155,7 @@ TEST(CalibrationView, RightPressPreparesNewPointOrOpensTheNearOne) {
 
 TEST(CalibrationView, BadCellStopsPaintAfterEarlierMarkersAndStopsPick) {
   CalibrationView view = Opened();
-  ControlPointTable table = TableWith({{1000, 500}, {10, 10}});
+  ControlPointTable table = tableWith({{1000, 500}, {10, 10}});
   table.setCell(2, Column::IX, "12.5");
   std::vector<ViewRectangle> drawn;
   EXPECT_THROW(view.paintMarkers(table, [&](const ViewRectangle& r) { drawn.push_back(r); }),
@@ -170,7 +170,7 @@ TEST(CalibrationView, BadCellStopsPaintAfterEarlierMarkersAndStopsPick) {
 
 TEST(CalibrationView, EmptyImageDrawsNothingAndPicksTheOrigin) {
   CalibrationView view = Opened(0, 0);
-  const ControlPointTable table = TableWith({{0, 0}});
+  const ControlPointTable table = tableWith({{0, 0}});
   ViewLabels labels;
   EXPECT_TRUE(Paint(view, table, &labels).empty());
   EXPECT_EQ(labels, (ViewLabels{"0", "569", "0", "569"}));

@@ -27,7 +27,7 @@ PointRowText Point(int no, double ix, double iy, double wx, double wy) {
 
 // (0,0)->(0,0), (100,0)->(200,0), (0,100)->(0,100), (100,100)->(200,100):
 // X = 2x, Y = y.
-std::vector<PointRowText> DoubleWidthPoints() {
+std::vector<PointRowText> doubleWidthPoints() {
   return {Point(1, 0, 0, 0, 0), Point(2, 100, 0, 200, 0), Point(3, 0, 100, 0, 100),
           Point(4, 100, 100, 200, 100)};
 }
@@ -36,7 +36,7 @@ const std::array<QString, 8> kDoubleWidthTexts = {"2.000000", "0.000000", "0.000
                                                   "0.000000", "1.000000", "0.000000", "0.000000"};
 
 TEST(computeCorrection, DoubleWidthExampleWithCheckPoint) {
-  std::vector<PointRowText> rows = DoubleWidthPoints();
+  std::vector<PointRowText> rows = doubleWidthPoints();
   rows.push_back(Point(5, 50, 50, 103, 54));
 
   const CorrectionResult result = computeCorrection(rows);
@@ -63,7 +63,7 @@ TEST(computeCorrection, DoubleWidthExampleWithCheckPoint) {
 }
 
 TEST(computeCorrection, OnlyTheFirstFourPointsDetermineTheCoefficients) {
-  const std::vector<PointRowText> base = DoubleWidthPoints();
+  const std::vector<PointRowText> base = doubleWidthPoints();
   const auto coefficientsOf = [](const std::vector<PointRowText>& rows) {
     const CorrectionResult result = computeCorrection(rows);
     EXPECT_EQ(result.status, SolveCode::Solved);
@@ -87,7 +87,7 @@ TEST(computeCorrection, OnlyTheFirstFourPointsDetermineTheCoefficients) {
 }
 
 TEST(computeCorrection, UndeterminedSystemsAreNotSolved) {
-  const std::vector<PointRowText> base = DoubleWidthPoints();
+  const std::vector<PointRowText> base = doubleWidthPoints();
   std::vector<PointRowText> duplicate = base;
   duplicate[3] = Point(4, 100, 0, 210, 5);  // the image position of point 2
   std::vector<PointRowText> blankNumber = base;
@@ -129,7 +129,7 @@ TEST(computeCorrection, CellThatIsNoNumberThrows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("row " + std::to_string(c.row + 1) + " text '" + c.text.toStdString() + "'");
-    std::vector<PointRowText> rows = DoubleWidthPoints();
+    std::vector<PointRowText> rows = doubleWidthPoints();
     rows.push_back(Point(5, 50, 50, 103, 54));
     rows[c.row].*c.cell = c.text;
     EXPECT_THROW(computeCorrection(rows), ConversionError);
@@ -138,7 +138,7 @@ TEST(computeCorrection, CellThatIsNoNumberThrows) {
 
 // A row without number or IX (not a point) is neither converted nor evaluated.
 TEST(computeCorrection, BlankRowIsSkipped) {
-  std::vector<PointRowText> rows = DoubleWidthPoints();
+  std::vector<PointRowText> rows = doubleWidthPoints();
   rows.push_back({"", " ", "", "junk", ""});
   rows.push_back(Point(6, 50, 50, 103, 54));
 
@@ -153,7 +153,7 @@ TEST(computeCorrection, BlankRowIsSkipped) {
 }
 
 TEST(computeCorrection, MorePointsThanTheStorageHolds) {
-  std::vector<PointRowText> rows = DoubleWidthPoints();
+  std::vector<PointRowText> rows = doubleWidthPoints();
   for (int no = 5; no <= 20; ++no) rows.push_back(Point(no, no, 2 * no, 2 * no, 2 * no + 1));
 
   const CorrectionResult result = computeCorrection(rows);

@@ -17,24 +17,24 @@ namespace {
 using testing::Entry;
 using testing::kImage;
 using testing::SettingsFile;
-using testing::TableWith;
+using testing::tableWith;
 
 const QString kPoints = PointSection(kImage);
 
 // Columns 0..4 of a row, joined by "|", for compact comparisons.
-QString PointRow(const ControlPointTable& t, std::int32_t row) {
+QString pointRow(const ControlPointTable& t, std::int32_t row) {
   return t.cell(row, Column::No) + "|" + t.cell(row, Column::IX) + "|" + t.cell(row, Column::IY) + "|" +
          t.cell(row, Column::WX) + "|" + t.cell(row, Column::WY);
 }
 
 // Every row below PointCount() is empty in columns 0..4 and rows 1..PointCount()
 // are numbered by their index.
-void ExpectInvariant(const ControlPointTable& t) {
+void expectInvariant(const ControlPointTable& t) {
   for (std::int32_t r = 1; r < t.RowCount(); ++r) {
     if (r <= t.PointCount()) {
       EXPECT_EQ(t.cell(r, Column::No), QString::number(r)) << r;
     } else {
-      EXPECT_EQ(PointRow(t, r), "||||") << r;
+      EXPECT_EQ(pointRow(t, r), "||||") << r;
     }
   }
   EXPECT_EQ(t.cell(0, Column::No), "No.");
@@ -70,13 +70,13 @@ TEST(ControlPointTable, StartsWithHeaderAndFourEmptyRows) {
   QStringList header;
   for (int c = 0; c < kColumnCount; ++c) header << t.cell(0, static_cast<Column>(c));
   EXPECT_EQ(header, (QStringList{"No.", "IX", "IY", "WX", "WY", "誤差", "XX", "YY"}));
-  ExpectInvariant(t);
+  expectInvariant(t);
   EXPECT_EQ(t.cell(9, Column::IX), "");
   EXPECT_EQ(t.cell(-1, Column::IX), "");
 }
 
 TEST(FindPointNear, ToleranceIsFourViewPixelsInImagePixels) {
-  const ControlPointTable t = TableWith({{100, 50}});
+  const ControlPointTable t = tableWith({{100, 50}});
   struct Case {
     std::int64_t x, y;
     bool hit;
@@ -99,7 +99,7 @@ TEST(FindPointNear, ToleranceIsFourViewPixelsInImagePixels) {
 }
 
 TEST(FindPointNear, FirstRowWinsAndBadCellsThrowWhenReached) {
-  ControlPointTable t = TableWith({{500, 500}, {100, 50}, {104, 50}});
+  ControlPointTable t = tableWith({{500, 500}, {100, 50}, {104, 50}});
   EXPECT_EQ(t.FindPointNear(103, 50, 2.0), 2);
   EXPECT_EQ(t.FindPointNear(109, 50, 2.0), 3);
   EXPECT_EQ(t.FindPointNear(0, 0, 2.0), std::nullopt);
@@ -110,7 +110,7 @@ TEST(FindPointNear, FirstRowWinsAndBadCellsThrowWhenReached) {
 }
 
 TEST(ControlPointTable, PointPositionAndDialogContents) {
-  ControlPointTable t = TableWith({{7, 8}});
+  ControlPointTable t = tableWith({{7, 8}});
   EXPECT_EQ(t.PointPosition(1), (std::pair<std::int32_t, std::int32_t>{7, 8}));
   EXPECT_THROW(t.PointPosition(0), ConversionError);  // the header row
   EXPECT_THROW(t.PointPosition(2), ConversionError);  // an empty row
@@ -138,9 +138,9 @@ TEST(loadPoints, SkipsMissingAndBlankRecordsAndClosesGaps) {
     ControlPointTable t;
     t.loadPoints(file.Open(), kImage);
     EXPECT_EQ(t.PointCount(), 2);
-    EXPECT_EQ(PointRow(t, 1), "1|1|2|a|b");
-    EXPECT_EQ(PointRow(t, 2), "2|5|6|c|d");
-    ExpectInvariant(t);
+    EXPECT_EQ(pointRow(t, 1), "1|1|2|a|b");
+    EXPECT_EQ(pointRow(t, 2), "2|5|6|c|d");
+    expectInvariant(t);
 
     IniFile ini = file.Open();
     t.SavePoints(ini, kImage);
@@ -165,10 +165,10 @@ TEST(loadPoints, SplitsRecordsAndGrowsTheGridPastFourPoints) {
   t.loadPoints(file.Open(), kImage);
   EXPECT_EQ(t.PointCount(), 6);
   EXPECT_EQ(t.RowCount(), 7);
-  EXPECT_EQ(PointRow(t, 1), "1|12|34||");
-  EXPECT_EQ(PointRow(t, 2), "2|1|2|3|4");
-  EXPECT_EQ(PointRow(t, 3), "3|10| 20|30|40");
-  ExpectInvariant(t);
+  EXPECT_EQ(pointRow(t, 1), "1|12|34||");
+  EXPECT_EQ(pointRow(t, 2), "2|1|2|3|4");
+  EXPECT_EQ(pointRow(t, 3), "3|10| 20|30|40");
+  expectInvariant(t);
 
   {
     IniFile ini = file.Open();
@@ -177,7 +177,7 @@ TEST(loadPoints, SplitsRecordsAndGrowsTheGridPastFourPoints) {
   t.loadPoints(file.Open(), kImage);
   EXPECT_EQ(t.PointCount(), 3);
   EXPECT_EQ(t.RowCount(), 5);
-  ExpectInvariant(t);
+  expectInvariant(t);
 }
 
 TEST(loadPoints, MissingOrUnreadableCountLoadsNothing) {
@@ -192,7 +192,7 @@ TEST(loadPoints, MissingOrUnreadableCountLoadsNothing) {
     t.loadPoints(file.Open(), kImage);
     EXPECT_EQ(t.PointCount(), 0);
     EXPECT_EQ(t.RowCount(), 5);
-    ExpectInvariant(t);
+    expectInvariant(t);
   }
 }
 
@@ -208,17 +208,17 @@ TEST(loadPoints, HugeCountReadsOnlyTheRecordsThatExist) {
   ControlPointTable t;
   t.loadPoints(file.Open(), kImage);  // would read two billion keys one by one
   EXPECT_EQ(t.PointCount(), 2);
-  EXPECT_EQ(PointRow(t, 2), "2|5|6|7|8");
-  ExpectInvariant(t);
+  EXPECT_EQ(pointRow(t, 2), "2|5|6|7|8");
+  expectInvariant(t);
 }
 
-QByteArray Sjis(const char* utf8) { return encodeCp932(QString::fromUtf8(utf8)).value(); }
+QByteArray sjis(const char* utf8) { return encodeCp932(QString::fromUtf8(utf8)).value(); }
 
 // Loading takes the keys present instead of asking for every key up to "数",
 // and must give exactly what asking for every key in turn gives.
 TEST(loadPoints, LoadsWhatReadingEveryKeyInTurnLoads) {
-  const QByteArray section = "[" + Sjis("図面.tif座標") + "]\n";
-  const QByteArray count = Sjis("数");
+  const QByteArray section = "[" + sjis("図面.tif座標") + "]\n";
+  const QByteArray count = sjis("数");
   const std::vector<QByteArray> files = {
       section + count +
           "=8\n2=2,2\n1=1,1\n01=zero\n+3=plus\n 4 = 4,4,a,b \n5= \n6=\"6,6\"\n6=again\n"
@@ -226,7 +226,7 @@ TEST(loadPoints, LoadsWhatReadingEveryKeyInTurnLoads) {
       section + count + "=0x3\n3=3,3\n[other]\n1=1,1\n" + section + "2=2,2\n",
       section + count + "=-1\n1=1,1\n",
       section + "1=1,1\n",
-      section + count + "=3\n" + Sjis("１") + "=full width\n3=\t\x01\n",
+      section + count + "=3\n" + sjis("１") + "=full width\n3=\t\x01\n",
   };
   for (const QByteArray& bytes : files) {
     SCOPED_TRACE(bytes.toStdString());
@@ -248,9 +248,9 @@ TEST(loadPoints, LoadsWhatReadingEveryKeyInTurnLoads) {
     ControlPointTable t;
     t.loadPoints(ini, kImage);
     QStringList loaded;
-    for (std::int32_t r = 1; r <= t.PointCount(); ++r) loaded << PointRow(t, r);
+    for (std::int32_t r = 1; r <= t.PointCount(); ++r) loaded << pointRow(t, r);
     EXPECT_EQ(loaded, expected);
-    ExpectInvariant(t);
+    expectInvariant(t);
   }
 }
 
@@ -269,34 +269,34 @@ TEST(loadPoints, HugeCountLoadsItsHighKeys) {
   ControlPointTable t;
   t.loadPoints(file.Open(), kImage);
   EXPECT_EQ(t.PointCount(), 3);
-  EXPECT_EQ(PointRow(t, 1), "1|1|2|3|4");
-  EXPECT_EQ(PointRow(t, 2), "2|5|6|7|8");
-  EXPECT_EQ(PointRow(t, 3), "3|7|8|a|b");
-  ExpectInvariant(t);
+  EXPECT_EQ(pointRow(t, 1), "1|1|2|3|4");
+  EXPECT_EQ(pointRow(t, 2), "2|5|6|7|8");
+  EXPECT_EQ(pointRow(t, 3), "3|7|8|a|b");
+  expectInvariant(t);
 }
 
 TEST(Register, NewFifthPointGrowsGridAndWritesCountThenKey) {
   SettingsFile file;
-  ControlPointTable t = TableWith({{1, 1}, {2, 2}, {3, 3}, {4, 4}});
+  ControlPointTable t = tableWith({{1, 1}, {2, 2}, {3, 3}, {4, 4}});
   IniFile ini = file.Open();
   EXPECT_EQ(t.Register(ini, kImage, Entry(5, "50", "60", "1.5", "-2")), 5);
   EXPECT_EQ(t.PointCount(), 5);
   EXPECT_EQ(t.RowCount(), 6);
-  EXPECT_EQ(PointRow(t, 5), "5|50|60|1.5|-2");
+  EXPECT_EQ(pointRow(t, 5), "5|50|60|1.5|-2");
   EXPECT_EQ(file.read(kPoints, "数"), "5");
   EXPECT_EQ(file.read(kPoints, "5"), "50,60,1.5,-2");
   EXPECT_EQ(file.read(kPoints, "1"), "<missing>");
-  ExpectInvariant(t);
+  expectInvariant(t);
 }
 
 TEST(Register, ChangedPointRewritesItsKeyAndKeepsResiduals) {
   SettingsFile file;
-  ControlPointTable t = TableWith({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}});
+  ControlPointTable t = tableWith({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}});
   t.setCell(2, Column::Error, "0.123");
   IniFile ini = file.Open();
   EXPECT_EQ(t.Register(ini, kImage, Entry(2, "2", "2", "new x", "y")), 2);
   EXPECT_EQ(t.PointCount(), 5);
-  EXPECT_EQ(PointRow(t, 2), "2|2|2|new x|y");
+  EXPECT_EQ(pointRow(t, 2), "2|2|2|new x|y");
   EXPECT_EQ(t.cell(2, Column::Error), "0.123");
   EXPECT_EQ(file.read(kPoints, "数"), "5");
   EXPECT_EQ(file.read(kPoints, "2"), "2,2,new x,y");
@@ -305,25 +305,25 @@ TEST(Register, ChangedPointRewritesItsKeyAndKeepsResiduals) {
 
 TEST(Register, StaleRowNumberBecomesNextRowAndBadTitlesChangeNothing) {
   SettingsFile file;
-  ControlPointTable t = TableWith({{1, 1}, {2, 2}, {3, 3}});
+  ControlPointTable t = tableWith({{1, 1}, {2, 2}, {3, 3}});
   t.clearAll();
   IniFile ini = file.Open();
   EXPECT_EQ(t.Register(ini, kImage, Entry(3, "30", "40")), 1);
   EXPECT_EQ(t.PointCount(), 1);
-  EXPECT_EQ(PointRow(t, 1), "1|30|40||");
+  EXPECT_EQ(pointRow(t, 1), "1|30|40||");
   EXPECT_EQ(file.read(kPoints, "数"), "1");
   EXPECT_EQ(file.read(kPoints, "1"), "30,40,,");
   EXPECT_EQ(file.read(kPoints, "3"), "<missing>");
-  ExpectInvariant(t);
+  expectInvariant(t);
 
   for (const QString& title : {QStringLiteral("0"), QStringLiteral("-4")}) {
     EXPECT_EQ(t.Register(ini, kImage, {title, "9", "9", "", ""}), std::nullopt);
   }
   EXPECT_THROW(t.Register(ini, kImage, {"入力", "9", "9", "", ""}), ConversionError);
   EXPECT_EQ(t.PointCount(), 1);
-  EXPECT_EQ(PointRow(t, 0), "No.|IX|IY|WX|WY");
+  EXPECT_EQ(pointRow(t, 0), "No.|IX|IY|WX|WY");
   EXPECT_EQ(file.read(kPoints, "数"), "1");
-  ExpectInvariant(t);
+  expectInvariant(t);
 }
 
 TEST(Register, FailedWriteReachesTheCaller) {
@@ -340,7 +340,7 @@ TEST(Register, FailedWriteReachesTheCaller) {
 
 TEST(Delete, MovesLaterPointsUpAndSavesRenumbered) {
   SettingsFile file;
-  ControlPointTable t = TableWith({{1, 1}, {2, 2}, {3, 3}, {4, 4}});
+  ControlPointTable t = tableWith({{1, 1}, {2, 2}, {3, 3}, {4, 4}});
   for (std::int32_t r = 1; r <= 4; ++r) t.setCell(r, Column::Error, "e" + QString::number(r));
   {
     IniFile ini = file.Open();
@@ -350,22 +350,22 @@ TEST(Delete, MovesLaterPointsUpAndSavesRenumbered) {
   EXPECT_TRUE(t.deleteRow(ini, kImage, 2));
   EXPECT_EQ(t.PointCount(), 3);
   EXPECT_EQ(t.RowCount(), 5);
-  EXPECT_EQ(PointRow(t, 1), "1|1|1|w1|w1");
-  EXPECT_EQ(PointRow(t, 2), "2|3|3|w3|w3");
-  EXPECT_EQ(PointRow(t, 3), "3|4|4|w4|w4");
-  EXPECT_EQ(PointRow(t, 4), "||||");
+  EXPECT_EQ(pointRow(t, 1), "1|1|1|w1|w1");
+  EXPECT_EQ(pointRow(t, 2), "2|3|3|w3|w3");
+  EXPECT_EQ(pointRow(t, 3), "3|4|4|w4|w4");
+  EXPECT_EQ(pointRow(t, 4), "||||");
   for (std::int32_t r = 1; r <= 4; ++r) EXPECT_EQ(t.cell(r, Column::Error), "e" + QString::number(r));
   EXPECT_EQ(file.read(kPoints, "数"), "3");
   EXPECT_EQ(file.read(kPoints, "1"), "1,1,w1,w1");
   EXPECT_EQ(file.read(kPoints, "2"), "3,3,w3,w3");
   EXPECT_EQ(file.read(kPoints, "3"), "4,4,w4,w4");
   EXPECT_EQ(file.read(kPoints, "4"), "4,4,w4,w4");
-  ExpectInvariant(t);
+  expectInvariant(t);
 }
 
 TEST(Delete, OnlyPointLeavesZeroAndUnregisteredRowDoesNothing) {
   SettingsFile file;
-  ControlPointTable t = TableWith({{1, 1}});
+  ControlPointTable t = tableWith({{1, 1}});
   IniFile ini = file.Open();
   EXPECT_FALSE(t.deleteRow(ini, kImage, 2));  // a new point never registered
   EXPECT_FALSE(t.deleteRow(ini, kImage, 0));
@@ -376,12 +376,12 @@ TEST(Delete, OnlyPointLeavesZeroAndUnregisteredRowDoesNothing) {
   EXPECT_EQ(t.PointCount(), 0);
   EXPECT_EQ(file.read(kPoints, "数"), "0");
   EXPECT_FALSE(t.deleteRow(ini, kImage, 1));
-  ExpectInvariant(t);
+  expectInvariant(t);
 }
 
 TEST(clearAll, EmptiesEveryCellKeepsRowsAndWritesNothingUntilSaved) {
   SettingsFile file;
-  ControlPointTable t = TableWith({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}});
+  ControlPointTable t = tableWith({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}});
   t.setCell(6, Column::YY, "y");
   IniFile ini = file.Open();
   t.SavePoints(ini, kImage);

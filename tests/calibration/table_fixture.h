@@ -34,7 +34,7 @@ inline EntryFields Entry(std::int32_t row, const QString& ix, const QString& iy,
 }
 
 // Points (ix, iy) registered as rows 1, 2, ... with world texts "w<row>".
-inline ControlPointTable TableWith(const std::vector<std::pair<int, int>>& points) {
+inline ControlPointTable tableWith(const std::vector<std::pair<int, int>>& points) {
   SettingsFile file;
   IniFile ini = file.Open();
   ControlPointTable table;

@@ -88,7 +88,7 @@ TEST(ViewMapping, RoundingIsHalvesToEvenAndRangeChecked) {
   EXPECT_EQ(RoundToInt64(-9223372036854775808.0L), std::numeric_limits<std::int64_t>::min());
 }
 
-ViewRectangle Zoomed(ViewRectangle rect, const std::vector<ZoomDirection>& notches) {
+ViewRectangle zoomed(ViewRectangle rect, const std::vector<ZoomDirection>& notches) {
   for (const ZoomDirection d : notches) EXPECT_TRUE(zoomStep(rect, d));
   return rect;
 }
@@ -107,9 +107,9 @@ TEST(zoomStep, WorkedSequences) {
       {std::vector<ZoomDirection>(38, Out), {280, 280, 288, 288}},
       {std::vector<ZoomDirection>(45, Out), {280, 280, 288, 288}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Zoomed(kWhole, c.notches), c.expected) << c.notches.size();
+  for (const Case& c : cases) EXPECT_EQ(zoomed(kWhole, c.notches), c.expected) << c.notches.size();
   // An 8-pixel rectangle stays at 8 pixels in both directions.
-  EXPECT_EQ(Zoomed({280, 280, 288, 288}, {In, In, In}), (ViewRectangle{280, 280, 288, 288}));
+  EXPECT_EQ(zoomed({280, 280, 288, 288}, {In, In, In}), (ViewRectangle{280, 280, 288, 288}));
 }
 
 TEST(zoomStep, CentreTruncatesTowardZero) {
@@ -170,7 +170,7 @@ TEST(BringIntoView, LeavesVisiblePointAndHighlightsItUnrounded) {
 }
 
 TEST(BringIntoView, PansOffScreenPointToPaintBoxCentreEvenAfterADrag) {
-  // Zoomed in and dragged aside, so the rectangle's centre is not the box's.
+  // zoomed in and dragged aside, so the rectangle's centre is not the box's.
   const ViewRectangle rect{-3000, -2500, 4000, 4500};
   const ViewMapping m = UpdateViewMapping(rect, 2000, 1000);
   ASSERT_GE(ImageToView(m, rect, 1900, 900).x, 569.0);

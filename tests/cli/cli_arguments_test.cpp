@@ -10,11 +10,11 @@
 namespace rl {
 namespace {
 
-CommandLine Parse(const QStringList& words) {
+CommandLine parse(const QStringList& words) {
   return parseCommandLine(QStringList{"/opt/rl/rastline2"} + words);
 }
 ConvertArguments Convert(const QStringList& words) {
-  const CommandLine c = Parse(QStringList{"convert"} + words);
+  const CommandLine c = parse(QStringList{"convert"} + words);
   EXPECT_EQ(c.action, CommandAction::Convert) << c.text.toStdString();
   return c.convert;
 }
@@ -32,8 +32,8 @@ TEST(CliArguments, TopLevelActions) {
       {{"convert", "a.tif", "-h"}, CommandAction::ShowConvertHelp},
       {{"convert", "a.tif"}, CommandAction::Convert},
   };
-  for (const auto& c : cases) EXPECT_EQ(Parse(c.words).action, c.action) << c.words.join(' ').toStdString();
-  EXPECT_EQ(Parse({"--version"}).text, QStringLiteral("rastline2 " RASTLINE_VERSION "\n"));
+  for (const auto& c : cases) EXPECT_EQ(parse(c.words).action, c.action) << c.words.join(' ').toStdString();
+  EXPECT_EQ(parse({"--version"}).text, QStringLiteral("rastline2 " RASTLINE_VERSION "\n"));
 }
 
 TEST(CliArguments, UsageErrorsNameTheirCause) {
@@ -83,7 +83,7 @@ TEST(CliArguments, UsageErrorsNameTheirCause) {
       {{"convert", ""}, "empty"},
   };
   for (const auto& c : cases) {
-    const CommandLine parsed = Parse(c.words);
+    const CommandLine parsed = parse(c.words);
     const std::string words = c.words.join(' ').toStdString();
     EXPECT_EQ(parsed.action, CommandAction::UsageError) << words;
     EXPECT_TRUE(parsed.text.contains(QString::fromUtf8(c.inMessage)))
@@ -154,7 +154,7 @@ TEST(CliArguments, HelpTextsNameEveryOption) {
       "--output",        "--output-dir", "--coefficients", "--calibration-of", "--calibration", "--mm",
       "--settings",      "--white",      "--despeckle",    "--unit",           "--trace",       "--jobs",
       "--skip-existing", "--report",     "--shard",        "--files-from",     "--quiet",       "--help"};
-  const QString convertHelp = Parse({"convert", "--help"}).text;
+  const QString convertHelp = parse({"convert", "--help"}).text;
   for (const QString& option : convertOptions)
     EXPECT_TRUE(convertHelp.contains(option)) << option.toStdString();
   EXPECT_TRUE(convertHelp.startsWith("Usage: rastline2 convert [OPTIONS] IMAGE...\n"));
@@ -166,7 +166,7 @@ TEST(CliArguments, HelpTextsNameEveryOption) {
   for (const auto& m : optionName.globalMatch(convertHelp)) named.insert(m.captured());
   EXPECT_EQ(named, QSet<QString>(convertOptions.begin(), convertOptions.end()));
 
-  const QString mainHelp = Parse({"--help"}).text;
+  const QString mainHelp = parse({"--help"}).text;
   for (const char* word : {"--help", "--version", "convert"})
     EXPECT_TRUE(mainHelp.contains(QString::fromUtf8(word))) << word;
   EXPECT_TRUE(mainHelp.startsWith("Usage: rastline2\n"));

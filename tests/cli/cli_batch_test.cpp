@@ -154,7 +154,7 @@ class CliBatchTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
 
   // Sheets named name.tif whose DXF files go into the scratch folder.
-  void AddSheet(const QString& name, FakeSheet sheet = {}) {
+  void addSheet(const QString& name, FakeSheet sheet = {}) {
     const QString image = name + ".tif";
     fake_.sheets[image.toStdString()] = sheet;
     setup_.jobs.push_back({image, dir_.filePath(name + ".dxf")});
@@ -192,7 +192,7 @@ class CliBatchTest : public ::testing::Test {
 };
 
 TEST_F(CliBatchTest, SheetsSpreadOverTheThreadsEachConvertedOnce) {
-  for (int i = 0; i < 12; ++i) AddSheet(QStringLiteral("s%1").arg(i, 2, 10, QChar('0')), {100 + 50 * i});
+  for (int i = 0; i < 12; ++i) addSheet(QStringLiteral("s%1").arg(i, 2, 10, QChar('0')), {100 + 50 * i});
   // The first three sheets wait for each other: only three threads let them meet.
   std::atomic<int> arrived{0};
   Gate allThree;
@@ -226,18 +226,18 @@ TEST_F(CliBatchTest, SheetsSpreadOverTheThreadsEachConvertedOnce) {
 }
 
 TEST_F(CliBatchTest, ASecondPassReopensTheImage) {
-  AddSheet("twice", {.twoPasses = true});
+  addSheet("twice", {.twoPasses = true});
   Run();
   EXPECT_EQ(recorder_.Of("twice.tif").status, SheetStatus::Converted);
   EXPECT_EQ(fake_.opens["twice.tif"], 2);
 }
 
 TEST_F(CliBatchTest, FailingSheetsLeaveNoFileAndTheOthersGoOn) {
-  AddSheet("a");
-  AddSheet("b", {.height = 400, .breaksAtRow = 150});
-  AddSheet("c");
-  AddSheet("d", {.unreadable = true});
-  AddSheet("e");
+  addSheet("a");
+  addSheet("b", {.height = 400, .breaksAtRow = 150});
+  addSheet("c");
+  addSheet("d", {.unreadable = true});
+  addSheet("e");
   // A DXF file from an earlier run of a sheet that now fails stays as it was.
   {
     QFile old(dir_.filePath("b.dxf"));
@@ -264,7 +264,7 @@ TEST_F(CliBatchTest, FailingSheetsLeaveNoFileAndTheOthersGoOn) {
 }
 
 TEST_F(CliBatchTest, AnUnwritableOutputFailsItsSheetOnly) {
-  AddSheet("a");
+  addSheet("a");
   setup_.jobs.push_back({"b.tif", dir_.filePath("missing/b.dxf")});
   fake_.sheets["b.tif"] = {};
   Run();
@@ -275,7 +275,7 @@ TEST_F(CliBatchTest, AnUnwritableOutputFailsItsSheetOnly) {
 }
 
 TEST_F(CliBatchTest, AStopEndsTheRunningSheetsAndStartsNoOther) {
-  for (const char* name : {"a", "b", "c", "d"}) AddSheet(name, {.height = 500});
+  for (const char* name : {"a", "b", "c", "d"}) addSheet(name, {.height = 500});
   {
     QFile old(dir_.filePath("b.dxf"));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -298,8 +298,8 @@ TEST_F(CliBatchTest, AStopEndsTheRunningSheetsAndStartsNoOther) {
 }
 
 TEST_F(CliBatchTest, SkipExistingLeavesThoseSheetsUnread) {
-  AddSheet("a");
-  AddSheet("b");
+  addSheet("a");
+  addSheet("b");
   {
     QFile old(dir_.filePath("a.dxf"));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -316,8 +316,8 @@ TEST_F(CliBatchTest, SkipExistingLeavesThoseSheetsUnread) {
 }
 
 TEST_F(CliBatchTest, OptionsAreCompletedPerSheet) {
-  AddSheet("scan400", {.height = 300, .dotsPerMeter = 15748});
-  AddSheet("noresolution", {.height = 300});
+  addSheet("scan400", {.height = 300, .dotsPerMeter = 15748});
+  addSheet("noresolution", {.height = 300});
   setup_.options.correction = CorrectionSource::Millimetres;
   setup_.options.speckSize = 4;
   Run();
@@ -333,8 +333,8 @@ TEST_F(CliBatchTest, OptionsAreCompletedPerSheet) {
 }
 
 TEST_F(CliBatchTest, ProgressShowsTheRunningSheetsRows) {
-  AddSheet("done", {.height = 100});
-  AddSheet("long", {.height = 1000});
+  addSheet("done", {.height = 100});
+  addSheet("long", {.height = 1000});
   Gate seen;
   std::atomic<bool> sawIt{true};
   fake_.atCheckpoint = [&](const std::string& image, std::int32_t row) {

@@ -25,12 +25,12 @@ class CliOptionsTest : public ::testing::Test {
   }
   void TearDown() override { QDir::setCurrent(previous_); }
 
-  void Store(const QString& name, const Coefficients& c) {
+  void store(const QString& name, const Coefficients& c) {
     IniFile ini(settings_);
     for (std::size_t i = 0; i < c.size(); ++i)
       ini.WriteFloat(ConversionSection(name), CoefficientKeys()[i], c[i]);
   }
-  SheetOptionsRule CalibrationRule() const {
+  SheetOptionsRule calibrationRule() const {
     SheetOptionsRule rule;
     rule.correction = CorrectionSource::Calibration;
     rule.settingsFile = settings_;
@@ -47,8 +47,8 @@ const RasterInfo kInfo{100, 80};
 
 TEST_F(CliOptionsTest, StoredCalibrationUnderTheNameAsGivenOrItsAbsolutePath) {
   const QString absolute = dir_.filePath("scans/plan.tif");
-  Store(absolute, kBent);  // what the window stores: the path chosen in the dialog
-  Store("relative.tif", {3, 0, 0, 0, 0, 3, 0, 0});
+  store(absolute, kBent);  // what the window stores: the path chosen in the dialog
+  store("relative.tif", {3, 0, 0, 0, 0, 3, 0, 0});
 
   const IniFile ini(settings_);
   EXPECT_EQ(storedCalibrationName(ini, "scans/plan.tif"), absolute);
@@ -57,7 +57,7 @@ TEST_F(CliOptionsTest, StoredCalibrationUnderTheNameAsGivenOrItsAbsolutePath) {
   EXPECT_EQ(storedCalibrationName(ini, "scans/other.tif"), std::nullopt);
   EXPECT_EQ(readCoefficients(ini, absolute), kBent);
 
-  const SheetOptions sheet = sheetOptions(CalibrationRule(), "scans/plan.tif", kInfo);
+  const SheetOptions sheet = sheetOptions(calibrationRule(), "scans/plan.tif", kInfo);
   EXPECT_TRUE(sheet.error.isEmpty());
   EXPECT_TRUE(sheet.options.correction);
   EXPECT_EQ(sheet.options.coefficients, kBent);
@@ -73,28 +73,28 @@ TEST_F(CliOptionsTest, WhatCountsAsAStoredCalibration) {
   ini.WriteString(ConversionSection("one.tif"), "h", "12.5");
 
   for (const char* name : {"switch.tif", "options.tif", "text.tif", "never.tif"}) {
-    const SheetOptions sheet = sheetOptions(CalibrationRule(), name, kInfo);
+    const SheetOptions sheet = sheetOptions(calibrationRule(), name, kInfo);
     EXPECT_TRUE(sheet.error.contains("no calibration stored")) << name;
   }
-  const SheetOptions one = sheetOptions(CalibrationRule(), "one.tif", kInfo);
+  const SheetOptions one = sheetOptions(calibrationRule(), "one.tif", kInfo);
   EXPECT_TRUE(one.error.isEmpty());
   EXPECT_EQ(one.options.coefficients, (Coefficients{1, 0, 0, 0, 0, 1, 0, 12.5}));
 }
 
 TEST_F(CliOptionsTest, StoredReadingOptionsApplyOnlyWithCalibrationAndGivenOnesWin) {
-  Store("plan.tif", kBent);
+  store("plan.tif", kBent);
   IniFile ini(settings_);
   const ReadingOptions stored{WhiteRule{WhiteRuleKind::Fixed, 140}, 7, DrawingUnit::Centimetre};
   writeReadingOptions(ini, "plan.tif", stored);
 
-  EXPECT_EQ(sheetOptions(CalibrationRule(), "plan.tif", kInfo).options.reading, stored);
+  EXPECT_EQ(sheetOptions(calibrationRule(), "plan.tif", kInfo).options.reading, stored);
 
-  SheetOptionsRule some = CalibrationRule();
+  SheetOptionsRule some = calibrationRule();
   some.speckSize = 0;
   EXPECT_EQ(sheetOptions(some, "plan.tif", kInfo).options.reading,
             (ReadingOptions{WhiteRule{WhiteRuleKind::Fixed, 140}, 0, DrawingUnit::Centimetre}));
 
-  SheetOptionsRule all = CalibrationRule();
+  SheetOptionsRule all = calibrationRule();
   all.white = WhiteRule{WhiteRuleKind::Adaptive};
   all.speckSize = 2;
   all.unit = DrawingUnit::None;
@@ -105,8 +105,8 @@ TEST_F(CliOptionsTest, StoredReadingOptionsApplyOnlyWithCalibrationAndGivenOnesW
   const ReadingOptions traced{WhiteRule{}, 0, DrawingUnit::None, OutputMode::Centerline};
   writeReadingOptions(ini, "plan.tif", traced);
   EXPECT_EQ(IniFile(settings_).ReadString(ConversionSection("plan.tif"), "出力", ""), QString("中心線"));
-  EXPECT_EQ(sheetOptions(CalibrationRule(), "plan.tif", kInfo).options.reading, traced);
-  SheetOptionsRule runs = CalibrationRule();
+  EXPECT_EQ(sheetOptions(calibrationRule(), "plan.tif", kInfo).options.reading, traced);
+  SheetOptionsRule runs = calibrationRule();
   runs.output = OutputMode::Runs;
   EXPECT_EQ(sheetOptions(runs, "plan.tif", kInfo).options.reading.output, OutputMode::Runs);
 

@@ -16,9 +16,9 @@
 namespace rl {
 namespace {
 
-std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-QStringList Entries(const QTemporaryDir& dir) {
+QStringList entries(const QTemporaryDir& dir) {
   return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
@@ -31,8 +31,8 @@ TEST(CliOutput, CommitPutsTheFileInPlace) {
   QTemporaryDir dir;
   const QString final = dir.filePath("plan.dxf");
   {
-    PendingDxfOutput out(Local(final));
-    EXPECT_EQ(out.finalPath(), Local(final));
+    PendingDxfOutput out(local(final));
+    EXPECT_EQ(out.finalPath(), local(final));
     QFile temporary(QFile::decodeName(out.temporaryPath().c_str()));
     ASSERT_TRUE(temporary.open(QIODevice::WriteOnly));
     temporary.write("new drawing");
@@ -40,17 +40,17 @@ TEST(CliOutput, CommitPutsTheFileInPlace) {
     out.commit();
   }
   EXPECT_EQ(read(final), "new drawing");
-  EXPECT_EQ(Entries(dir), QStringList{"plan.dxf"});
+  EXPECT_EQ(entries(dir), QStringList{"plan.dxf"});
 }
 
 TEST(CliOutput, FailuresThrowNamingTheFile) {
   QTemporaryDir dir;
   try {
-    PendingDxfOutput out(Local(dir.filePath("missing/plan.dxf")));
+    PendingDxfOutput out(local(dir.filePath("missing/plan.dxf")));
     FAIL() << "a missing folder takes no file";
   } catch (const DxfError& e) {
     const std::string message = e.what();
-    const std::string start = "Cannot create " + Local(dir.filePath("missing/.plan.dxf.rl-"));
+    const std::string start = "Cannot create " + local(dir.filePath("missing/.plan.dxf.rl-"));
     const std::string end = std::string(": ") + std::strerror(ENOENT);
     EXPECT_TRUE(message.starts_with(start)) << message;
     EXPECT_TRUE(message.ends_with(end)) << message;
@@ -59,16 +59,16 @@ TEST(CliOutput, FailuresThrowNamingTheFile) {
   // The final name is a folder: the rename fails and the temporary file goes.
   ASSERT_TRUE(QDir(dir.path()).mkpath("taken.dxf/inside"));
   {
-    PendingDxfOutput out(Local(dir.filePath("taken.dxf")));
+    PendingDxfOutput out(local(dir.filePath("taken.dxf")));
     try {
       out.commit();
       FAIL() << "a folder is not replaced by a file";
     } catch (const DxfError& e) {
       EXPECT_EQ(std::string(e.what()), "Cannot rename " + out.temporaryPath() + " to " +
-                                           Local(dir.filePath("taken.dxf")) + ": " + std::strerror(EISDIR));
+                                           local(dir.filePath("taken.dxf")) + ": " + std::strerror(EISDIR));
     }
   }
-  EXPECT_EQ(Entries(dir), QStringList{"taken.dxf"});
+  EXPECT_EQ(entries(dir), QStringList{"taken.dxf"});
 }
 
 }  // namespace

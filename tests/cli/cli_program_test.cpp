@@ -55,7 +55,7 @@ class CliProgramTest : public ::testing::Test {
   }
   // A scan with runs of ink, near-white and colours; dots per metre 0 leaves
   // Qt's default resolution in the file.
-  QString SaveScan(const QString& name, int width, int height, unsigned seed, int dotsPerMeter = 0) const {
+  QString saveScan(const QString& name, int width, int height, unsigned seed, int dotsPerMeter = 0) const {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     std::mt19937 rng(seed);
@@ -92,7 +92,7 @@ class CliProgramTest : public ::testing::Test {
 };
 
 TEST_F(CliProgramTest, ExitStatusesAndMessages) {
-  SaveScan("a.png", 30, 20, 1);
+  saveScan("a.png", 30, 20, 1);
   const struct {
     QStringList arguments;
     int exitCode;
@@ -137,10 +137,10 @@ TEST_F(CliProgramTest, ExitStatusesAndMessages) {
 }
 
 TEST_F(CliProgramTest, FailingSheetsInABatchLeaveNoFileAndTheOthersAreConverted) {
-  SaveScan("a.png", 200, 300, 1);
-  SaveScan("c.png", 200, 300, 3);
+  saveScan("a.png", 200, 300, 1);
+  saveScan("c.png", 200, 300, 3);
   // b: a PNG cut in the middle of its pixel data; d: no image at all.
-  const QString b = SaveScan("b.png", 400, 2000, 2);
+  const QString b = saveScan("b.png", 400, 2000, 2);
   QByteArray bytes = read(b);
   bytes.truncate(bytes.size() / 2);
   Write(b, bytes);
@@ -196,8 +196,8 @@ QTemporaryDir* CliInterruptTest::large_ = nullptr;
 
 TEST_F(CliInterruptTest, ASignalLeavesOnlyWholeDxfFiles) {
   ASSERT_TRUE(QFile::copy(large_->filePath("b_large.png"), Path("b_large.png")));
-  SaveScan("a_small.png", 100, 100, 1);
-  SaveScan("c_small.png", 100, 100, 3);
+  saveScan("a_small.png", 100, 100, 1);
+  saveScan("c_small.png", 100, 100, 3);
   Write("b_large.dxf", "the drawing of an earlier run");
   for (const auto& [signal, status] : {std::pair{SIGTERM, 143}, {SIGINT, 130}}) {
     QFile::remove(Path("a_small.dxf"));
@@ -223,8 +223,8 @@ TEST_F(CliInterruptTest, ASignalLeavesOnlyWholeDxfFiles) {
 }
 
 TEST_F(CliProgramTest, ASheetPastTheFileSizeLimitFailsAlone) {
-  SaveScan("large.png", 300, 300, 1);
-  SaveScan("small.png", 20, 10, 2);
+  saveScan("large.png", 300, 300, 1);
+  saveScan("small.png", 20, 10, 2);
   // As a shell with "ulimit -f 100" starts it: files up to 51 200 bytes.
   const ProgramRun run =
       runProgram(QStringLiteral("/bin/sh"),
@@ -238,7 +238,7 @@ TEST_F(CliProgramTest, ASheetPastTheFileSizeLimitFailsAlone) {
 }
 
 TEST_F(CliProgramTest, SkipExistingResumesABatch) {
-  for (int i = 0; i < 4; ++i) SaveScan(QStringLiteral("s%1.png").arg(i), 60, 60, i);
+  for (int i = 0; i < 4; ++i) saveScan(QStringLiteral("s%1.png").arg(i), 60, 60, i);
   const QStringList all = {"s0.png", "s1.png", "s2.png", "s3.png"};
   ASSERT_EQ(Run(QStringList{"convert", "--quiet"} + all).exitCode, 0);
   const QByteArray s1 = read("s1.dxf");
@@ -261,7 +261,7 @@ TEST_F(CliProgramTest, SkipExistingResumesABatch) {
 TEST_F(CliProgramTest, ShardsConvertTheListExactlyOnce) {
   QByteArray list;
   for (int i = 0; i < 7; ++i)
-    list += SaveScan(QStringLiteral("in/p%1.png").arg(i), 40, 30, i).toUtf8() + "\n";
+    list += saveScan(QStringLiteral("in/p%1.png").arg(i), 40, 30, i).toUtf8() + "\n";
   Write("list.txt", list);
   ASSERT_EQ(Run({"convert", "--quiet", "--files-from", "list.txt", "--output-dir", "whole"}).exitCode, 0);
 
@@ -287,8 +287,8 @@ TEST_F(CliProgramTest, ShardsConvertTheListExactlyOnce) {
 }
 
 TEST_F(CliProgramTest, OutputNamesAndImageLists) {
-  SaveScan("a.png", 30, 20, 1);
-  SaveScan("sub/b.png", 30, 20, 2);
+  saveScan("a.png", 30, 20, 1);
+  saveScan("sub/b.png", 30, 20, 2);
   ASSERT_EQ(Run({"convert", "-o", "result.dwg", "a.png"}).exitCode, 0);
   EXPECT_TRUE(read("result.dxf").endsWith(kEnd)) << "the extension .dxf is forced as in the window";
   EXPECT_FALSE(QFile::exists(Path("result.dwg")));
@@ -304,16 +304,16 @@ TEST_F(CliProgramTest, OutputNamesAndImageLists) {
   EXPECT_EQ(read("sub/b.dxf"), read("new/deeper/b.dxf"));
 }
 
-QString CoefficientText(const Coefficients& c) {
+QString coefficientText(const Coefficients& c) {
   QStringList numbers;
   for (const double v : c) numbers << QString::number(v, 'g', 17);
   return numbers.join(',');
 }
 
 TEST_F(CliProgramTest, MillimetresAreTheCoefficientsOfTheResolution) {
-  SaveScan("scan300.png", 90, 70, 5, 11811);  // 300 dpi
+  saveScan("scan300.png", 90, 70, 5, 11811);  // 300 dpi
   ASSERT_EQ(Run({"convert", "--mm", "-o", "mm.dxf", "scan300.png"}).exitCode, 0);
-  const QString coefficients = CoefficientText(millimetreCoefficients(300, 300, 70));
+  const QString coefficients = coefficientText(millimetreCoefficients(300, 300, 70));
   ASSERT_EQ(Run({"convert", "--coefficients", coefficients, "--unit", "mm", "-o", "same.dxf", "scan300.png"})
                 .exitCode,
             0);
@@ -331,8 +331,8 @@ TEST_F(CliProgramTest, MillimetresAreTheCoefficientsOfTheResolution) {
 }
 
 TEST_F(CliProgramTest, StoredCalibrationsAreTheCoefficientsTheWindowStored) {
-  SaveScan("one.png", 80, 60, 7);
-  SaveScan("two.png", 80, 60, 8);
+  saveScan("one.png", 80, 60, 7);
+  saveScan("two.png", 80, 60, 8);
   const Coefficients bent{0.0254, 0.001, 1e-7, -3.5, -0.002, -0.0254, 0, 600.25};
   const QString settings = Path("settings.Ini");
   {
@@ -342,7 +342,7 @@ TEST_F(CliProgramTest, StoredCalibrationsAreTheCoefficientsTheWindowStored) {
       ini.WriteFloat(ConversionSection(Path("one.png")), CoefficientKeys()[i], bent[i]);
     writeReadingOptions(ini, Path("one.png"), {WhiteRule{WhiteRuleKind::Fixed, 100}, 0, DrawingUnit::Inch});
   }
-  const QString text = CoefficientText(bent);
+  const QString text = coefficientText(bent);
   ASSERT_EQ(Run({"convert", "--coefficients", text, "--output-dir", "given", "one.png", "two.png"}).exitCode,
             0);
   ASSERT_EQ(
@@ -376,7 +376,7 @@ TEST_F(CliProgramTest, TheDefaultSettingsFileIsTheOneBesideTheProgram) {
   ASSERT_TRUE(QDir().mkpath(Path("bin")));
   ASSERT_TRUE(QFile::copy(kProgram, program));
   ASSERT_TRUE(QFile::setPermissions(program, QFile::permissions(kProgram)));
-  SaveScan("one.png", 50, 40, 9);
+  saveScan("one.png", 50, 40, 9);
   const Coefficients c{2, 0, 0, 5, 0, -2, 0, 100};
   {
     IniFile ini(Path("bin/rastline2.Ini"));
@@ -387,7 +387,7 @@ TEST_F(CliProgramTest, TheDefaultSettingsFileIsTheOneBesideTheProgram) {
       runProgram(program, {"convert", "--calibration-of", "one.png", "-o", "of.dxf", "one.png"}, dir_.path())
           .exitCode,
       0);
-  ASSERT_EQ(Run({"convert", "--coefficients", CoefficientText(c), "-o", "given.dxf", "one.png"}).exitCode, 0);
+  ASSERT_EQ(Run({"convert", "--coefficients", coefficientText(c), "-o", "given.dxf", "one.png"}).exitCode, 0);
   EXPECT_EQ(read("of.dxf"), read("given.dxf"));
 }
 

@@ -12,7 +12,7 @@
 namespace rl {
 namespace {
 
-QJsonObject Parsed(const QByteArray& line) {
+QJsonObject parsed(const QByteArray& line) {
   EXPECT_TRUE(line.endsWith('\n'));
   EXPECT_EQ(line.count('\n'), 1);
   QJsonParseError error{};
@@ -30,7 +30,7 @@ TEST(CliReport, ConvertedSheet) {
   o.entities = 1200345;
   o.bytes = 5000000000;  // beyond 32 bits
   o.seconds = 6.23456;
-  const QJsonObject j = Parsed(reportLine(o));
+  const QJsonObject j = parsed(reportLine(o));
   EXPECT_EQ(j.keys(), QStringList({"bytes", "entities", "error", "fault", "height", "image", "output",
                                    "seconds", "status", "width"}));
   EXPECT_EQ(j["image"].toString(), o.job.image);
@@ -66,7 +66,7 @@ TEST(CliReport, UnknownValuesAreNull) {
     o.width = o.height = c.width;
     o.error = QString::fromUtf8(c.error);
     o.fault = QString::fromUtf8(c.fault);
-    const QJsonObject j = Parsed(reportLine(o));
+    const QJsonObject j = parsed(reportLine(o));
     EXPECT_EQ(j["fault"].toString(), QString::fromUtf8(c.fault));
     EXPECT_EQ(j["status"].toString(), c.statusText);
     EXPECT_EQ(j["width"].isNull(), c.width < 0);

@@ -11,12 +11,12 @@ namespace rl {
 namespace {
 
 std::atomic<int> previousHandlerCalls{0};
-void PreviousHandler(int) { ++previousHandlerCalls; }
+void previousHandler(int) { ++previousHandlerCalls; }
 
 TEST(CliSignals, RecordedWhileInstalledThenRestored) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction before {};
-    before.sa_handler = PreviousHandler;
+    before.sa_handler = previousHandler;
     sigemptyset(&before.sa_mask);
     struct sigaction saved {};
     ASSERT_EQ(sigaction(signal, &before, &saved), 0);

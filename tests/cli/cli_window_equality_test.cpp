@@ -42,7 +42,7 @@ class CliWindowEqualityTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     ASSERT_TRUE(QDir(dir_.path()).mkpath("window"));
-    MakeScans();
+    makeScans();
   }
   void TearDown() override {
     if (ImageHandle != 0) IKFreeMemory(ImageHandle);
@@ -57,7 +57,7 @@ class CliWindowEqualityTest : public ::testing::Test {
   }
 
   // Ink, near-white and colours in every format the program reads.
-  void MakeScans() {
+  void makeScans() {
     std::mt19937 rng(11);
     QImage image(173, 61, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -98,12 +98,12 @@ class CliWindowEqualityTest : public ::testing::Test {
       RunConversion(Path(scan), Path("window/" + QFileInfo(scan).completeBaseName() + ".dxf"), correction,
                     host);
   }
-  void ConvertOnCommandLine(const QStringList& options) {
+  void convertOnCommandLine(const QStringList& options) {
     const test::ProgramRun run = test::runProgram(
         kProgram, QStringList{"convert", "--quiet", "--output-dir", "cli"} + options + kScans, dir_.path());
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   }
-  void ExpectSameBytes(const char* what) {
+  void expectSameBytes(const char* what) {
     for (const QString& scan : kScans) {
       const QString name = QFileInfo(scan).completeBaseName() + ".dxf";
       const QByteArray window = read("window/" + name);
@@ -118,8 +118,8 @@ class CliWindowEqualityTest : public ::testing::Test {
 
 TEST_F(CliWindowEqualityTest, WithoutCorrection) {
   ConvertInWindow(false, kIdentityCoefficients);
-  ConvertOnCommandLine({});
-  ExpectSameBytes("no correction");
+  convertOnCommandLine({});
+  expectSameBytes("no correction");
 }
 
 TEST_F(CliWindowEqualityTest, WithCoefficientsReadAsTheSettingsFileReadsThem) {
@@ -128,8 +128,8 @@ TEST_F(CliWindowEqualityTest, WithCoefficientsReadAsTheSettingsFileReadsThem) {
   const QStringList parts = text.split(',');
   for (int i = 0; i < 8; ++i) c[i] = *textToFloat(parts[i]);
   ConvertInWindow(true, c);
-  ConvertOnCommandLine({"--coefficients", text});
-  ExpectSameBytes("--coefficients");
+  convertOnCommandLine({"--coefficients", text});
+  expectSameBytes("--coefficients");
 }
 
 TEST_F(CliWindowEqualityTest, WithTheCalibrationStoredForAnotherImage) {
@@ -152,17 +152,17 @@ TEST_F(CliWindowEqualityTest, WithTheCalibrationStoredForAnotherImage) {
   }
   ASSERT_NE(restored, solved) << "the stored text rounds: both sides must read it";
   ConvertInWindow(true, restored);
-  ConvertOnCommandLine({"--calibration-of", "rgb.png", "--settings", settings});
-  ExpectSameBytes("--calibration-of");
+  convertOnCommandLine({"--calibration-of", "rgb.png", "--settings", settings});
+  expectSameBytes("--calibration-of");
 }
 
 TEST_F(CliWindowEqualityTest, WithTheReadingOptionsOfRealScans) {
   ConvertInWindow(false, kIdentityCoefficients, {WhiteRule{WhiteRuleKind::Automatic}, 3, DrawingUnit::Inch});
-  ConvertOnCommandLine({"--white", "auto", "--despeckle", "3", "--unit", "inch"});
-  ExpectSameBytes("--white auto --despeckle 3 --unit inch");
+  convertOnCommandLine({"--white", "auto", "--despeckle", "3", "--unit", "inch"});
+  expectSameBytes("--white auto --despeckle 3 --unit inch");
   ConvertInWindow(false, kIdentityCoefficients, {WhiteRule{WhiteRuleKind::Adaptive}, 0, DrawingUnit::None});
-  ConvertOnCommandLine({"--white", "adaptive"});
-  ExpectSameBytes("--white adaptive");
+  convertOnCommandLine({"--white", "adaptive"});
+  expectSameBytes("--white adaptive");
 }
 
 }  // namespace

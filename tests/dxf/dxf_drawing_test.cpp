@@ -16,7 +16,7 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 
 // The pairs of the entities section, one "code value" a line.
-std::string EntityTags(const std::string& file) {
+std::string entityTags(const std::string& file) {
   const std::size_t start = file.find("ENTITIES\r\n");
   const std::size_t end = file.rfind("0\r\nENDSEC");
   std::string tags;
@@ -41,7 +41,7 @@ std::string Write(const std::string& path, const std::vector<Entity>& entities) 
   file.WriteDxfEpilogue();
   file.close();
   EXPECT_EQ(drawing.entities(), static_cast<std::int64_t>(entities.size()));
-  return ReadFile(path);
+  return readFile(path);
 }
 
 TEST(DxfDrawing, EachKindWritesItsTags) {
@@ -70,7 +70,7 @@ TEST(DxfDrawing, EachKindWritesItsTags) {
        "0 POLYLINE\n8 0\n66 1\n10 0.00000\n20 0.00000\n70 0\n"
        "0 VERTEX\n8 0\n10 0.00000\n20 0.00000\n0 VERTEX\n8 0\n10 1.00000\n20 1.00000\n0 SEQEND\n8 0\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(EntityTags(Write(dir.File("one.dxf"), {c.entity})), c.tags) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(entityTags(Write(dir.File("one.dxf"), {c.entity})), c.tags) << c.name;
 }
 
 // A reference reader opens a drawing of every kind and its audit finds no

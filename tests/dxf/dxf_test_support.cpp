@@ -34,17 +34,17 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ignored);
 }
 
-std::string ReadFile(const std::string& path) {
+std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteFile(const std::string& path, const std::string& content) {
+void writeFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
-CreateAttempt TryCreateUnprivileged(const std::string& path) {
-  const std::optional<std::string> report = test::RunUnprivileged([&]() -> std::string {
+CreateAttempt tryCreateUnprivileged(const std::string& path) {
+  const std::optional<std::string> report = test::runUnprivileged([&]() -> std::string {
     try {
       DxfFile file(path);
       return "C";
@@ -95,14 +95,14 @@ namespace {
 std::atomic<int> alarms_delivered{0};
 struct sigaction previous_alarm_action;
 
-void CountAlarm(int) { alarms_delivered.fetch_add(1, std::memory_order_relaxed); }
+void countAlarm(int) { alarms_delivered.fetch_add(1, std::memory_order_relaxed); }
 
 }  // namespace
 
 InterruptingTimer::InterruptingTimer() {
   alarms_delivered = 0;
   struct sigaction action = {};
-  action.sa_handler = CountAlarm;
+  action.sa_handler = countAlarm;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: interrupted calls return EINTR
   ::sigaction(SIGALRM, &action, &previous_alarm_action);
@@ -120,13 +120,13 @@ int InterruptingTimer::Delivered() const { return alarms_delivered.load(); }
 
 namespace {
 
-bool DecimalPointIsComma() {
+bool decimalPointIsComma() {
   const std::lconv* conventions = std::localeconv();
   return conventions != nullptr && std::string(conventions->decimal_point) == ",";
 }
 
-bool TrySetLocale(const char* name) {
-  return std::setlocale(LC_ALL, name) != nullptr && DecimalPointIsComma();
+bool trySetLocale(const char* name) {
+  return std::setlocale(LC_ALL, name) != nullptr && decimalPointIsComma();
 }
 
 }  // namespace
@@ -134,7 +134,7 @@ bool TrySetLocale(const char* name) {
 CommaLocale::CommaLocale(const std::string& scratch) {
   for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8",
                            "ru_RU.UTF-8", "de_DE", "fr_FR"}) {
-    if (TrySetLocale(name)) {
+    if (trySetLocale(name)) {
       active_ = true;
       return;
     }
@@ -148,7 +148,7 @@ CommaLocale::CommaLocale(const std::string& scratch) {
   static_cast<void>(std::system(command.c_str()));
   ::setenv("LOCPATH", scratch.c_str(), 1);
   set_locpath_ = true;
-  active_ = TrySetLocale("de_DE.UTF-8");
+  active_ = trySetLocale("de_DE.UTF-8");
 }
 
 CommaLocale::~CommaLocale() {

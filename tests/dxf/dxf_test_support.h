@@ -23,8 +23,8 @@ class TempDir {
   std::string path_;
 };
 
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& content);
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& content);
 
 // Creates a DxfFile on path in a child process that has dropped root's
 // privileges (if it had them), so that permission bits apply.
@@ -33,7 +33,7 @@ struct CreateAttempt {
   Outcome outcome;
   std::string message;  // DxfError's message when refused
 };
-CreateAttempt TryCreateUnprivileged(const std::string& path);
+CreateAttempt tryCreateUnprivileged(const std::string& path);
 
 // Reads a FIFO in small pieces with pauses, on its own thread, which keeps
 // SIGALRM blocked so that the timer's signals reach the writer.

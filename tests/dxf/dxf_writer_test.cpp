@@ -33,7 +33,7 @@ const std::vector<std::string> kPrologueLines = {
 };
 const std::vector<std::string> kEpilogueLines = {"0", "ENDSEC", "0", "EOF"};
 
-std::string Join(const std::vector<std::string>& lines) {
+std::string join(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
@@ -56,7 +56,7 @@ TEST_F(DxfWriterTest, DrawingWithoutEntitiesIsThe52FixedLines) {
   file.WriteDxfPrologue();
   file.WriteDxfEpilogue();
   file.close();
-  EXPECT_EQ(ReadFile(path_), Join(kPrologueLines) + Join(kEpilogueLines));
+  EXPECT_EQ(readFile(path_), join(kPrologueLines) + join(kEpilogueLines));
 }
 
 TEST_F(DxfWriterTest, DrawingUnitIsAHeaderVariableAfterThePrecision) {
@@ -78,8 +78,8 @@ TEST_F(DxfWriterTest, DrawingUnitIsAHeaderVariableAfterThePrecision) {
     file.close();
     std::vector<std::string> lines = kPrologueLines;
     lines.insert(lines.begin() + 8, c.extra.begin(), c.extra.end());
-    const std::string expected = Join(lines) + Join(kEpilogueLines);
-    EXPECT_EQ(ReadFile(path_), expected) << "unit code " << c.code;
+    const std::string expected = join(lines) + join(kEpilogueLines);
+    EXPECT_EQ(readFile(path_), expected) << "unit code " << c.code;
     EXPECT_EQ(size, static_cast<std::int64_t>(expected.size())) << "unit code " << c.code;
   }
 }
@@ -91,12 +91,12 @@ TEST_F(DxfWriterTest, LineEntityIsTwelveLinesWithAlignedCoordinates) {
   file.WriteDxfLine("0", -1.5, 1234.56789, -0.0, 1e20);
   file.WriteDxfEpilogue();
   file.close();
-  EXPECT_EQ(ReadFile(path_), Join(kPrologueLines) +
-                                 Join(EntityLines("0", "         3.00000", "        99.00000",
+  EXPECT_EQ(readFile(path_), join(kPrologueLines) +
+                                 join(EntityLines("0", "         3.00000", "        99.00000",
                                                   "         7.00000", "        99.00000")) +
-                                 Join(EntityLines("0", "        -1.50000", "      1234.56789",
+                                 join(EntityLines("0", "        -1.50000", "      1234.56789",
                                                   "        -0.00000", "100000000000000000000.00000")) +
-                                 Join(kEpilogueLines));
+                                 join(kEpilogueLines));
 }
 
 TEST_F(DxfWriterTest, LayerNameIsCleanedOfBlanksAndControlCharacters) {
@@ -121,7 +121,7 @@ TEST_F(DxfWriterTest, LayerNameIsCleanedOfBlanksAndControlCharacters) {
   DxfFile file(path_);
   file.WriteDxfLine(" \tWalls\r\n", 0, 0, 1, 0);
   file.close();
-  EXPECT_EQ(ReadFile(path_), Join(EntityLines("Walls", "         0.00000", "         0.00000",
+  EXPECT_EQ(readFile(path_), join(EntityLines("Walls", "         0.00000", "         0.00000",
                                               "         1.00000", "         0.00000")));
 }
 
@@ -129,21 +129,21 @@ TEST_F(DxfWriterTest, LayerNameIsCleanedOfBlanksAndControlCharacters) {
 // doubled where one flush ends and the next begins.
 TEST_F(DxfWriterTest, ManyEntitiesCrossBufferBoundariesIntact) {
   constexpr int kEntities = 30000;
-  std::string expected = Join(kPrologueLines);
+  std::string expected = join(kPrologueLines);
   {
     DxfFile file(path_);
     file.WriteDxfPrologue();
     for (int i = 0; i < kEntities; ++i) {
       const double x1 = i * 0.37 - 5000, y1 = i, x2 = i * 1.5, y2 = -i / 7.0;
       file.WriteDxfLine("0", x1, y1, x2, y2);
-      expected += Join(EntityLines("0", formatFixed(x1, 16, 5), formatFixed(y1, 16, 5),
+      expected += join(EntityLines("0", formatFixed(x1, 16, 5), formatFixed(y1, 16, 5),
                                    formatFixed(x2, 16, 5), formatFixed(y2, 16, 5)));
     }
     file.WriteDxfEpilogue();
     file.close();
   }
-  expected += Join(kEpilogueLines);
-  const std::string actual = ReadFile(path_);
+  expected += join(kEpilogueLines);
+  const std::string actual = readFile(path_);
   ASSERT_GT(actual.size(), 2 * (std::size_t{1} << 20));
   EXPECT_EQ(std::count(actual.begin(), actual.end(), '\n'), 48 + 12 * kEntities + 4);
   EXPECT_TRUE(actual == expected)
@@ -152,12 +152,12 @@ TEST_F(DxfWriterTest, ManyEntitiesCrossBufferBoundariesIntact) {
 }
 
 TEST_F(DxfWriterTest, ExistingFileIsReplaced) {
-  WriteFile(path_, std::string(100000, 'x'));
+  writeFile(path_, std::string(100000, 'x'));
   DxfFile file(path_);
   file.WriteDxfPrologue();
   file.WriteDxfEpilogue();
   file.close();
-  EXPECT_EQ(ReadFile(path_), Join(kPrologueLines) + Join(kEpilogueLines));
+  EXPECT_EQ(readFile(path_), join(kPrologueLines) + join(kEpilogueLines));
 }
 
 TEST_F(DxfWriterTest, DestructorWritesOutWhatWasBuffered) {
@@ -165,7 +165,7 @@ TEST_F(DxfWriterTest, DestructorWritesOutWhatWasBuffered) {
     DxfFile file(path_);
     file.WriteDxfPrologue();
   }
-  EXPECT_EQ(ReadFile(path_), Join(kPrologueLines));
+  EXPECT_EQ(readFile(path_), join(kPrologueLines));
 }
 
 TEST_F(DxfWriterTest, CloseTwiceIsHarmlessButWritingAfterCloseFails) {
@@ -174,7 +174,7 @@ TEST_F(DxfWriterTest, CloseTwiceIsHarmlessButWritingAfterCloseFails) {
   file.close();
   EXPECT_NO_THROW(file.close());
   EXPECT_THROW(file.WriteDxfEpilogue(), DxfError);
-  EXPECT_EQ(ReadFile(path_), Join(kPrologueLines));
+  EXPECT_EQ(readFile(path_), join(kPrologueLines));
 }
 
 TEST_F(DxfWriterTest, FileThatCannotBeCreatedNamesPathAndReason) {
@@ -196,16 +196,16 @@ TEST_F(DxfWriterTest, FileThatCannotBeCreatedNamesPathAndReason) {
 }
 
 TEST_F(DxfWriterTest, ReadOnlyFileIsNotOpenedNorTruncated) {
-  WriteFile(path_, "keep");
+  writeFile(path_, "keep");
   ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);  // reachable, so the file's bits decide
-  const CreateAttempt attempt = TryCreateUnprivileged(path_);
+  const CreateAttempt attempt = tryCreateUnprivileged(path_);
   if (attempt.outcome == CreateAttempt::Outcome::CannotDropPrivileges) {
     GTEST_SKIP() << "running as root and unable to drop privileges";
   }
   EXPECT_EQ(attempt.outcome, CreateAttempt::Outcome::Refused);
   EXPECT_EQ(attempt.message, "Cannot create " + path_ + ": " + std::strerror(EACCES));
-  EXPECT_EQ(ReadFile(path_), "keep");
+  EXPECT_EQ(readFile(path_), "keep");
 }
 
 TEST(DxfWriterFullDisk, WriteErrorIsReportedAndSticks) {
@@ -243,12 +243,12 @@ TEST(DxfWriterInterrupted, EveryByteArrivesDespiteSignalsAndShortWrites) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   constexpr int kEntities = 40000;
 
-  std::string expected = Join(kPrologueLines);
+  std::string expected = join(kPrologueLines);
   for (int i = 0; i < kEntities; ++i) {
-    expected += Join(EntityLines("0", formatFixed(i, 16, 5), formatFixed(-i, 16, 5),
+    expected += join(EntityLines("0", formatFixed(i, 16, 5), formatFixed(-i, 16, 5),
                                  formatFixed(i + 0.5, 16, 5), formatFixed(-i - 0.25, 16, 5)));
   }
-  expected += Join(kEpilogueLines);
+  expected += join(kEpilogueLines);
 
   SlowPipeReader reader(fifo);
   int signals = 0;
@@ -278,7 +278,7 @@ TEST_F(DxfWriterTest, OutputIgnoresCommaLocale) {
   DxfFile file(path_);
   file.WriteDxfLine("0", 1234.56789, -0.5, 1e6, 2.25);
   file.close();
-  EXPECT_EQ(ReadFile(path_), Join(EntityLines("0", "      1234.56789", "        -0.50000", "   1000000.00000",
+  EXPECT_EQ(readFile(path_), join(EntityLines("0", "      1234.56789", "        -0.50000", "   1000000.00000",
                                               "         2.25000")));
 }
 

@@ -25,7 +25,7 @@ struct Format {
 constexpr Format kFormats[] = {{16, 5}, {8, 6}, {11, 3}};
 
 // What glibc prints; this process never leaves the C locale.
-std::string Printf(double value, Format f) {
+std::string printf(double value, Format f) {
   char buf[400];
   std::snprintf(buf, sizeof buf, "%*.*f", f.width, f.decimals, value);
   return buf;
@@ -71,13 +71,13 @@ TEST(FixedFormat, KnownValues) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(formatFixed(c.value, c.width, c.decimals), c.expected)
-        << "value " << Printf(c.value, {0, 17}) << " as %" << c.width << '.' << c.decimals << 'f';
+        << "value " << printf(c.value, {0, 17}) << " as %" << c.width << '.' << c.decimals << 'f';
   }
 }
 
 TEST(FixedFormat, LargestValueWrittenInFull) {
   const std::string text = formatFixed(-DBL_MAX, 16, 5);
-  EXPECT_EQ(text, Printf(-DBL_MAX, {16, 5}));
+  EXPECT_EQ(text, printf(-DBL_MAX, {16, 5}));
   EXPECT_EQ(text.size(), 1u + 309u + 1u + 5u);
 }
 
@@ -108,7 +108,7 @@ enum class Kind {
   Tiny,            // 1e-20 .. 1e-2, and subnormals
 };
 
-std::size_t SamplesPerKind() {
+std::size_t samplesPerKind() {
   if (const char* env = std::getenv("RL_FIXED_FORMAT_SAMPLES")) {
     return static_cast<std::size_t>(std::strtoull(env, nullptr, 10));
   }
@@ -157,16 +157,16 @@ class FixedFormatAgainstPrintf : public ::testing::TestWithParam<Kind> {};
 
 TEST_P(FixedFormatAgainstPrintf, MatchesGlibc) {
   std::mt19937_64 rng(0x5eed0000u + static_cast<unsigned>(GetParam()));
-  const std::size_t samples = SamplesPerKind();
+  const std::size_t samples = samplesPerKind();
   for (const Format f : kFormats) {
     int failures = 0;
     for (std::size_t i = 0; i < samples && failures < 10; ++i) {
       const double v = Sample(GetParam(), f.decimals, rng);
-      const std::string expected = Printf(v, f);
+      const std::string expected = printf(v, f);
       const std::string actual = formatFixed(v, f.width, f.decimals);
       if (actual != expected) {
         ++failures;
-        ADD_FAILURE() << "%" << f.width << '.' << f.decimals << "f of " << Printf(v, {0, 25}) << ": got \""
+        ADD_FAILURE() << "%" << f.width << '.' << f.decimals << "f of " << printf(v, {0, 25}) << ": got \""
                       << actual << "\", glibc \"" << expected << '"';
       }
     }
@@ -181,12 +181,12 @@ const char* Name(Kind kind) {
 
 void PrintTo(Kind kind, std::ostream* os) { *os << Name(kind); }
 
-std::string KindName(const ::testing::TestParamInfo<Kind>& info) { return Name(info.param); }
+std::string kindName(const ::testing::TestParamInfo<Kind>& info) { return Name(info.param); }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FixedFormatAgainstPrintf,
                          ::testing::Values(Kind::RandomBits, Kind::Integers, Kind::Ties, Kind::NearTies,
                                            Kind::DecimalLike, Kind::LargeMagnitude, Kind::Tiny),
-                         KindName);
+                         kindName);
 
 }  // namespace
 }  // namespace rl

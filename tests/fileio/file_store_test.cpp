@@ -155,7 +155,7 @@ TEST_F(SystemFolder, AWritableFileIsRewrittenInPlace) {
   const ino_t inode = inodeOf(file_);
   const std::string file = file_;
   const std::string fresh = dir_.file("new.Ini");
-  const std::optional<std::string> report = test::RunUnprivileged([&] {
+  const std::optional<std::string> report = test::runUnprivileged([&] {
     const std::string replaced = replaceFile(file, "[S]\r\nA=1\r\n").message();
     const std::string created = replaceFile(fresh, "x").message();
     return replaced + "|" + created;
@@ -172,7 +172,7 @@ TEST_F(SystemFolder, AWritableFileIsRewrittenInPlace) {
 // limit, set in the child only) puts the old content back.
 TEST_F(SystemFolder, AnInPlaceWriteBrokenOffHalfWayPutsTheOldContentBack) {
   const std::string file = file_;
-  const std::optional<std::string> report = test::RunUnprivileged([&] {
+  const std::optional<std::string> report = test::runUnprivileged([&] {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{1000, 1000};
     ::setrlimit(RLIMIT_FSIZE, &limit);

@@ -25,7 +25,7 @@ namespace {
 enum class Fault {
   Interrupt,  // -1 with EINTR, nothing done
   Short,      // the real call, for one byte at most
-  Fail,       // -1 with EIO, nothing done
+  fail,       // -1 with EIO, nothing done
   Nothing,    // 0, nothing done
 };
 
@@ -53,7 +53,7 @@ bool faulted(Fault fault, Result& result) {
       errno = EINTR;
       result = -1;
       return true;
-    case Fault::Fail:
+    case Fault::fail:
       errno = EIO;
       result = -1;
       return true;
@@ -199,23 +199,23 @@ TEST(RetryingCalls, InterruptionsAndShortTransfersAreCarriedThroughOtherFailures
     Outcome expected;
   } cases[] = {
       {"open interrupted", Call::Open, {F::Interrupt, F::Interrupt}, {1, 0, ""}},
-      {"open failing", Call::Open, {F::Interrupt, F::Fail}, {0, EIO, ""}},
+      {"open failing", Call::Open, {F::Interrupt, F::fail}, {0, EIO, ""}},
       {"read to end",
        Call::ReadToEnd,
        {F::Interrupt, F::Short, F::Interrupt, F::Short},
        {11, 0, "hello world"}},
-      {"read to end failing", Call::ReadToEnd, {F::Short, F::Interrupt, F::Fail}, {1, EIO, "h"}},
+      {"read to end failing", Call::ReadToEnd, {F::Short, F::Interrupt, F::fail}, {1, EIO, "h"}},
       {"read at", Call::ReadAllAt, {F::Interrupt, F::Short, F::Short, F::Interrupt}, {5, 0, "world"}},
-      {"read at failing", Call::ReadAllAt, {F::Short, F::Fail}, {1, EIO, "w"}},
+      {"read at failing", Call::ReadAllAt, {F::Short, F::fail}, {1, EIO, "w"}},
       {"a read of nothing is the end",
        Call::ReadAllAt,
        {F::Short, F::Short, F::Short, F::Short, F::Nothing},
        {4, 0, "worl"}},
       {"write", Call::WriteAll, {F::Interrupt, F::Short, F::Interrupt, F::Short}, {5, 0, "HELLO world"}},
-      {"write failing", Call::WriteAll, {F::Short, F::Short, F::Fail}, {2, EIO, "HEllo world"}},
+      {"write failing", Call::WriteAll, {F::Short, F::Short, F::fail}, {2, EIO, "HEllo world"}},
       {"write without progress", Call::WriteAll, {F::Short, F::Nothing}, {1, EIO, "Hello world"}},
       {"write at", Call::WriteAllAt, {F::Short, F::Interrupt, F::Short}, {5, 0, "hello WORLD"}},
-      {"write at failing", Call::WriteAllAt, {F::Interrupt, F::Short, F::Fail}, {1, EIO, "hello World"}},
+      {"write at failing", Call::WriteAllAt, {F::Interrupt, F::Short, F::fail}, {1, EIO, "hello World"}},
       {"write at without progress", Call::WriteAllAt, {F::Nothing}, {0, EIO, "hello world"}},
   };
   for (const auto& c : cases) {

@@ -62,7 +62,7 @@ void runAsOrdinaryUser(void (*body)()) {
   if (!permissionsAreIgnored()) return body();
   EXPECT_EXIT(
       {
-        if (!DropRootPrivileges()) std::_Exit(77);
+        if (!dropRootPrivileges()) std::_Exit(77);
         body();
         std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
       },

@@ -38,7 +38,7 @@ struct Scan {
 };
 
 // The rows as a conversion streams them; nothing when they cannot be read.
-std::optional<Scan> ScanImage(IKHandle handle) {
+std::optional<Scan> scanImage(IKHandle handle) {
   Scan scan{MeasureImage(handle), {}};
   std::vector<PixelRun> runs;
   try {
@@ -60,12 +60,12 @@ struct Outcome {
 };
 
 // Loads, measures and scans as the conversion does, under a watchdog.
-Outcome LoadAndScan(const QString& path, const std::string& what) {
+Outcome loadAndScan(const QString& path, const std::string& what) {
   const test::Watchdog watchdog(what);
   Outcome outcome;
-  outcome.peakGrowth = test::PeakResidentGrowth([&] {
+  outcome.peakGrowth = test::peakResidentGrowth([&] {
     const IKHandle handle = IKFileLoad(path);
-    if (handle != 0) outcome.scan = ScanImage(handle);
+    if (handle != 0) outcome.scan = scanImage(handle);
     outcome.loaded = outcome.scan.has_value();
     IKFreeMemory(handle);
   });
@@ -84,14 +84,14 @@ QImage Drawing(QImage::Format format) {
   return image;
 }
 
-QByteArray QtFile(const QImage& image, const char* format) {
+QByteArray qtFile(const QImage& image, const char* format) {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   EXPECT_TRUE(QImageWriter(&buffer, format).write(image)) << format;
   return buffer.data();
 }
 
-QByteArray TiffFile(const QString& scratch, int compression) {
+QByteArray tiffFile(const QString& scratch, int compression) {
   const QImage image = Drawing(QImage::Format_RGB32).convertToFormat(QImage::Format_RGB888);
   test::TiffPage page =
       compression == COMPRESSION_CCITTFAX4
@@ -113,7 +113,7 @@ QByteArray TiffFile(const QString& scratch, int compression) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray GifFile() {
+QByteArray gifFile() {
   const QImage image = Drawing(QImage::Format_RGB32);
   test::GifFrame frame{image.width(), image.height(), {}, -1};
   for (int y = 0; y < image.height(); ++y)
@@ -125,7 +125,7 @@ QByteArray GifFile() {
 
 // Bytes before the first pixel: BMP's data offset, GIF's header and palette,
 // PNG's signature and IHDR, TIFF's header (libtiff puts the directory last).
-qsizetype HeaderBytes(const QByteArray& file) {
+qsizetype headerBytes(const QByteArray& file) {
   const auto byte = [&file](int at) { return static_cast<std::uint8_t>(file[at]); };
   if (file.startsWith("BM")) return byte(10) | byte(11) << 8 | byte(12) << 16;
   if (file.startsWith("GIF")) return 13 + 3 * (2 << (byte(10) & 7));
@@ -153,13 +153,13 @@ TEST_F(BadInput, CutFilesAreRefusedOrReadWhole) {
     const char* name;
     QByteArray bytes;
   } kinds[] = {
-      {"bmp1.bmp", QtFile(Drawing(QImage::Format_Mono), "bmp")},
-      {"bmp8.bmp", QtFile(Drawing(QImage::Format_Indexed8), "bmp")},
-      {"bmp24.bmp", QtFile(Drawing(QImage::Format_RGB32), "bmp")},
-      {"gif.gif", GifFile()},
-      {"png.png", QtFile(Drawing(QImage::Format_RGB32), "png")},
-      {"g4.tif", TiffFile(dir_.filePath("g4.tif"), COMPRESSION_CCITTFAX4)},
-      {"lzw.tif", TiffFile(dir_.filePath("lzw.tif"), COMPRESSION_LZW)},
+      {"bmp1.bmp", qtFile(Drawing(QImage::Format_Mono), "bmp")},
+      {"bmp8.bmp", qtFile(Drawing(QImage::Format_Indexed8), "bmp")},
+      {"bmp24.bmp", qtFile(Drawing(QImage::Format_RGB32), "bmp")},
+      {"gif.gif", gifFile()},
+      {"png.png", qtFile(Drawing(QImage::Format_RGB32), "png")},
+      {"g4.tif", tiffFile(dir_.filePath("g4.tif"), COMPRESSION_CCITTFAX4)},
+      {"lzw.tif", tiffFile(dir_.filePath("lzw.tif"), COMPRESSION_LZW)},
   };
   ASSERT_EQ(static_cast<std::uint8_t>(kinds[0].bytes[28]), 1);
   ASSERT_EQ(static_cast<std::uint8_t>(kinds[1].bytes[28]), 8);
@@ -167,11 +167,11 @@ TEST_F(BadInput, CutFilesAreRefusedOrReadWhole) {
   std::int64_t worst = 0;
   for (const auto& kind : kinds) {
     SCOPED_TRACE(kind.name);
-    const Outcome whole = LoadAndScan(Write(kind.name, kind.bytes), kind.name);
+    const Outcome whole = loadAndScan(Write(kind.name, kind.bytes), kind.name);
     ASSERT_TRUE(whole.loaded) << "the uncut file loads";
     ASSERT_EQ(whole.scan->size.height, 23);
     const qsizetype n = kind.bytes.size();
-    const qsizetype header = HeaderBytes(kind.bytes);
+    const qsizetype header = headerBytes(kind.bytes);
     ASSERT_LT(header, n);
     const struct {
       const char* where;
@@ -187,7 +187,7 @@ TEST_F(BadInput, CutFilesAreRefusedOrReadWhole) {
     for (const auto& cut : cuts) {
       const std::string what = std::string(kind.name) + " cut to " + cut.where;
       const Outcome outcome =
-          LoadAndScan(Write(QStringLiteral("cut.") + kind.name, kind.bytes.left(cut.length)), what);
+          loadAndScan(Write(QStringLiteral("cut.") + kind.name, kind.bytes.left(cut.length)), what);
       worst = std::max(worst, outcome.peakGrowth);
       if (outcome.loaded) {
         EXPECT_TRUE(cut.mayBeWhole) << what << ": loaded although pixels are missing";
@@ -215,7 +215,7 @@ TEST_F(BadInput, NoiseBehindEachFormatsSignatureIsRefused) {
       QByteArray bytes = signature;
       while (bytes.size() < length) bytes.append(static_cast<char>(random()));
       const std::string what = signature.toHex().toStdString() + " and noise to " + std::to_string(length);
-      const Outcome outcome = LoadAndScan(Write("noise.img", bytes), what);
+      const Outcome outcome = loadAndScan(Write("noise.img", bytes), what);
       EXPECT_FALSE(outcome.loaded) << what;
       worst = std::max(worst, outcome.peakGrowth);
     }
@@ -229,25 +229,25 @@ TEST_F(BadInput, HeadersClaimingHugeImagesTakeNeitherMemoryNorTime) {
     const char* name;
     QByteArray bytes;
   } files[] = {
-      {"1-bit.bmp", test::HugeBmp(1)},
-      {"1-bit top-down.bmp", test::HugeBmp(1, -100000)},
-      {"8-bit.bmp", test::HugeBmp(8)},
-      {"24-bit.bmp", test::HugeBmp(24)},
-      {"1-bit grey.png", test::HugePng(1, 0, false)},
-      {"1-bit grey interlaced.png", test::HugePng(1, 0, true)},
-      {"1-bit palette.png", test::HugePng(1, 3, false)},
-      {"8-bit RGB.png", test::HugePng(8, 2, false)},
-      {"huge screen and frame.gif", test::HugeGif(65535, 65535, 65535, 65535)},
-      {"huge frame on a small screen.gif", test::HugeGif(1, 1, 65535, 65535)},
-      {"small frame on a huge screen.gif", test::HugeGif(65535, 65535, 1, 1)},
-      {"1-bit uncompressed.tif", test::HugeTiff(1, 1)},
-      {"1-bit G4.tif", test::HugeTiff(4, 1)},
-      {"1-bit LZW.tif", test::HugeTiff(5, 1)},
-      {"24-bit LZW.tif", test::HugeTiff(5, 3)},
+      {"1-bit.bmp", test::hugeBmp(1)},
+      {"1-bit top-down.bmp", test::hugeBmp(1, -100000)},
+      {"8-bit.bmp", test::hugeBmp(8)},
+      {"24-bit.bmp", test::hugeBmp(24)},
+      {"1-bit grey.png", test::hugePng(1, 0, false)},
+      {"1-bit grey interlaced.png", test::hugePng(1, 0, true)},
+      {"1-bit palette.png", test::hugePng(1, 3, false)},
+      {"8-bit RGB.png", test::hugePng(8, 2, false)},
+      {"huge screen and frame.gif", test::hugeGif(65535, 65535, 65535, 65535)},
+      {"huge frame on a small screen.gif", test::hugeGif(1, 1, 65535, 65535)},
+      {"small frame on a huge screen.gif", test::hugeGif(65535, 65535, 1, 1)},
+      {"1-bit uncompressed.tif", test::hugeTiff(1, 1)},
+      {"1-bit G4.tif", test::hugeTiff(4, 1)},
+      {"1-bit LZW.tif", test::hugeTiff(5, 1)},
+      {"24-bit LZW.tif", test::hugeTiff(5, 3)},
   };
   std::int64_t worst = 0;
   for (const auto& file : files) {
-    const Outcome outcome = LoadAndScan(Write("huge.img", file.bytes), file.name);
+    const Outcome outcome = loadAndScan(Write("huge.img", file.bytes), file.name);
     // A GIF shows its logical screen: a small frame on a huge screen is a
     // legal, mostly empty sheet, and a huge frame is cut to a small screen.
     EXPECT_TRUE(!outcome.loaded || file.bytes.startsWith("GIF")) << file.name;
@@ -277,7 +277,7 @@ TEST_F(BadInput, ThingsThatAreNoFilesAreRefusedWithoutBeingOpened) {
       link(dir_.filePath("loop.png"), "loop.png"),
   };
   for (const QString& name : names) {
-    const Outcome outcome = LoadAndScan(name, name.toStdString());
+    const Outcome outcome = loadAndScan(name, name.toStdString());
     EXPECT_FALSE(outcome.loaded) << name.toStdString();
     EXPECT_LT(outcome.peakGrowth, kMemoryBound) << name.toStdString();
   }

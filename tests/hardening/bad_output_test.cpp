@@ -38,7 +38,7 @@ QByteArray ReadAll(const QString& path) {
 }
 
 // The message of the DxfError the run raises; empty when it raises none.
-std::string FailedRunMessage(const QString& image, const QString& out, LoggingHost& host) {
+std::string failedRunMessage(const QString& image, const QString& out, LoggingHost& host) {
   try {
     RunConversion(image, out, false, host);
   } catch (const DxfError& e) {
@@ -97,7 +97,7 @@ TEST_F(BadOutput, UnwritableTargetsRaiseNamingTheFileAndTheNextRunWorks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     LoggingHost failing;
-    const std::string message = FailedRunMessage(image_, c.out, failing);
+    const std::string message = failedRunMessage(image_, c.out, failing);
     ASSERT_FALSE(message.empty()) << "no DxfError";
     EXPECT_NE(message.find(QFile::encodeName(c.out).toStdString()), std::string::npos) << message;
     EXPECT_FALSE(failing.log.contains("終了"));
@@ -123,9 +123,9 @@ TEST_F(BadOutput, ReadOnlyFileIsLeftAloneAndTheNextRunWorks) {
   ASSERT_TRUE(QDir(dir_.path()).mkdir("open"));
   ASSERT_EQ(::chmod(QFile::encodeName(Path("open")).constData(), 0777), 0);
 
-  const std::optional<std::string> report = test::RunUnprivileged([&]() -> std::string {
+  const std::optional<std::string> report = test::runUnprivileged([&]() -> std::string {
     LoggingHost failing;
-    const std::string message = FailedRunMessage(image_, locked, failing);
+    const std::string message = failedRunMessage(image_, locked, failing);
     LoggingHost next;
     try {
       RunConversion(image_, Path("open/next.dxf"), false, next);

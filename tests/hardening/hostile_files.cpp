@@ -7,21 +7,21 @@ namespace {
 
 constexpr std::uint32_t kClaimed = 100000;
 
-void Put16(QByteArray& out, std::uint32_t v) {
+void put16(QByteArray& out, std::uint32_t v) {
   out.append(static_cast<char>(v & 0xFF));
   out.append(static_cast<char>((v >> 8) & 0xFF));
 }
 
-void Put32(QByteArray& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
+void put32(QByteArray& out, std::uint32_t v) {
+  put16(out, v & 0xFFFF);
+  put16(out, v >> 16);
 }
 
-void Put32BigEndian(QByteArray& out, std::uint32_t v) {
+void put32BigEndian(QByteArray& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.append(static_cast<char>((v >> shift) & 0xFF));
 }
 
-std::uint32_t Crc32(const QByteArray& bytes) {
+std::uint32_t crc32(const QByteArray& bytes) {
   std::uint32_t crc = 0xFFFFFFFFu;
   for (const char c : bytes) {
     crc ^= static_cast<std::uint8_t>(c);
@@ -30,50 +30,50 @@ std::uint32_t Crc32(const QByteArray& bytes) {
   return ~crc;
 }
 
-QByteArray PngChunk(const char* type, const QByteArray& data) {
+QByteArray pngChunk(const char* type, const QByteArray& data) {
   QByteArray chunk;
-  Put32BigEndian(chunk, static_cast<std::uint32_t>(data.size()));
+  put32BigEndian(chunk, static_cast<std::uint32_t>(data.size()));
   const QByteArray typed = QByteArray(type) + data;
   chunk.append(typed);
-  Put32BigEndian(chunk, Crc32(typed));
+  put32BigEndian(chunk, crc32(typed));
   return chunk;
 }
 
 // A TIFF directory entry of one value that fits the entry itself.
 void PutEntry(QByteArray& out, std::uint16_t tag, std::uint16_t type, std::uint32_t count,
               std::uint32_t value) {
-  Put16(out, tag);
-  Put16(out, type);
-  Put32(out, count);
+  put16(out, tag);
+  put16(out, type);
+  put32(out, count);
   if (type == 3 && count == 1) {
-    Put16(out, value);
-    Put16(out, 0);
+    put16(out, value);
+    put16(out, 0);
   } else {
-    Put32(out, value);
+    put32(out, value);
   }
 }
 
 }  // namespace
 
-QByteArray HugeBmp(int bits, int height) {
+QByteArray hugeBmp(int bits, int height) {
   const std::uint32_t colours = bits <= 8 ? 1u << bits : 0u;
   const std::uint32_t offset = 14 + 40 + 4 * colours;
   const QByteArray pixels(256, '\x55');
   QByteArray out("BM");
-  Put32(out, offset + static_cast<std::uint32_t>(pixels.size()));
-  Put32(out, 0);
-  Put32(out, offset);
-  Put32(out, 40);
-  Put32(out, kClaimed);
-  Put32(out, static_cast<std::uint32_t>(height));
-  Put16(out, 1);
-  Put16(out, static_cast<std::uint32_t>(bits));
-  Put32(out, 0);  // BI_RGB
-  Put32(out, 0);
-  Put32(out, 2835);
-  Put32(out, 2835);
-  Put32(out, colours);
-  Put32(out, 0);
+  put32(out, offset + static_cast<std::uint32_t>(pixels.size()));
+  put32(out, 0);
+  put32(out, offset);
+  put32(out, 40);
+  put32(out, kClaimed);
+  put32(out, static_cast<std::uint32_t>(height));
+  put16(out, 1);
+  put16(out, static_cast<std::uint32_t>(bits));
+  put32(out, 0);  // BI_RGB
+  put32(out, 0);
+  put32(out, 2835);
+  put32(out, 2835);
+  put32(out, colours);
+  put32(out, 0);
   for (std::uint32_t i = 0; i < colours; ++i) {
     const char level = static_cast<char>(i * 255 / (colours - 1));
     out.append(level).append(level).append(level).append('\0');
@@ -81,37 +81,37 @@ QByteArray HugeBmp(int bits, int height) {
   return out + pixels;
 }
 
-QByteArray HugePng(int bitDepth, int colourType, bool interlaced) {
+QByteArray hugePng(int bitDepth, int colourType, bool interlaced) {
   QByteArray header;
-  Put32BigEndian(header, kClaimed);
-  Put32BigEndian(header, kClaimed);
+  put32BigEndian(header, kClaimed);
+  put32BigEndian(header, kClaimed);
   header.append(static_cast<char>(bitDepth));
   header.append(static_cast<char>(colourType));
   header.append('\0');  // deflate
   header.append('\0');  // adaptive filtering
   header.append(static_cast<char>(interlaced ? 1 : 0));
   QByteArray out("\x89PNG\r\n\x1A\n", 8);
-  out.append(PngChunk("IHDR", header));
-  if (colourType == 3) out.append(PngChunk("PLTE", QByteArray("\x00\x00\x00\xFF\xFF\xFF", 6)));
+  out.append(pngChunk("IHDR", header));
+  if (colourType == 3) out.append(pngChunk("PLTE", QByteArray("\x00\x00\x00\xFF\xFF\xFF", 6)));
   // qCompress prefixes the zlib stream with its length: four bytes to drop.
-  out.append(PngChunk("IDAT", qCompress(QByteArray(4096, '\0')).mid(4)));
-  out.append(PngChunk("IEND", {}));
+  out.append(pngChunk("IDAT", qCompress(QByteArray(4096, '\0')).mid(4)));
+  out.append(pngChunk("IEND", {}));
   return out;
 }
 
-QByteArray HugeGif(int screenWidth, int screenHeight, int frameWidth, int frameHeight) {
+QByteArray hugeGif(int screenWidth, int screenHeight, int frameWidth, int frameHeight) {
   QByteArray out("GIF89a");
-  Put16(out, static_cast<std::uint32_t>(screenWidth));
-  Put16(out, static_cast<std::uint32_t>(screenHeight));
+  put16(out, static_cast<std::uint32_t>(screenWidth));
+  put16(out, static_cast<std::uint32_t>(screenHeight));
   out.append('\x80');  // a global palette of two entries
   out.append('\0');
   out.append('\0');
   out.append(QByteArray("\x00\x00\x00\xFF\xFF\xFF", 6));
   out.append('\x2C');
-  Put16(out, 0);
-  Put16(out, 0);
-  Put16(out, static_cast<std::uint32_t>(frameWidth));
-  Put16(out, static_cast<std::uint32_t>(frameHeight));
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, static_cast<std::uint32_t>(frameWidth));
+  put16(out, static_cast<std::uint32_t>(frameHeight));
   out.append('\0');
   out.append('\x02');  // LZW minimum code size
   const QByteArray data(32, '\x4C');
@@ -122,7 +122,7 @@ QByteArray HugeGif(int screenWidth, int screenHeight, int frameWidth, int frameH
   return out;
 }
 
-QByteArray HugeTiff(int compression, int samplesPerPixel) {
+QByteArray hugeTiff(int compression, int samplesPerPixel) {
   const bool colour = samplesPerPixel == 3;
   constexpr std::uint16_t kShort = 3;
   constexpr std::uint16_t kLong = 4;
@@ -136,8 +136,8 @@ QByteArray HugeTiff(int compression, int samplesPerPixel) {
       compression == 5 ? QByteArray("\x80") + QByteArray(63, '\x21') : QByteArray(64, '\xFF');
 
   QByteArray out("II*\0", 4);
-  Put32(out, kIfd);
-  Put16(out, kEntries);
+  put32(out, kIfd);
+  put16(out, kEntries);
   PutEntry(out, 256, kLong, 1, kClaimed);
   PutEntry(out, 257, kLong, 1, kClaimed);
   PutEntry(out, 258, kShort, static_cast<std::uint32_t>(samplesPerPixel), colour ? kBitsArray : 1);
@@ -147,8 +147,8 @@ QByteArray HugeTiff(int compression, int samplesPerPixel) {
   PutEntry(out, 277, kShort, 1, static_cast<std::uint32_t>(samplesPerPixel));
   PutEntry(out, 278, kLong, 1, kClaimed);
   PutEntry(out, 279, kLong, 1, static_cast<std::uint32_t>(data.size()));
-  Put32(out, 0);
-  for (int i = 0; i < 4; ++i) Put16(out, 8);
+  put32(out, 0);
+  for (int i = 0; i < 4; ++i) put16(out, 8);
   return out + data;
 }
 

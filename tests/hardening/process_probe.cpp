@@ -13,7 +13,7 @@
 namespace rl::test {
 namespace {
 
-bool ResetHighWaterMark() {
+bool resetHighWaterMark() {
   const int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool ok = ::write(fd, "5", 1) == 1;
@@ -22,7 +22,7 @@ bool ResetHighWaterMark() {
 }
 
 // VmHWM of /proc/self/status in bytes; -1 when it is missing.
-std::int64_t HighWaterMark() {
+std::int64_t highWaterMark() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
@@ -37,7 +37,7 @@ std::int64_t HighWaterMark() {
 
 }  // namespace
 
-std::int64_t ResidentBytes() {
+std::int64_t residentBytes() {
   std::ifstream statm("/proc/self/statm");
   std::int64_t size = 0;
   std::int64_t resident = 0;
@@ -45,12 +45,12 @@ std::int64_t ResidentBytes() {
   return resident * ::sysconf(_SC_PAGESIZE);
 }
 
-std::int64_t PeakResidentGrowth(const std::function<void()>& body) {
-  const std::int64_t before = ResidentBytes();
-  const bool marked = ResetHighWaterMark();
+std::int64_t peakResidentGrowth(const std::function<void()>& body) {
+  const std::int64_t before = residentBytes();
+  const bool marked = resetHighWaterMark();
   body();
-  const std::int64_t peak = marked ? HighWaterMark() : -1;
-  return (peak >= 0 ? peak : ResidentBytes()) - before;
+  const std::int64_t peak = marked ? highWaterMark() : -1;
+  return (peak >= 0 ? peak : residentBytes()) - before;
 }
 
 Watchdog::Watchdog(std::string what, std::chrono::seconds limit) {

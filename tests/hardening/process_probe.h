@@ -15,10 +15,10 @@ namespace rl::test {
 // in bytes: the kernel's high-water mark is reset first, so memory touched
 // and freed again inside body counts too. Where the mark cannot be reset, the
 // resident set after body is taken instead.
-std::int64_t PeakResidentGrowth(const std::function<void()>& body);
+std::int64_t peakResidentGrowth(const std::function<void()>& body);
 
 // The resident set now, in bytes.
-std::int64_t ResidentBytes();
+std::int64_t residentBytes();
 
 // Aborts the process, naming what was running, unless destroyed within limit.
 class Watchdog {

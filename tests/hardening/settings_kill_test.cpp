@@ -33,7 +33,7 @@ QString Value(bool second, int i) {
                 : QStringLiteral("1.%1").arg(i);
 }
 
-void WriteFirstState(IniFile& ini) {
+void writeFirstState(IniFile& ini) {
   for (int i = 0; i < kKeys; ++i) ini.WriteString(kSection, Key(i), Value(false, i));
 }
 
@@ -50,7 +50,7 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
 
 // The file after each single write of a writer that sweeps to the second
 // state, back to the first, and so on, starting from start.
-std::set<QByteArray> FilesBetweenWrites(const QString& scratch, const QByteArray& start) {
+std::set<QByteArray> filesBetweenWrites(const QString& scratch, const QByteArray& start) {
   WriteAll(scratch, start);
   std::set<QByteArray> files{start};
   IniFile ini(scratch);
@@ -90,12 +90,12 @@ TEST(SettingsKill, KilledWritersLeaveAWholeFile) {
   const QString path = dir.filePath("Rastline2.Ini");
   WriteAll(path, "; written by hand\r\n[other]\r\nkept=as it was\r\n");
   IniFile ini(path);
-  WriteFirstState(ini);
+  writeFirstState(ini);
   const QByteArray start = ReadAll(path);
   QTemporaryDir scratchDir;
   ASSERT_TRUE(scratchDir.isValid());
   const auto simulated = std::chrono::steady_clock::now();
-  const std::set<QByteArray> legal = FilesBetweenWrites(scratchDir.filePath("scratch.Ini"), start);
+  const std::set<QByteArray> legal = filesBetweenWrites(scratchDir.filePath("scratch.Ini"), start);
   ASSERT_EQ(legal.size(), 2u * kKeys) << "every write changes the file, and a sweep there and back returns";
   // Kills land after 0 to 2 finished writes, anywhere within the next one or
   // two: however slow this machine is, the writers move on between kills.

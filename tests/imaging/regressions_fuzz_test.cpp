@@ -16,14 +16,14 @@ namespace rl {
 namespace {
 
 // Peak resident memory of this process so far, in KiB.
-long PeakKib() {
+long peakKib() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
 }
 
 // A valid 5 x 2 PNG of a few hundred bytes.
-QByteArray SmallPng() {
+QByteArray smallPng() {
   QImage image(5, 2, QImage::Format_RGB32);
   image.fill(Qt::white);
   image.setPixel(2, 1, qRgb(0, 0, 0));
@@ -40,7 +40,7 @@ constexpr quint32 kTextBytes = sizeof kText - 1;
 
 // png with a text chunk of kTextBytes before IEND whose length field says
 // claimedBytes (its CRC is left zero: the checks here come before it).
-QByteArray WithTextChunk(QByteArray png, quint32 claimedBytes) {
+QByteArray withTextChunk(QByteArray png, quint32 claimedBytes) {
   QByteArray chunk(8, '\0');
   qToBigEndian(claimedBytes, chunk.data());
   chunk.replace(4, 4, "tEXt");
@@ -52,13 +52,13 @@ QByteArray WithTextChunk(QByteArray png, quint32 claimedBytes) {
 // makes the file damaged, and nothing near its claimed size is reserved on
 // the way. The child's exit code tells which went wrong; its output gives
 // the numbers.
-int LoadOversizedChunkPng(const QString& path) {
+int loadOversizedChunkPng(const QString& path) {
   IKLoadLibrary();
-  const long before = PeakKib();
+  const long before = peakKib();
   const IKHandle handle = IKFileLoad(path);
   std::uint8_t rgb[3];
   const bool read = IKGetPixel(handle, 2, 1, rgb);
-  const long grownMib = (PeakKib() - before) / 1024;
+  const long grownMib = (peakKib() - before) / 1024;
   std::fprintf(stderr, "handle %u, peak grew by %ld MiB\n", handle, grownMib);
   if (read) return 1;
   return grownMib < 256 ? 0 : 2;
@@ -67,13 +67,13 @@ int LoadOversizedChunkPng(const QString& path) {
 TEST(ImagingFuzzRegressions, PngChunkClaimingMoreThanTheFileHoldsReservesNothing) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("claims.png"));
-  const QByteArray bytes = WithTextChunk(SmallPng(), 0x6000'0000);  // 1.5 GiB
+  const QByteArray bytes = withTextChunk(smallPng(), 0x6000'0000);  // 1.5 GiB
   ASSERT_LT(bytes.size(), 1024);
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   ASSERT_EQ(file.write(bytes), bytes.size());
   file.close();
-  EXPECT_EXIT(std::exit(LoadOversizedChunkPng(path)), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(loadOversizedChunkPng(path)), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ const std::array<Mark, 5>& Marks() {
   return marks;
 }
 
-QImage DrawScan() {
+QImage drawScan() {
   QImage scan(400, 300, QImage::Format_RGB32);
   scan.fill(Qt::white);
   const QRgb ink = qRgb(0, 0, 0);
@@ -43,24 +43,24 @@ QImage DrawScan() {
   return scan;
 }
 
-QPoint ViewPositionOf(const rl::TIdispf& calibration, QPoint p) {
+QPoint viewPositionOf(const rl::TIdispf& calibration, QPoint p) {
   const rl::ViewRectangle& rect = calibration.View().ViewRect();
   const rl::ViewMapping mapping = rl::UpdateViewMapping(rect, rl::ImageWidth, rl::ImageHeight);
   const rl::RealPoint v = rl::ImageToView(mapping, rect, p.x(), p.y());
   return {static_cast<int>(std::nearbyint(v.x)), static_cast<int>(std::nearbyint(v.y))};
 }
 
-void RightClick(rl::TIdispf& calibration, QPoint v) {
+void rightClick(rl::TIdispf& calibration, QPoint v) {
   QTest::mousePress(calibration.PaintBox1, Qt::RightButton, {}, v);
   QTest::mouseRelease(calibration.PaintBox1, Qt::RightButton, {}, v);
 }
 
-void ChooseAddNewPoint(rl::TIdispf& calibration) {
+void chooseAddNewPoint(rl::TIdispf& calibration) {
   QMenu* menu = calibration.PopupMenu1;
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(calibration.N3).center());
 }
 
-void TypeWorld(rl::TInputF& entry, const QString& x, const QString& y) {
+void typeWorld(rl::TInputF& entry, const QString& x, const QString& y) {
   entry.eOutX->clear();
   QTest::keyClicks(entry.eOutX, x);
   entry.eOutY->clear();

@@ -29,20 +29,20 @@ const std::array<Mark, 5>& Marks();
 
 // 400 × 300, white; a cross of 7 × 7 pixels at every mark; a rectangle
 // outline (a room) from column 80 to 239 and row 100 to 200.
-QImage DrawScan();
+QImage drawScan();
 
 using rl::ProgramWindows;
 
 // Where image pixel p lies in the calibration view, rounded to view pixels,
 // by the mapping of the view's current rectangle.
-QPoint ViewPositionOf(const rl::TIdispf& calibration, QPoint p);
+QPoint viewPositionOf(const rl::TIdispf& calibration, QPoint p);
 
 // A right press and release at view position v: the press prepares the entry
 // dialog, the release opens the popup menu.
-void RightClick(rl::TIdispf& calibration, QPoint v);
+void rightClick(rl::TIdispf& calibration, QPoint v);
 // Clicks "新点追加" in the open popup menu.
-void ChooseAddNewPoint(rl::TIdispf& calibration);
+void chooseAddNewPoint(rl::TIdispf& calibration);
 // Types the world position into the entry dialog.
-void TypeWorld(rl::TInputF& entry, const QString& x, const QString& y);
+void typeWorld(rl::TInputF& entry, const QString& x, const QString& y);
 
 }  // namespace journey

@@ -38,7 +38,7 @@ QByteArray ReadAll(const QString& path) {
 }
 
 // The LINE entities of an ASCII DXF file, from their group codes 10, 20, 11, 21.
-QList<Line> LinesOf(const QByteArray& dxf) {
+QList<Line> linesOf(const QByteArray& dxf) {
   const QList<QByteArray> lines = dxf.split('\n');
   QList<Line> result;
   for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
@@ -57,7 +57,7 @@ QList<Line> LinesOf(const QByteArray& dxf) {
   return result;
 }
 
-QString Record(const journey::Mark& m) {
+QString record(const journey::Mark& m) {
   return QStringLiteral("%1,%2,%3,%4").arg(m.pixel.x()).arg(m.pixel.y()).arg(m.worldX, m.worldY);
 }
 
@@ -82,19 +82,19 @@ class JourneyTest : public QObject {
   }
 
   // Right-click on mark number `row`, "新点追加", type its world position, "登録".
-  void AddPoint(journey::ProgramWindows& w, int row) {
+  void addPoint(journey::ProgramWindows& w, int row) {
     const journey::Mark& m = Marks()[row - 1];
-    journey::RightClick(w.calibration, journey::ViewPositionOf(w.calibration, m.pixel));
+    journey::rightClick(w.calibration, journey::viewPositionOf(w.calibration, m.pixel));
     QVERIFY(w.calibration.PopupMenu1->isVisible());
     QVERIFY(!w.entry.isVisible());
-    journey::ChooseAddNewPoint(w.calibration);
+    journey::chooseAddNewPoint(w.calibration);
     QVERIFY(!w.calibration.PopupMenu1->isVisible());
     QVERIFY(w.entry.isVisible());
     QCOMPARE(w.entry.windowTitle(), QString::number(row));
     QCOMPARE(w.entry.eInX->text(), QString::number(m.pixel.x()));
     QCOMPARE(w.entry.eInY->text(), QString::number(m.pixel.y()));
     QCOMPARE(w.entry.eOutX->text(), QString());
-    journey::TypeWorld(w.entry, m.worldX, m.worldY);
+    journey::typeWorld(w.entry, m.worldX, m.worldY);
     QTest::mouseClick(w.entry.Button1, Qt::LeftButton);
     QVERIFY(!w.entry.isVisible());
     QCOMPARE(Row(w.calibration, row).mid(0, 5),
@@ -118,7 +118,7 @@ class JourneyTest : public QObject {
     const QString settings = dir.filePath(QStringLiteral("rastline2.Ini"));
     const QString image = dir.filePath(QStringLiteral("plan.png"));
     const QString dxf = dir.filePath(QStringLiteral("plan.dxf"));
-    QVERIFY(journey::DrawScan().save(image));
+    QVERIFY(journey::drawScan().save(image));
     {
       journey::ProgramWindows w(settings);
       w.main.show();
@@ -142,13 +142,13 @@ class JourneyTest : public QObject {
       QCOMPARE(w.calibration.View().ViewRect(), (ViewRectangle{0, 0, 569, 569}));
 
       for (int row = 1; row <= 4; ++row) {
-        AddPoint(w, row);
+        addPoint(w, row);
         if (QTest::currentTestFailed()) return;
       }
       // Each point is marked where its cross lies: the blue circles span the
       // outermost crosses, 4 view pixels around each.
-      const QPoint topLeft = journey::ViewPositionOf(w.calibration, Marks()[0].pixel);
-      const QPoint bottomRight = journey::ViewPositionOf(w.calibration, Marks()[3].pixel);
+      const QPoint topLeft = journey::viewPositionOf(w.calibration, Marks()[0].pixel);
+      const QPoint bottomRight = journey::viewPositionOf(w.calibration, Marks()[3].pixel);
       const QImage view = w.calibration.PaintBox1->grab().toImage();
       QRect blue;
       for (int y = 0; y < view.height(); ++y)
@@ -177,7 +177,7 @@ class JourneyTest : public QObject {
 
       // A fifth point only checks: the coefficients stay, its residual is
       // the distance from (200, 1925) to the typed (203, 1929).
-      AddPoint(w, 5);
+      addPoint(w, 5);
       if (QTest::currentTestFailed()) return;
       QCOMPARE(w.calibration.SG1->rowCount(), 6);
       QTest::mouseClick(w.calibration.Button2, Qt::LeftButton);
@@ -194,7 +194,7 @@ class JourneyTest : public QObject {
         const IniFile ini(settings);
         QCOMPARE(ini.ReadString(PointSection(image), pointCountKey(), {}), QStringLiteral("5"));
         for (int i = 1; i <= 5; ++i)
-          QCOMPARE(ini.ReadString(PointSection(image), QString::number(i), {}), Record(Marks()[i - 1]));
+          QCOMPARE(ini.ReadString(PointSection(image), QString::number(i), {}), record(Marks()[i - 1]));
         for (int i = 0; i < 8; ++i)
           QCOMPARE(ini.ReadString(ConversionSection(image), CoefficientKeys()[i], {}), coefficients[i]);
       }
@@ -202,7 +202,7 @@ class JourneyTest : public QObject {
       // "変　換" writes the scan in world coordinates.
       QTest::mouseClick(w.main.Button3, Qt::LeftButton);
       QCOMPARE(w.main.Memo1->toPlainText(), QStringLiteral("開始\n0\n50\n100\n150\n200\n250\n終了"));
-      const QList<Line> lines = LinesOf(ReadAll(dxf));
+      const QList<Line> lines = linesOf(ReadAll(dxf));
       // Rows 100 and 200: one wall each; rows 101 to 199: two wall pixels;
       // five crosses of seven runs each.
       QCOMPARE(lines.size(), 2 + 99 * 2 + 5 * 7);

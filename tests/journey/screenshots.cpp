@@ -19,10 +19,10 @@ bool Save(QWidget& window, const QString& path) {
   return false;
 }
 
-void AddPoint(journey::ProgramWindows& w, const journey::Mark& m) {
-  journey::RightClick(w.calibration, journey::ViewPositionOf(w.calibration, m.pixel));
-  journey::ChooseAddNewPoint(w.calibration);
-  journey::TypeWorld(w.entry, m.worldX, m.worldY);
+void addPoint(journey::ProgramWindows& w, const journey::Mark& m) {
+  journey::rightClick(w.calibration, journey::viewPositionOf(w.calibration, m.pixel));
+  journey::chooseAddNewPoint(w.calibration);
+  journey::typeWorld(w.entry, m.worldX, m.worldY);
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   QDir scans(QDir::temp().filePath(QStringLiteral("rastline2-example")));
   scans.removeRecursively();
   if (!out.mkpath(QStringLiteral(".")) || !scans.mkpath(QStringLiteral(".")) ||
-      !journey::DrawScan().save(scans.filePath(QStringLiteral("plan.png")))) {
+      !journey::drawScan().save(scans.filePath(QStringLiteral("plan.png")))) {
     qCritical() << "cannot prepare the folders";
     return 1;
   }
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitForWindowExposed(&w.calibration)) return 1;
 
     for (std::size_t i = 0; i < journey::Marks().size(); ++i) {
-      AddPoint(w, journey::Marks()[i]);
+      addPoint(w, journey::Marks()[i]);
       // The dialog as the user sees it for the first point, before "登録".
       if (i == 0) saved &= Save(w.entry, out.filePath(QStringLiteral("entry-dialog.png")));
       QTest::mouseClick(w.entry.Button1, Qt::LeftButton);

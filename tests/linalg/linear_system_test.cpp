@@ -7,15 +7,15 @@
 namespace rl {
 namespace {
 
-bool AllZero(const auto& values) {
+bool allZero(const auto& values) {
   return std::all_of(values.begin(), values.end(), [](double v) { return v == 0.0; });
 }
 
 TEST(LinearSystem, StartsAtZero) {
   EXPECT_EQ(SystemSize, 0);
-  EXPECT_TRUE(AllZero(SystemMatrix));
-  EXPECT_TRUE(AllZero(SystemRhs));
-  EXPECT_TRUE(AllZero(SystemSolution));
+  EXPECT_TRUE(allZero(SystemMatrix));
+  EXPECT_TRUE(allZero(SystemRhs));
+  EXPECT_TRUE(allZero(SystemSolution));
   EXPECT_EQ(SolveStatus, SolveCode::Solved);
 }
 
@@ -31,8 +31,8 @@ TEST(LinearSystem, ClearSystemResetsSizeMatrixAndRhsOnly) {
   ClearSystem(size, matrix, rhs);
 
   EXPECT_EQ(size, 0);
-  EXPECT_TRUE(AllZero(matrix));
-  EXPECT_TRUE(AllZero(rhs));
+  EXPECT_TRUE(allZero(matrix));
+  EXPECT_TRUE(allZero(rhs));
   EXPECT_TRUE(std::all_of(SystemSolution.begin(), SystemSolution.end(), [](double v) { return v == 7.0; }));
   EXPECT_EQ(SolveStatus, SolveCode::Singular);
 

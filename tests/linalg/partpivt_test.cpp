@@ -15,7 +15,7 @@ namespace {
 
 using Rows = std::vector<std::vector<double>>;
 
-Matrix30 MakeMatrix(const Rows& rows) {
+Matrix30 makeMatrix(const Rows& rows) {
   Matrix30 m{};
   for (std::size_t i = 0; i < rows.size(); ++i) {
     for (std::size_t j = 0; j < rows[i].size(); ++j) m[i * MaxUnknowns + j] = rows[i][j];
@@ -23,14 +23,14 @@ Matrix30 MakeMatrix(const Rows& rows) {
   return m;
 }
 
-Vector30 MakeVector(const std::vector<double>& values) {
+Vector30 makeVector(const std::vector<double>& values) {
   Vector30 v{};
   for (std::size_t i = 0; i < values.size(); ++i) v[i] = values[i];
   return v;
 }
 
 // Recognisable values that a solve must not overwrite.
-Vector30 SentinelSolution() {
+Vector30 sentinelSolution() {
   Vector30 v{};
   for (int i = 0; i < MaxUnknowns; ++i) v[i] = 1000.0 + i;
   return v;
@@ -42,7 +42,7 @@ Vector30 SentinelSolution() {
 // Calc = double it shows what plain double arithmetic would give instead.
 // Empty result: singular.
 template <class Calc>
-std::vector<double> ReferenceSolve(Rows a, std::vector<double> b) {
+std::vector<double> referenceSolve(Rows a, std::vector<double> b) {
   const std::size_t n = b.size();
   const auto negligible = [](double v) { return std::fabs(v) <= 1e-7; };
   for (std::size_t k = 0; k + 1 < n; ++k) {
@@ -122,11 +122,11 @@ const std::vector<EdgeCase> kEdgeCases = {
 TEST(SolveSystem, EdgeCases) {
   for (const EdgeCase& c : kEdgeCases) {
     SCOPED_TRACE(c.name);
-    const Matrix30 matrix = MakeMatrix(c.rows);
-    const Vector30 rhs = MakeVector(c.rhs);
+    const Matrix30 matrix = makeMatrix(c.rows);
+    const Vector30 rhs = makeVector(c.rhs);
     Matrix30 matrixArg = matrix;
     Vector30 rhsArg = rhs;
-    const Vector30 before = SentinelSolution();
+    const Vector30 before = sentinelSolution();
     Vector30 solution = before;
     auto status = static_cast<SolveCode>(0xEE);
 
@@ -158,12 +158,12 @@ TEST(SolveSystem, RoundsFromExtendedPrecision) {
   const std::vector<double> rhs = {-4, 1, -4};
   const std::vector<double> extended = {-0x1.6db6db6db6db6p-1, 0x1.057c57c57c57cp+1, 0x1.999999999999ap-4};
   const std::vector<double> plainDouble = {-0x1.6db6db6db6db8p-1, 0x1.057c57c57c57dp+1, 0x1.999999999999ap-4};
-  ASSERT_EQ(ReferenceSolve<long double>(rows, rhs), extended);
-  ASSERT_EQ(ReferenceSolve<double>(rows, rhs), plainDouble);
+  ASSERT_EQ(referenceSolve<long double>(rows, rhs), extended);
+  ASSERT_EQ(referenceSolve<double>(rows, rhs), plainDouble);
 
   Vector30 solution{};
   SolveCode status{};
-  SolveSystem(3, MakeMatrix(rows), MakeVector(rhs), solution, status);
+  SolveSystem(3, makeMatrix(rows), makeVector(rhs), solution, status);
   ASSERT_EQ(status, SolveCode::Solved);
   EXPECT_EQ(std::vector<double>(solution.begin(), solution.begin() + 3), extended);
 }
@@ -185,11 +185,11 @@ TEST(SolveSystem, RandomWellConditionedSystems) {
       }
       Vector30 solution{};
       SolveCode status{};
-      SolveSystem(n, MakeMatrix(rows), MakeVector(rhs), solution, status);
+      SolveSystem(n, makeMatrix(rows), makeVector(rhs), solution, status);
       ASSERT_EQ(status, SolveCode::Solved);
 
       const std::vector<double> x(solution.begin(), solution.begin() + n);
-      EXPECT_EQ(x, ReferenceSolve<long double>(rows, rhs));
+      EXPECT_EQ(x, referenceSolve<long double>(rows, rhs));
       for (int i = 0; i < n; ++i) {
         long double lhs = 0.0L;
         long double magnitude = 0.0L;

@@ -17,10 +17,10 @@
 namespace rl {
 namespace {
 
-using test::ReadBytes;
+using test::readBytes;
 using test::ScratchDir;
-using test::Sjis;
-using test::WriteBytes;
+using test::sjis;
+using test::writeBytes;
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -31,7 +31,7 @@ TEST(IniFile, MissingFileGivesDefaults) {
   EXPECT_EQ(ini.ReadFloat(U("変換"), QStringLiteral("A"), 1.0), 1.0);
   EXPECT_FALSE(ini.ReadBool(U("変換"), U("座標補正"), false));
   EXPECT_EQ(ini.ReadInteger(U("座標"), U("数"), 0), 0);
-  EXPECT_TRUE(dir.Entries().isEmpty());
+  EXPECT_TRUE(dir.entries().isEmpty());
 }
 
 TEST(IniFile, WritesTheNamesInWindowsBytesWithCrLf) {
@@ -43,7 +43,7 @@ TEST(IniFile, WritesTheNamesInWindowsBytesWithCrLf) {
   ini.WriteBool(U("C:\\scan\\plan.tif変換"), U("座標補正"), true);
   ini.WriteString(U("C:\\scan\\plan.tif座標"), U("数"), QStringLiteral("1"));
   ini.WriteString(U("C:\\scan\\plan.tif座標"), QStringLiteral("1"), QStringLiteral("12,34,1.5,-2"));
-  EXPECT_EQ(ReadBytes(ini.Path()), Sjis("[ファイル]\r\n"
+  EXPECT_EQ(readBytes(ini.Path()), sjis("[ファイル]\r\n"
                                         "入力名=C:\\scan\\plan.tif\r\n"
                                         "出力名=C:\\scan\\plan.dxf\r\n"
                                         "[C:\\scan\\plan.tif変換]\r\n"
@@ -58,7 +58,7 @@ TEST(IniFile, WritesTheNamesInWindowsBytesWithCrLf) {
 TEST(IniFile, ForeignLinesStayByteForByte) {
   ScratchDir dir;
   const QString path = dir.File(QStringLiteral("rastline2.Ini"));
-  const QByteArray before = Sjis(
+  const QByteArray before = sjis(
       "; 手で書いた注釈\n"
       "[ファイル]\n"
       "入力名 = \"old.tif\"\n"
@@ -70,14 +70,14 @@ TEST(IniFile, ForeignLinesStayByteForByte) {
       "A=2\n"
       "B=abc\n"
       "; end");
-  WriteBytes(path, before);
+  writeBytes(path, before);
   IniFile ini(path);
   ini.WriteString(U("ファイル"), U("入力名"), U("new.tif"));
   ini.WriteString(U("ファイル"), U("出力名"), U("new.dxf"));
   ini.WriteFloat(U("OLD.TIF変換"), QStringLiteral("a"), 0.5);
   ini.WriteBool(U("old.tif変換"), U("座標補正"), false);
   ini.WriteString(U("new.tif座標"), U("数"), QStringLiteral("0"));
-  EXPECT_EQ(ReadBytes(path), Sjis("; 手で書いた注釈\n"
+  EXPECT_EQ(readBytes(path), sjis("; 手で書いた注釈\n"
                                   "[ファイル]\n"
                                   "入力名=new.tif\n"
                                   "其他=keep  \n"
@@ -130,13 +130,13 @@ TEST(IniFile, AwkwardImageNamesComeBackExactly) {
     ScratchDir dir;
     const QString path = dir.File(QStringLiteral("rastline2.Ini"));
     const QByteArray guard = "[Guard]\r\nK=V\r\n";
-    WriteBytes(path, guard);
+    writeBytes(path, guard);
     IniFile ini(path);
     ini.WriteString(U("ファイル"), U("入力名"), name);
     ini.WriteFloat(name + U("変換"), QStringLiteral("A"), 2.5);
     ini.WriteString(name + U("座標"), QStringLiteral("1"), name + U(",1,2,3"));
 
-    const QByteArray bytes = ReadBytes(path);
+    const QByteArray bytes = readBytes(path);
     EXPECT_TRUE(bytes.startsWith(guard));
     EXPECT_EQ(bytes.count('\n'), 2 + 6);  // guard, then three sections of one key
     EXPECT_EQ(bytes.count('\r'), 2 + 6);
@@ -149,14 +149,14 @@ TEST(IniFile, AwkwardImageNamesComeBackExactly) {
     // Writing again replaces in place.
     ini.WriteFloat(name + U("変換"), QStringLiteral("A"), 3);
     EXPECT_EQ(ini.ReadFloat(name + U("変換"), QStringLiteral("A"), 0), 3);
-    EXPECT_EQ(ReadBytes(path).count('\n'), 8);
+    EXPECT_EQ(readBytes(path).count('\n'), 8);
   }
 }
 
 TEST(IniFile, ValueFormsReadAsTheirKindsOrGiveTheDefault) {
   ScratchDir dir;
   const QString path = dir.File(QStringLiteral("rastline2.Ini"));
-  WriteBytes(path,
+  writeBytes(path,
              "[S]\nF1=1E-5\nF2= 0.3 \nF3=abc\nF4=\nF5=1e400\nF6=1,5\nF7=\"2.5\"\n"
              "B1=2\nB2=yes\nB3=0\nB4=\nB5=$10\n"
              "I1=$10\nI2=0x1F\nI3=99999999999\nI4=-3\nI5=1.0\n");
@@ -245,7 +245,7 @@ TEST(IniFile, BlanksAroundAValueAreLeftOut) {
     ScratchDir dir;
     IniFile ini(dir.File(QStringLiteral("rastline2.Ini")));
     ini.WriteString(QStringLiteral("S"), QStringLiteral("1"), c.value);
-    EXPECT_EQ(ReadBytes(ini.Path()), "[S]\r\n" + c.line + "\r\n");
+    EXPECT_EQ(readBytes(ini.Path()), "[S]\r\n" + c.line + "\r\n");
     EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("1"), U("?")), c.read);
   }
 }
@@ -254,7 +254,7 @@ TEST(IniFile, BlanksAroundAValueAreLeftOut) {
 TEST(IniFile, NumberedValuesAreThoseReadStringFinds) {
   ScratchDir dir;
   const QString path = dir.File(QStringLiteral("rastline2.Ini"));
-  WriteBytes(path,
+  writeBytes(path,
              "[P]\n2=two\n01=zero-one\n+3=plus\n 4 = four \n2=again\n5=\"five\"\nx=y\n"
              "2147483647=max\n2147483648=over\n6=six\n"
              "[Q]\n7=other\n[p]\n8=repeated section\n");
@@ -278,7 +278,7 @@ TEST(IniFile, NumberedValuesAreThoseReadStringFinds) {
 TEST(IniFile, AFailedWriteThrowsWithThePathAndChangesNothing) {
   ScratchDir dir;
   const QString file = dir.File(QStringLiteral("plain"));
-  WriteBytes(file, "[S]\nA=1\n");
+  writeBytes(file, "[S]\nA=1\n");
   // Paths that fail for any user: below a regular file, in /proc, and a
   // folder or FIFO where the file should be.
   const QString fifo = dir.File(QStringLiteral("fifo.Ini"));
@@ -311,15 +311,15 @@ TEST(IniFile, AFailedWriteThrowsWithThePathAndChangesNothing) {
     EXPECT_THROW(ini.WriteFloat(QStringLiteral("S"), QStringLiteral("A"), 1), SettingsError);
     EXPECT_THROW(ini.WriteBool(QStringLiteral("S"), QStringLiteral("A"), true), SettingsError);
   }
-  EXPECT_EQ(ReadBytes(file), "[S]\nA=1\n");
-  EXPECT_EQ(dir.Entries(),
+  EXPECT_EQ(readBytes(file), "[S]\nA=1\n");
+  EXPECT_EQ(dir.entries(),
             (QStringList{QStringLiteral("fifo.Ini"), QStringLiteral("folder.Ini"), QStringLiteral("plain")}));
 }
 
-void ReadOnlyFileOrFolderBody() {
+void readOnlyFileOrFolderBody() {
   ScratchDir dir;
   const QString path = dir.File(QStringLiteral("rastline2.Ini"));
-  WriteBytes(path, "[S]\nA=1\n");
+  writeBytes(path, "[S]\nA=1\n");
   IniFile ini(path);
   QFile::setPermissions(path, QFileDevice::ReadOwner);
   EXPECT_THROW(ini.WriteString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("2")), SettingsError);
@@ -333,13 +333,13 @@ void ReadOnlyFileOrFolderBody() {
                SettingsError);
   ini.WriteString(QStringLiteral("S"), QStringLiteral("B"), QStringLiteral("2"));
   QFile::setPermissions(dir.Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  EXPECT_EQ(ReadBytes(path), "[S]\nA=1\nB=2\n");
-  EXPECT_EQ(dir.Entries(), QStringList{QStringLiteral("rastline2.Ini")});
+  EXPECT_EQ(readBytes(path), "[S]\nA=1\nB=2\n");
+  EXPECT_EQ(dir.entries(), QStringList{QStringLiteral("rastline2.Ini")});
 }
 
-TEST(IniFile, ReadOnlyFileOrFolderIsAWriteError) { test::RunAsOrdinaryUser(ReadOnlyFileOrFolderBody); }
+TEST(IniFile, ReadOnlyFileOrFolderIsAWriteError) { test::runAsOrdinaryUser(readOnlyFileOrFolderBody); }
 
-QByteArray RandomBytes(qsizetype size, quint32 seed) {
+QByteArray randomBytes(qsizetype size, quint32 seed) {
   QRandomGenerator random(seed);
   QByteArray bytes(size, Qt::Uninitialized);
   for (char& c : bytes) c = static_cast<char>(random.bounded(256));
@@ -354,7 +354,7 @@ TEST(IniFile, DamagedFilesGiveDefaultsAndSurviveAWrite) {
     std::function<QByteArray()> make;
   };
   const std::vector<Case> cases = {
-      {"binary garbage", [] { return RandomBytes(1 << 16, 7); }},
+      {"binary garbage", [] { return randomBytes(1 << 16, 7); }},
       {"invalid CP932", [] { return QByteArray("[\x81]\n\x81=\xFF\xFD\n[S]\n\x83"); }},
       {"NUL bytes", [] { return QByteArray("[S\0]\nA\0=1\n\0\0\0", 13); }},
       {"50 MB of key lines",
@@ -373,14 +373,14 @@ TEST(IniFile, DamagedFilesGiveDefaultsAndSurviveAWrite) {
     ScratchDir dir;
     const QString path = dir.File(QStringLiteral("rastline2.Ini"));
     const QByteArray before = c.make();
-    WriteBytes(path, before);
+    writeBytes(path, before);
     IniFile ini(path);
     EXPECT_EQ(ini.ReadString(QStringLiteral("T"), QStringLiteral("A"), QStringLiteral("def")),
               QStringLiteral("def"));
     EXPECT_EQ(ini.ReadFloat(QStringLiteral("T"), QStringLiteral("A"), 1), 1);
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("A"), 4), 4);
     ini.WriteString(QStringLiteral("T"), QStringLiteral("A"), QStringLiteral("1.5"));
-    const QByteArray after = ReadBytes(path);
+    const QByteArray after = readBytes(path);
     EXPECT_TRUE(after.startsWith(before));
     EXPECT_LE(after.size() - before.size(), 12);
     EXPECT_EQ(ini.ReadFloat(QStringLiteral("T"), QStringLiteral("A"), 1), 1.5);
@@ -390,7 +390,7 @@ TEST(IniFile, DamagedFilesGiveDefaultsAndSurviveAWrite) {
 TEST(IniFile, LongValuesAreReadUpTo2047Bytes) {
   ScratchDir dir;
   const QString path = dir.File(QStringLiteral("rastline2.Ini"));
-  WriteBytes(path, "[S]\nA=" + QByteArray(100'000, 'x') + "\nB=" + Sjis("ア").repeated(50'000) + "\n");
+  writeBytes(path, "[S]\nA=" + QByteArray(100'000, 'x') + "\nB=" + sjis("ア").repeated(50'000) + "\n");
   const IniFile ini(path);
   EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("A"), QString()),
             QString(2047, QLatin1Char('x')));

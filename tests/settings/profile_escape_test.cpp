@@ -9,11 +9,11 @@
 namespace rl {
 namespace {
 
-using test::Sjis;
+using test::sjis;
 
 // An escaped text fits any field: printable ASCII without blanks, brackets,
 // "=", quotes or ";".
-void ExpectSafeEscape(const QByteArray& stored) {
+void expectSafeEscape(const QByteArray& stored) {
   EXPECT_TRUE(stored.startsWith("<utf8>")) << stored.data();
   for (const char c : stored.sliced(6)) {
     EXPECT_TRUE(c > 0x20 && c < 0x7F) << stored.data();
@@ -39,8 +39,8 @@ TEST(ProfileEscape, OrdinaryTextsKeepTheirWindowsBytes) {
       {"", ProfileField::Value},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(encodeProfileText(QString::fromUtf8(c.text), c.field), Sjis(c.text)) << c.text;
-    EXPECT_EQ(decodeProfileValue(Sjis(c.text)), QString::fromUtf8(c.text)) << c.text;
+    EXPECT_EQ(encodeProfileText(QString::fromUtf8(c.text), c.field), sjis(c.text)) << c.text;
+    EXPECT_EQ(decodeProfileValue(sjis(c.text)), QString::fromUtf8(c.text)) << c.text;
   }
 }
 
@@ -70,7 +70,7 @@ TEST(ProfileEscape, TextsTheRawFormCannotCarryAreEscapedAndComeBack) {
   };
   for (const Case& c : cases) {
     const QByteArray stored = encodeProfileText(c.text, c.field);
-    ExpectSafeEscape(stored);
+    expectSafeEscape(stored);
     EXPECT_EQ(decodeProfileValue(stored), c.text) << stored.data();
   }
 }
@@ -88,7 +88,7 @@ TEST(ProfileEscape, BlanksAroundAValueAreLeftOut) {
       {"100,200,35.5,40 ", ProfileField::Value, "100,200,35.5,40"},
       {"\t 40 \t", ProfileField::Value, "40"},
       {"  ", ProfileField::Value, ""},
-      {" 図面 1.tif ", ProfileField::Value, Sjis("図面 1.tif")},
+      {" 図面 1.tif ", ProfileField::Value, sjis("図面 1.tif")},
       {" \"40\"", ProfileField::Value, "<utf8>%2240%22"},
       {"trail ", ProfileField::Key, "<utf8>trail%20"},
       {" lead", ProfileField::Section, "<utf8>%20lead"},
@@ -108,7 +108,7 @@ TEST(ProfileEscape, RawValuesAreReadUpTo2047Bytes) {
   const QByteArray longAscii(3000, 'x');
   EXPECT_EQ(decodeProfileValue(longAscii), QString(kMaxValueBytes, QLatin1Char('x')));
   // "ア" is two bytes: 2047 would split the 1024th, so 1023 are read.
-  const QByteArray longKana = Sjis("ア").repeated(1500);
+  const QByteArray longKana = sjis("ア").repeated(1500);
   EXPECT_EQ(decodeProfileValue(longKana), QString::fromUtf8("ア").repeated(1023));
 }
 

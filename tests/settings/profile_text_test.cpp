@@ -10,7 +10,7 @@
 namespace rl {
 namespace {
 
-using test::Sjis;
+using test::sjis;
 
 struct FindCase {
   const char* what;
@@ -21,7 +21,7 @@ struct FindCase {
 };
 
 TEST(ProfileText, FindsValuesAsWindowsReadsThem) {
-  const QByteArray file = Sjis("ファイル");
+  const QByteArray file = sjis("ファイル");
   // The same bytes with the ASCII trail bytes 74 (t) and 43 (C) case-swapped:
   // different katakana, so a different section.
   QByteArray fileByteFolded = file;
@@ -30,10 +30,10 @@ TEST(ProfileText, FindsValuesAsWindowsReadsThem) {
   const std::vector<FindCase> cases = {
       {"plain", "[S]\nA=1\n", "S", "A", "1"},
       {"names ignore letter case", "[Sect]\nKey=1\n", "sECT", "KEY", "1"},
-      {"full-width letters ignore case too", Sjis("[ＡＢ]\nｋ=1\n"), Sjis("ａｂ"), Sjis("Ｋ"), "1"},
+      {"full-width letters ignore case too", sjis("[ＡＢ]\nｋ=1\n"), sjis("ａｂ"), sjis("Ｋ"), "1"},
       {"CP932 name matches itself", "[" + file + "]\nA=2\n", file, "A", "2"},
       {"byte-wise case fold is another name", "[" + fileByteFolded + "]\nA=2\n", file, "A", std::nullopt},
-      {"trail byte ] inside a section name", Sjis("[ゾ表変換]\nA=3\n"), Sjis("ゾ表変換"), "A", "3"},
+      {"trail byte ] inside a section name", sjis("[ゾ表変換]\nA=3\n"), sjis("ゾ表変換"), "A", "3"},
       {"blanks around names and values", "  [ S ] trailing words\n\t A \t=  x y \t\n", "S", "A", "x y"},
       {"double quotes are dropped", "[S]\nA=  \"  q \"  \n", "S", "A", "  q "},
       {"single quotes are dropped", "[S]\nA='q'\n", "S", "A", "q"},
@@ -96,9 +96,9 @@ TEST(ProfileText, WritesTouchOnlyTheLineOfTheKey) {
 }
 
 TEST(ProfileText, CaseInsensitiveMatchOfCp932NamesWhenWriting) {
-  const QByteArray before = Sjis("[c:\\SCAN\\Plan.TIF変換]\r\nａ=1\r\n");
-  const QByteArray after = setProfileValue(before, Sjis("C:\\scan\\plan.tif変換"), Sjis("Ａ"), "2");
-  EXPECT_EQ(after, Sjis("[c:\\SCAN\\Plan.TIF変換]\r\nＡ=2\r\n"));
+  const QByteArray before = sjis("[c:\\SCAN\\Plan.TIF変換]\r\nａ=1\r\n");
+  const QByteArray after = setProfileValue(before, sjis("C:\\scan\\plan.tif変換"), sjis("Ａ"), "2");
+  EXPECT_EQ(after, sjis("[c:\\SCAN\\Plan.TIF変換]\r\nＡ=2\r\n"));
 }
 
 TEST(ProfileText, BrokenBytesNeverMatchAndStayAsTheyAre) {

@@ -14,39 +14,39 @@ namespace rl::test {
 
 ScratchDir::ScratchDir() : dir_(QDir::tempPath() + QStringLiteral("/rl-settings-XXXXXX")) {}
 
-QStringList ScratchDir::Entries() const {
+QStringList ScratchDir::entries() const {
   return QDir(dir_.path())
       .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-QByteArray ReadBytes(const QString& path) {
+QByteArray readBytes(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return {};
   return f.readAll();
 }
 
-void WriteBytes(const QString& path, const QByteArray& bytes) {
+void writeBytes(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
 }
 
-QByteArray Sjis(const char* utf8) { return encodeCp932(QString::fromUtf8(utf8)).value_or("<not CP932>"); }
+QByteArray sjis(const char* utf8) { return encodeCp932(QString::fromUtf8(utf8)).value_or("<not CP932>"); }
 
-bool PermissionsAreIgnored() {
+bool permissionsAreIgnored() {
   ScratchDir dir;
   const QString path = dir.File(QStringLiteral("probe"));
-  WriteBytes(path, "x");
+  writeBytes(path, "x");
   QFile::setPermissions(path, QFileDevice::ReadOwner);
   const bool writable = ::access(QFile::encodeName(path).constData(), W_OK) == 0;
   QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   return writable;
 }
 
-void RunAsOrdinaryUser(void (*body)()) {
-  if (!PermissionsAreIgnored()) return body();
+void runAsOrdinaryUser(void (*body)()) {
+  if (!permissionsAreIgnored()) return body();
   EXPECT_EXIT(
       {
-        if (!DropRootPrivileges()) std::_Exit(77);
+        if (!dropRootPrivileges()) std::_Exit(77);
         body();
         std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
       },

@@ -35,20 +35,20 @@ std::string ReadAll(int fd) {
 
 }  // namespace
 
-bool DropRootPrivileges() {
+bool dropRootPrivileges() {
   if (::geteuid() != 0) return true;
   return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 &&
          ::geteuid() == kNobody;
 }
 
-std::optional<std::string> RunUnprivileged(const std::function<std::string()>& body) {
+std::optional<std::string> runUnprivileged(const std::function<std::string()>& body) {
   int channel[2];
   if (::pipe(channel) != 0) throw std::runtime_error("pipe failed");
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     ::close(channel[0]);
-    WriteAll(channel[1], DropRootPrivileges() ? "R" + body() : std::string("P"));
+    WriteAll(channel[1], dropRootPrivileges() ? "R" + body() : std::string("P"));
     ::_exit(0);
   }
   ::close(channel[1]);

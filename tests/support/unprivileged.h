@@ -10,10 +10,10 @@ namespace rl::test {
 
 // Gives up root for user and group 65534; true when this process is then
 // unprivileged (also when it never was root). Call it only in a child.
-bool DropRootPrivileges();
+bool dropRootPrivileges();
 
 // Runs body in a forked child that has dropped root's privileges, and returns
 // what body returned; nullopt when the child could not drop them.
-std::optional<std::string> RunUnprivileged(const std::function<std::string()>& body);
+std::optional<std::string> runUnprivileged(const std::function<std::string()>& body);
 
 }  // namespace rl::test

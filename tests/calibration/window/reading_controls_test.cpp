@@ -30,7 +30,7 @@ namespace {
 
 // A 400 × 300 scan on gray paper (235) with a dark bar (40) across rows
 // 100..109, at the given resolution (dots per metre; 0 = none).
-QString WriteScan(const QString& path, int dotsPerMeter) {
+QString writeScan(const QString& path, int dotsPerMeter) {
   QImage image(400, 300, QImage::Format_Grayscale8);
   image.fill(235);
   for (int y = 100; y < 110; ++y)
@@ -78,7 +78,7 @@ class ReadingControlsTest : public QObject {
   }
 
   // Presses 読取設定 and lets edit() set the modal dialog before accepting it.
-  void SetOptionsInDialog(const std::function<void(ReadingOptionsDialog&)>& edit, bool accept = true) {
+  void setOptionsInDialog(const std::function<void(ReadingOptionsDialog&)>& edit, bool accept = true) {
     bool seen = false;
     QTimer::singleShot(0, this, [&] {
       auto* dialog = qobject_cast<ReadingOptionsDialog*>(QApplication::activeModalWidget());
@@ -91,9 +91,9 @@ class ReadingControlsTest : public QObject {
     QVERIFY(seen);
   }
 
-  ReadingOptions ShownInDialog() {
+  ReadingOptions shownInDialog() {
     ReadingOptions shown;
-    SetOptionsInDialog([&](ReadingOptionsDialog& d) { shown = d.options(); }, false);
+    setOptionsInDialog([&](ReadingOptionsDialog& d) { shown = d.options(); }, false);
     return shown;
   }
 
@@ -123,8 +123,8 @@ class ReadingControlsTest : public QObject {
   }
 
   void optionsAreStoredPerImageAndLeaveTheCalibrationAlone() {
-    const QString a = WriteScan(dir_.filePath("a.png"), 11811);
-    const QString b = WriteScan(dir_.filePath("b.png"), 11811);
+    const QString a = writeScan(dir_.filePath("a.png"), 11811);
+    const QString b = writeScan(dir_.filePath("b.png"), 11811);
     {
       IniFile ini(settings_);
       ini.WriteString(ConversionSection(a), QStringLiteral("A"), QStringLiteral("0.5"));
@@ -132,8 +132,8 @@ class ReadingControlsTest : public QObject {
       ini.WriteString(PointSection(a), QStringLiteral("1"), QStringLiteral("1,2,3,4"));
     }
     Start(a);
-    QCOMPARE(ShownInDialog(), ReadingOptions{});
-    SetOptionsInDialog([](ReadingOptionsDialog& d) {
+    QCOMPARE(shownInDialog(), ReadingOptions{});
+    setOptionsInDialog([](ReadingOptionsDialog& d) {
       d.fixedButton->setChecked(true);
       d.thresholdBox->setValue(200);
       d.speckBox->setValue(4);
@@ -149,22 +149,22 @@ class ReadingControlsTest : public QObject {
 
     // Another image has its own options; the first keeps its own.
     windows_->main.Edit2->setText(b);
-    QCOMPARE(ShownInDialog(), ReadingOptions{});
-    SetOptionsInDialog([](ReadingOptionsDialog& d) { d.automaticButton->setChecked(true); });
+    QCOMPARE(shownInDialog(), ReadingOptions{});
+    setOptionsInDialog([](ReadingOptionsDialog& d) { d.automaticButton->setChecked(true); });
     QCOMPARE(Stored(b, whiteRuleKey()), QStringLiteral("auto"));
     windows_->main.Edit2->setText(a);
-    const ReadingOptions back = ShownInDialog();
+    const ReadingOptions back = shownInDialog();
     QCOMPARE(back.white, (WhiteRule{WhiteRuleKind::Fixed, 200}));
     QCOMPARE(back.speckSize, 4);
     QCOMPARE(back.unit, DrawingUnit::Centimetre);
 
     // A cancelled dialog stores nothing.
-    SetOptionsInDialog([](ReadingOptionsDialog& d) { d.adaptiveButton->setChecked(true); }, false);
+    setOptionsInDialog([](ReadingOptionsDialog& d) { d.adaptiveButton->setChecked(true); }, false);
     QCOMPARE(Stored(a, whiteRuleKey()), QStringLiteral("200"));
   }
 
   void inkPreviewShowsWhatTheRuleMakesInk() {
-    const QString scan = WriteScan(dir_.filePath("gray.png"), 11811);
+    const QString scan = writeScan(dir_.filePath("gray.png"), 11811);
     Start(scan);
     TIdispf& w = windows_->calibration;
     // 400 × 300 fitted into 569 × 569 at 569 / 400 view pixels an image
@@ -176,7 +176,7 @@ class ReadingControlsTest : public QObject {
     w.InkPreviewBox->setChecked(true);
     QVERIFY(messages_.isEmpty());
     QCOMPARE(sample(100), 0);  // under the exact rule gray paper is ink
-    SetOptionsInDialog([](ReadingOptionsDialog& d) {
+    setOptionsInDialog([](ReadingOptionsDialog& d) {
       d.fixedButton->setChecked(true);
       d.thresholdBox->setValue(200);
     });
@@ -189,7 +189,7 @@ class ReadingControlsTest : public QObject {
   }
 
   void millimetreCommandGivesTrueSizeTheRightWayUp() {
-    const QString scan = WriteScan(dir_.filePath("mm.png"), 15748);  // 400 dpi
+    const QString scan = writeScan(dir_.filePath("mm.png"), 15748);  // 400 dpi
     Start(scan);
     TIdispf& w = windows_->calibration;
     w.MillimetreButton->click();
@@ -205,7 +205,7 @@ class ReadingControlsTest : public QObject {
     QCOMPARE(Stored(scan, drawingUnitKey()), QStringLiteral("mm"));
 
     // Converted with a rule that sees the bar: row 100 from column 20 to 379.
-    SetOptionsInDialog([](ReadingOptionsDialog& d) {
+    setOptionsInDialog([](ReadingOptionsDialog& d) {
       d.fixedButton->setChecked(true);
       d.thresholdBox->setValue(128);
     });
@@ -217,7 +217,7 @@ class ReadingControlsTest : public QObject {
   }
 
   void millimetreCommandIsRefusedWithoutAResolution() {
-    const QString scan = WriteScan(dir_.filePath("nodpi.bmp"), 0);
+    const QString scan = writeScan(dir_.filePath("nodpi.bmp"), 0);
     Start(scan);
     TIdispf& w = windows_->calibration;
     CorrectionCoefficients = kIdentityCoefficients;

@@ -37,14 +37,14 @@ struct Message {
   QString text;
 };
 
-QString PointKey(int i) { return QString::number(i); }
+QString pointKey(int i) { return QString::number(i); }
 
-bool IsBlue(QRgb c) { return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) > 200; }
-bool IsRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; }
+bool isBlue(QRgb c) { return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) > 200; }
+bool isRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; }
 
 // Bounding box of the pixels of img that satisfy pred; null when none does.
 template <typename Pred>
-QRect PixelsWhere(const QImage& img, Pred pred) {
+QRect pixelsWhere(const QImage& img, Pred pred) {
   QRect box;
   for (int y = 0; y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x)
@@ -74,13 +74,13 @@ class WindowsTest : public QObject {
       IniFile ini(settingsPath_);
       ini.WriteString(PointSection(kImageName), pointCountKey(), QString::number(records.size()));
       for (int i = 0; i < records.size(); ++i)
-        ini.WriteString(PointSection(kImageName), PointKey(i + 1), records[i]);
+        ini.WriteString(PointSection(kImageName), pointKey(i + 1), records[i]);
     }
-    CreateWindows(open);
+    createWindows(open);
   }
 
   // The windows on the settings file as it stands at settingsPath_.
-  void CreateWindows(bool open = true) {
+  void createWindows(bool open = true) {
     ticked_ = false;
     messages_.clear();
     inputF_.reset();
@@ -107,7 +107,7 @@ class WindowsTest : public QObject {
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &event);
   }
-  QPoint CellCentre(int row, int column) const {
+  QPoint cellCentre(int row, int column) const {
     return idispf_->SG1->visualItemRect(idispf_->SG1->item(row, column)).center();
   }
   QStringList CoefficientTexts() const {
@@ -117,7 +117,7 @@ class WindowsTest : public QObject {
       texts << e->text();
     return texts;
   }
-  void RightClick(QPoint pos) {
+  void rightClick(QPoint pos) {
     QTest::mousePress(idispf_->PaintBox1, Qt::RightButton, {}, pos);
     QTest::mouseRelease(idispf_->PaintBox1, Qt::RightButton, {}, pos);
     idispf_->PopupMenu1->hide();
@@ -223,7 +223,7 @@ class WindowsTest : public QObject {
     // Image (998, 498) maps to view (284, 284): a marker box (280, 280)-(288, 288).
     Create({"998,498,1,1"});
     const QImage view = View();
-    QCOMPARE(PixelsWhere(view, IsBlue), QRect(QPoint(280, 280), QPoint(287, 287)));
+    QCOMPARE(pixelsWhere(view, isBlue), QRect(QPoint(280, 280), QPoint(287, 287)));
     // The image itself: the block's left edge at image x 700 lies at view 199.
     QCOMPARE(view.pixel(205, 300), qRgb(0, 0, 0));
     QCOMPARE(view.pixel(190, 300), qRgb(255, 255, 255));
@@ -243,7 +243,7 @@ class WindowsTest : public QObject {
     QCOMPARE(messages_[0].kind, MessageKind::Error);
     QVERIFY(messages_[0].text.contains("abc"));
     // Markers after the bad row are not drawn: nothing near view (284, 284).
-    QVERIFY(PixelsWhere(View(), IsBlue).bottom() < 200);
+    QVERIFY(pixelsWhere(View(), isBlue).bottom() < 200);
     idispf_->N2Click();  // a new action may report it again
     View();
     QTest::qWait(20);
@@ -251,7 +251,7 @@ class WindowsTest : public QObject {
 
     // A right click that reaches the bad row reports it and leaves the dialog
     // alone; the view is not left busy.
-    RightClick(QPoint(284, 284));
+    rightClick(QPoint(284, 284));
     QCOMPARE(messages_.size(), std::size_t{3});
     QCOMPARE(inputF_->windowTitle(), QStringLiteral("入力"));
     Wheel(idispf_->PaintBox1, 120);
@@ -288,12 +288,12 @@ class WindowsTest : public QObject {
     QCOMPARE(Stored(pointCountKey()), QStringLiteral("1"));
     QCOMPARE(Stored("1"), QStringLiteral("998,498,10.5,-20"));
     // The new marker shows at the next repaint.
-    QVERIFY(!PixelsWhere(View(), IsBlue).isNull());
+    QVERIFY(!pixelsWhere(View(), isBlue).isNull());
   }
 
   void rightClickOnExistingPointOpensItForEditing() {
     Create({"10,10,a,b", "998,498,3,4", "1500,800,5,6", "1800,900,7,8"});
-    RightClick(QPoint(286, 283));
+    rightClick(QPoint(286, 283));
     QVERIFY(inputF_->isVisible());
     const EntryFields shown = inputF_->fields();
     QCOMPARE(shown.title, QStringLiteral("2"));
@@ -307,7 +307,7 @@ class WindowsTest : public QObject {
     QCOMPARE(Stored("4"), QStringLiteral("1800,900,7,8"));
 
     // Ten view pixels off (35 image pixels) is a new point.
-    RightClick(QPoint(296, 284));
+    rightClick(QPoint(296, 284));
     QCOMPARE(inputF_->windowTitle(), QStringLiteral("5"));
   }
 
@@ -350,7 +350,7 @@ class WindowsTest : public QObject {
       QVERIFY(QFile::remove(settingsPath_));
       QVERIFY(QDir().mkdir(settingsPath_));  // a folder where the file should be
     }
-    QTest::mouseDClick(idispf_->SG1->viewport(), Qt::LeftButton, {}, CellCentre(2, 1));
+    QTest::mouseDClick(idispf_->SG1->viewport(), Qt::LeftButton, {}, cellCentre(2, 1));
     QCOMPARE(inputF_->windowTitle(), QStringLiteral("2"));
     answer_ = QMessageBox::Yes;
     inputF_->Button2->click();
@@ -380,16 +380,16 @@ class WindowsTest : public QObject {
     QFETCH(int, row);
     QFETCH(int, column);
     Create({"998,498,1,2", "1500,800,5,6"});
-    QTest::mouseClick(idispf_->SG1->viewport(), Qt::LeftButton, {}, CellCentre(row, column));
+    QTest::mouseClick(idispf_->SG1->viewport(), Qt::LeftButton, {}, cellCentre(row, column));
     QCOMPARE(idispf_->Table().SelectedRow(), row);
     // The number column selects nothing.
-    QTest::mouseClick(idispf_->SG1->viewport(), Qt::LeftButton, {}, CellCentre(3 - row, 0));
+    QTest::mouseClick(idispf_->SG1->viewport(), Qt::LeftButton, {}, cellCentre(3 - row, 0));
     QCOMPARE(idispf_->Table().SelectedRow(), row);
   }
 
   void firstDoubleClickOnTheStartingCellOpensThePoint() {
     Create({"998,498,1,2"});
-    QTest::mouseDClick(idispf_->SG1->viewport(), Qt::LeftButton, {}, CellCentre(1, 1));
+    QTest::mouseDClick(idispf_->SG1->viewport(), Qt::LeftButton, {}, cellCentre(1, 1));
     QVERIFY(messages_.empty());
     QVERIFY(inputF_->isVisible());
     QCOMPARE(inputF_->fields().title, QStringLiteral("1"));
@@ -400,7 +400,7 @@ class WindowsTest : public QObject {
   // as a plain record that a Windows peer splits.
   void blanksTypedAroundAWorldCoordinateAreNotStored() {
     Create({});
-    RightClick(QPoint(284, 284));
+    rightClick(QPoint(284, 284));
     idispf_->N3Click();
     inputF_->eOutX->setText(" 35.5");
     inputF_->eOutY->setText("40 ");
@@ -423,7 +423,7 @@ class WindowsTest : public QObject {
       ini.WriteString(PointSection(kImageName), QStringLiteral("2000000000"), QStringLiteral("20,30,1,2"));
       ini.WriteString(PointSection(kImageName), QStringLiteral("1"), QStringLiteral("10,10,5,5"));
     }
-    CreateWindows();
+    createWindows();
     QCOMPARE(idispf_->Table().PointCount(), 2);
     QCOMPARE(Row(1).mid(0, 5), (QStringList{"1", "10", "10", "5", "5"}));
     QCOMPARE(Row(2).mid(0, 5), (QStringList{"2", "20", "30", "1", "2"}));
@@ -547,14 +547,14 @@ class WindowsTest : public QObject {
     QCOMPARE(inputF_->fields().title, QStringLiteral("2"));
     QCOMPARE(inputF_->eOutY->text(), QStringLiteral("6"));
     // The point now lies at the paint box's centre, circled in red over its marker.
-    const QRect red = PixelsWhere(View(), IsRed);
+    const QRect red = pixelsWhere(View(), isRed);
     QCOMPARE(red.size(), QSize(8, 8));
     QVERIFY(qAbs(red.center().x() - 284) <= 1 && qAbs(red.center().y() - 284) <= 1);
     QVERIFY(Rect().Left < 200);
     // Any later repaint drops the highlight.
     idispf_->N2Click();
-    QVERIFY(PixelsWhere(View(), IsRed).isNull());
-    QVERIFY(!PixelsWhere(View(), IsBlue).isNull());
+    QVERIFY(pixelsWhere(View(), isRed).isNull());
+    QVERIFY(!pixelsWhere(View(), isBlue).isNull());
   }
 
   void computeFillsCoefficientsAndResiduals() {
