@@ -37,15 +37,15 @@ W* Place(W* widget, int left, int top, int width, int height) {
   return widget;
 }
 
-std::optional<QString> ChooseWithDialog(FileDialogKind kind, QWidget* parent) {
-  return runFileDialog(kind == FileDialogKind::OpenImage ? MakeOpenImageDialog(parent)
-                                                         : MakeSaveDxfDialog(parent));
+std::optional<QString> chooseWithDialog(FileDialogKind kind, QWidget* parent) {
+  return runFileDialog(kind == FileDialogKind::OpenImage ? makeOpenImageDialog(parent)
+                                                         : makeSaveDxfDialog(parent));
 }
 
 // The file that a drag from a file manager carries: the first one, if it is a
 // local file (the open dialog chooses no folders either). Only a copy is
 // accepted, so that the file manager never removes the dragged file.
-std::optional<QString> DraggedFile(const QDropEvent& event) {
+std::optional<QString> draggedFile(const QDropEvent& event) {
   if (!(event.possibleActions() & Qt::CopyAction) || !event.mimeData()->hasUrls()) return std::nullopt;
   const QList<QUrl> urls = event.mimeData()->urls();
   if (urls.isEmpty() || !urls.first().isLocalFile()) return std::nullopt;
@@ -60,7 +60,7 @@ TRastlineF::TRastlineF(QString settingsPath, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       settingsPath_(std::move(settingsPath)),
-      chooseFile_(ChooseWithDialog) {
+      chooseFile_(chooseWithDialog) {
   createControls();
   FormCreate();
 }
@@ -227,13 +227,13 @@ void TRastlineF::closeEvent(QCloseEvent* event) {
 }
 
 void TRastlineF::dragEnterEvent(QDragEnterEvent* event) {
-  if (!DraggedFile(*event)) return;
+  if (!draggedFile(*event)) return;
   event->setDropAction(Qt::CopyAction);
   event->accept();
 }
 
 void TRastlineF::dropEvent(QDropEvent* event) {
-  const std::optional<QString> name = DraggedFile(*event);
+  const std::optional<QString> name = draggedFile(*event);
   if (!name) return;
   event->setDropAction(Qt::CopyAction);
   event->accept();

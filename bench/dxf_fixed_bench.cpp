@@ -1,4 +1,4 @@
-// Fixed-point formatting speed, "%16.5f": this module's WriteFixed against
+// Fixed-point formatting speed, "%16.5f": this module's writeFixed against
 // std::to_chars with a precision and snprintf, on whole numbers and on
 // arbitrary doubles. Usage: dxf_fixed_bench [values]
 #include <algorithm>
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     arbitrary[i] = coordinate(rng);
   }
 
-  auto ours = [](char* buf, double v) { return rl::WriteFixed(buf, v, 16, 5); };
+  auto ours = [](char* buf, double v) { return rl::writeFixed(buf, v, 16, 5); };
   auto to_chars = [](char* buf, double v) {
     return std::to_chars(buf, buf + rl::kMaxFixedChars, v, std::chars_format::fixed, 5).ptr;
   };

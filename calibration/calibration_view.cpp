@@ -16,8 +16,8 @@ std::int32_t Offset(std::int32_t to, std::int32_t from) {
 
 // Rounded image position clamped into 64 bits; only a degenerate mapping gets
 // anywhere near the limits.
-std::int64_t RoundClamped(double value) {
-  if (const auto r = RoundToInt64(value)) return *r;
+std::int64_t roundClamped(double value) {
+  if (const auto r = roundToInt64(value)) return *r;
   if (value > 0) return std::numeric_limits<std::int64_t>::max();
   if (value < 0) return std::numeric_limits<std::int64_t>::min();
   return 0;
@@ -88,8 +88,8 @@ CalibrationView::Pick CalibrationView::rightPress(std::int32_t x, std::int32_t y
   viewBusy_ = true;
   mapping_ = UpdateViewMapping(viewRect_, imageWidth_, imageHeight_);
   const RealPoint f = ViewToImage(mapping_, viewRect_, x, y);
-  const std::int64_t ix = RoundClamped(f.x);
-  const std::int64_t iy = RoundClamped(f.y);
+  const std::int64_t ix = roundClamped(f.x);
+  const std::int64_t iy = roundClamped(f.y);
   if (const auto row = table.FindPointNear(ix, iy, mapping_.ViewScale)) {
     return {table.entryForRow(*row), true};
   }
@@ -102,7 +102,7 @@ ViewLabels CalibrationView::paintMarkers(const ControlPointTable& table,
   const bool defined = isDefined(mapping_);
   const std::int32_t count = table.PointCount();
   for (std::int32_t r = 1; r <= count; ++r) {
-    const auto [ix, iy] = table.PointPosition(r);
+    const auto [ix, iy] = table.pointPosition(r);
     if (!defined) continue;
     if (const auto box = markerBox(ImageToView(mapping_, viewRect_, ix, iy))) draw(*box);
   }

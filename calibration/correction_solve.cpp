@@ -27,28 +27,28 @@ QString Fixed(double value, int width, int decimals) {
   return QString::fromStdString(formatFixed(value, width, decimals));
 }
 
-void SetEntry(int row, int column, double value) {
+void setEntry(int row, int column, double value) {
   SystemMatrix[(row - 1) * MaxUnknowns + (column - 1)] = value;
 }
 
 // The two equations of one point, in matrix rows 2r - 1 and 2r.
-void FillPointEquations(int r, double x, double y, double wx, double wy) {
+void fillPointEquations(int r, double x, double y, double wx, double wy) {
   const double xy = static_cast<double>(Extended{x} * y);
   const int rowX = 2 * r - 1;
   const int rowY = 2 * r;
-  SetEntry(rowX, 1, x);
-  SetEntry(rowX, 2, y);
-  SetEntry(rowX, 3, xy);
-  SetEntry(rowX, 4, 1.0);
-  SetEntry(rowY, 5, x);
-  SetEntry(rowY, 6, y);
-  SetEntry(rowY, 7, xy);
-  SetEntry(rowY, 8, 1.0);
+  setEntry(rowX, 1, x);
+  setEntry(rowX, 2, y);
+  setEntry(rowX, 3, xy);
+  setEntry(rowX, 4, 1.0);
+  setEntry(rowY, 5, x);
+  setEntry(rowY, 6, y);
+  setEntry(rowY, 7, xy);
+  setEntry(rowY, 8, 1.0);
   SystemRhs[rowX - 1] = wx;
   SystemRhs[rowY - 1] = wy;
 }
 
-void BuildSystem(const std::vector<PointRowText>& rows) {
+void buildSystem(const std::vector<PointRowText>& rows) {
   ClearSystem(SystemSize, SystemMatrix, SystemRhs);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const PointRowText& row = rows[i];
@@ -62,12 +62,12 @@ void BuildSystem(const std::vector<PointRowText>& rows) {
     // The solve reads the first eight equations only; later points that
     // would not fit the storage are left out.
     if (2 * r <= static_cast<std::size_t>(MaxUnknowns)) {
-      FillPointEquations(static_cast<int>(r), x, y, wx, wy);
+      fillPointEquations(static_cast<int>(r), x, y, wx, wy);
     }
   }
 }
 
-PointResidual EvaluatePoint(const std::array<double, kUnknowns>& c, const PointRowText& row) {
+PointResidual evaluatePoint(const std::array<double, kUnknowns>& c, const PointRowText& row) {
   const double x = strToFloat(row.ix);
   const double y = strToFloat(row.iy);
   const double wx = strToFloat(row.wx);
@@ -84,7 +84,7 @@ PointResidual EvaluatePoint(const std::array<double, kUnknowns>& c, const PointR
 }  // namespace
 
 CorrectionResult computeCorrection(const std::vector<PointRowText>& rows) {
-  BuildSystem(rows);
+  buildSystem(rows);
   SystemSize = kUnknowns;
   SolveSystem(SystemSize, SystemMatrix, SystemRhs, SystemSolution, SolveStatus);
 
@@ -101,7 +101,7 @@ CorrectionResult computeCorrection(const std::vector<PointRowText>& rows) {
     if (isBlank(row.ix)) {
       result.residuals.emplace_back(std::nullopt);
     } else {
-      result.residuals.emplace_back(EvaluatePoint(result.coefficients, row));
+      result.residuals.emplace_back(evaluatePoint(result.coefficients, row));
     }
   }
   return result;

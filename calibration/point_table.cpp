@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::array<Column, 4> kPointColumns{Column::IX, Column::IY, Column::WX, Column::WY};
 
-constexpr std::size_t Index(Column c) { return static_cast<std::size_t>(c); }
+constexpr std::size_t index(Column c) { return static_cast<std::size_t>(c); }
 
 // Blank as the loader sees it: nothing but spaces and control characters.
 bool isBlank(const QString& text) {
@@ -23,7 +23,7 @@ bool isBlank(const QString& text) {
   return true;
 }
 
-QString KeyOf(std::int64_t n) { return QString::number(n); }
+QString keyOf(std::int64_t n) { return QString::number(n); }
 
 }  // namespace
 
@@ -49,17 +49,17 @@ ControlPointTable::ControlPointTable() : rows_(kInitialRowCount) {
 
 QString ControlPointTable::cell(std::int32_t row, Column column) const {
   if (!validRow(row)) return {};
-  return rows_[static_cast<std::size_t>(row)][Index(column)];
+  return rows_[static_cast<std::size_t>(row)][index(column)];
 }
 
 void ControlPointTable::setCell(std::int32_t row, Column column, const QString& text) {
   if (!validRow(row)) return;
-  rows_[static_cast<std::size_t>(row)][Index(column)] = text;
+  rows_[static_cast<std::size_t>(row)][index(column)] = text;
 }
 
-std::pair<std::int32_t, std::int32_t> ControlPointTable::PointPosition(std::int32_t row) const {
-  const std::int32_t ix = StrToInt(cell(row, Column::IX));
-  const std::int32_t iy = StrToInt(cell(row, Column::IY));
+std::pair<std::int32_t, std::int32_t> ControlPointTable::pointPosition(std::int32_t row) const {
+  const std::int32_t ix = strToInt(cell(row, Column::IX));
+  const std::int32_t iy = strToInt(cell(row, Column::IY));
   return {ix, iy};
 }
 
@@ -67,7 +67,7 @@ std::optional<std::int32_t> ControlPointTable::FindPointNear(std::int64_t x, std
                                                              double viewScale) const {
   const long double reach = 4.0L * viewScale;
   for (std::int32_t r = 1; r <= pointCount_; ++r) {
-    const auto [ix, iy] = PointPosition(r);
+    const auto [ix, iy] = pointPosition(r);
     if (std::fabs(static_cast<long double>(x) - ix) <= reach &&
         std::fabs(static_cast<long double>(y) - iy) <= reach) {
       return r;
@@ -82,10 +82,10 @@ EntryFields ControlPointTable::entryForRow(std::int32_t row) const {
 }
 
 EntryFields ControlPointTable::entryForNewPoint(std::int64_t ix, std::int64_t iy) const {
-  return {KeyOf(std::int64_t{pointCount_} + 1), QString::number(ix), QString::number(iy), {}, {}};
+  return {keyOf(std::int64_t{pointCount_} + 1), QString::number(ix), QString::number(iy), {}, {}};
 }
 
-std::int32_t ControlPointTable::RowFromTitle(const QString& title) { return StrToInt(title); }
+std::int32_t ControlPointTable::rowFromTitle(const QString& title) { return strToInt(title); }
 
 void ControlPointTable::setRowCount(std::int32_t count) { rows_.resize(static_cast<std::size_t>(count)); }
 
@@ -95,20 +95,20 @@ void ControlPointTable::applyRowCountRule() {
 
 void ControlPointTable::loadPoints(const IniFile& ini, const QString& imageName) {
   *this = ControlPointTable{};
-  for (auto& numbered : ReadPointRecords(ini, imageName)) {
+  for (auto& numbered : readPointRecords(ini, imageName)) {
     QString& record = numbered.second;
     if (isBlank(record)) continue;
     ++pointCount_;
     applyRowCountRule();
     Row& row = rows_[static_cast<std::size_t>(pointCount_)];
-    row[Index(Column::No)] = KeyOf(pointCount_);
-    for (const Column c : kPointColumns) SplitField(record, row[Index(c)]);
+    row[index(Column::No)] = keyOf(pointCount_);
+    for (const Column c : kPointColumns) SplitField(record, row[index(c)]);
   }
 }
 
 std::optional<std::int32_t> ControlPointTable::Register(IniFile& ini, const QString& imageName,
                                                         const EntryFields& fields) {
-  std::int32_t r = RowFromTitle(fields.title);
+  std::int32_t r = rowFromTitle(fields.title);
   if (r < 1) return std::nullopt;
   // A row number left over from before a clear or a deletion must not open a gap.
   if (r > pointCount_) r = pointCount_ + 1;
@@ -116,11 +116,11 @@ std::optional<std::int32_t> ControlPointTable::Register(IniFile& ini, const QStr
   applyRowCountRule();
 
   Row& row = rows_[static_cast<std::size_t>(r)];
-  row[Index(Column::No)] = KeyOf(r);
-  row[Index(Column::IX)] = fields.inX;
-  row[Index(Column::IY)] = fields.inY;
-  row[Index(Column::WX)] = fields.outX;
-  row[Index(Column::WY)] = fields.outY;
+  row[index(Column::No)] = keyOf(r);
+  row[index(Column::IX)] = fields.inX;
+  row[index(Column::IY)] = fields.inY;
+  row[index(Column::WX)] = fields.outX;
+  row[index(Column::WY)] = fields.outY;
 
   writePointCount(ini, imageName, pointCount_);
   writePointRecord(ini, imageName, r, PointRecord(fields.inX, fields.inY, fields.outX, fields.outY));
@@ -131,12 +131,12 @@ bool ControlPointTable::deleteRow(IniFile& ini, const QString& imageName, std::i
   if (row < 1 || row > pointCount_) return false;
   for (std::int32_t i = row; i < pointCount_; ++i) {
     for (const Column c : kPointColumns) {
-      rows_[static_cast<std::size_t>(i)][Index(c)] = rows_[static_cast<std::size_t>(i) + 1][Index(c)];
+      rows_[static_cast<std::size_t>(i)][index(c)] = rows_[static_cast<std::size_t>(i) + 1][index(c)];
     }
   }
   Row& last = rows_[static_cast<std::size_t>(pointCount_)];
-  last[Index(Column::No)].clear();
-  for (const Column c : kPointColumns) last[Index(c)].clear();
+  last[index(Column::No)].clear();
+  for (const Column c : kPointColumns) last[index(c)].clear();
   --pointCount_;
   SavePoints(ini, imageName);
   return true;
@@ -153,11 +153,11 @@ void ControlPointTable::SavePoints(IniFile& ini, const QString& imageName) const
   std::int64_t k = 0;
   for (std::size_t i = 1; i < rows_.size(); ++i) {
     const Row& row = rows_[i];
-    if (row[Index(Column::No)].isEmpty()) continue;
+    if (row[index(Column::No)].isEmpty()) continue;
     ++k;
     writePointRecord(ini, imageName, k,
-                     PointRecord(row[Index(Column::IX)], row[Index(Column::IY)], row[Index(Column::WX)],
-                                 row[Index(Column::WY)]));
+                     PointRecord(row[index(Column::IX)], row[index(Column::IY)], row[index(Column::WX)],
+                                 row[index(Column::WY)]));
   }
   writePointCount(ini, imageName, k);
 }

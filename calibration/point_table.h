@@ -52,7 +52,7 @@ class ControlPointTable {
   ControlPointTable();
 
   std::int32_t PointCount() const { return pointCount_; }
-  std::int32_t RowCount() const { return static_cast<std::int32_t>(rows_.size()); }
+  std::int32_t rowCount() const { return static_cast<std::int32_t>(rows_.size()); }
   // Empty for a row or column outside the grid.
   QString cell(std::int32_t row, Column column) const;
   // Raw cell write, ignored outside the grid. Meant for the correction solve's
@@ -65,7 +65,7 @@ class ControlPointTable {
 
   // IX and IY of a row as integers; throws ConversionError when a cell is no
   // integer (an empty row, the header row).
-  std::pair<std::int32_t, std::int32_t> PointPosition(std::int32_t row) const;
+  std::pair<std::int32_t, std::int32_t> pointPosition(std::int32_t row) const;
 
   // The first row of 1..PointCount() whose IX and IY both lie within
   // 4 * viewScale of (x, y), compared in floating point. Converts the cells of
@@ -81,7 +81,7 @@ class ControlPointTable {
 
   // The dialog's title as a row number; throws ConversionError (e.g. for the
   // design title "入力").
-  static std::int32_t RowFromTitle(const QString& title);
+  static std::int32_t rowFromTitle(const QString& title);
 
   // Window creation: starts from a fresh table and loads the points of
   // PointSection(imageName): keys 1..n ("数" = n), blank or missing records
@@ -89,7 +89,7 @@ class ControlPointTable {
   // proportion to the keys present, whatever n says.
   void loadPoints(const IniFile& ini, const QString& imageName);
 
-  // "登録": registers the dialog's fields as row RowFromTitle(fields.title) and
+  // "登録": registers the dialog's fields as row rowFromTitle(fields.title) and
   // writes "数" then that row's key. A row number beyond PointCount() + 1 (the
   // table was cleared or shortened meanwhile) registers as row PointCount() + 1,
   // so no gap opens. Returns the row used: the window puts it into the dialog's
@@ -117,7 +117,7 @@ class ControlPointTable {
   using Row = std::array<QString, kColumnCount>;
   void setRowCount(std::int32_t count);
   void applyRowCountRule();
-  bool validRow(std::int32_t row) const { return row >= 0 && row < RowCount(); }
+  bool validRow(std::int32_t row) const { return row >= 0 && row < rowCount(); }
 
   std::vector<Row> rows_;
   std::int32_t pointCount_ = 0;

@@ -10,13 +10,13 @@ namespace {
 constexpr std::int64_t kMin32 = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
 
-bool Fits32(std::int64_t v) { return v >= kMin32 && v <= kMax32; }
+bool fits32(std::int64_t v) { return v >= kMin32 && v <= kMax32; }
 
 // A rectangle from 64-bit edges, when the edges and the extents all fit 32 bits.
-std::optional<ViewRectangle> Narrow(std::int64_t left, std::int64_t top, std::int64_t right,
+std::optional<ViewRectangle> narrow(std::int64_t left, std::int64_t top, std::int64_t right,
                                     std::int64_t bottom) {
-  if (!Fits32(left) || !Fits32(top) || !Fits32(right) || !Fits32(bottom) || !Fits32(right - left) ||
-      !Fits32(bottom - top)) {
+  if (!fits32(left) || !fits32(top) || !fits32(right) || !fits32(bottom) || !fits32(right - left) ||
+      !fits32(bottom - top)) {
     return std::nullopt;
   }
   return ViewRectangle{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
@@ -59,7 +59,7 @@ RealPoint ViewToImage(const ViewMapping& mapping, const ViewRectangle& rect, dou
           static_cast<double>((y - static_cast<long double>(rect.Top)) * s - mapping.ViewOffsetY)};
 }
 
-std::optional<std::int64_t> RoundToInt64(long double value) {
+std::optional<std::int64_t> roundToInt64(long double value) {
   if (!std::isfinite(value)) return std::nullopt;
   const long double r = std::nearbyint(value);
   // 2^63 is exact in long double; the range is [-2^63, 2^63).
@@ -68,9 +68,9 @@ std::optional<std::int64_t> RoundToInt64(long double value) {
   return static_cast<std::int64_t>(r);
 }
 
-std::optional<std::int32_t> RoundToInt32(long double value) {
-  const auto r = RoundToInt64(value);
-  if (!r || !Fits32(*r)) return std::nullopt;
+std::optional<std::int32_t> roundToInt32(long double value) {
+  const auto r = roundToInt64(value);
+  if (!r || !fits32(*r)) return std::nullopt;
   return static_cast<std::int32_t>(*r);
 }
 
@@ -83,12 +83,12 @@ bool zoomStep(ViewRectangle& rect, ZoomDirection direction) {
   const std::int64_t cy = (static_cast<std::int64_t>(rect.Bottom) + rect.Top) / 2;
   const long double a = w * k * 0.5L;
   const long double b = h * k * 0.5L;
-  const auto left = RoundToInt64(cx - a);
-  const auto right = RoundToInt64(cx + a);
-  const auto top = RoundToInt64(cy - b);
-  const auto bottom = RoundToInt64(cy + b);
+  const auto left = roundToInt64(cx - a);
+  const auto right = roundToInt64(cx + a);
+  const auto top = roundToInt64(cy - b);
+  const auto bottom = roundToInt64(cy + b);
   if (!left || !right || !top || !bottom) return false;
-  const auto next = Narrow(*left, *top, *right, *bottom);
+  const auto next = narrow(*left, *top, *right, *bottom);
   if (!next) return false;
   rect = *next;
   return true;
@@ -100,7 +100,7 @@ std::optional<ViewRectangle> tryShiftRect(const ViewRectangle& rect, std::int64_
   if (dx < -2 * (kMax32 + 1) || dx > 2 * (kMax32 + 1) || dy < -2 * (kMax32 + 1) || dy > 2 * (kMax32 + 1)) {
     return std::nullopt;
   }
-  return Narrow(rect.Left + dx, rect.Top + dy, rect.Right + dx, rect.Bottom + dy);
+  return narrow(rect.Left + dx, rect.Top + dy, rect.Right + dx, rect.Bottom + dy);
 }
 
 ViewRectangle shiftRect(const ViewRectangle& rect, std::int64_t dx, std::int64_t dy) {
@@ -110,12 +110,12 @@ ViewRectangle shiftRect(const ViewRectangle& rect, std::int64_t dx, std::int64_t
 std::optional<ViewRectangle> overviewAfterPress(const ViewMapping& lastPaint, const ViewRectangle& rect,
                                                 std::int32_t imageWidth, std::int32_t x, std::int32_t y) {
   const RealPoint p = ViewToImage(lastPaint, rect, x, y);
-  const auto ix = RoundToInt64(p.x);
-  const auto iy = RoundToInt64(p.y);
-  if (!ix || !iy || *ix <= 0 || *iy <= 0 || !Fits32(*ix) || !Fits32(*iy)) return std::nullopt;
+  const auto ix = roundToInt64(p.x);
+  const auto iy = roundToInt64(p.y);
+  if (!ix || !iy || *ix <= 0 || *iy <= 0 || !fits32(*ix) || !fits32(*iy)) return std::nullopt;
   // One half-width for both axes: the overview box is square.
   const std::int64_t hw = imageWidth / 2;
-  return Narrow(*ix - hw + 1, *iy - hw + 1, *ix + hw - 1, *iy + hw - 1);
+  return narrow(*ix - hw + 1, *iy - hw + 1, *ix + hw - 1, *iy + hw - 1);
 }
 
 std::optional<BroughtIntoView> BringPointIntoView(const ViewMapping& mapping, const ViewRectangle& rect,
@@ -126,8 +126,8 @@ std::optional<BroughtIntoView> BringPointIntoView(const ViewMapping& mapping, co
   if (p.x >= 0 && p.x < paintWidth && p.y >= 0 && p.y < paintHeight) {
     return BroughtIntoView{rect, p};
   }
-  const auto dx = RoundToInt64(paintWidth * 0.5L - p.x);
-  const auto dy = RoundToInt64(paintHeight * 0.5L - p.y);
+  const auto dx = roundToInt64(paintWidth * 0.5L - p.x);
+  const auto dy = roundToInt64(paintHeight * 0.5L - p.y);
   if (!dx || !dy) return std::nullopt;
   const auto moved = tryShiftRect(rect, *dx, *dy);
   if (!moved) return std::nullopt;
@@ -137,17 +137,17 @@ std::optional<BroughtIntoView> BringPointIntoView(const ViewMapping& mapping, co
 }
 
 std::optional<ViewRectangle> markerBox(const RealPoint& v) {
-  const auto vx = RoundToInt32(v.x);
-  const auto vy = RoundToInt32(v.y);
+  const auto vx = roundToInt32(v.x);
+  const auto vy = roundToInt32(v.y);
   if (!vx || !vy) return std::nullopt;
-  return Narrow(std::int64_t{*vx} - 4, std::int64_t{*vy} - 4, std::int64_t{*vx} + 4, std::int64_t{*vy} + 4);
+  return narrow(std::int64_t{*vx} - 4, std::int64_t{*vy} - 4, std::int64_t{*vx} + 4, std::int64_t{*vy} + 4);
 }
 
 std::optional<ViewRectangle> highlightBox(const RealPoint& h) {
-  const auto left = RoundToInt32(h.x - 4.0L);
-  const auto top = RoundToInt32(h.y - 4.0L);
-  const auto right = RoundToInt32(h.x + 4.0L);
-  const auto bottom = RoundToInt32(h.y + 4.0L);
+  const auto left = roundToInt32(h.x - 4.0L);
+  const auto top = roundToInt32(h.y - 4.0L);
+  const auto right = roundToInt32(h.x + 4.0L);
+  const auto bottom = roundToInt32(h.y + 4.0L);
   if (!left || !top || !right || !bottom) return std::nullopt;
   return ViewRectangle{*left, *top, *right, *bottom};
 }

@@ -55,9 +55,9 @@ RealPoint ViewToImage(const ViewMapping& mapping, const ViewRectangle& rect, dou
 
 // Round-half-even of value when the result fits 64 bits, else nullopt (also
 // for NaN and infinities).
-std::optional<std::int64_t> RoundToInt64(long double value);
+std::optional<std::int64_t> roundToInt64(long double value);
 // The same for 32 bits.
-std::optional<std::int32_t> RoundToInt32(long double value);
+std::optional<std::int32_t> roundToInt32(long double value);
 
 enum class ZoomDirection { In, Out };
 

@@ -15,13 +15,13 @@ constexpr std::size_t kCodeLineRoom = 16;
 // Values up to this length are written with the code line in one step.
 constexpr std::size_t kShortValue = 64;
 
-char* PutLineEnd(char* p) {
+char* putLineEnd(char* p) {
   p[0] = '\r';
   p[1] = '\n';
   return p + 2;
 }
 
-char* PutCodeLine(char* p, int code, int width) {
+char* putCodeLine(char* p, int code, int width) {
   char digits[12];
   char* const end = digits + sizeof digits;
   char* d = end;
@@ -33,35 +33,35 @@ char* PutCodeLine(char* p, int code, int width) {
   if (code < 0) *--d = '-';
   for (auto len = end - d; len < width; ++len) *p++ = ' ';
   std::memcpy(p, d, static_cast<std::size_t>(end - d));
-  return PutLineEnd(p + (end - d));
+  return putLineEnd(p + (end - d));
 }
 
-void PutPair(OutputFile& file, int code, int code_width, std::string_view value) {
+void putPair(OutputFile& file, int code, int code_width, std::string_view value) {
   if (value.size() <= kShortValue) {
-    char* p = file.Reserve(kCodeLineRoom + kShortValue + 2);
-    p = PutCodeLine(p, code, code_width);
+    char* p = file.reserve(kCodeLineRoom + kShortValue + 2);
+    p = putCodeLine(p, code, code_width);
     std::memcpy(p, value.data(), value.size());
-    file.commit(PutLineEnd(p + value.size()));
+    file.commit(putLineEnd(p + value.size()));
     return;
   }
-  char* p = file.Reserve(kCodeLineRoom);
-  file.commit(PutCodeLine(p, code, code_width));
+  char* p = file.reserve(kCodeLineRoom);
+  file.commit(putCodeLine(p, code, code_width));
   file.append(value);
-  p = file.Reserve(2);
-  file.commit(PutLineEnd(p));
+  p = file.reserve(2);
+  file.commit(putLineEnd(p));
 }
 
 }  // namespace
 
-void DxfPairWriter::text(int code, std::string_view value) { PutPair(file_, code, kCodeWidth, value); }
+void DxfPairWriter::text(int code, std::string_view value) { putPair(file_, code, kCodeWidth, value); }
 
-void DxfPairWriter::bareText(int code, std::string_view value) { PutPair(file_, code, 0, value); }
+void DxfPairWriter::bareText(int code, std::string_view value) { putPair(file_, code, 0, value); }
 
 void DxfPairWriter::real(int code, double value) {
-  char* p = file_.Reserve(kCodeLineRoom + fixedCapacity(kRealWidth) + 2);
-  p = PutCodeLine(p, code, kCodeWidth);
-  p = WriteFixed(p, value, kRealWidth, kRealDecimals);
-  file_.commit(PutLineEnd(p));
+  char* p = file_.reserve(kCodeLineRoom + fixedCapacity(kRealWidth) + 2);
+  p = putCodeLine(p, code, kCodeWidth);
+  p = writeFixed(p, value, kRealWidth, kRealDecimals);
+  file_.commit(putLineEnd(p));
 }
 
 }  // namespace rl

@@ -8,8 +8,8 @@
 namespace rl {
 namespace {
 
-bool IsBlankOrControl(unsigned char c) { return c <= 0x20 || c == 0x7F; }
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+bool isBlankOrControl(unsigned char c) { return c <= 0x20 || c == 0x7F; }
+bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 struct TextPair {
   int code;
@@ -17,22 +17,41 @@ struct TextPair {
 };
 
 constexpr TextPair kPrologue[] = {
-    {0, "SECTION"}, {2, "HEADER"},     {9, "$LUPREC"}, {70, "    14"},    {0, "ENDSEC"}, {0, "SECTION"},
-    {2, "TABLES"},  {0, "TABLE"},      {2, "LTYPE"},   {70, "2"},  // announces two entries though the table
-                                                                   // holds one; readers accept it
-    {0, "LTYPE"},   {2, "CONTINUOUS"}, {70, "64"},     {3, "Solid line"}, {72, "65"},    {73, "0"},
-    {40, "0.0"},    {0, "ENDTAB"},     {0, "ENDSEC"},  {0, "SECTION"},    {2, "BLOCKS"}, {0, "ENDSEC"},
-    {0, "SECTION"}, {2, "ENTITIES"},
+    {0, "SECTION"},
+    {2, "HEADER"},
+    {9, "$LUPREC"},
+    {70, "    14"},
+    {0, "ENDSEC"},
+    {0, "SECTION"},
+    {2, "TABLES"},
+    {0, "TABLE"},
+    {2, "LTYPE"},
+    {70, "2"},  // announces two entries though the table
+                // holds one; readers accept it
+    {0, "LTYPE"},
+    {2, "CONTINUOUS"},
+    {70, "64"},
+    {3, "Solid line"},
+    {72, "65"},
+    {73, "0"},
+    {40, "0.0"},
+    {0, "ENDTAB"},
+    {0, "ENDSEC"},
+    {0, "SECTION"},
+    {2, "BLOCKS"},
+    {0, "ENDSEC"},
+    {0, "SECTION"},
+    {2, "ENTITIES"},
 };
 
-bool IsClean(std::string_view layer) {
+bool isClean(std::string_view layer) {
   if (layer.empty()) return true;
-  if (IsBlankOrControl(static_cast<unsigned char>(layer.front())) ||
-      IsBlankOrControl(static_cast<unsigned char>(layer.back()))) {
+  if (isBlankOrControl(static_cast<unsigned char>(layer.front())) ||
+      isBlankOrControl(static_cast<unsigned char>(layer.back()))) {
     return false;
   }
   for (const char c : layer) {
-    if (IsControl(static_cast<unsigned char>(c))) return false;
+    if (isControl(static_cast<unsigned char>(c))) return false;
   }
   return true;
 }
@@ -40,16 +59,16 @@ bool IsClean(std::string_view layer) {
 }  // namespace
 
 std::string cleanLayerName(std::string_view layer) {
-  while (!layer.empty() && IsBlankOrControl(static_cast<unsigned char>(layer.front()))) {
+  while (!layer.empty() && isBlankOrControl(static_cast<unsigned char>(layer.front()))) {
     layer.remove_prefix(1);
   }
-  while (!layer.empty() && IsBlankOrControl(static_cast<unsigned char>(layer.back()))) {
+  while (!layer.empty() && isBlankOrControl(static_cast<unsigned char>(layer.back()))) {
     layer.remove_suffix(1);
   }
   std::string clean;
   clean.reserve(layer.size());
   for (const char c : layer) {
-    if (!IsControl(static_cast<unsigned char>(c))) clean += c;
+    if (!isControl(static_cast<unsigned char>(c))) clean += c;
   }
   return clean;
 }
@@ -74,7 +93,7 @@ void DxfFile::WriteDxfPrologue(int insUnits) {
 
 void DxfFile::Entity(std::string_view kind, std::string_view layer) {
   pairs_->text(0, kind);
-  if (IsClean(layer)) {
+  if (isClean(layer)) {
     pairs_->text(8, layer);  // the usual case, without a copy
   } else {
     pairs_->text(8, cleanLayerName(layer));

@@ -44,7 +44,7 @@ constexpr char kDigitPairs[] =
     "8081828384858687888990919293949596979899";
 
 // Writes n in decimal ending just before end; returns the first digit.
-char* PutDigitsBackward(char* end, u64 n) {
+char* putDigitsBackward(char* end, u64 n) {
   while (n >= 100) {
     end -= 2;
     std::memcpy(end, kDigitPairs + 2 * (n % 100), 2);
@@ -60,7 +60,7 @@ char* PutDigitsBackward(char* end, u64 n) {
 }
 
 // Writes exactly count digits of n (n < 10^count) ending just before end.
-char* PutFixedDigitsBackward(char* end, u64 n, int count) {
+char* putFixedDigitsBackward(char* end, u64 n, int count) {
   for (; count >= 2; count -= 2) {
     end -= 2;
     std::memcpy(end, kDigitPairs + 2 * (n % 100), 2);
@@ -71,7 +71,7 @@ char* PutFixedDigitsBackward(char* end, u64 n, int count) {
 }
 
 // Right-aligns [text, text + len) in width blanks at dst.
-char* PutPadded(char* dst, const char* text, std::size_t len, int width) {
+char* putPadded(char* dst, const char* text, std::size_t len, int width) {
   if (width > 0 && static_cast<std::size_t>(width) > len) {
     const std::size_t pad = static_cast<std::size_t>(width) - len;
     std::memset(dst, ' ', pad);
@@ -82,33 +82,33 @@ char* PutPadded(char* dst, const char* text, std::size_t len, int width) {
 }
 
 // Assembles sign, integer part and the decimals of an already rounded value.
-char* PutFixed(char* dst, bool negative, u64 integer, u64 fraction, int width, int decimals) {
+char* putFixed(char* dst, bool negative, u64 integer, u64 fraction, int width, int decimals) {
   char tmp[48];
   char* const end = tmp + sizeof tmp;
   char* p = end;
   if (decimals > 0) {
-    p = PutFixedDigitsBackward(p, fraction, decimals);
+    p = putFixedDigitsBackward(p, fraction, decimals);
     *--p = '.';
   }
-  p = PutDigitsBackward(p, integer);
+  p = putDigitsBackward(p, integer);
   if (negative) *--p = '-';
-  return PutPadded(dst, p, static_cast<std::size_t>(end - p), width);
+  return putPadded(dst, p, static_cast<std::size_t>(end - p), width);
 }
 
-char* PutNonFinite(char* dst, bool negative, bool nan, int width) {
+char* putNonFinite(char* dst, bool negative, bool nan, int width) {
   const char* text = nan ? (negative ? "-nan" : "nan") : (negative ? "-inf" : "inf");
-  return PutPadded(dst, text, std::strlen(text), width);
+  return putPadded(dst, text, std::strlen(text), width);
 }
 
-char* PutByToChars(char* dst, double value, int width, int decimals) {
+char* putByToChars(char* dst, double value, int width, int decimals) {
   char tmp[kMaxFixedChars];
   const auto result = std::to_chars(tmp, tmp + sizeof tmp, value, std::chars_format::fixed, decimals);
-  return PutPadded(dst, tmp, static_cast<std::size_t>(result.ptr - tmp), width);
+  return putPadded(dst, tmp, static_cast<std::size_t>(result.ptr - tmp), width);
 }
 
 }  // namespace
 
-char* WriteFixed(char* dst, double value, int width, int decimals) {
+char* writeFixed(char* dst, double value, int width, int decimals) {
   if (decimals < 0 || decimals > kMaxFixedDecimals) {
     throw std::invalid_argument("fixed format: decimals out of range");
   }
@@ -118,22 +118,22 @@ char* WriteFixed(char* dst, double value, int width, int decimals) {
   const u64 stored_mantissa = bits & ((u64{1} << 52) - 1);
 
   if (biased_exponent == 0x7FF) {
-    return PutNonFinite(dst, negative, stored_mantissa != 0, width);
+    return putNonFinite(dst, negative, stored_mantissa != 0, width);
   }
   // value = mantissa * 2^exponent exactly.
   const u64 mantissa = biased_exponent == 0 ? stored_mantissa : (stored_mantissa | (u64{1} << 52));
   const int exponent = (biased_exponent == 0 ? 1 : biased_exponent) - 1075;
 
-  if (mantissa == 0) return PutFixed(dst, negative, 0, 0, width, decimals);
+  if (mantissa == 0) return putFixed(dst, negative, 0, 0, width, decimals);
 
   if (exponent >= 0) {
-    if (exponent > 11) return PutByToChars(dst, value, width, decimals);  // >= 2^64
-    return PutFixed(dst, negative, mantissa << exponent, 0, width, decimals);
+    if (exponent > 11) return putByToChars(dst, value, width, decimals);  // >= 2^64
+    return putFixed(dst, negative, mantissa << exponent, 0, width, decimals);
   }
 
   const int shift = -exponent;
   if (shift <= 52 && (mantissa & ((u64{1} << shift) - 1)) == 0) {
-    return PutFixed(dst, negative, mantissa >> shift, 0, width, decimals);
+    return putFixed(dst, negative, mantissa >> shift, 0, width, decimals);
   }
 
   // mantissa < 2^53 and 10^17 < 2^57, so the product fits in 110 bits. From a
@@ -146,18 +146,18 @@ char* WriteFixed(char* dst, double value, int width, int decimals) {
     const u128 remainder = product & ((u128{1} << shift) - 1);
     const u128 half = u128{1} << (shift - 1);
     if (remainder > half || (remainder == half && (quotient & 1) != 0)) ++quotient;
-    if ((quotient >> 64) != 0) return PutByToChars(dst, value, width, decimals);
+    if ((quotient >> 64) != 0) return putByToChars(dst, value, width, decimals);
     scaled = static_cast<u64>(quotient);
   }
   const u64 unit = kPow10[decimals];
-  return PutFixed(dst, negative, scaled / unit, scaled % unit, width, decimals);
+  return putFixed(dst, negative, scaled / unit, scaled % unit, width, decimals);
 }
 
 void appendFixed(std::string& out, double value, int width, int decimals) {
   const std::size_t old_size = out.size();
   out.resize(old_size + fixedCapacity(width));
   char* const begin = out.data() + old_size;
-  char* const end = WriteFixed(begin, value, width, decimals);
+  char* const end = writeFixed(begin, value, width, decimals);
   out.resize(old_size + static_cast<std::size_t>(end - begin));
 }
 

@@ -19,7 +19,7 @@ inline constexpr int kMaxFixedDecimals = 17;
 // kMaxFixedDecimals decimals, with room to spare.
 inline constexpr std::size_t kMaxFixedChars = 340;
 
-// Room WriteFixed needs for a given width.
+// Room writeFixed needs for a given width.
 constexpr std::size_t fixedCapacity(int width) {
   return width > static_cast<int>(kMaxFixedChars) ? static_cast<std::size_t>(width) : kMaxFixedChars;
 }
@@ -27,7 +27,7 @@ constexpr std::size_t fixedCapacity(int width) {
 // Writes the formatted value at dst, which must have fixedCapacity(width)
 // bytes of room, and returns the end of what was written (no terminator).
 // decimals must lie in 0..kMaxFixedDecimals, else std::invalid_argument.
-char* WriteFixed(char* dst, double value, int width, int decimals);
+char* writeFixed(char* dst, double value, int width, int decimals);
 
 // Appends value formatted as "%<width>.<decimals>f" to out.
 void appendFixed(std::string& out, double value, int width, int decimals);

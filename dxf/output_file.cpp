@@ -32,7 +32,7 @@ OutputFile::~OutputFile() {
 void OutputFile::append(std::string_view text) {
   while (!text.empty()) {
     const std::size_t n = std::min(text.size(), kBufferSize);
-    char* dst = Reserve(n);
+    char* dst = reserve(n);
     std::memcpy(dst, text.data(), n);
     commit(dst + n);
     text.remove_prefix(n);

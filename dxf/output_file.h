@@ -30,7 +30,7 @@ class OutputFile {
   // Returns room for at least n bytes (n <= kBufferSize), flushing first if
   // the buffer lacks it. Fill it, then pass the end of the filled part to
   // Commit.
-  char* Reserve(std::size_t n) {
+  char* reserve(std::size_t n) {
     if (kBufferSize - used_ < n || fd_ < 0) makeRoom(n);
     return buffer_.get() + used_;
   }

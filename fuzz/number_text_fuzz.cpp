@@ -2,8 +2,8 @@
 //  - a double x: floatToStr(x) has the documented shape, holds x correctly
 //    rounded to 15 significant digits, and for a normal x reads back to a
 //    double that prints as the same text;
-//  - a text: textToFloat / TextToInt agree with a plain reference reading of
-//    the grammar, TextToInt accepts only what fits 32 bits, and StrToInt /
+//  - a text: textToFloat / textToInt agree with a plain reference reading of
+//    the grammar, textToInt accepts only what fits 32 bits, and strToInt /
 //    strToFloat throw exactly when the Text* forms give nothing.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -137,7 +137,7 @@ std::optional<std::int32_t> referenceInt(const std::string& s) {
 
 void checkReading(const QString& text) {
   const std::optional<double> f = textToFloat(text);
-  const std::optional<std::int32_t> i = TextToInt(text);
+  const std::optional<std::int32_t> i = textToInt(text);
 
   bool ascii = true;
   for (const QChar c : text) ascii = ascii && c.unicode() < 0x80;
@@ -155,7 +155,7 @@ void checkReading(const QString& text) {
 
   bool threw = false;
   try {
-    RL_FUZZ_CHECK(StrToInt(text) == i.value(), dump(text));
+    RL_FUZZ_CHECK(strToInt(text) == i.value(), dump(text));
   } catch (const ConversionError& e) {
     threw = true;
     RL_FUZZ_CHECK(std::strcmp(e.what(), ("'" + s + "' is not a valid integer value").c_str()) == 0,

@@ -35,7 +35,7 @@ using Cells = std::vector<std::array<QString, 5>>;
 
 Cells snapshot(const ControlPointTable& table) {
   Cells cells;
-  for (std::int32_t r = 0; r < table.RowCount(); ++r) {
+  for (std::int32_t r = 0; r < table.rowCount(); ++r) {
     std::array<QString, 5> row;
     for (std::size_t c = 0; c < kPointColumns.size(); ++c) row[c] = table.cell(r, kPointColumns[c]);
     cells.push_back(row);
@@ -53,12 +53,12 @@ QStringList Points(const ControlPointTable& table) {
 
 void checkInvariant(const ControlPointTable& table) {
   const std::int32_t count = table.PointCount();
-  RL_FUZZ_CHECK(count >= 0 && table.RowCount() >= kInitialRowCount && table.RowCount() > count,
-                QStringLiteral("count %1 rows %2").arg(count).arg(table.RowCount()));
+  RL_FUZZ_CHECK(count >= 0 && table.rowCount() >= kInitialRowCount && table.rowCount() > count,
+                QStringLiteral("count %1 rows %2").arg(count).arg(table.rowCount()));
   RL_FUZZ_CHECK(table.cell(0, Column::No) == QLatin1String("No."), table.cell(0, Column::No));
   for (std::int32_t r = 1; r <= count; ++r)
     RL_FUZZ_CHECK(table.cell(r, Column::No) == QString::number(r), QStringLiteral("row %1").arg(r));
-  for (std::int32_t r = count + 1; r < table.RowCount(); ++r)
+  for (std::int32_t r = count + 1; r < table.rowCount(); ++r)
     for (const Column c : kPointColumns)
       RL_FUZZ_CHECK(table.cell(r, c).isEmpty(), QStringLiteral("row %1 beyond %2").arg(r).arg(count));
 }
@@ -150,7 +150,7 @@ EntryFields makeEntry(FuzzedDataProvider& in, std::int32_t count) {
 void checkRegister(ControlPointTable& table, IniFile& ini, const QString& image, const EntryFields& f) {
   const Cells before = snapshot(table);
   const std::int32_t count = table.PointCount();
-  const std::optional<std::int32_t> asked = TextToInt(f.title);
+  const std::optional<std::int32_t> asked = textToInt(f.title);
   std::optional<std::int32_t> row;
   try {
     row = table.Register(ini, image, f);

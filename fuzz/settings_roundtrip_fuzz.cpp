@@ -172,7 +172,7 @@ void checkIniWrite(FuzzedDataProvider& in, const QString& path) {
   const QString stored = value.sliced(from, to - from);
   const QString back = ini.ReadString(section, key, Missing());
   RL_FUZZ_CHECK(back == stored, dump(value) + QStringLiteral(" / ") + dump(back));
-  RL_FUZZ_CHECK(ini.ReadInteger(section, key, -7) == TextToInt(stored).value_or(-7), dump(value));
+  RL_FUZZ_CHECK(ini.ReadInteger(section, key, -7) == textToInt(stored).value_or(-7), dump(value));
   const double f = ini.ReadFloat(section, key, 0.25);
   const double expected = textToFloat(stored).value_or(0.25);
   RL_FUZZ_CHECK(f == expected, dump(value));

@@ -26,7 +26,7 @@ class ReadAheadSource final : public RowSource {
         slots_(static_cast<std::size_t>(readAheadRows(rowBytes(source_->info())))),
         ring_(slots_ * bytes_) {
     info_ = source_->info();
-    worker_ = std::thread([this] { Produce(); });
+    worker_ = std::thread([this] { produce(); });
   }
 
   ~ReadAheadSource() override {
@@ -53,7 +53,7 @@ class ReadAheadSource final : public RowSource {
  private:
   std::uint8_t* Slot(std::int64_t n) { return ring_.data() + static_cast<std::size_t>(n % slots_) * bytes_; }
 
-  void Produce() {
+  void produce() {
     const std::int64_t height = info_.height;
     for (std::int64_t n = 0; n < height; ++n) {
       {

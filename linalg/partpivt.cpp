@@ -13,7 +13,7 @@ double& At(Vector30& v, int i) { return v[i - 1]; }
 double At(const Matrix30& a, int i, int j) { return a[(i - 1) * MaxUnknowns + (j - 1)]; }
 double At(const Vector30& v, int i) { return v[i - 1]; }
 
-bool IsNegligible(double v) { return std::fabs(v) <= SingularTolerance; }
+bool isNegligible(double v) { return std::fabs(v) <= SingularTolerance; }
 
 // The row at or below k whose entry in column k has the largest magnitude.
 // Strict comparison: among equal magnitudes the uppermost row wins.
@@ -47,16 +47,16 @@ SolveCode EliminateForward(Matrix30& a, Vector30& b, int n) {
       // A pivot brought up by an exchange is larger than the entry it
       // replaced, hence non-zero, and is used as it is.
       SwapRows(a, b, p, k);
-    } else if (IsNegligible(At(a, k, k))) {
+    } else if (isNegligible(At(a, k, k))) {
       return SolveCode::Singular;
     }
     for (int i = k + 1; i <= n; ++i) {
-      if (IsNegligible(At(a, i, k))) continue;
+      if (isNegligible(At(a, i, k))) continue;
       const double f = static_cast<double>(-Extended{At(a, i, k)} / At(a, k, k));
       AddScaledRow(a, b, n, i, k, f);
     }
   }
-  return IsNegligible(At(a, n, n)) ? SolveCode::Singular : SolveCode::Solved;
+  return isNegligible(At(a, n, n)) ? SolveCode::Singular : SolveCode::Solved;
 }
 
 // Fills x(1..n); false when a value overflowed or became NaN, which a tiny
@@ -80,7 +80,7 @@ bool SolveSmallSystem(int n, const Matrix30& a, const Vector30& b, Vector30& sol
   if (n <= 0) {
     status = SolveCode::NoUnknowns;
   } else if (n == 1) {
-    if (IsNegligible(At(a, 1, 1))) {
+    if (isNegligible(At(a, 1, 1))) {
       status = SolveCode::Singular;
       return true;
     }

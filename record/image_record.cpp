@@ -12,27 +12,27 @@ Coefficients readCoefficients(const IniFile& ini, const QString& imageName) {
   const QString section = ConversionSection(imageName);
   Coefficients c{};
   for (std::size_t i = 0; i < c.size(); ++i)
-    c[i] = ini.ReadFloat(section, CoefficientKeys()[i], kIdentityCoefficients[i]);
+    c[i] = ini.ReadFloat(section, coefficientKeys()[i], kIdentityCoefficients[i]);
   return c;
 }
 
 void writeCoefficients(IniFile& ini, const QString& imageName, const Coefficients& coefficients) {
   const QString section = ConversionSection(imageName);
   for (std::size_t i = 0; i < coefficients.size(); ++i)
-    ini.WriteFloat(section, CoefficientKeys()[i], coefficients[i]);
+    ini.WriteFloat(section, coefficientKeys()[i], coefficients[i]);
 }
 
 bool holdsCoefficients(const IniFile& ini, const QString& imageName) {
   // No stored number reads as NaN, so NaN marks a missing or unreadable value.
   const QString section = ConversionSection(imageName);
-  for (const QString& key : CoefficientKeys())
+  for (const QString& key : coefficientKeys())
     if (!std::isnan(ini.ReadFloat(section, key, std::numeric_limits<double>::quiet_NaN()))) return true;
   return false;
 }
 
 CoefficientTexts readCoefficientTexts(const IniFile& ini, const QString& imageName) {
   const QString section = ConversionSection(imageName);
-  const auto& keys = CoefficientKeys();
+  const auto& keys = coefficientKeys();
   CoefficientTexts texts;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     // The identity: A and F are 1.
@@ -44,7 +44,7 @@ CoefficientTexts readCoefficientTexts(const IniFile& ini, const QString& imageNa
 
 void writeCoefficientTexts(IniFile& ini, const QString& imageName, const CoefficientTexts& texts) {
   const QString section = ConversionSection(imageName);
-  const auto& keys = CoefficientKeys();
+  const auto& keys = coefficientKeys();
   for (std::size_t i = 0; i < keys.size(); ++i) ini.WriteString(section, keys[i], texts[i]);
 }
 
@@ -77,13 +77,13 @@ void writeReadingOptions(IniFile& ini, const QString& imageName, const ReadingOp
     ini.WriteString(section, outputModeKey(), outputModeText(options.output));
 }
 
-std::vector<std::pair<std::int64_t, QString>> ReadPointRecords(const IniFile& ini, const QString& imageName) {
+std::vector<std::pair<std::int64_t, QString>> readPointRecords(const IniFile& ini, const QString& imageName) {
   const QString section = PointSection(imageName);
   // Only the keys present can give a point, so they are taken in number
   // order rather than asked for one by one: a count edited up to billions
   // costs no more than the keys there.
   std::vector<std::pair<std::int64_t, QString>> records;
-  for (auto& [number, record] : ini.ReadNumberedValues(section, ini.ReadInteger(section, pointCountKey(), 0)))
+  for (auto& [number, record] : ini.readNumberedValues(section, ini.ReadInteger(section, pointCountKey(), 0)))
     records.emplace_back(number, std::move(record));
   return records;
 }

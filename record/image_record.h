@@ -46,7 +46,7 @@ void writeReadingOptions(IniFile& ini, const QString& imageName, const ReadingOp
 
 // The point records: keys 1 to the stored count that are present, in number
 // order, as (number, record text).
-std::vector<std::pair<std::int64_t, QString>> ReadPointRecords(const IniFile& ini, const QString& imageName);
+std::vector<std::pair<std::int64_t, QString>> readPointRecords(const IniFile& ini, const QString& imageName);
 void writePointCount(IniFile& ini, const QString& imageName, std::int64_t count);
 void writePointRecord(IniFile& ini, const QString& imageName, std::int64_t number, const QString& record);
 

@@ -10,8 +10,8 @@ namespace {
 
 constexpr char16_t kReplacement = u'\uFFFD';
 
-bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool isTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
 // One iconv descriptor per direction and thread; CP932 is stateless, so a
 // descriptor is reused after a reset.
@@ -19,12 +19,12 @@ class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
   ~Converter() {
-    if (Ok()) iconv_close(cd_);
+    if (ok()) iconv_close(cd_);
   }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
-  bool Ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
   // Converts as much of [in, in + inLeft) as it can and appends it to out;
   // returns the errno of the stop (0 when all input was converted).
@@ -48,17 +48,17 @@ class Converter {
   iconv_t cd_;
 };
 
-Converter& Encoder() {
+Converter& encoder() {
   thread_local Converter c("CP932", "UTF-8");
   return c;
 }
 
-Converter& Decoder() {
+Converter& decoder() {
   thread_local Converter c("UTF-8", "CP932");
   return c;
 }
 
-bool IsAscii(QByteArrayView bytes) {
+bool isAscii(QByteArrayView bytes) {
   for (const char c : bytes)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
@@ -67,8 +67,8 @@ bool IsAscii(QByteArrayView bytes) {
 }  // namespace
 
 int cp932CharLength(QByteArrayView bytes, qsizetype pos) {
-  if (pos + 1 < bytes.size() && IsLeadByte(static_cast<unsigned char>(bytes[pos])) &&
-      IsTrailByte(static_cast<unsigned char>(bytes[pos + 1])))
+  if (pos + 1 < bytes.size() && isLeadByte(static_cast<unsigned char>(bytes[pos])) &&
+      isTrailByte(static_cast<unsigned char>(bytes[pos + 1])))
     return 2;
   return 1;
 }
@@ -86,9 +86,9 @@ QByteArrayView cp932Prefix(QByteArrayView bytes, qsizetype maxBytes) {
 
 std::optional<QByteArray> encodeCp932(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
-  if (IsAscii(utf8)) return utf8;
-  Converter& enc = Encoder();
-  if (!enc.Ok()) return std::nullopt;
+  if (isAscii(utf8)) return utf8;
+  Converter& enc = encoder();
+  if (!enc.ok()) return std::nullopt;
   const char* in = utf8.constData();
   size_t left = static_cast<size_t>(utf8.size());
   std::vector<char> out;
@@ -99,10 +99,10 @@ std::optional<QByteArray> encodeCp932(const QString& text) {
 }
 
 QString decodeCp932(QByteArrayView bytes) {
-  if (IsAscii(bytes)) return QString::fromLatin1(bytes);
-  Converter& dec = Decoder();
+  if (isAscii(bytes)) return QString::fromLatin1(bytes);
+  Converter& dec = decoder();
   QString result;
-  if (!dec.Ok()) {
+  if (!dec.ok()) {
     for (const char c : bytes)
       result += static_cast<unsigned char>(c) < 0x80 ? QChar::fromLatin1(c) : QChar(kReplacement);
     return result;

@@ -48,10 +48,10 @@ bool IniFile::ReadBool(const QString& section, const QString& key, bool def) con
 std::int32_t IniFile::ReadInteger(const QString& section, const QString& key, std::int32_t def) const {
   const std::optional<QString> text = read(section, key);
   if (!text) return def;
-  return TextToInt(*text).value_or(def);
+  return textToInt(*text).value_or(def);
 }
 
-std::map<std::int32_t, QString> IniFile::ReadNumberedValues(const QString& section, std::int32_t last) const {
+std::map<std::int32_t, QString> IniFile::readNumberedValues(const QString& section, std::int32_t last) const {
   std::map<std::int32_t, QString> values;
   const FileContent file = readWholeFile(localPath(path_));
   if (file.state != FileState::Read) return values;

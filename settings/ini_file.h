@@ -51,7 +51,7 @@ class IniFile {
   // The values of the keys of section that are the decimal text of a number
   // from 1 to last (no sign, no leading zeros), by that number, each as
   // ReadString gives it. One pass over the file, whatever last is.
-  std::map<std::int32_t, QString> ReadNumberedValues(const QString& section, std::int32_t last) const;
+  std::map<std::int32_t, QString> readNumberedValues(const QString& section, std::int32_t last) const;
 
   // Each throws SettingsError when the file cannot be written; the file is
   // then untouched. A file that exists but cannot be read is never

@@ -14,11 +14,11 @@ namespace {
 
 constexpr int kSignificantDigits = 15;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The ASCII text without surrounding blanks; nullopt for any other character,
 // which no number can hold.
-std::optional<std::string> AsciiTrimmed(const QString& text) {
+std::optional<std::string> asciiTrimmed(const QString& text) {
   qsizetype from = 0;
   qsizetype to = text.size();
   while (from < to && text[from] == QLatin1Char(' ')) ++from;
@@ -35,20 +35,20 @@ std::optional<std::string> AsciiTrimmed(const QString& text) {
 
 // Checks the float grammar; returns the decimal order of the leading non-zero
 // digit plus the exponent (saturated), used to tell overflow from underflow.
-std::optional<long> CheckFloatGrammar(std::string_view s) {
+std::optional<long> checkFloatGrammar(std::string_view s) {
   size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   size_t digits = 0;
   long order = 0;
   bool seenNonZero = false;
-  for (; i < s.size() && IsDigit(s[i]); ++i, ++digits) {
+  for (; i < s.size() && isDigit(s[i]); ++i, ++digits) {
     if (seenNonZero || s[i] != '0') {
       seenNonZero = true;
       ++order;
     }
   }
   if (i < s.size() && s[i] == '.') {
-    for (++i; i < s.size() && IsDigit(s[i]); ++i, ++digits) {
+    for (++i; i < s.size() && isDigit(s[i]); ++i, ++digits) {
       if (!seenNonZero) {
         if (s[i] == '0')
           --order;
@@ -64,7 +64,7 @@ std::optional<long> CheckFloatGrammar(std::string_view s) {
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
     if (i == s.size()) return std::nullopt;
     long exponent = 0;
-    for (; i < s.size() && IsDigit(s[i]); ++i)
+    for (; i < s.size() && isDigit(s[i]); ++i)
       if (exponent < 1'000'000) exponent = exponent * 10 + (s[i] - '0');
     order += negative ? -exponent : exponent;
   }
@@ -72,7 +72,7 @@ std::optional<long> CheckFloatGrammar(std::string_view s) {
   return order;
 }
 
-ConversionError NotANumber(const QString& text, const char* what, const char* japanese) {
+ConversionError notANumber(const QString& text, const char* what, const char* japanese) {
   const std::string quoted = "'" + text.toStdString() + "'";
   return ConversionError(quoted + " is not a valid " + what,
                          quoted + " は正しい" + japanese + "ではありません");
@@ -94,7 +94,7 @@ QString floatToStr(double value) {
   const size_t e = sci.find('e');
   std::string digits;
   for (const char c : sci.substr(negative ? 1 : 0, e - (negative ? 1 : 0)))
-    if (IsDigit(c)) digits += c;
+    if (isDigit(c)) digits += c;
   int exponent = 0;
   const std::string_view expText = sci.substr(e + 1);
   std::from_chars(expText.data() + (expText.front() == '+' ? 1 : 0), expText.data() + expText.size(),
@@ -132,9 +132,9 @@ QString floatToStr(double value) {
 constexpr long double kLargestWrittenDouble = 1.79769313486232e308L;
 
 std::optional<double> textToFloat(const QString& text) {
-  const std::optional<std::string> ascii = AsciiTrimmed(text);
+  const std::optional<std::string> ascii = asciiTrimmed(text);
   if (!ascii) return std::nullopt;
-  const std::optional<long> order = CheckFloatGrammar(*ascii);
+  const std::optional<long> order = checkFloatGrammar(*ascii);
   if (!order) return std::nullopt;
   // from_chars takes no "+" sign.
   std::string_view number = *ascii;
@@ -154,8 +154,8 @@ std::optional<double> textToFloat(const QString& text) {
   return value;
 }
 
-std::optional<std::int32_t> TextToInt(const QString& text) {
-  const std::optional<std::string> ascii = AsciiTrimmed(text);
+std::optional<std::int32_t> textToInt(const QString& text) {
+  const std::optional<std::string> ascii = asciiTrimmed(text);
   if (!ascii) return std::nullopt;
   std::string_view s = *ascii;
   bool negative = false;
@@ -176,7 +176,7 @@ std::optional<std::int32_t> TextToInt(const QString& text) {
   const std::uint64_t limit = base == 16 ? 0xFFFF'FFFFu : (negative ? 0x8000'0000u : 0x7FFF'FFFFu);
   for (const char c : s) {
     int digit = -1;
-    if (IsDigit(c))
+    if (isDigit(c))
       digit = c - '0';
     else if (base == 16 && c >= 'a' && c <= 'f')
       digit = c - 'a' + 10;
@@ -191,14 +191,14 @@ std::optional<std::int32_t> TextToInt(const QString& text) {
   return static_cast<std::int32_t>(bits);
 }
 
-std::int32_t StrToInt(const QString& text) {
-  if (const std::optional<std::int32_t> value = TextToInt(text)) return *value;
-  throw NotANumber(text, "integer value", "整数値");
+std::int32_t strToInt(const QString& text) {
+  if (const std::optional<std::int32_t> value = textToInt(text)) return *value;
+  throw notANumber(text, "integer value", "整数値");
 }
 
 double strToFloat(const QString& text) {
   if (const std::optional<double> value = textToFloat(text)) return *value;
-  throw NotANumber(text, "floating point value", "浮動小数点数値");
+  throw notANumber(text, "floating point value", "浮動小数点数値");
 }
 
 }  // namespace rl

@@ -37,12 +37,12 @@ std::optional<double> textToFloat(const QString& text);
 // or "0X"; blanks around it allowed. A decimal value must lie within the
 // 32-bit signed range; a hexadecimal one may use all 32 bits ("$FFFFFFFF" is
 // -1). nullopt otherwise.
-std::optional<std::int32_t> TextToInt(const QString& text);
+std::optional<std::int32_t> textToInt(const QString& text);
 
 // As above, but a text that is no number throws ConversionError with the
 // messages "'abc' is not a valid integer value" and
 // "'abc' is not a valid floating point value" (the text as given, UTF-8).
-std::int32_t StrToInt(const QString& text);
+std::int32_t strToInt(const QString& text);
 double strToFloat(const QString& text);
 
 }  // namespace rl

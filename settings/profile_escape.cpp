@@ -9,17 +9,17 @@ namespace {
 
 constexpr QByteArrayView kMarker = "<utf8>";
 
-bool StartsWithMarker(QByteArrayView bytes) {
+bool startsWithMarker(QByteArrayView bytes) {
   return bytes.size() >= kMarker.size() &&
          bytes.first(kMarker.size()).compare(kMarker, Qt::CaseInsensitive) == 0;
 }
 
-bool IsPlain(char c) {
+bool isPlain(char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
   return QByteArrayView("-._~/\\:,+@()!").contains(c);
 }
 
-int HexValue(char c) {
+int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -28,35 +28,35 @@ int HexValue(char c) {
 
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
-bool HasControl(const QString& text) {
+bool hasControl(const QString& text) {
   for (const QChar c : text)
     if (c.unicode() < 0x20 || c.unicode() == 0x7F) return true;
   return false;
 }
 
-bool IsQuoted(const QString& text) {
+bool isQuoted(const QString& text) {
   if (text.size() < 2) return false;
   const QChar first = text.front();
   return (first == QLatin1Char('"') || first == QLatin1Char('\'')) && text.back() == first;
 }
 
-bool FieldForbids(const QString& text, ProfileField field) {
+bool fieldForbids(const QString& text, ProfileField field) {
   switch (field) {
     case ProfileField::Section:
       return text.contains(QLatin1Char(']'));
     case ProfileField::Key:
       return text.contains(QLatin1Char('=')) || text.startsWith(QLatin1Char('['));
     case ProfileField::Value:
-      return IsQuoted(text);
+      return isQuoted(text);
   }
   return true;
 }
 
-QByteArray Escape(const QString& text) {
+QByteArray escape(const QString& text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   QByteArray out(kMarker.data(), kMarker.size());
   for (const char c : text.toUtf8()) {
-    if (IsPlain(c)) {
+    if (isPlain(c)) {
       out += c;
     } else {
       const auto b = static_cast<unsigned char>(c);
@@ -69,18 +69,18 @@ QByteArray Escape(const QString& text) {
 }
 
 // The text of an escaped form, or a null QString when stored is not one.
-QString Unescape(QByteArrayView stored) {
+QString unescape(QByteArrayView stored) {
   QByteArray utf8;
   utf8.reserve(stored.size());
   for (qsizetype i = kMarker.size(); i < stored.size(); ++i) {
     const char c = stored[i];
-    if (IsPlain(c)) {
+    if (isPlain(c)) {
       utf8 += c;
       continue;
     }
     if (c != '%' || i + 2 >= stored.size()) return {};
-    const int hi = HexValue(stored[i + 1]);
-    const int lo = HexValue(stored[i + 2]);
+    const int hi = hexValue(stored[i + 1]);
+    const int lo = hexValue(stored[i + 2]);
     if (hi < 0 || lo < 0) return {};
     utf8 += static_cast<char>(hi * 16 + lo);
     i += 2;
@@ -93,7 +93,7 @@ QString Unescape(QByteArrayView stored) {
 }
 
 // text without the blanks at its ends.
-QString TrimBlanks(const QString& text) {
+QString trimBlanks(const QString& text) {
   qsizetype from = 0;
   qsizetype to = text.size();
   while (from < to && isBlank(text[from])) ++from;
@@ -106,22 +106,22 @@ QString TrimBlanks(const QString& text) {
 QByteArray encodeProfileText(const QString& given, ProfileField field) {
   // Blanks around a value are not part of it (every reader drops them), so
   // they are left out, not kept by escaping: a Windows peer reads the rest.
-  const QString text = field == ProfileField::Value ? TrimBlanks(given) : given;
-  const bool awkward = HasControl(text) ||
+  const QString text = field == ProfileField::Value ? trimBlanks(given) : given;
+  const bool awkward = hasControl(text) ||
                        (!text.isEmpty() && (isBlank(text.front()) || isBlank(text.back()))) ||
-                       FieldForbids(text, field);
+                       fieldForbids(text, field);
   if (!awkward) {
     if (const std::optional<QByteArray> raw = encodeCp932(text)) {
       const bool tooLong = field == ProfileField::Value && raw->size() > kMaxValueBytes;
-      if (!tooLong && !StartsWithMarker(*raw)) return *raw;
+      if (!tooLong && !startsWithMarker(*raw)) return *raw;
     }
   }
-  return Escape(text);
+  return escape(text);
 }
 
 QString decodeProfileValue(QByteArrayView stored) {
-  if (StartsWithMarker(stored)) {
-    const QString text = Unescape(stored);
+  if (startsWithMarker(stored)) {
+    const QString text = unescape(stored);
     if (!text.isNull()) return text;
   }
   return decodeCp932(cp932Prefix(stored, kMaxValueBytes));

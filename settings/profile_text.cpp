@@ -34,7 +34,7 @@ QByteArrayView Trimmed(QByteArrayView bytes) {
   return bytes.sliced(from, to - from);
 }
 
-QByteArrayView Unquoted(QByteArrayView value) {
+QByteArrayView unquoted(QByteArrayView value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
     return value.sliced(1, value.size() - 2);
   return value;
@@ -50,7 +50,7 @@ ParsedLine parse(QByteArrayView content) {
   // "=" (3D) is never a trail byte, so a plain search is safe.
   const qsizetype eq = trimmed.indexOf('=');
   if (eq < 0) return {};
-  return {LineKind::Key, Trimmed(trimmed.first(eq)), Unquoted(Trimmed(trimmed.sliced(eq + 1)))};
+  return {LineKind::Key, Trimmed(trimmed.first(eq)), unquoted(Trimmed(trimmed.sliced(eq + 1)))};
 }
 
 // Walks the lines of a text in order.
@@ -58,7 +58,7 @@ class LineReader {
  public:
   explicit LineReader(QByteArrayView text) : text_(text) {}
 
-  bool Next(Line& line) {
+  bool next(Line& line) {
     if (pos_ >= text_.size()) return false;
     line.start = pos_;
     const qsizetype lf = text_.indexOf('\n', pos_);
@@ -93,7 +93,7 @@ class LineReader {
 class NameMatcher {
  public:
   explicit NameMatcher(QByteArrayView name) : bytes_(name), text_(decodeCp932(name)) {}
-  bool Matches(QByteArrayView candidate) const {
+  bool matches(QByteArrayView candidate) const {
     if (candidate == bytes_) return true;
     return QString::compare(decodeCp932(candidate), text_, Qt::CaseInsensitive) == 0;
   }
@@ -114,7 +114,7 @@ struct KeyPlace {
   QByteArrayView lineEnd;
 };
 
-KeyPlace Locate(QByteArrayView text, QByteArrayView section, QByteArrayView key, bool wantLineEnd) {
+KeyPlace locate(QByteArrayView text, QByteArrayView section, QByteArrayView key, bool wantLineEnd) {
   const NameMatcher sectionMatch(section);
   const NameMatcher keyMatch(key);
   LineReader reader(text);
@@ -122,7 +122,7 @@ KeyPlace Locate(QByteArrayView text, QByteArrayView section, QByteArrayView key,
   Line line;
   bool inSection = false;
   bool done = false;
-  while (reader.Next(line)) {
+  while (reader.next(line)) {
     if (done) continue;  // only counting line ends from here on
     const ParsedLine parsed = parse(reader.Content(line));
     if (parsed.kind == LineKind::Section) {
@@ -131,14 +131,14 @@ KeyPlace Locate(QByteArrayView text, QByteArrayView section, QByteArrayView key,
         if (!wantLineEnd) break;
         continue;
       }
-      if (sectionMatch.Matches(parsed.name)) {
+      if (sectionMatch.matches(parsed.name)) {
         inSection = true;
         place.sectionFound = true;
         place.sectionLine = place.lastKeyLine = line;
       }
     } else if (inSection && parsed.kind == LineKind::Key) {
       place.lastKeyLine = line;
-      if (keyMatch.Matches(parsed.name)) {
+      if (keyMatch.matches(parsed.name)) {
         place.keyFound = true;
         place.keyLine = line;
         place.keyParsed = parsed;
@@ -154,7 +154,7 @@ KeyPlace Locate(QByteArrayView text, QByteArrayView section, QByteArrayView key,
 }  // namespace
 
 std::optional<QByteArray> findProfileValue(QByteArrayView text, QByteArrayView section, QByteArrayView key) {
-  const KeyPlace place = Locate(text, section, key, false);
+  const KeyPlace place = locate(text, section, key, false);
   if (!place.keyFound) return std::nullopt;
   return place.keyParsed.value.toByteArray();
 }
@@ -165,11 +165,11 @@ std::vector<ProfileEntry> findProfileEntries(QByteArrayView text, QByteArrayView
   std::vector<ProfileEntry> entries;
   Line line;
   bool inSection = false;
-  while (reader.Next(line)) {
+  while (reader.next(line)) {
     const ParsedLine parsed = parse(reader.Content(line));
     if (parsed.kind == LineKind::Section) {
       if (inSection) break;
-      inSection = sectionMatch.Matches(parsed.name);
+      inSection = sectionMatch.matches(parsed.name);
     } else if (inSection && parsed.kind == LineKind::Key) {
       entries.push_back({parsed.name.toByteArray(), parsed.value.toByteArray()});
     }
@@ -185,7 +185,7 @@ std::vector<QByteArray> findProfileKeys(QByteArrayView text, QByteArrayView sect
 
 QByteArray setProfileValue(QByteArrayView text, QByteArrayView section, QByteArrayView key,
                            QByteArrayView value) {
-  const KeyPlace place = Locate(text, section, key, true);
+  const KeyPlace place = locate(text, section, key, true);
   const QByteArrayView eol = place.lineEnd;
   QByteArray keyLine;
   keyLine.reserve(key.size() + value.size() + 1);

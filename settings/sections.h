@@ -21,7 +21,7 @@ inline QString speckSizeKey() { return QStringLiteral("ゴミ除去"); }
 inline QString drawingUnitKey() { return QStringLiteral("単位"); }
 inline QString outputModeKey() { return QStringLiteral("出力"); }
 // Keys of the coefficients A..H, in order.
-inline const std::array<QString, 8>& CoefficientKeys() {
+inline const std::array<QString, 8>& coefficientKeys() {
   static const std::array<QString, 8> keys{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
                                            QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F"),
                                            QStringLiteral("G"), QStringLiteral("H")};

@@ -14,7 +14,7 @@ struct Filter {
   const char* pattern;
 };
 
-QFileDialog* MakeDialog(QWidget* parent, QFileDialog::AcceptMode mode, std::initializer_list<Filter> filters,
+QFileDialog* makeDialog(QWidget* parent, QFileDialog::AcceptMode mode, std::initializer_list<Filter> filters,
                         int selected) {
   auto* dialog = new QFileDialog(parent);
   // Qt's own dialog, so that the filters below behave the same on every desktop.
@@ -38,8 +38,8 @@ QFileDialog* MakeDialog(QWidget* parent, QFileDialog::AcceptMode mode, std::init
 
 }  // namespace
 
-QFileDialog* MakeOpenImageDialog(QWidget* parent) {
-  return MakeDialog(parent, QFileDialog::AcceptOpen,
+QFileDialog* makeOpenImageDialog(QWidget* parent) {
+  return makeDialog(parent, QFileDialog::AcceptOpen,
                     {{"BMP files (*.bmp)", "*.bmp"},
                      {"GIF files (*.gif)", "*.gif"},
                      {"PNG files (*.png)", "*.png"},
@@ -48,8 +48,8 @@ QFileDialog* MakeOpenImageDialog(QWidget* parent) {
                     3);
 }
 
-QFileDialog* MakeSaveDxfDialog(QWidget* parent) {
-  return MakeDialog(parent, QFileDialog::AcceptSave,
+QFileDialog* makeSaveDxfDialog(QWidget* parent) {
+  return makeDialog(parent, QFileDialog::AcceptSave,
                     {{"DXF files (*.dxf)", "*.dxf"}, {"Alls files (*.*)", "*"}}, 0);
 }
 

@@ -10,8 +10,8 @@ class QWidget;
 namespace rl {
 
 // The dialogs, configured but not shown (tests look inside them).
-QFileDialog* MakeOpenImageDialog(QWidget* parent);
-QFileDialog* MakeSaveDxfDialog(QWidget* parent);
+QFileDialog* makeOpenImageDialog(QWidget* parent);
+QFileDialog* makeSaveDxfDialog(QWidget* parent);
 
 // Shows the dialog; the chosen name, or nullopt when cancelled.
 std::optional<QString> runFileDialog(QFileDialog* dialog);

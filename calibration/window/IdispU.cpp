@@ -40,7 +40,7 @@ const QString kCannotSolve = QStringLiteral(
     "座標の値が大きすぎて計算が桁あふれしています。");
 constexpr int kWheelNotch = 120;
 
-MouseButton ButtonOf(Qt::MouseButton button) {
+MouseButton buttonOf(Qt::MouseButton button) {
   switch (button) {
     case Qt::LeftButton:
       return MouseButton::Left;
@@ -53,11 +53,11 @@ MouseButton ButtonOf(Qt::MouseButton button) {
 
 // Ellipse in the bounding box (left, top)-(right, bottom), right and bottom
 // exclusive: a box 8 pixels wide gives a circle 8 pixels across.
-void DrawCircle(QPainter& painter, const ViewRectangle& box) {
+void drawCircle(QPainter& painter, const ViewRectangle& box) {
   painter.drawEllipse(QRect(box.Left, box.Top, box.Right - box.Left - 1, box.Bottom - box.Top - 1));
 }
 
-IKRect ToIKRect(const ViewRectangle& r) { return IKRect{r.Left, r.Top, r.Right, r.Bottom}; }
+IKRect toIKRect(const ViewRectangle& r) { return IKRect{r.Left, r.Top, r.Right, r.Bottom}; }
 
 }  // namespace
 
@@ -77,7 +77,7 @@ TIdispf::~TIdispf() = default;
 
 void TIdispf::FormCreate() {
   const CoefficientTexts texts = loadCalibrationSettings(settingsPath_, imageName_(), table_);
-  const std::array<QLineEdit*, 8> edits = CoefficientEdits();
+  const std::array<QLineEdit*, 8> edits = coefficientEdits();
   for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(texts[i]);
   for (const Column c : {Column::WX, Column::WY, Column::XX, Column::YY})
     SG1->setColumnWidth(static_cast<int>(c), 60);
@@ -95,7 +95,7 @@ void TIdispf::FormCreate() {
   PaintBox2->update();
 }
 
-std::array<QLineEdit*, 8> TIdispf::CoefficientEdits() const { return {eA, eB, eC, eD, eE, eF, eG, eH}; }
+std::array<QLineEdit*, 8> TIdispf::coefficientEdits() const { return {eA, eB, eC, eD, eE, eF, eG, eH}; }
 
 void TIdispf::openOnImage() {
   // Another image: a preview of the last one would show the wrong drawing.
@@ -114,8 +114,8 @@ void TIdispf::resetViewRect() {
 }
 
 void TIdispf::syncGrid() {
-  SG1->setRows(table_.RowCount());
-  for (int r = 0; r < table_.RowCount(); ++r)
+  SG1->setRows(table_.rowCount());
+  for (int r = 0; r < table_.rowCount(); ++r)
     for (int c = 0; c < kColumnCount; ++c) SG1->setCell(r, c, table_.cell(r, static_cast<Column>(c)));
   // A changed table may have mended (or broken) the cells the markers read.
   markerErrorShown_ = false;
@@ -160,14 +160,14 @@ void TIdispf::renderFrame() {
   painter.setBrush(PaintBox1->palette().brush(QPalette::Window));
   if (ImageHandle != 0) {
     if (inkPicture_)
-      renderImage(painter, *inkPicture_, ToIKRect(view_.ViewRect()));
+      renderImage(painter, *inkPicture_, toIKRect(view_.ViewRect()));
     else
-      IKImageOut(painter, ImageHandle, ToIKRect(view_.ViewRect()));
+      IKImageOut(painter, ImageHandle, toIKRect(view_.ViewRect()));
     DrawControlPointMarkers(painter);
   }
   if (highlight_) {
     painter.setPen(QColor(255, 0, 0));
-    DrawCircle(painter, *highlight_);
+    drawCircle(painter, *highlight_);
   }
 }
 
@@ -175,7 +175,7 @@ void TIdispf::DrawControlPointMarkers(QPainter& painter) {
   try {
     const ViewLabels labels = view_.paintMarkers(table_, [&painter](const ViewRectangle& box) {
       painter.setPen(QColor(0, 0, 255));
-      DrawCircle(painter, box);
+      drawCircle(painter, box);
       painter.setPen(Qt::black);
     });
     const std::array<QLabel*, 4> targets{Label1, Label2, Label3, Label4};
@@ -196,7 +196,7 @@ void TIdispf::reportMarkerError(const QString& message) {
 }
 
 void TIdispf::PaintBox2Paint(QPainter& painter) {
-  if (ImageHandle != 0) IKImageOut(painter, ImageHandle, ToIKRect(view_.OverviewRect()));
+  if (ImageHandle != 0) IKImageOut(painter, ImageHandle, toIKRect(view_.OverviewRect()));
 }
 
 // --- mouse and wheel ----------------------------------------------------------
@@ -229,7 +229,7 @@ void TIdispf::PaintBox1MouseMove(QPoint pos) {
 }
 
 void TIdispf::PaintBox1MouseUp(Qt::MouseButton button, QPoint pos) {
-  if (view_.release(ButtonOf(button), pos.x(), pos.y())) {
+  if (view_.release(buttonOf(button), pos.x(), pos.y())) {
     dragSnapshot_.reset();
     repaintView();
   }
@@ -267,7 +267,7 @@ void TIdispf::SG1DblClick() {
   reportErrors(
       [this] {
         const std::int32_t row = table_.SelectedRow();
-        const auto [ix, iy] = table_.PointPosition(row);
+        const auto [ix, iy] = table_.pointPosition(row);
         const std::optional<ViewRectangle> box = view_.BringPointIntoView(ix, iy);
         repaintView();
         showEntry(table_.entryForRow(row), true);
@@ -278,7 +278,7 @@ void TIdispf::SG1DblClick() {
 
 // The grid shows the table also when the operation failed half-way (a point
 // taken before the settings write failed).
-std::optional<std::int32_t> TIdispf::RegisterPoint(const EntryFields& fields) {
+std::optional<std::int32_t> TIdispf::registerPoint(const EntryFields& fields) {
   std::optional<std::int32_t> row;
   try {
     IniFile ini(settingsPath_);
@@ -328,7 +328,7 @@ void TIdispf::Button2Click() {
           showMessage(MessageKind::Information, kCannotSolve, this);
           return;
         }
-        const std::array<QLineEdit*, 8> edits = CoefficientEdits();
+        const std::array<QLineEdit*, 8> edits = coefficientEdits();
         for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(result.coefficientTexts[i]);
         CorrectionCoefficients = result.coefficients;
         for (std::size_t i = 0; i < result.residuals.size(); ++i) {
@@ -354,7 +354,7 @@ bool TIdispf::FormClose() {
   return reportErrors(
       [this] {
         CoefficientTexts texts;
-        const std::array<QLineEdit*, 8> edits = CoefficientEdits();
+        const std::array<QLineEdit*, 8> edits = coefficientEdits();
         for (std::size_t i = 0; i < edits.size(); ++i) texts[i] = edits[i]->text();
         storeCalibrationSettings(settingsPath_, imageName_(), table_, texts);
         if (tickCorrectionSwitch_) tickCorrectionSwitch_();

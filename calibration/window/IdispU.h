@@ -65,7 +65,7 @@ class TIdispf : public QWidget {
   const ControlPointTable& Table() const { return table_; }
   // The table's operations for the entry dialog; each opens the settings file
   // for itself and shows the outcome in SG1, also when it fails half-way.
-  std::optional<std::int32_t> RegisterPoint(const EntryFields& fields);
+  std::optional<std::int32_t> registerPoint(const EntryFields& fields);
   void deletePoint(std::int32_t row);
 
   // Controls, as the form names them.
@@ -138,7 +138,7 @@ class TIdispf : public QWidget {
   // false when the settings could not be written (the window stays open).
   bool FormClose();
 
-  std::array<QLineEdit*, 8> CoefficientEdits() const;
+  std::array<QLineEdit*, 8> coefficientEdits() const;
   // Shows the table model in SG1.
   void syncGrid();
   // An explicit repaint of the view: drops the highlight and redraws.

@@ -57,7 +57,7 @@ void TInputF::showInFront() {
 void TInputF::Button1Click() {
   reportErrors(
       [this] {
-        const std::optional<std::int32_t> row = owner_.RegisterPoint(fields());
+        const std::optional<std::int32_t> row = owner_.registerPoint(fields());
         if (!row) return;
         setWindowTitle(QString::number(*row));
         hide();
@@ -68,7 +68,7 @@ void TInputF::Button1Click() {
 void TInputF::Button2Click() {
   reportErrors(
       [this] {
-        const std::int32_t row = ControlPointTable::RowFromTitle(windowTitle());
+        const std::int32_t row = ControlPointTable::rowFromTitle(windowTitle());
         if (showMessage(MessageKind::Question, QStringLiteral("本当に削除しますか？"), this) !=
             QMessageBox::Yes)
           return;

@@ -20,7 +20,7 @@ namespace {
 constexpr DrawingUnit kUnits[] = {DrawingUnit::None, DrawingUnit::Millimetre, DrawingUnit::Centimetre,
                                   DrawingUnit::Metre, DrawingUnit::Inch};
 
-QString UnitCaption(DrawingUnit unit) {
+QString unitCaption(DrawingUnit unit) {
   return unit == DrawingUnit::None ? QStringLiteral("なし") : drawingUnitText(unit);
 }
 
@@ -59,7 +59,7 @@ ReadingOptionsDialog::ReadingOptionsDialog(QWidget* parent) : QDialog(parent) {
   speckBox->setSuffix(QStringLiteral(" 画素以下"));
   speckBox->setSpecialValueText(QStringLiteral("しない"));
   unitBox = new QComboBox(this);
-  for (DrawingUnit unit : kUnits) unitBox->addItem(UnitCaption(unit));
+  for (DrawingUnit unit : kUnits) unitBox->addItem(unitCaption(unit));
 
   auto* form = new QFormLayout;
   auto* speckLabel = new QLabel(QStringLiteral("ゴミ除去(&S)"), this);

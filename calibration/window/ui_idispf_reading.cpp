@@ -66,7 +66,7 @@ void TIdispf::millimetreButtonClick() {
           return;
         }
         const Coefficients c = millimetreCoefficients(dpiX, dpiY, ImageHeight);
-        const std::array<QLineEdit*, 8> edits = CoefficientEdits();
+        const std::array<QLineEdit*, 8> edits = coefficientEdits();
         for (std::size_t i = 0; i < edits.size(); ++i) {
           edits[i]->setText(QString::fromStdString(formatFixed(c[i], 8, 6)));
           edits[i]->setCursorPosition(0);

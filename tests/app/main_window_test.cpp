@@ -196,7 +196,7 @@ class MainWindowTest : public QObject {
       QFile f(files.filePath(name));
       QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    QFileDialog* dialog = MakeOpenImageDialog(nullptr);
+    QFileDialog* dialog = makeOpenImageDialog(nullptr);
     QCOMPARE(listed(dialog), QStringList({"BMP files (*.bmp)", "GIF files (*.gif)", "PNG files (*.png)",
                                           "TIFF files (*.tif)", "Alls files (*.*)"}));
     QCOMPARE(Selected(dialog), QStringLiteral("TIFF files (*.tif)"));
@@ -228,7 +228,7 @@ class MainWindowTest : public QObject {
     QVERIFY(shown("README"));
     delete dialog;
 
-    QFileDialog* save = MakeSaveDxfDialog(nullptr);
+    QFileDialog* save = makeSaveDxfDialog(nullptr);
     QCOMPARE(listed(save), QStringList({"DXF files (*.dxf)", "Alls files (*.*)"}));
     QCOMPARE(Selected(save), QStringLiteral("DXF files (*.dxf)"));
     QVERIFY(save->testOption(QFileDialog::DontConfirmOverwrite));

@@ -35,7 +35,7 @@ std::vector<PointRowText> doubleWidthPoints() {
 const std::array<QString, 8> kDoubleWidthTexts = {"2.000000", "0.000000", "0.000000", "0.000000",
                                                   "0.000000", "1.000000", "0.000000", "0.000000"};
 
-TEST(computeCorrection, DoubleWidthExampleWithCheckPoint) {
+TEST(ComputeCorrection, DoubleWidthExampleWithCheckPoint) {
   std::vector<PointRowText> rows = doubleWidthPoints();
   rows.push_back(Point(5, 50, 50, 103, 54));
 
@@ -62,7 +62,7 @@ TEST(computeCorrection, DoubleWidthExampleWithCheckPoint) {
   EXPECT_EQ(result.residuals[4]->yy, "     50.000");
 }
 
-TEST(computeCorrection, OnlyTheFirstFourPointsDetermineTheCoefficients) {
+TEST(ComputeCorrection, OnlyTheFirstFourPointsDetermineTheCoefficients) {
   const std::vector<PointRowText> base = doubleWidthPoints();
   const auto coefficientsOf = [](const std::vector<PointRowText>& rows) {
     const CorrectionResult result = computeCorrection(rows);
@@ -86,7 +86,7 @@ TEST(computeCorrection, OnlyTheFirstFourPointsDetermineTheCoefficients) {
   }
 }
 
-TEST(computeCorrection, UndeterminedSystemsAreNotSolved) {
+TEST(ComputeCorrection, UndeterminedSystemsAreNotSolved) {
   const std::vector<PointRowText> base = doubleWidthPoints();
   std::vector<PointRowText> duplicate = base;
   duplicate[3] = Point(4, 100, 0, 210, 5);  // the image position of point 2
@@ -116,7 +116,7 @@ TEST(computeCorrection, UndeterminedSystemsAreNotSolved) {
   }
 }
 
-TEST(computeCorrection, CellThatIsNoNumberThrows) {
+TEST(ComputeCorrection, CellThatIsNoNumberThrows) {
   struct Case {
     std::size_t row;
     QString PointRowText::*cell;
@@ -137,7 +137,7 @@ TEST(computeCorrection, CellThatIsNoNumberThrows) {
 }
 
 // A row without number or IX (not a point) is neither converted nor evaluated.
-TEST(computeCorrection, BlankRowIsSkipped) {
+TEST(ComputeCorrection, BlankRowIsSkipped) {
   std::vector<PointRowText> rows = doubleWidthPoints();
   rows.push_back({"", " ", "", "junk", ""});
   rows.push_back(Point(6, 50, 50, 103, 54));
@@ -152,7 +152,7 @@ TEST(computeCorrection, BlankRowIsSkipped) {
   EXPECT_EQ(result.residuals[5]->residual, "      5.000");
 }
 
-TEST(computeCorrection, MorePointsThanTheStorageHolds) {
+TEST(ComputeCorrection, MorePointsThanTheStorageHolds) {
   std::vector<PointRowText> rows = doubleWidthPoints();
   for (int no = 5; no <= 20; ++no) rows.push_back(Point(no, no, 2 * no, 2 * no, 2 * no + 1));
 
@@ -174,7 +174,7 @@ TEST(computeCorrection, MorePointsThanTheStorageHolds) {
 
 // A 400 dpi scan, rotated by about 1.5 degrees, slightly sheared, and mapped to
 // sheet millimetres with an offset; the bilinear terms are small but present.
-TEST(computeCorrection, RecoversARealisticTransform) {
+TEST(ComputeCorrection, RecoversARealisticTransform) {
   const std::array<double, 8> truth = {0.06347, -0.00166, 2.1e-9, 12.5, 0.00171, 0.06352, -3.4e-9, -840.25};
   const double image[4][2] = {{212, 318}, {6410, 297}, {237, 9105}, {6388, 9131}};
   std::vector<PointRowText> rows;

@@ -30,7 +30,7 @@ QString pointRow(const ControlPointTable& t, std::int32_t row) {
 // Every row below PointCount() is empty in columns 0..4 and rows 1..PointCount()
 // are numbered by their index.
 void expectInvariant(const ControlPointTable& t) {
-  for (std::int32_t r = 1; r < t.RowCount(); ++r) {
+  for (std::int32_t r = 1; r < t.rowCount(); ++r) {
     if (r <= t.PointCount()) {
       EXPECT_EQ(t.cell(r, Column::No), QString::number(r)) << r;
     } else {
@@ -64,7 +64,7 @@ TEST(SplitField, CutsFieldsAtCommasWithoutTrimming) {
 
 TEST(ControlPointTable, StartsWithHeaderAndFourEmptyRows) {
   const ControlPointTable t;
-  EXPECT_EQ(t.RowCount(), 5);
+  EXPECT_EQ(t.rowCount(), 5);
   EXPECT_EQ(t.PointCount(), 0);
   EXPECT_EQ(t.SelectedRow(), 0);
   QStringList header;
@@ -111,10 +111,10 @@ TEST(FindPointNear, FirstRowWinsAndBadCellsThrowWhenReached) {
 
 TEST(ControlPointTable, PointPositionAndDialogContents) {
   ControlPointTable t = tableWith({{7, 8}});
-  EXPECT_EQ(t.PointPosition(1), (std::pair<std::int32_t, std::int32_t>{7, 8}));
-  EXPECT_THROW(t.PointPosition(0), ConversionError);  // the header row
-  EXPECT_THROW(t.PointPosition(2), ConversionError);  // an empty row
-  EXPECT_THROW(t.PointPosition(99), ConversionError);
+  EXPECT_EQ(t.pointPosition(1), (std::pair<std::int32_t, std::int32_t>{7, 8}));
+  EXPECT_THROW(t.pointPosition(0), ConversionError);  // the header row
+  EXPECT_THROW(t.pointPosition(2), ConversionError);  // an empty row
+  EXPECT_THROW(t.pointPosition(99), ConversionError);
 
   const EntryFields existing = t.entryForRow(1);
   EXPECT_EQ(QStringList({existing.title, existing.inX, existing.inY, existing.outX, existing.outY}),
@@ -122,10 +122,10 @@ TEST(ControlPointTable, PointPositionAndDialogContents) {
   const EntryFields fresh = t.entryForNewPoint(-3, 1234);
   EXPECT_EQ(QStringList({fresh.title, fresh.inX, fresh.inY, fresh.outX, fresh.outY}),
             QStringList({"2", "-3", "1234", "", ""}));
-  EXPECT_THROW(ControlPointTable::RowFromTitle("入力"), ConversionError);
+  EXPECT_THROW(ControlPointTable::rowFromTitle("入力"), ConversionError);
 }
 
-TEST(loadPoints, SkipsMissingAndBlankRecordsAndClosesGaps) {
+TEST(LoadPoints, SkipsMissingAndBlankRecordsAndClosesGaps) {
   for (const QString& second : {QString(), QStringLiteral("   "), QStringLiteral("\t")}) {
     SettingsFile file;
     {
@@ -150,7 +150,7 @@ TEST(loadPoints, SkipsMissingAndBlankRecordsAndClosesGaps) {
   }
 }
 
-TEST(loadPoints, SplitsRecordsAndGrowsTheGridPastFourPoints) {
+TEST(LoadPoints, SplitsRecordsAndGrowsTheGridPastFourPoints) {
   SettingsFile file;
   {
     IniFile ini = file.Open();
@@ -164,7 +164,7 @@ TEST(loadPoints, SplitsRecordsAndGrowsTheGridPastFourPoints) {
   ControlPointTable t;
   t.loadPoints(file.Open(), kImage);
   EXPECT_EQ(t.PointCount(), 6);
-  EXPECT_EQ(t.RowCount(), 7);
+  EXPECT_EQ(t.rowCount(), 7);
   EXPECT_EQ(pointRow(t, 1), "1|12|34||");
   EXPECT_EQ(pointRow(t, 2), "2|1|2|3|4");
   EXPECT_EQ(pointRow(t, 3), "3|10| 20|30|40");
@@ -176,11 +176,11 @@ TEST(loadPoints, SplitsRecordsAndGrowsTheGridPastFourPoints) {
   }
   t.loadPoints(file.Open(), kImage);
   EXPECT_EQ(t.PointCount(), 3);
-  EXPECT_EQ(t.RowCount(), 5);
+  EXPECT_EQ(t.rowCount(), 5);
   expectInvariant(t);
 }
 
-TEST(loadPoints, MissingOrUnreadableCountLoadsNothing) {
+TEST(LoadPoints, MissingOrUnreadableCountLoadsNothing) {
   for (const QString& count : {QString(), QStringLiteral("x"), QStringLiteral("-2")}) {
     SettingsFile file;
     {
@@ -191,12 +191,12 @@ TEST(loadPoints, MissingOrUnreadableCountLoadsNothing) {
     ControlPointTable t;
     t.loadPoints(file.Open(), kImage);
     EXPECT_EQ(t.PointCount(), 0);
-    EXPECT_EQ(t.RowCount(), 5);
+    EXPECT_EQ(t.rowCount(), 5);
     expectInvariant(t);
   }
 }
 
-TEST(loadPoints, HugeCountReadsOnlyTheRecordsThatExist) {
+TEST(LoadPoints, HugeCountReadsOnlyTheRecordsThatExist) {
   SettingsFile file;
   {
     IniFile ini = file.Open();
@@ -216,7 +216,7 @@ QByteArray sjis(const char* utf8) { return encodeCp932(QString::fromUtf8(utf8)).
 
 // Loading takes the keys present instead of asking for every key up to "数",
 // and must give exactly what asking for every key in turn gives.
-TEST(loadPoints, LoadsWhatReadingEveryKeyInTurnLoads) {
+TEST(LoadPoints, LoadsWhatReadingEveryKeyInTurnLoads) {
   const QByteArray section = "[" + sjis("図面.tif座標") + "]\n";
   const QByteArray count = sjis("数");
   const std::vector<QByteArray> files = {
@@ -256,7 +256,7 @@ TEST(loadPoints, LoadsWhatReadingEveryKeyInTurnLoads) {
 
 // A hand-edited count of two billion: the key 2000000000 is a point, found
 // without asking for the two billion keys before it.
-TEST(loadPoints, HugeCountLoadsItsHighKeys) {
+TEST(LoadPoints, HugeCountLoadsItsHighKeys) {
   SettingsFile file;
   {
     IniFile ini = file.Open();
@@ -281,7 +281,7 @@ TEST(Register, NewFifthPointGrowsGridAndWritesCountThenKey) {
   IniFile ini = file.Open();
   EXPECT_EQ(t.Register(ini, kImage, Entry(5, "50", "60", "1.5", "-2")), 5);
   EXPECT_EQ(t.PointCount(), 5);
-  EXPECT_EQ(t.RowCount(), 6);
+  EXPECT_EQ(t.rowCount(), 6);
   EXPECT_EQ(pointRow(t, 5), "5|50|60|1.5|-2");
   EXPECT_EQ(file.read(kPoints, "数"), "5");
   EXPECT_EQ(file.read(kPoints, "5"), "50,60,1.5,-2");
@@ -349,7 +349,7 @@ TEST(Delete, MovesLaterPointsUpAndSavesRenumbered) {
   IniFile ini = file.Open();
   EXPECT_TRUE(t.deleteRow(ini, kImage, 2));
   EXPECT_EQ(t.PointCount(), 3);
-  EXPECT_EQ(t.RowCount(), 5);
+  EXPECT_EQ(t.rowCount(), 5);
   EXPECT_EQ(pointRow(t, 1), "1|1|1|w1|w1");
   EXPECT_EQ(pointRow(t, 2), "2|3|3|w3|w3");
   EXPECT_EQ(pointRow(t, 3), "3|4|4|w4|w4");
@@ -379,7 +379,7 @@ TEST(Delete, OnlyPointLeavesZeroAndUnregisteredRowDoesNothing) {
   expectInvariant(t);
 }
 
-TEST(clearAll, EmptiesEveryCellKeepsRowsAndWritesNothingUntilSaved) {
+TEST(ClearAll, EmptiesEveryCellKeepsRowsAndWritesNothingUntilSaved) {
   SettingsFile file;
   ControlPointTable t = tableWith({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}});
   t.setCell(6, Column::YY, "y");
@@ -387,7 +387,7 @@ TEST(clearAll, EmptiesEveryCellKeepsRowsAndWritesNothingUntilSaved) {
   t.SavePoints(ini, kImage);
   t.clearAll();
   EXPECT_EQ(t.PointCount(), 0);
-  EXPECT_EQ(t.RowCount(), 7);
+  EXPECT_EQ(t.rowCount(), 7);
   for (std::int32_t r = 1; r < 7; ++r) {
     for (int c = 0; c < kColumnCount; ++c) EXPECT_EQ(t.cell(r, static_cast<Column>(c)), "");
   }

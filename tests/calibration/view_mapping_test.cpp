@@ -83,9 +83,9 @@ TEST(ViewMapping, RoundingIsHalvesToEvenAndRangeChecked) {
                                 {-2147483649.0L, std::nullopt},
                                 {std::numeric_limits<long double>::quiet_NaN(), std::nullopt},
                                 {std::numeric_limits<long double>::infinity(), std::nullopt}};
-  for (const Case& c : cases) EXPECT_EQ(RoundToInt32(c.value), c.expected) << static_cast<double>(c.value);
-  EXPECT_EQ(RoundToInt64(1e19L), std::nullopt);
-  EXPECT_EQ(RoundToInt64(-9223372036854775808.0L), std::numeric_limits<std::int64_t>::min());
+  for (const Case& c : cases) EXPECT_EQ(roundToInt32(c.value), c.expected) << static_cast<double>(c.value);
+  EXPECT_EQ(roundToInt64(1e19L), std::nullopt);
+  EXPECT_EQ(roundToInt64(-9223372036854775808.0L), std::numeric_limits<std::int64_t>::min());
 }
 
 ViewRectangle zoomed(ViewRectangle rect, const std::vector<ZoomDirection>& notches) {
@@ -93,7 +93,7 @@ ViewRectangle zoomed(ViewRectangle rect, const std::vector<ZoomDirection>& notch
   return rect;
 }
 
-TEST(zoomStep, WorkedSequences) {
+TEST(ZoomStep, WorkedSequences) {
   using enum ZoomDirection;
   struct Case {
     std::vector<ZoomDirection> notches;
@@ -112,14 +112,14 @@ TEST(zoomStep, WorkedSequences) {
   EXPECT_EQ(zoomed({280, 280, 288, 288}, {In, In, In}), (ViewRectangle{280, 280, 288, 288}));
 }
 
-TEST(zoomStep, CentreTruncatesTowardZero) {
+TEST(ZoomStep, CentreTruncatesTowardZero) {
   // (-5 + 0) / 2 is -2, not -3: half-width 2.25 gives -4.25 and -0.25.
   ViewRectangle rect{-5, -5, 0, 0};
   ASSERT_TRUE(zoomStep(rect, ZoomDirection::Out));
   EXPECT_EQ(rect, (ViewRectangle{-4, -4, 0, 0}));
 }
 
-TEST(zoomStep, RefusesNotchesBeyond32Bits) {
+TEST(ZoomStep, RefusesNotchesBeyond32Bits) {
   ViewRectangle rect = kWhole;
   int notches = 0;
   while (zoomStep(rect, ZoomDirection::In)) {
@@ -137,7 +137,7 @@ TEST(zoomStep, RefusesNotchesBeyond32Bits) {
             static_cast<std::int64_t>(stuck.Right) - stuck.Left);
 }
 
-TEST(shiftRect, MovesBothEdgesOrRefusesBeyond32Bits) {
+TEST(ShiftRect, MovesBothEdgesOrRefusesBeyond32Bits) {
   EXPECT_EQ(shiftRect(kWhole, 30, -10), (ViewRectangle{30, -10, 599, 559}));
   EXPECT_EQ(shiftRect(kWhole, 0, 0), kWhole);
   const ViewRectangle edge{kMax32 - 100, 0, kMax32 - 10, 90};

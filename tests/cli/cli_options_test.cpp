@@ -28,7 +28,7 @@ class CliOptionsTest : public ::testing::Test {
   void store(const QString& name, const Coefficients& c) {
     IniFile ini(settings_);
     for (std::size_t i = 0; i < c.size(); ++i)
-      ini.WriteFloat(ConversionSection(name), CoefficientKeys()[i], c[i]);
+      ini.WriteFloat(ConversionSection(name), coefficientKeys()[i], c[i]);
   }
   SheetOptionsRule calibrationRule() const {
     SheetOptionsRule rule;

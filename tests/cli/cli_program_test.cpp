@@ -339,7 +339,7 @@ TEST_F(CliProgramTest, StoredCalibrationsAreTheCoefficientsTheWindowStored) {
     // As the window stores them: under the absolute path chosen in the dialog.
     IniFile ini(settings);
     for (std::size_t i = 0; i < bent.size(); ++i)
-      ini.WriteFloat(ConversionSection(Path("one.png")), CoefficientKeys()[i], bent[i]);
+      ini.WriteFloat(ConversionSection(Path("one.png")), coefficientKeys()[i], bent[i]);
     writeReadingOptions(ini, Path("one.png"), {WhiteRule{WhiteRuleKind::Fixed, 100}, 0, DrawingUnit::Inch});
   }
   const QString text = coefficientText(bent);
@@ -381,7 +381,7 @@ TEST_F(CliProgramTest, TheDefaultSettingsFileIsTheOneBesideTheProgram) {
   {
     IniFile ini(Path("bin/rastline2.Ini"));
     for (std::size_t i = 0; i < c.size(); ++i)
-      ini.WriteFloat(ConversionSection("one.png"), CoefficientKeys()[i], c[i]);
+      ini.WriteFloat(ConversionSection("one.png"), coefficientKeys()[i], c[i]);
   }
   ASSERT_EQ(
       runProgram(program, {"convert", "--calibration-of", "one.png", "-o", "of.dxf", "one.png"}, dir_.path())

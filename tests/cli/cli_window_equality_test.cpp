@@ -141,14 +141,14 @@ TEST_F(CliWindowEqualityTest, WithTheCalibrationStoredForAnotherImage) {
   {
     IniFile ini(settings);
     for (std::size_t i = 0; i < solved.size(); ++i)
-      ini.WriteFloat(ConversionSection(calibrated), CoefficientKeys()[i], solved[i]);
+      ini.WriteFloat(ConversionSection(calibrated), coefficientKeys()[i], solved[i]);
   }
   Coefficients restored{};
   {
     const IniFile ini(settings);
     for (std::size_t i = 0; i < restored.size(); ++i)
       restored[i] =
-          ini.ReadFloat(ConversionSection(calibrated), CoefficientKeys()[i], kIdentityCoefficients[i]);
+          ini.ReadFloat(ConversionSection(calibrated), coefficientKeys()[i], kIdentityCoefficients[i]);
   }
   ASSERT_NE(restored, solved) << "the stored text rounds: both sides must read it";
   ConvertInWindow(true, restored);

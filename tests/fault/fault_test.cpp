@@ -39,7 +39,7 @@ TEST(Fault, EachErrorKeepsItsKindCauseAndText) {
        "設定ファイルに書き込めません: /p/rastline2.Ini (Read-only file system)"},
       {[] { strToFloat(QStringLiteral("abc")); }, FaultKind::Usage, "usage",
        "'abc' is not a valid floating point value", "'abc' は正しい浮動小数点数値ではありません"},
-      {[] { StrToInt(QStringLiteral("1.5")); }, FaultKind::Usage, "usage",
+      {[] { strToInt(QStringLiteral("1.5")); }, FaultKind::Usage, "usage",
        "'1.5' is not a valid integer value", "'1.5' は正しい整数値ではありません"},
       {[] { throw FileError("create", "/d/.plan.dxf.rl-x", ENOSPC); }, FaultKind::File, "file",
        "Cannot create /d/.plan.dxf.rl-x: No space left on device",

@@ -196,7 +196,7 @@ class JourneyTest : public QObject {
         for (int i = 1; i <= 5; ++i)
           QCOMPARE(ini.ReadString(PointSection(image), QString::number(i), {}), record(Marks()[i - 1]));
         for (int i = 0; i < 8; ++i)
-          QCOMPARE(ini.ReadString(ConversionSection(image), CoefficientKeys()[i], {}), coefficients[i]);
+          QCOMPARE(ini.ReadString(ConversionSection(image), coefficientKeys()[i], {}), coefficients[i]);
       }
 
       // "変　換" writes the scan in world coordinates.
@@ -223,7 +223,7 @@ class JourneyTest : public QObject {
     QCOMPARE(ini.ReadString(FileSection(), outputNameKey(), {}), dxf);
     const QStringList numbers{"0.5", "0", "0", "100", "0", "-0.5", "0", "2000"};
     for (int i = 0; i < 8; ++i)
-      QCOMPARE(ini.ReadString(ConversionSection(image), CoefficientKeys()[i], {}), numbers[i]);
+      QCOMPARE(ini.ReadString(ConversionSection(image), coefficientKeys()[i], {}), numbers[i]);
     QCOMPARE(ini.ReadString(ConversionSection(image), correctionSwitchKey(), {}), QStringLiteral("1"));
     QCOMPARE(ini.ReadString(PointSection(image), pointCountKey(), {}), QStringLiteral("5"));
 

@@ -267,12 +267,12 @@ TEST(IniFile, NumberedValuesAreThoseReadStringFinds) {
   EXPECT_EQ(expected,
             (std::map<std::int32_t, QString>{
                 {2, U("two")}, {4, U("four")}, {5, U("five")}, {6, U("six")}, {2147483647, U("max")}}));
-  EXPECT_EQ(ini.ReadNumberedValues(QStringLiteral("p"), 2147483647), expected);
+  EXPECT_EQ(ini.readNumberedValues(QStringLiteral("p"), 2147483647), expected);
   expected.erase(2147483647);
   expected.erase(6);
-  EXPECT_EQ(ini.ReadNumberedValues(QStringLiteral("P"), 5), expected);
-  EXPECT_TRUE(ini.ReadNumberedValues(QStringLiteral("P"), 0).empty());
-  EXPECT_TRUE(ini.ReadNumberedValues(QStringLiteral("none"), 10).empty());
+  EXPECT_EQ(ini.readNumberedValues(QStringLiteral("P"), 5), expected);
+  EXPECT_TRUE(ini.readNumberedValues(QStringLiteral("P"), 0).empty());
+  EXPECT_TRUE(ini.readNumberedValues(QStringLiteral("none"), 10).empty());
 }
 
 TEST(IniFile, AFailedWriteThrowsWithThePathAndChangesNothing) {

@@ -148,11 +148,11 @@ TEST(NumberText, TextToIntReadsDecimalAndHexWithin32Bits) {
       {"- 1", std::nullopt},
       {"１", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(TextToInt(QString::fromUtf8(c.text)), c.value) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(textToInt(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
 TEST(NumberText, StrToConversionsThrowWithTheTextInTheMessage) {
-  EXPECT_EQ(StrToInt(QStringLiteral(" 20")), 20);
+  EXPECT_EQ(strToInt(QStringLiteral(" 20")), 20);
   EXPECT_DOUBLE_EQ(strToFloat(QStringLiteral("1.25")), 1.25);
   struct Case {
     const char* text;
@@ -166,7 +166,7 @@ TEST(NumberText, StrToConversionsThrowWithTheTextInTheMessage) {
   };
   for (const Case& c : cases) {
     try {
-      StrToInt(QString::fromUtf8(c.text));
+      strToInt(QString::fromUtf8(c.text));
       ADD_FAILURE() << c.text;
     } catch (const ConversionError& e) {
       EXPECT_STREQ(e.what(), c.intMessage);
@@ -179,7 +179,7 @@ TEST(NumberText, StrToConversionsThrowWithTheTextInTheMessage) {
     }
   }
   EXPECT_THROW(strToFloat(QStringLiteral("1e400")), ConversionError);
-  EXPECT_THROW(StrToInt(QStringLiteral("1.5")), ConversionError);
+  EXPECT_THROW(strToInt(QStringLiteral("1.5")), ConversionError);
 }
 
 TEST(NumberText, PeriodWhateverTheLocale) {
