@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Rastline2 and runs every test, headless:
-# once as built for use, once under AddressSanitizer, LeakSanitizer and
-# UndefinedBehaviorSanitizer.
+# Installs what is missing, checks the include layers and the formatting,
+# builds Rastline2 and runs every test, headless: once as built for use, once
+# under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
+
+# No header may include one of a module above its own, and every C++ file
+# stays as clang-format writes it.
+python3 scripts/check_layers.py
+scripts/check_format.sh
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
