@@ -115,7 +115,8 @@ QString convertHelp(QCommandLineParser& parser, const QString& program) {
              "renamed when complete: a failed or stopped sheet leaves no DXF file.\n"
              "\n"
              "Exit status: 0 every sheet converted or skipped; 1 a sheet failed (the\n"
-             "others are still converted); 2 the command cannot run as given (usage, or a\n"
+             "others are still converted) or the report could not be written in full;\n"
+             "2 the command cannot run as given (usage, or a\n"
              "list, settings or report file that cannot be used), nothing converted;\n"
              "128 + the signal's number when stopped by SIGINT (130), SIGTERM (143) or\n"
              "SIGHUP (129).\n");

@@ -91,18 +91,21 @@ class ConsoleListener : public BatchListener {
       line_.clear();
       printText(stderr, QStringLiteral("rastline2: %1: %2\n").arg(o.job.image, o.error));
     }
-    if (report_ && !report_->write(o) && !reportFailed_) {
-      reportFailed_ = true;
+    if (report_ && !report_->write(o) && !reportLost_) {
+      reportLost_ = true;
       line_.clear();
-      printText(stderr, QStringLiteral("rastline2: the report cannot be written\n"));
+      printText(stderr,
+                QStringLiteral("rastline2: the report cannot be written: %1\n").arg(report_->error()));
     }
   }
   void progress(const ProgressSnapshot& snapshot) override { line_.show(snapshot); }
+  // A line of the report could not be written.
+  bool reportLost() const { return reportLost_; }
 
  private:
   TerminalLine& line_;
   ReportFile* report_;
-  bool reportFailed_ = false;
+  bool reportLost_ = false;
 };
 
 }  // namespace
@@ -122,6 +125,9 @@ int runConvert(const ConvertArguments& a, const SourceOpener& open, const SheetC
   if (!error.isEmpty()) return usageError(error);
   if (!a.outputDir.isEmpty() && !QDir().mkpath(a.outputDir))
     return usageError(QStringLiteral("cannot create the folder %1").arg(a.outputDir));
+  if (!a.reportFile.isEmpty())
+    if (const QString clash = reportReplaces(a.reportFile, images, a.filesFrom, plan.jobs); !clash.isEmpty())
+      return usageError(clash);
   ReportFile report;
   if (!a.reportFile.isEmpty() && !report.open(a.reportFile))
     return usageError(QStringLiteral("cannot write the report %1: %2").arg(a.reportFile, report.error()));
@@ -144,7 +150,8 @@ int runConvert(const ConvertArguments& a, const SourceOpener& open, const SheetC
     printText(stderr, QStringLiteral("rastline2: stopped by %1\n").arg(signalName(signal)));
     return 128 + signal;
   }
-  return totals.failed > 0 ? kExitFailed : kExitConverted;
+  // A batch whose report is incomplete did not do all it was asked.
+  return totals.failed > 0 || listener.reportLost() ? kExitFailed : kExitConverted;
 }
 
 }  // namespace rl

@@ -51,7 +51,9 @@ bool ReportFile::open(const QString& path) {
 
 bool ReportFile::write(const SheetOutcome& outcome) {
   const QByteArray line = reportLine(outcome);
-  return file_.write(line) == line.size();
+  if (file_.write(line) == line.size()) return true;
+  error_ = file_.errorString();
+  return false;
 }
 
 }  // namespace rl

@@ -27,8 +27,8 @@ class ReportFile {
   // cannot.
   bool open(const QString& path);
   const QString& error() const { return error_; }
-  // Appends the outcome's line and hands it to the system at once; false
-  // when it cannot be written.
+  // Appends the outcome's line and hands it to the system at once; false,
+  // with the reason in error(), when it cannot be written.
   bool write(const SheetOutcome& outcome);
 
  private:

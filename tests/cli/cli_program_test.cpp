@@ -114,6 +114,11 @@ TEST_F(CliProgramTest, ExitStatusesAndMessages) {
       {{"convert", "a.png", "./a.png"}, 2, "", "would both write"},
       {{"convert", "--files-from", "missing.txt"}, 2, "", "cannot read the list missing.txt"},
       {{"convert", "--report", "nowhere/r.jsonl", "a.png"}, 2, "", "cannot write the report"},
+      // Opened, but no line fits: the sheet is converted, the batch did not do all it was asked.
+      {{"convert", "--report", "/dev/full", "a.png"},
+       1,
+       "1 sheet: 1 converted |",
+       "the report cannot be written"},
       {{"convert", "--calibration", "--settings", "missing.Ini", "a.png"},
        2,
        "",
@@ -132,7 +137,33 @@ TEST_F(CliProgramTest, ExitStatusesAndMessages) {
                                                                           << run.out.toStdString();
     EXPECT_TRUE(*c.inErr ? run.err.contains(c.inErr) : run.err.isEmpty()) << words << "\n"
                                                                           << run.err.toStdString();
-    EXPECT_EQ(QFile::exists(Path("a.dxf")), c.exitCode == 0 && c.arguments.contains("a.png")) << words;
+    // A usage error converts nothing; a.png alone is converted otherwise.
+    EXPECT_EQ(QFile::exists(Path("a.dxf")), c.exitCode != 2 && c.arguments.contains("a.png")) << words;
+  }
+}
+
+TEST_F(CliProgramTest, AReportNeverReplacesAnInput) {
+  saveScan("a.png", 30, 20, 1);
+  saveScan("b.png", 30, 20, 2);
+  Write("list.txt", "a.png\nb.png\n");
+  const QByteArray a = read("a.png");
+  const struct {
+    QStringList arguments;
+    const char* inErr;
+  } cases[] = {
+      // The shell's expansion of --report scans/*.png: the first scan is the report's name.
+      {{"convert", "--mm", "--report", "a.png", "b.png"}, "would replace the image 'a.png'"},
+      {{"convert", "--files-from", "list.txt", "--report", "list.txt"}, "would replace the list 'list.txt'"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = Run(c.arguments);
+    const std::string words = c.arguments.join(' ').toStdString();
+    EXPECT_EQ(run.exitCode, 2) << words;
+    EXPECT_TRUE(run.err.contains(c.inErr)) << words << "\n" << run.err.toStdString();
+    EXPECT_EQ(read("a.png"), a) << words;
+    EXPECT_EQ(read("list.txt"), "a.png\nb.png\n") << words;
+    EXPECT_FALSE(QFile::exists(Path("a.dxf"))) << words;
+    EXPECT_FALSE(QFile::exists(Path("b.dxf"))) << words;
   }
 }
 
