@@ -12,8 +12,9 @@
 
 #include "cli/cli_report.h"
 #include "cli/cli_signals.h"
+#include "record/image_record.h"
 #include "settings/file_names.h"
-#include "settings/ini_file.h"
+#include "settings/ini_snapshot.h"
 
 namespace rl {
 namespace {
@@ -63,20 +64,26 @@ SheetOptionsRule optionsRule(const ConvertArguments& a, QString& error) {
   rule.output = a.output;
   if (a.correction != CorrectionSource::Calibration && a.correction != CorrectionSource::CalibrationOf)
     return rule;
-  rule.settingsFile =
+  const QString path =
       a.settingsFile.isEmpty() ? settingsPathFor(QCoreApplication::applicationFilePath()) : a.settingsFile;
-  if (!QFileInfo(rule.settingsFile).isFile()) {
-    error = QStringLiteral("the settings file %1 does not exist").arg(rule.settingsFile);
+  // Read once for the whole batch: a sheet's look-up costs its section only.
+  auto ini = std::make_shared<const IniSnapshot>(path);
+  if (!ini->found()) {
+    error = QStringLiteral("the settings file %1 does not exist").arg(path);
     return rule;
   }
+  if (!ini->error().isEmpty()) {
+    error = QStringLiteral("cannot read the settings file %1: %2").arg(path, ini->error());
+    return rule;
+  }
+  rule.settings = ini;
   if (a.correction == CorrectionSource::CalibrationOf) {
-    const IniFile ini(rule.settingsFile);
-    const std::optional<QString> name = storedCalibrationName(ini, a.calibrationImage);
+    const std::optional<QString> name = storedCalibrationName(*ini, a.calibrationImage);
     if (!name) {
-      error = QStringLiteral("no calibration stored for %1 in %2").arg(a.calibrationImage, rule.settingsFile);
+      error = QStringLiteral("no calibration stored for %1 in %2").arg(a.calibrationImage, path);
       return rule;
     }
-    rule.coefficients = readCoefficients(ini, *name);
+    rule.coefficients = readCoefficients(*ini, *name);
   }
   return rule;
 }

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "imaging/resolution.h"
-#include "settings/ini_file.h"
+#include "settings/ini_snapshot.h"
 #include "settings/sections.h"
 
 namespace rl {
@@ -20,7 +20,7 @@ void applyOverrides(const SheetOptionsRule& rule, ReadingOptions& reading) {
 
 }  // namespace
 
-std::optional<QString> storedCalibrationName(const IniFile& ini, const QString& image) {
+std::optional<QString> storedCalibrationName(const IniSnapshot& ini, const QString& image) {
   if (holdsCoefficients(ini, image)) return image;
   const QString absolute = QFileInfo(image).absoluteFilePath();
   if (absolute != image && holdsCoefficients(ini, absolute)) return absolute;
@@ -39,10 +39,10 @@ SheetOptions sheetOptions(const SheetOptionsRule& rule, const QString& image, co
       o.coefficients = rule.coefficients;
       break;
     case CorrectionSource::Calibration: {
-      const IniFile ini(rule.settingsFile);
+      const IniSnapshot& ini = *rule.settings;
       const std::optional<QString> name = storedCalibrationName(ini, image);
       if (!name) {
-        sheet.error = QStringLiteral("no calibration stored for this image in %1").arg(rule.settingsFile);
+        sheet.error = QStringLiteral("no calibration stored for this image in %1").arg(ini.Path());
         sheet.fault = FaultKind::Settings;
         return sheet;
       }

@@ -9,6 +9,7 @@
 // calibrated when its section holds at least one of the coefficients A..H
 // as a readable number.
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "cli/cli_arguments.h"
@@ -19,14 +20,15 @@
 
 namespace rl {
 
-class IniFile;
+class IniSnapshot;
 
 struct SheetOptionsRule {
   CorrectionSource correction = CorrectionSource::None;
   // Coefficients and CalibrationOf: the batch's coefficients.
   Coefficients coefficients = kIdentityCoefficients;
-  // Calibration: where each image's coefficients and reading options are stored.
-  QString settingsFile;
+  // Calibration: the settings file holding each image's coefficients and
+  // reading options, read once for the batch.
+  std::shared_ptr<const IniSnapshot> settings;
   // Set: replace the default (or, with Calibration, the stored) option.
   std::optional<WhiteRule> white;
   std::optional<int> speckSize;
@@ -44,6 +46,6 @@ struct SheetOptions {
 SheetOptions sheetOptions(const SheetOptionsRule& rule, const QString& image, const RasterInfo& info);
 
 // The name whose conversion section holds the image's coefficients.
-std::optional<QString> storedCalibrationName(const IniFile& ini, const QString& image);
+std::optional<QString> storedCalibrationName(const IniSnapshot& ini, const QString& image);
 
 }  // namespace rl

@@ -4,16 +4,60 @@
 #include <limits>
 
 #include "settings/ini_file.h"
+#include "settings/ini_snapshot.h"
 #include "settings/sections.h"
 
 namespace rl {
 
-Coefficients readCoefficients(const IniFile& ini, const QString& imageName) {
+namespace {
+
+// The reads below take an IniFile (read afresh at each value) or an
+// IniSnapshot (read once) alike.
+template <class Ini>
+Coefficients coefficientsOf(const Ini& ini, const QString& imageName) {
   const QString section = ConversionSection(imageName);
   Coefficients c{};
   for (std::size_t i = 0; i < c.size(); ++i)
     c[i] = ini.ReadFloat(section, coefficientKeys()[i], kIdentityCoefficients[i]);
   return c;
+}
+
+template <class Ini>
+bool holdsAnyCoefficient(const Ini& ini, const QString& imageName) {
+  // No stored number reads as NaN, so NaN marks a missing or unreadable value.
+  const QString section = ConversionSection(imageName);
+  for (const QString& key : coefficientKeys())
+    if (!std::isnan(ini.ReadFloat(section, key, std::numeric_limits<double>::quiet_NaN()))) return true;
+  return false;
+}
+
+template <class Ini>
+ReadingOptions readingOptionsOf(const Ini& ini, const QString& imageName) {
+  const QString section = ConversionSection(imageName);
+  ReadingOptions options;
+  options.white = parseWhiteRule(ini.ReadString(section, whiteRuleKey(), QString())).value_or(WhiteRule{});
+  options.speckSize = parseSpeckSize(ini.ReadString(section, speckSizeKey(), QString())).value_or(0);
+  options.unit =
+      parseDrawingUnit(ini.ReadString(section, drawingUnitKey(), QString())).value_or(DrawingUnit::None);
+  options.output = parseOutputMode(ini.ReadString(section, outputModeKey(), QString()));
+  return options;
+}
+
+template <class Ini>
+ImageRecord imageRecordOf(const Ini& ini, const QString& imageName) {
+  return {coefficientsOf(ini, imageName),
+          ini.ReadBool(ConversionSection(imageName), correctionSwitchKey(), false),
+          readingOptionsOf(ini, imageName)};
+}
+
+}  // namespace
+
+Coefficients readCoefficients(const IniFile& ini, const QString& imageName) {
+  return coefficientsOf(ini, imageName);
+}
+
+Coefficients readCoefficients(const IniSnapshot& ini, const QString& imageName) {
+  return coefficientsOf(ini, imageName);
 }
 
 void writeCoefficients(IniFile& ini, const QString& imageName, const Coefficients& coefficients) {
@@ -23,11 +67,11 @@ void writeCoefficients(IniFile& ini, const QString& imageName, const Coefficient
 }
 
 bool holdsCoefficients(const IniFile& ini, const QString& imageName) {
-  // No stored number reads as NaN, so NaN marks a missing or unreadable value.
-  const QString section = ConversionSection(imageName);
-  for (const QString& key : coefficientKeys())
-    if (!std::isnan(ini.ReadFloat(section, key, std::numeric_limits<double>::quiet_NaN()))) return true;
-  return false;
+  return holdsAnyCoefficient(ini, imageName);
+}
+
+bool holdsCoefficients(const IniSnapshot& ini, const QString& imageName) {
+  return holdsAnyCoefficient(ini, imageName);
 }
 
 CoefficientTexts readCoefficientTexts(const IniFile& ini, const QString& imageName) {
@@ -57,14 +101,7 @@ void writeCorrectionSwitch(IniFile& ini, const QString& imageName, bool on) {
 }
 
 ReadingOptions readReadingOptions(const IniFile& ini, const QString& imageName) {
-  const QString section = ConversionSection(imageName);
-  ReadingOptions options;
-  options.white = parseWhiteRule(ini.ReadString(section, whiteRuleKey(), QString())).value_or(WhiteRule{});
-  options.speckSize = parseSpeckSize(ini.ReadString(section, speckSizeKey(), QString())).value_or(0);
-  options.unit =
-      parseDrawingUnit(ini.ReadString(section, drawingUnitKey(), QString())).value_or(DrawingUnit::None);
-  options.output = parseOutputMode(ini.ReadString(section, outputModeKey(), QString()));
-  return options;
+  return readingOptionsOf(ini, imageName);
 }
 
 void writeReadingOptions(IniFile& ini, const QString& imageName, const ReadingOptions& options) {
@@ -97,8 +134,11 @@ void writePointRecord(IniFile& ini, const QString& imageName, std::int64_t numbe
 }
 
 ImageRecord readImageRecord(const IniFile& ini, const QString& imageName) {
-  return {readCoefficients(ini, imageName), readCorrectionSwitch(ini, imageName),
-          readReadingOptions(ini, imageName)};
+  return imageRecordOf(ini, imageName);
+}
+
+ImageRecord readImageRecord(const IniSnapshot& ini, const QString& imageName) {
+  return imageRecordOf(ini, imageName);
 }
 
 }  // namespace rl

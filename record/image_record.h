@@ -6,7 +6,9 @@
 //
 // Each function works on a settings file the caller opened for one access,
 // so that the windows keep opening the file at the moments they always did;
-// nothing is cached. Writes throw SettingsError.
+// nothing is cached. Writes throw SettingsError. The command line reads
+// through an IniSnapshot (settings/ini_snapshot.h), the file read once a
+// batch.
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -20,6 +22,7 @@
 namespace rl {
 
 class IniFile;
+class IniSnapshot;
 
 // Texts of the coefficients A..H, in order.
 using CoefficientTexts = std::array<QString, 8>;
@@ -27,9 +30,11 @@ using CoefficientTexts = std::array<QString, 8>;
 // Numbers, as the main window reads them: a missing or unreadable value is
 // the identity's.
 Coefficients readCoefficients(const IniFile& ini, const QString& imageName);
+Coefficients readCoefficients(const IniSnapshot& ini, const QString& imageName);
 void writeCoefficients(IniFile& ini, const QString& imageName, const Coefficients& coefficients);
 // At least one of A..H stored as a readable number.
 bool holdsCoefficients(const IniFile& ini, const QString& imageName);
+bool holdsCoefficients(const IniSnapshot& ini, const QString& imageName);
 
 // Texts as stored; where a key is missing "1.0" for A and F, "0.0" for the others.
 CoefficientTexts readCoefficientTexts(const IniFile& ini, const QString& imageName);
@@ -57,5 +62,6 @@ struct ImageRecord {
   ReadingOptions reading;
 };
 ImageRecord readImageRecord(const IniFile& ini, const QString& imageName);
+ImageRecord readImageRecord(const IniSnapshot& ini, const QString& imageName);
 
 }  // namespace rl

@@ -153,6 +153,22 @@ KeyPlace locate(QByteArrayView text, QByteArrayView section, QByteArrayView key,
 
 }  // namespace
 
+std::vector<ProfileSection> splitProfileSections(QByteArrayView text) {
+  std::vector<ProfileSection> sections;
+  LineReader reader(text);
+  Line line;
+  while (reader.next(line)) {
+    const ParsedLine parsed = parse(reader.Content(line));
+    if (parsed.kind != LineKind::Section) continue;
+    if (!sections.empty()) {
+      ProfileSection& last = sections.back();
+      last.text = text.sliced(last.text.data() - text.data(), line.start - (last.text.data() - text.data()));
+    }
+    sections.push_back({parsed.name, text.sliced(line.start)});
+  }
+  return sections;
+}
+
 std::optional<QByteArray> findProfileValue(QByteArrayView text, QByteArrayView section, QByteArrayView key) {
   const KeyPlace place = locate(text, section, key, false);
   if (!place.keyFound) return std::nullopt;

@@ -39,6 +39,18 @@ std::vector<ProfileEntry> findProfileEntries(QByteArrayView text, QByteArrayView
 // when the section is missing.
 std::vector<QByteArray> findProfileKeys(QByteArrayView text, QByteArrayView section);
 
+// One section of a text as stored: its name (trimmed, not decoded) and its
+// lines, from the section line up to the next section line.
+struct ProfileSection {
+  QByteArrayView name;
+  QByteArrayView text;
+};
+
+// The sections of text in file order, repeated names included, in one pass;
+// findProfileValue(section.text, ...) finds what it finds in the whole text
+// when section is the first of its name.
+std::vector<ProfileSection> splitProfileSections(QByteArrayView text);
+
 // text with key of section set to value:
 //  - an existing key line is replaced where it stands, keeping its line end;
 //  - a missing key is added right after the last key line of its section (or

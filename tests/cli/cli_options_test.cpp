@@ -10,6 +10,7 @@
 
 #include "record/image_record.h"
 #include "settings/ini_file.h"
+#include "settings/ini_snapshot.h"
 #include "settings/sections.h"
 
 namespace rl {
@@ -33,7 +34,7 @@ class CliOptionsTest : public ::testing::Test {
   SheetOptionsRule calibrationRule() const {
     SheetOptionsRule rule;
     rule.correction = CorrectionSource::Calibration;
-    rule.settingsFile = settings_;
+    rule.settings = std::make_shared<const IniSnapshot>(settings_);
     return rule;
   }
 
@@ -50,7 +51,7 @@ TEST_F(CliOptionsTest, StoredCalibrationUnderTheNameAsGivenOrItsAbsolutePath) {
   store(absolute, kBent);  // what the window stores: the path chosen in the dialog
   store("relative.tif", {3, 0, 0, 0, 0, 3, 0, 0});
 
-  const IniFile ini(settings_);
+  const IniSnapshot ini(settings_);
   EXPECT_EQ(storedCalibrationName(ini, "scans/plan.tif"), absolute);
   EXPECT_EQ(storedCalibrationName(ini, absolute), absolute);
   EXPECT_EQ(storedCalibrationName(ini, "relative.tif"), QString("relative.tif"));
@@ -115,7 +116,7 @@ TEST_F(CliOptionsTest, StoredReadingOptionsApplyOnlyWithCalibrationAndGivenOnesW
        {CorrectionSource::None, CorrectionSource::Coefficients, CorrectionSource::CalibrationOf}) {
     SheetOptionsRule rule;
     rule.correction = source;
-    rule.settingsFile = settings_;
+    rule.settings = std::make_shared<const IniSnapshot>(settings_);
     rule.coefficients = kBent;
     const SheetOptions sheet = sheetOptions(rule, "plan.tif", kInfo);
     EXPECT_EQ(sheet.options.reading, ReadingOptions{});

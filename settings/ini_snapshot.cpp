@@ -1,0 +1,65 @@
+#include "settings/ini_snapshot.h"
+
+#include <QFile>
+#include <utility>
+
+#include "fileio/file_store.h"
+#include "settings/cp932.h"
+#include "settings/number_text.h"
+#include "settings/profile_escape.h"
+#include "settings/profile_text.h"
+
+namespace rl {
+namespace {
+
+// Names match as profile_text.h matches them: decoded, without regard to case.
+QString sectionKey(QByteArrayView storedName) { return decodeCp932(storedName).toCaseFolded(); }
+
+}  // namespace
+
+IniSnapshot::IniSnapshot(QString path) : path_(std::move(path)) {
+  FileContent file = readWholeFile(QFile::encodeName(path_).toStdString());
+  found_ = file.state != FileState::Missing;
+  if (file.state == FileState::Unreadable) error_ = QString::fromStdString(file.error.message());
+  if (file.state != FileState::Read) return;
+  bytes_ = QByteArray(file.bytes.data(), static_cast<qsizetype>(file.bytes.size()));
+  for (const ProfileSection& s : splitProfileSections(bytes_)) {
+    // The first section of a name counts, as in profile_text.h.
+    const QString name = sectionKey(s.name);
+    if (!sections_.contains(name))
+      sections_.insert(name, {s.text.data() - bytes_.constData(), s.text.size()});
+  }
+}
+
+std::optional<QString> IniSnapshot::read(const QString& section, const QString& key) const {
+  const QByteArray storedSection = encodeProfileText(section, ProfileField::Section);
+  const auto it = sections_.constFind(sectionKey(storedSection));
+  if (it == sections_.cend()) return std::nullopt;
+  const QByteArrayView text = QByteArrayView(bytes_).sliced(it->first, it->second);
+  const std::optional<QByteArray> stored =
+      findProfileValue(text, storedSection, encodeProfileText(key, ProfileField::Key));
+  if (!stored) return std::nullopt;
+  return decodeProfileValue(*stored);
+}
+
+QString IniSnapshot::ReadString(const QString& section, const QString& key, const QString& def) const {
+  return read(section, key).value_or(def);
+}
+
+double IniSnapshot::ReadFloat(const QString& section, const QString& key, double def) const {
+  const std::optional<QString> text = read(section, key);
+  if (!text) return def;
+  return textToFloat(*text).value_or(def);
+}
+
+bool IniSnapshot::ReadBool(const QString& section, const QString& key, bool def) const {
+  return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+std::int32_t IniSnapshot::ReadInteger(const QString& section, const QString& key, std::int32_t def) const {
+  const std::optional<QString> text = read(section, key);
+  if (!text) return def;
+  return textToInt(*text).value_or(def);
+}
+
+}  // namespace rl

@@ -1,0 +1,44 @@
+#pragma once
+// A settings file read once, for a batch that looks up many images: the
+// bytes as they were when read, their sections found in one pass, so that a
+// value costs the size of its section, not of the file. Values read as
+// IniFile reads them (settings/ini_file.h). Nothing is written through it;
+// the windows keep IniFile, which reads the file afresh at each call.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace rl {
+
+class IniSnapshot {
+ public:
+  // Reads the file at path; a missing or unreadable file reads as empty.
+  explicit IniSnapshot(QString path);
+
+  const QString& Path() const { return path_; }
+  // Something is at the path (read or not).
+  bool found() const { return found_; }
+  // Why what is at the path could not be read ("Permission denied", "Is a
+  // directory"); empty when it was read or nothing is there.
+  const QString& error() const { return error_; }
+
+  QString ReadString(const QString& section, const QString& key, const QString& def) const;
+  double ReadFloat(const QString& section, const QString& key, double def) const;
+  bool ReadBool(const QString& section, const QString& key, bool def) const;
+  std::int32_t ReadInteger(const QString& section, const QString& key, std::int32_t def) const;
+
+ private:
+  std::optional<QString> read(const QString& section, const QString& key) const;
+
+  QString path_;
+  bool found_ = false;
+  QString error_;
+  QByteArray bytes_;
+  // The case-folded decoded name of each section → where the first section
+  // of that name stands in bytes_ (offset, length).
+  QHash<QString, std::pair<qsizetype, qsizetype>> sections_;
+};
+
+}  // namespace rl
