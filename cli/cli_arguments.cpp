@@ -57,8 +57,8 @@ void addConvertOptions(QCommandLineParser& parser) {
   };
   flag({QStringLiteral("h"), kHelp}, "Show this help and exit.");
   value({QStringLiteral("o"), kOutput},
-        "The DXF file of the one IMAGE (its extension is replaced by .dxf). Default: the image's name "
-        "with .dxf, beside it.",
+        "The DXF file of the one IMAGE (its extension is replaced by .dxf); a folder (existing, or ending "
+        "in /) takes NAME.dxf. Default: the image's name with .dxf, beside it.",
         "FILE");
   value({kOutputDir}, "Write every DXF file into DIR (created when missing) as NAME.dxf.", "DIR");
   value({kCoefficients},

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "cli/cli_output.h"
 #include "cli/cli_report.h"
 #include "cli/cli_signals.h"
 #include "record/image_record.h"
@@ -124,14 +125,23 @@ int runConvert(const ConvertArguments& a, const SourceOpener& open, const SheetC
   if (images.isEmpty()) return usageError(QStringLiteral("no image given"));
   if (!a.outputFile.isEmpty() && images.size() > 1)
     return usageError(QStringLiteral("-o names the DXF file of one image; use --output-dir for several"));
-  JobPlan plan = planJobs(images, OutputRule{a.outputFile, a.outputDir}, a.shard);
+  OutputRule rule{a.outputFile, a.outputDir};
+  // -o naming a folder (one that exists, or any name ending in "/") puts
+  // NAME.dxf into it, as --output-dir does.
+  if (!rule.file.isEmpty() && (rule.file.endsWith(u'/') || QFileInfo(rule.file).isDir()))
+    rule = {QString(), rule.file};
+  JobPlan plan = planJobs(images, rule, a.shard);
   if (!plan.error.isEmpty()) return usageError(plan.error);
 
   BatchSetup setup;
   setup.options = optionsRule(a, error);
   if (!error.isEmpty()) return usageError(error);
-  if (!a.outputDir.isEmpty() && !QDir().mkpath(a.outputDir))
-    return usageError(QStringLiteral("cannot create the folder %1").arg(a.outputDir));
+  const QString folder = !rule.dir.isEmpty()    ? rule.dir
+                         : !rule.file.isEmpty() ? QFileInfo(rule.file).path()
+                                                : QString();
+  if (!folder.isEmpty())
+    if (const QString why = prepareOutputFolder(folder); !why.isEmpty())
+      return usageError(QStringLiteral("cannot write into the folder %1: %2").arg(folder, why));
   if (!a.reportFile.isEmpty())
     if (const QString clash = reportReplaces(a.reportFile, images, a.filesFrom, plan.jobs); !clash.isEmpty())
       return usageError(clash);

@@ -1,5 +1,12 @@
 #include "cli/cli_output.h"
 
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "dxf/dxf_error.h"
@@ -10,6 +17,17 @@ namespace rl {
 PendingDxfOutput::PendingDxfOutput(std::string finalPath) try : output_(std::move(finalPath)) {
 } catch (const FileError& e) {
   throw DxfError(e);
+}
+
+QString prepareOutputFolder(const QString& folder) {
+  const std::filesystem::path path(QFile::encodeName(folder).toStdString());
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  if (error) return QString::fromStdString(error.message());
+  if (!std::filesystem::is_directory(path, error)) return QString::fromUtf8(std::strerror(ENOTDIR));
+  // Every sheet's temporary file is created in it.
+  if (::access(path.c_str(), W_OK | X_OK) != 0) return QString::fromUtf8(std::strerror(errno));
+  return {};
 }
 
 void PendingDxfOutput::commit() {

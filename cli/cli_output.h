@@ -2,6 +2,7 @@
 // A DXF file written under a temporary name beside its final one and renamed
 // over it only when complete (fileio/pending_output.h), failing with DxfError
 // as the rest of the DXF output does.
+#include <QString>
 #include <string>
 
 #include "fileio/pending_output.h"
@@ -24,5 +25,15 @@ class PendingDxfOutput {
  private:
   PendingOutput output_;
 };
+
+}  // namespace rl
+
+namespace rl {
+
+// Creates the folder the DXF files go into, with its parents, when missing,
+// and checks that files can be created in it, once before any sheet. The
+// reason ("Permission denied", "Not a directory") when they cannot, else
+// empty.
+QString prepareOutputFolder(const QString& folder);
 
 }  // namespace rl

@@ -7,11 +7,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "dxf/dxf_error.h"
+#include "tests/support/unprivileged.h"
 
 namespace rl {
 namespace {
@@ -25,6 +29,32 @@ QStringList entries(const QTemporaryDir& dir) {
 QByteArray read(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+TEST(CliOutput, TheOutputFolderIsCreatedOnce) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  EXPECT_EQ(prepareOutputFolder(dir.filePath("new/deeper")), QString());
+  EXPECT_TRUE(QFileInfo(dir.filePath("new/deeper")).isDir());
+  EXPECT_EQ(prepareOutputFolder(dir.filePath("new")), QString()) << "an existing folder";
+  ASSERT_TRUE(QFile(dir.filePath("file")).open(QIODevice::WriteOnly));
+  EXPECT_EQ(prepareOutputFolder(dir.filePath("file")).toStdString(), std::strerror(ENOTDIR));
+  EXPECT_EQ(prepareOutputFolder(dir.filePath("file/sub")).toStdString(), std::strerror(ENOTDIR));
+}
+
+TEST(CliOutput, AnUnwritableOutputFolderSaysWhy) {
+  // As an ordinary user, whom the permission bits stop (root they do not).
+  const std::optional<std::string> reasons = test::runUnprivileged([] {
+    QTemporaryDir dir;
+    if (!dir.isValid() || !QDir().mkdir(dir.filePath("locked")) ||
+        !QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner))
+      return std::string("no scratch folder");
+    return (prepareOutputFolder(dir.filePath("locked")) + " | " +
+            prepareOutputFolder(dir.filePath("locked/new")))
+        .toStdString();
+  });
+  ASSERT_TRUE(reasons.has_value());
+  EXPECT_EQ(*reasons, std::string(std::strerror(EACCES)) + " | " + std::strerror(EACCES));
 }
 
 TEST(CliOutput, CommitPutsTheFileInPlace) {

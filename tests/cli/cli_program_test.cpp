@@ -127,6 +127,14 @@ TEST_F(CliProgramTest, ExitStatusesAndMessages) {
        2,
        "",
        "cannot read the settings file .: Is a directory"},
+      {{"convert", "--output-dir", "a.png/sub", "a.png"},
+       2,
+       "",
+       "cannot write into the folder a.png/sub: Not a directory"},
+      {{"convert", "-o", "a.png/x.dxf", "a.png"},
+       2,
+       "",
+       "cannot write into the folder a.png: Not a directory"},
       {{"convert", "missing.png"}, 1, "1 sheet: 0 converted, 1 failed", "missing.png"},
       {{"convert", "a.png"}, 0, "1 sheet: 1 converted |", ""},
       {{"convert", "--quiet", "a.png"}, 0, "", ""},
@@ -337,6 +345,27 @@ TEST_F(CliProgramTest, OutputNamesAndImageLists) {
   ASSERT_EQ(Run({"convert", "--files-from", "-"}, Path("list.txt")).exitCode, 0);
   EXPECT_EQ(read("a.dxf"), read("result.dxf"));
   EXPECT_EQ(read("sub/b.dxf"), read("new/deeper/b.dxf"));
+}
+
+TEST_F(CliProgramTest, OutputNamingAFolderIsTheFolder) {
+  saveScan("a.png", 30, 20, 1);
+  ASSERT_TRUE(QDir().mkpath(Path("existing")));
+  const struct {
+    const char* output;
+    const char* written;
+  } cases[] = {
+      {"folder/", "folder/a.dxf"},  // created, as --output-dir creates it
+      {"existing", "existing/a.dxf"},
+      {"sub/new/x.dxf", "sub/new/x.dxf"},  // the folder of the file created
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = Run({"convert", "--quiet", "-o", c.output, "a.png"});
+    EXPECT_EQ(run.exitCode, 0) << c.output << "\n" << run.err.toStdString();
+    EXPECT_TRUE(read(c.written).endsWith(kEnd)) << c.output;
+  }
+  EXPECT_TRUE(Hidden().isEmpty()) << Hidden().join(' ').toStdString();
+  EXPECT_FALSE(QFile::exists(Path("existing.dxf")));
+  EXPECT_FALSE(QFile::exists(Path("a.dxf")));
 }
 
 QString coefficientText(const Coefficients& c) {
