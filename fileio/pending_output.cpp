@@ -18,7 +18,17 @@ namespace rl {
 std::string temporaryNameFor(const std::string& finalPath, const std::string& tag) {
   const std::size_t slash = finalPath.rfind('/');
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  return finalPath.substr(0, nameStart) + "." + finalPath.substr(nameStart) + ".rl-" + tag;
+  const std::string suffix = ".rl-" + tag;
+  std::string name = finalPath.substr(nameStart);
+  // The period and the suffix must not push a name that fits past the limit.
+  const std::size_t room = kMaxFileNameBytes - 1 - suffix.size();
+  if (name.size() > room) {
+    std::size_t cut = room;
+    // Not inside a UTF-8 sequence: back to the byte that starts it.
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return finalPath.substr(0, nameStart) + "." + name + suffix;
 }
 
 PendingOutput::PendingOutput(std::string finalPath) : final_(std::move(finalPath)) {

@@ -3,6 +3,7 @@
 // over it only when complete, so that the final name never holds a partial
 // file: a failed or stopped writer leaves nothing, a finished one replaces
 // what was there in one step.
+#include <cstddef>
 #include <string>
 
 namespace rl {
@@ -10,7 +11,7 @@ namespace rl {
 class PendingOutput {
  public:
   // Creates the empty file ".NAME.rl-XXXXXX" in the folder of finalPath
-  // (NAME its file name), exclusively, mode 0666 less the umask. Paths in
+  // (NAME its file name, cut short as temporaryNameFor says), exclusively, mode 0666 less the umask. Paths in
   // the file system's encoding. Throws FileError (fileio/file_error.h).
   explicit PendingOutput(std::string finalPath);
   // Removes the temporary file unless it was committed.
@@ -32,7 +33,12 @@ class PendingOutput {
   bool committed_ = false;
 };
 
+// The longest file name (one path component) the file systems take.
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+
 // The temporary name for a final name, with the given six-character tag.
+// NAME is cut short, never inside a UTF-8 sequence, where the whole would
+// exceed kMaxFileNameBytes, so that it fits whenever the final name does.
 std::string temporaryNameFor(const std::string& finalPath, const std::string& tag);
 
 }  // namespace rl

@@ -34,6 +34,44 @@ TEST(PendingOutput, TemporaryNames) {
   EXPECT_EQ(temporaryNameFor("a.b/c.dxf", "000000"), "a.b/.c.dxf.rl-000000");
 }
 
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+TEST(PendingOutput, TemporaryNamesFitWheneverTheFinalNameFits) {
+  const std::string kanji = "\xE5\x9B\xB3";  // 図: three bytes
+  const struct {
+    std::string name;
+    std::string kept;  // of name, in the temporary name
+  } cases[] = {
+      {std::string(244, 'a'), std::string(244, 'a')},  // fits as it is
+      {std::string(245, 'a'), std::string(244, 'a')},
+      {std::string(255, 'a'), std::string(244, 'a')},
+      // 254 bytes; the cut at 244 falls inside the 81st 図, which goes whole.
+      {"aa" + repeated(kanji, 84), "aa" + repeated(kanji, 80)},
+  };
+  for (const auto& c : cases) {
+    const std::string temporary = temporaryNameFor("dir/" + c.name, "Ab3xYz");
+    EXPECT_EQ(temporary, "dir/." + c.kept + ".rl-Ab3xYz") << c.name.size();
+    EXPECT_LE(temporary.size() - 4, kMaxFileNameBytes) << c.name.size();
+  }
+}
+
+TEST(PendingOutput, AFinalNameOfTheLongestLengthIsWritten) {
+  ScratchFolder dir;
+  for (const std::size_t length : {245u, 255u}) {
+    const std::string final = dir.file(std::string(length - 4, 'p') + ".dxf");
+    {
+      PendingOutput out(final);
+      writeBytes(out.temporaryPath(), "drawing");
+      out.commit();
+    }
+    EXPECT_EQ(readOrMissing(final), "drawing") << length;
+  }
+}
+
 TEST(PendingOutput, CommitReplacesTheFinalFileInOneStep) {
   ScratchFolder dir;
   const std::string final = dir.file("plan.dxf");
