@@ -132,6 +132,9 @@ int runConvert(const ConvertArguments& a, const SourceOpener& open, const SheetC
     rule = {QString(), rule.file};
   JobPlan plan = planJobs(images, rule, a.shard);
   if (!plan.error.isEmpty()) return usageError(plan.error);
+  if (!a.quiet)
+    for (const QString& image : plan.repeated)
+      printText(stderr, QStringLiteral("rastline2: %1: listed twice, converted once\n").arg(image));
 
   BatchSetup setup;
   setup.options = optionsRule(a, error);

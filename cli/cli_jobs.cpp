@@ -25,18 +25,29 @@ QString outputNameFor(const QString& image, const OutputRule& rule) {
 
 JobPlan planJobs(QStringList images, const OutputRule& rule, const Shard& shard) {
   std::sort(images.begin(), images.end());
-  QHash<QString, QString> imageOf;  // comparable image name → image as given
-  for (const QString& image : images) imageOf.insert(comparable(image), image);
-
   JobPlan plan;
+  QHash<QString, QString> imageOf;  // comparable image name → image as given
+  QStringList unique;
+  for (const QString& image : images) {
+    // A file listed twice (a shell pattern and a list overlapping) is one sheet.
+    if (imageOf.contains(comparable(image))) {
+      plan.repeated << image;
+      continue;
+    }
+    imageOf.insert(comparable(image), image);
+    unique << image;
+  }
+  images = unique;
+
   QHash<QString, QString> writer;  // comparable output name → image writing it
   for (qsizetype i = 0; i < images.size(); ++i) {
     const QString output = outputNameFor(images[i], rule);
     const QString key = comparable(output);
     if (const auto it = writer.constFind(key); it != writer.cend())
-      return {{}, QStringLiteral("'%1' and '%2' would both write '%3'").arg(*it, images[i], output)};
+      return {{}, QStringLiteral("'%1' and '%2' would both write '%3'").arg(*it, images[i], output), {}};
     if (const auto it = imageOf.constFind(key); it != imageOf.cend())
-      return {{}, QStringLiteral("the DXF file of '%1' would replace the image '%2'").arg(images[i], *it)};
+      return {
+          {}, QStringLiteral("the DXF file of '%1' would replace the image '%2'").arg(images[i], *it), {}};
     writer.insert(key, images[i]);
     if (i % shard.count == shard.index - 1) plan.jobs.push_back({images[i], output});
   }

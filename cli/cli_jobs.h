@@ -29,11 +29,13 @@ QString outputNameFor(const QString& image, const OutputRule& rule);
 
 struct JobPlan {
   std::vector<SheetJob> jobs;
-  QString error;  // a usage error; jobs is then empty
+  QString error;         // a usage error; jobs is then empty
+  QStringList repeated;  // names of an image listed before them, left out
 };
 
 // Sorts the names by their UTF-16 code units, so that every machine sorts
-// one list alike, checks the whole list for two images writing one DXF file
+// one list alike, keeps one name of each image (names that reach one file,
+// "a.tif" and "./a.tif", count once), checks the whole list for two images writing one DXF file
 // (or a DXF file replacing an image), so that shards never collide, and
 // keeps the shard's images: list positions index - 1, index - 1 + count, ...
 JobPlan planJobs(QStringList images, const OutputRule& rule, const Shard& shard);

@@ -48,7 +48,6 @@ TEST(CliJobs, CollidingOutputsAreRefusedOverTheWholeList) {
       {{"plan.tif", "plan.png"}, {}, "would both write"},
       {{"a/plan.tif", "b/plan.tif"}, {{}, "out"}, "would both write"},
       {{"a/plan.tif", "b/plan.tif"}, {}, nullptr},
-      {{"plan.tif", "./plan.tif"}, {}, "would both write"},  // one file named twice
       {{"plan.tif", "sub/../plan.png"}, {}, "would both write"},
       {{"plan.dxf"}, {}, "would replace the image"},
       {{"x/plan.tif", "out/plan.dxf"}, {{}, "out"}, "would replace the image"},
@@ -67,6 +66,29 @@ TEST(CliJobs, CollidingOutputsAreRefusedOverTheWholeList) {
       }
     }
   }
+}
+
+TEST(CliJobs, AnImageListedTwiceIsOneSheet) {
+  const struct {
+    QStringList images;
+    QStringList repeated;
+    std::vector<SheetJob> jobs;
+  } cases[] = {
+      {{"plan.tif", "./plan.tif"}, {"plan.tif"}, {{"./plan.tif", "./plan.dxf"}}},
+      {{"b.tif", "a.tif", "b.tif", "sub/../a.tif"},
+       {"b.tif", "sub/../a.tif"},
+       {{"a.tif", "a.dxf"}, {"b.tif", "b.dxf"}}},
+      {{"a.tif", "b.tif"}, {}, {{"a.tif", "a.dxf"}, {"b.tif", "b.dxf"}}},
+  };
+  for (const auto& c : cases) {
+    const JobPlan plan = planJobs(c.images, {}, {1, 1});
+    const std::string images = c.images.join(' ').toStdString();
+    EXPECT_TRUE(plan.error.isEmpty()) << images << ": " << plan.error.toStdString();
+    EXPECT_EQ(plan.repeated, c.repeated) << images;
+    EXPECT_EQ(plan.jobs, c.jobs) << images;
+  }
+  // Left out before the shards are cut: two shards share two sheets.
+  EXPECT_EQ(planJobs({"a", "./a", "b"}, {}, {2, 2}).jobs, (std::vector<SheetJob>{{"b", "b.dxf"}}));
 }
 
 TEST(CliJobs, ShardsCoverTheListExactlyOnce) {

@@ -111,7 +111,7 @@ TEST_F(CliProgramTest, ExitStatusesAndMessages) {
       {{"convert", "--shard", "0/2", "a.png"}, 2, "", "--shard"},
       {{"convert", "--mm", "--coefficients", "1,0,0,0,0,1,0,0", "a.png"}, 2, "", "exclude each other"},
       {{"convert", "-o", "x.dxf", "a.png", "b.png"}, 2, "", "one image"},
-      {{"convert", "a.png", "./a.png"}, 2, "", "would both write"},
+      {{"convert", "a.png", "./a.png"}, 0, "1 sheet: 1 converted |", "a.png: listed twice, converted once"},
       {{"convert", "--files-from", "missing.txt"}, 2, "", "cannot read the list missing.txt"},
       {{"convert", "--report", "nowhere/r.jsonl", "a.png"}, 2, "", "cannot write the report"},
       // Opened, but no line fits: the sheet is converted, the batch did not do all it was asked.
