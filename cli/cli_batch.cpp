@@ -77,6 +77,14 @@ class Runner {
       }
     }
     for (std::thread& t : threads) t.join();
+    // A stop leaves the jobs no thread took; they are accounted for too.
+    for (std::size_t i = std::min<std::size_t>(next_, setup_.jobs.size()); i < setup_.jobs.size(); ++i) {
+      SheetOutcome o;
+      o.job = setup_.jobs[i];
+      o.status = SheetStatus::NotStarted;
+      count(o, totals);
+      listener.sheetDone(o);
+    }
     totals.seconds = secondsSince(start);
     return totals;
   }
@@ -177,6 +185,9 @@ class Runner {
         break;
       case SheetStatus::Interrupted:
         ++t.interrupted;
+        break;
+      case SheetStatus::NotStarted:
+        ++t.notStarted;
         break;
     }
   }

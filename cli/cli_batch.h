@@ -21,7 +21,8 @@
 
 namespace rl {
 
-enum class SheetStatus { Converted, Skipped, Failed, Interrupted };
+// NotStarted: a stop came before the sheet's turn; its file was not read.
+enum class SheetStatus { Converted, Skipped, Failed, Interrupted, NotStarted };
 
 struct SheetOutcome {
   SheetJob job;
@@ -56,14 +57,16 @@ class BatchListener {
  public:
   virtual ~BatchListener() = default;
   // Both are called on the thread that runs the batch.
-  // A sheet has ended; in the order they end.
+  // A sheet has ended; in the order they end, the sheets a stop left
+  // unstarted last.
   virtual void sheetDone(const SheetOutcome& outcome) = 0;
   // About every tick while sheets are converted.
   virtual void progress(const ProgressSnapshot& snapshot) = 0;
 };
 
 // Runs every job on min(threads, jobs) threads and returns when all have
-// ended or, after a stop request, when the running ones have stopped.
+// ended or, after a stop request, when the running ones have stopped; every
+// job has then one outcome.
 BatchTotals runBatch(const BatchSetup& setup, BatchListener& listener, std::chrono::milliseconds tick);
 
 }  // namespace rl

@@ -81,6 +81,7 @@ QString summaryLine(const BatchTotals& t) {
   if (t.skipped) counts << QStringLiteral("%1 skipped").arg(t.skipped);
   if (t.failed) counts << QStringLiteral("%1 failed").arg(t.failed);
   if (t.interrupted) counts << QStringLiteral("%1 interrupted").arg(t.interrupted);
+  if (t.notStarted) counts << QStringLiteral("%1 not started").arg(t.notStarted);
   return QStringLiteral("%1 %2: %3 | %4 entities | %5 | %6")
       .arg(t.sheets)
       .arg(t.sheets == 1 ? QStringLiteral("sheet") : QStringLiteral("sheets"))

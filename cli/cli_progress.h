@@ -31,6 +31,7 @@ struct BatchTotals {
   int skipped = 0;
   int failed = 0;
   int interrupted = 0;
+  int notStarted = 0;         // left by a stop
   std::int64_t entities = 0;  // of the converted sheets
   std::int64_t bytes = 0;
   double seconds = 0;
@@ -46,6 +47,7 @@ std::optional<double> secondsLeft(const ProgressSnapshot& s);
 QString progressLine(const ProgressSnapshot& s, int columns);
 
 // "20 sheets: 18 converted, 1 skipped, 1 failed | 1234567 entities | 3.6 GB | 2 min 13 s"
+// (after a stop also "2 interrupted, 10 not started")
 // (the counts that are 0 left out, but for converted).
 QString summaryLine(const BatchTotals& t);
 

@@ -23,6 +23,8 @@ QString statusText(SheetStatus status) {
       return QStringLiteral("failed");
     case SheetStatus::Interrupted:
       return QStringLiteral("interrupted");
+    case SheetStatus::NotStarted:
+      return QStringLiteral("not started");
   }
   return QStringLiteral("failed");
 }

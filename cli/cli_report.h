@@ -4,7 +4,8 @@
 //   {"bytes":180123456,"entities":1200345,"error":null,"height":19866,
 //    "image":"scans/plan.tif","output":"scans/plan.dxf","seconds":6.2,
 //    "status":"converted","width":14032}
-// status: converted, skipped, failed or interrupted; a value not known
+// status: converted, skipped, failed, interrupted or "not started" (a stop
+// came before its turn); a value not known
 // (the size of a file that could not be read, the bytes of a file not
 // written) is null.
 #include <QByteArray>

@@ -289,8 +289,11 @@ TEST_F(CliBatchTest, AStopEndsTheRunningSheetsAndStartsNoOther) {
   const BatchTotals totals = Run(1);
   EXPECT_EQ(totals.converted, 1);
   EXPECT_EQ(totals.interrupted, 1);
-  ASSERT_EQ(recorder_.outcomes.size(), 2u) << "c and d never start";
+  EXPECT_EQ(totals.notStarted, 2) << "c and d never start";
+  ASSERT_EQ(recorder_.outcomes.size(), 4u) << "every sheet accounted for";
   EXPECT_EQ(recorder_.Of("b.tif").status, SheetStatus::Interrupted);
+  EXPECT_EQ(recorder_.Of("c.tif").status, SheetStatus::NotStarted);
+  EXPECT_EQ(recorder_.Of("d.tif").status, SheetStatus::NotStarted);
   EXPECT_EQ(Dxf("a"), Whole(500));
   EXPECT_EQ(Dxf("b"), "earlier drawing");
   EXPECT_EQ(Files(), QStringList({"a.dxf", "b.dxf"})) << "no temporary file";

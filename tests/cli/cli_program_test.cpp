@@ -245,7 +245,9 @@ TEST_F(CliInterruptTest, ASignalLeavesOnlyWholeDxfFiles) {
   for (const auto& [signal, status] : {std::pair{SIGTERM, 143}, {SIGINT, 130}}) {
     QFile::remove(Path("a_small.dxf"));
     test::RunningProgram program(
-        kProgram, {"convert", "--jobs", "1", "a_small.png", "b_large.png", "c_small.png"}, dir_.path());
+        kProgram,
+        {"convert", "--jobs", "1", "--report", "r.jsonl", "a_small.png", "b_large.png", "c_small.png"},
+        dir_.path());
     // Wait until the large sheet's temporary file is filling (a megabyte of it).
     bool converting = false;
     while (!converting && program.running()) {
@@ -262,6 +264,13 @@ TEST_F(CliInterruptTest, ASignalLeavesOnlyWholeDxfFiles) {
     EXPECT_TRUE(read("a_small.dxf").endsWith(kEnd));
     EXPECT_EQ(read("b_large.dxf"), "the drawing of an earlier run");
     EXPECT_FALSE(QFile::exists(Path("c_small.dxf"))) << "no sheet starts after the signal";
+    EXPECT_TRUE(run.out.contains("3 sheets: 1 converted, 1 interrupted, 1 not started"))
+        << run.out.toStdString();
+    QStringList statuses;
+    for (const QJsonObject& line : Report(read("r.jsonl")))
+      statuses << line["image"].toString() + ": " + line["status"].toString();
+    EXPECT_EQ(statuses, QStringList({"a_small.png: converted", "b_large.png: interrupted",
+                                     "c_small.png: not started"}));
   }
 }
 

@@ -91,6 +91,13 @@ TEST(CliProgress, Summary) {
   one.sheets = 1;
   one.interrupted = 1;
   EXPECT_EQ(summaryLine(one).toStdString(), "1 sheet: 0 converted, 1 interrupted | 0 entities | 0 B | 0 s");
+  BatchTotals stopped;
+  stopped.sheets = 16;
+  stopped.converted = 4;
+  stopped.interrupted = 2;
+  stopped.notStarted = 10;
+  EXPECT_EQ(summaryLine(stopped).toStdString(),
+            "16 sheets: 4 converted, 2 interrupted, 10 not started | 0 entities | 0 B | 0 s");
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ TEST(CliReport, UnknownValuesAreNull) {
       {SheetStatus::Failed, 30, "Cannot write a.dxf: No space left on device", "dxf", "failed"},
       {SheetStatus::Interrupted, 30, "stopped", "", "interrupted"},
       {SheetStatus::Skipped, -1, "", "", "skipped"},
+      {SheetStatus::NotStarted, -1, "", "", "not started"},  // a stop came first
   };
   for (const auto& c : cases) {
     SheetOutcome o;
