@@ -1,7 +1,10 @@
 #include "dxf/dxf_pair_writer.h"
 
+#include <cmath>
 #include <cstring>
+#include <string>
 
+#include "dxf/dxf_error.h"
 #include "dxf/fixed_format.h"
 
 namespace rl {
@@ -58,6 +61,11 @@ void DxfPairWriter::text(int code, std::string_view value) { putPair(file_, code
 void DxfPairWriter::bareText(int code, std::string_view value) { putPair(file_, code, 0, value); }
 
 void DxfPairWriter::real(int code, double value) {
+  // "inf" or "nan" would make a file no reader takes as a drawing.
+  if (!std::isfinite(value))
+    throw DxfError(DxfAction::Write, file_.path(),
+                   "the value of group " + std::to_string(code) + " is not a finite number (" +
+                       (std::isnan(value) ? "nan" : "inf") + ")");
   char* p = file_.reserve(kCodeLineRoom + fixedCapacity(kRealWidth) + 2);
   p = putCodeLine(p, code, kCodeWidth);
   p = writeFixed(p, value, kRealWidth, kRealDecimals);

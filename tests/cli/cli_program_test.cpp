@@ -403,6 +403,19 @@ TEST_F(CliProgramTest, MillimetresAreTheCoefficientsOfTheResolution) {
   EXPECT_EQ(read("scan300.dxf"), read("mm.dxf"));
 }
 
+TEST_F(CliProgramTest, ACoordinateBeyondTheNumbersFailsItsSheet) {
+  saveScan("a.png", 30, 20, 1);
+  saveScan("b.png", 30, 20, 2);
+  // Column 2 and on map past the largest double.
+  const ProgramRun run =
+      Run({"convert", "--coefficients", "1e308,0,0,0,0,1,0,0", "--output-dir", "out", "a.png"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains("a.png: Cannot write")) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("is not a finite number (inf)")) << run.err.toStdString();
+  EXPECT_FALSE(QFile::exists(Path("out/a.dxf")));
+  EXPECT_TRUE(Hidden().isEmpty()) << Hidden().join(' ').toStdString();
+}
+
 TEST_F(CliProgramTest, StoredCalibrationsAreTheCoefficientsTheWindowStored) {
   saveScan("one.png", 80, 60, 7);
   saveScan("two.png", 80, 60, 8);

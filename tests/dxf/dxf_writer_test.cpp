@@ -13,9 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "dxf/dxf_error.h"
 #include "dxf/fixed_format.h"
 #include "tests/dxf/dxf_test_support.h"
 
@@ -97,6 +99,31 @@ TEST_F(DxfWriterTest, LineEntityIsTwelveLinesWithAlignedCoordinates) {
                                  join(EntityLines("0", "        -1.50000", "      1234.56789",
                                                   "        -0.00000", "100000000000000000000.00000")) +
                                  join(kEpilogueLines));
+}
+
+TEST_F(DxfWriterTest, ACoordinateThatIsNotFiniteIsADxfError) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double x1, y1, x2, y2;
+    const char* inMessage;
+  } cases[] = {
+      {inf, 0, 1, 1, "group 10 is not a finite number (inf)"},
+      {0, -inf, 1, 1, "group 20 is not a finite number (inf)"},
+      {0, 0, nan, 1, "group 11 is not a finite number (nan)"},
+      {0, 0, 1, inf, "group 21 is not a finite number (inf)"},
+  };
+  for (const auto& c : cases) {
+    DxfFile file(path_);
+    file.WriteDxfPrologue();
+    try {
+      file.WriteDxfLine("0", c.x1, c.y1, c.x2, c.y2);
+      ADD_FAILURE() << "no error for " << c.inMessage;
+    } catch (const DxfError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.inMessage), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(path_), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST_F(DxfWriterTest, LayerNameIsCleanedOfBlanksAndControlCharacters) {
