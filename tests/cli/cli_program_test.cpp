@@ -405,7 +405,6 @@ TEST_F(CliProgramTest, MillimetresAreTheCoefficientsOfTheResolution) {
 
 TEST_F(CliProgramTest, ACoordinateBeyondTheNumbersFailsItsSheet) {
   saveScan("a.png", 30, 20, 1);
-  saveScan("b.png", 30, 20, 2);
   // Column 2 and on map past the largest double.
   const ProgramRun run =
       Run({"convert", "--coefficients", "1e308,0,0,0,0,1,0,0", "--output-dir", "out", "a.png"});
