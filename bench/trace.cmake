@@ -15,3 +15,9 @@ if(TARGET rl_trace)
   add_executable(trace_bench ${CMAKE_CURRENT_LIST_DIR}/trace/trace_bench.cpp)
   target_link_libraries(trace_bench PRIVATE rl_trace_measures rl_trace)
 endif()
+
+# The user's guide's picture of a traced plan beside its scan.
+if(TARGET rl_trace)
+  add_executable(trace_picture ${CMAKE_CURRENT_LIST_DIR}/trace/trace_picture.cpp)
+  target_link_libraries(trace_picture PRIVATE rl_trace_measures rl_trace Qt6::Gui)
+endif()
