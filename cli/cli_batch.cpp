@@ -1,14 +1,14 @@
 #include "cli/cli_batch.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <new>
 #include <thread>
 
+#include "cli/cli_names.h"
 #include "cli/cli_output.h"
 #include "dxf/dxf_error.h"
 #include "imaging/image_error.h"
@@ -113,7 +113,8 @@ class Runner {
     SheetOutcome o;
     o.job = job;
     const Clock::time_point start = Clock::now();
-    if (setup_.skipExisting && QFileInfo::exists(job.output)) {
+    std::error_code ignored;
+    if (setup_.skipExisting && std::filesystem::exists(localFileName(job.output), ignored)) {
       o.status = SheetStatus::Skipped;
       return o;
     }
@@ -134,7 +135,7 @@ class Runner {
 
   // Fills o; throws what opening and converting throw.
   void convertInto(SheetOutcome& o, Slot& slot) {
-    const std::string imagePath = QFile::encodeName(o.job.image).toStdString();
+    const std::string imagePath = localFileName(o.job.image);
     std::unique_ptr<RowSource> first = setup_.open(imagePath);
     const RasterInfo info = first->info();
     o.width = info.width;
@@ -151,7 +152,7 @@ class Runner {
       o.fault = QString::fromUtf8(faultKindName(options.fault));
       return;
     }
-    PendingDxfOutput output(QFile::encodeName(o.job.output).toStdString());
+    PendingDxfOutput output(localFileName(o.job.output));
     const RowSourceOpener opener = [&]() -> std::unique_ptr<RowSource> {
       if (first) return std::move(first);
       return setup_.open(imagePath);

@@ -1,5 +1,6 @@
 #include "cli/cli_convert.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -7,9 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
+#include "cli/cli_names.h"
 #include "cli/cli_output.h"
 #include "cli/cli_report.h"
 #include "cli/cli_signals.h"
@@ -44,14 +49,26 @@ QString signalName(int signal) {
 QStringList gatherImages(const ConvertArguments& a, QString& error) {
   QStringList images = a.images;
   if (a.filesFrom.isEmpty()) return images;
+  // Opened by its bytes: QFile would re-encode a name that is not UTF-8.
+  const int fd = a.filesFrom == u"-" ? ::dup(STDIN_FILENO)
+                                     : ::open(encodeFileName(a.filesFrom).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = QStringLiteral("cannot read the list %1: %2")
+                .arg(a.filesFrom, QString::fromUtf8(std::strerror(errno)));
+    return {};
+  }
   QFile list;
-  const bool opened = a.filesFrom == u"-" ? list.open(stdin, QIODevice::ReadOnly)
-                                          : (list.setFileName(a.filesFrom), list.open(QIODevice::ReadOnly));
-  if (!opened) {
+  if (!list.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
     error = QStringLiteral("cannot read the list %1: %2").arg(a.filesFrom, list.errorString());
     return {};
   }
-  return images + imageNamesFromList(list.readAll());
+  const QByteArray text = list.readAll();
+  if (list.error() != QFileDevice::NoError) {
+    error = QStringLiteral("cannot read the list %1: %2").arg(a.filesFrom, list.errorString());
+    return {};
+  }
+  return images + imageNamesFromList(text);
 }
 
 // The batch's options; the settings file's problem in error.
@@ -128,7 +145,9 @@ int runConvert(const ConvertArguments& a, const SourceOpener& open, const SheetC
   OutputRule rule{a.outputFile, a.outputDir};
   // -o naming a folder (one that exists, or any name ending in "/") puts
   // NAME.dxf into it, as --output-dir does.
-  if (!rule.file.isEmpty() && (rule.file.endsWith(u'/') || QFileInfo(rule.file).isDir()))
+  std::error_code ignored;
+  if (!rule.file.isEmpty() &&
+      (rule.file.endsWith(u'/') || std::filesystem::is_directory(localFileName(rule.file), ignored)))
     rule = {QString(), rule.file};
   JobPlan plan = planJobs(images, rule, a.shard);
   if (!plan.error.isEmpty()) return usageError(plan.error);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <algorithm>
 
+#include "cli/cli_names.h"
 #include "convert/output_name.h"
 #include "settings/file_names.h"
 
@@ -72,7 +73,7 @@ QStringList imageNamesFromList(const QByteArray& text) {
   QStringList names;
   for (QByteArray line : text.split('\n')) {
     if (line.endsWith('\r')) line.chop(1);
-    if (!line.isEmpty()) names << QFile::decodeName(line);
+    if (!line.isEmpty()) names << decodeFileName(line);
   }
   return names;
 }

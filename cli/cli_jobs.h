@@ -46,8 +46,8 @@ JobPlan planJobs(QStringList images, const OutputRule& rule, const Shard& shard)
 QString reportReplaces(const QString& report, const QStringList& images, const QString& listFile,
                        const std::vector<SheetJob>& jobs);
 
-// The names of a list file, one a line in the file system's encoding; CR LF
-// line ends and empty lines are allowed.
+// The names of a list file, one a line, as bytes (cli_names.h); CR LF line
+// ends and empty lines are allowed.
 QStringList imageNamesFromList(const QByteArray& text);
 
 }  // namespace rl

@@ -6,6 +6,7 @@
 
 #include "cli/cli_arguments.h"
 #include "cli/cli_convert.h"
+#include "cli/cli_names.h"
 #include "cli/cli_progress.h"
 #include "convert/conversion_pipeline.h"
 
@@ -18,7 +19,10 @@ int runCommandLine(int argc, char** argv) {
   // whole batch without a word; ignored, that sheet fails with "File too
   // large" and the others go on.
   std::signal(SIGXFSZ, SIG_IGN);
-  const CommandLine command = parseCommandLine(QCoreApplication::arguments());
+  // Every word as its bytes: file names need not be UTF-8 (cli_names.h).
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << decodeFileName(QByteArray(argv[i]));
+  const CommandLine command = parseCommandLine(arguments);
   switch (command.action) {
     case CommandAction::ShowHelp:
     case CommandAction::ShowConvertHelp:

@@ -2,13 +2,13 @@
 
 #include <unistd.h>
 
-#include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
+#include "cli/cli_names.h"
 #include "dxf/dxf_error.h"
 #include "fileio/file_error.h"
 
@@ -20,7 +20,7 @@ PendingDxfOutput::PendingDxfOutput(std::string finalPath) try : output_(std::mov
 }
 
 QString prepareOutputFolder(const QString& folder) {
-  const std::filesystem::path path(QFile::encodeName(folder).toStdString());
+  const std::filesystem::path path(localFileName(folder));
   std::error_code error;
   std::filesystem::create_directories(path, error);
   if (error) return QString::fromStdString(error.message());

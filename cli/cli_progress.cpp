@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <cmath>
 
+#include "cli/cli_names.h"
+
 namespace rl {
 namespace {
 
@@ -92,7 +94,8 @@ QString summaryLine(const BatchTotals& t) {
 }
 
 void printText(std::FILE* stream, const QString& text) {
-  const QByteArray bytes = text.toUtf8();
+  // Names reach the terminal as the bytes they were given.
+  const QByteArray bytes = encodeFileName(text);
   std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
   std::fflush(stream);
 }

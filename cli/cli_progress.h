@@ -56,7 +56,8 @@ QString durationText(double seconds);
 // Decimal units: "512 B", "1.5 kB", "3.6 GB".
 QString byteText(std::int64_t bytes);
 
-// Writes text in UTF-8 to stream and flushes it.
+// Writes text in UTF-8 to stream, file names in it as their bytes
+// (cli_names.h), and flushes it.
 void printText(std::FILE* stream, const QString& text);
 
 // The one line on standard error that progress redraws; writes nothing when

@@ -1,8 +1,15 @@
 #include "cli/cli_report.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include "cli/cli_names.h"
 
 namespace rl {
 namespace {
@@ -45,8 +52,14 @@ QByteArray reportLine(const SheetOutcome& o) {
 }
 
 bool ReportFile::open(const QString& path) {
-  file_.setFileName(path);
-  if (file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return true;
+  // Opened by its bytes: QFile would re-encode a name that is not UTF-8.
+  const int fd = ::open(encodeFileName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error_ = QString::fromUtf8(std::strerror(errno));
+    return false;
+  }
+  if (file_.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) return true;
+  ::close(fd);
   error_ = file_.errorString();
   return false;
 }

@@ -5,6 +5,7 @@
 // program) against --coefficients with the same numbers.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -19,7 +20,10 @@
 #include <QThread>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
 
 #include "convert/conversion_options.h"
 #include "record/image_record.h"
@@ -375,6 +379,40 @@ TEST_F(CliProgramTest, OutputNamingAFolderIsTheFolder) {
   EXPECT_TRUE(Hidden().isEmpty()) << Hidden().join(' ').toStdString();
   EXPECT_FALSE(QFile::exists(Path("existing.dxf")));
   EXPECT_FALSE(QFile::exists(Path("a.dxf")));
+}
+
+// The bytes of the file at the local path, "<missing>" when it cannot be read.
+QByteArray readLocal(const QByteArray& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  if (!in) return "<missing>";
+  return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+TEST_F(CliProgramTest, NamesThatAreNotUtf8ReachTheFileSystemAsGiven) {
+  // 図面 in Shift_JIS, as an old Windows share names it.
+  const QByteArray sjis = "\x90\x7D\x96\xCA";
+  const QByteArray here = QFile::encodeName(dir_.path()) + "/";
+  saveScan("plain.png", 30, 20, 1);
+  ASSERT_EQ(::mkdir(here + sjis, 0777), 0);
+  for (const QByteArray& name : {sjis + ".png", sjis + "/a.png", sjis + "/b.png"})
+    ASSERT_EQ(::link(here + "plain.png", here + name), 0) << name.toHex().toStdString();
+  ASSERT_TRUE(test::writeFile(Path("list.txt"), sjis + "/b.png\nplain.png\n"));
+
+  const ProgramRun run = runProgram(
+      QStringLiteral("/bin/sh"),
+      {"-c",
+       "n=$(printf '\\220}\\226\\312') && exec \"$0\" convert --files-from list.txt \"$n.png\" \"$n/a.png\" "
+       "\"$n-missing.png\"",
+       kProgram},
+      dir_.path());
+  EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains("4 sheets: 3 converted, 1 failed")) << run.out.toStdString();
+  EXPECT_TRUE(run.err.contains("rastline2: " + sjis + "-missing.png: "))
+      << "named as given: " << run.err.toStdString();
+  const QByteArray plain = read("plain.dxf");
+  ASSERT_TRUE(plain.endsWith(kEnd));
+  for (const QByteArray& name : {sjis + ".dxf", sjis + "/a.dxf", sjis + "/b.dxf"})
+    EXPECT_EQ(readLocal(here + name), plain) << name.toHex().toStdString();
 }
 
 QString coefficientText(const Coefficients& c) {
