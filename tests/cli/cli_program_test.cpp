@@ -103,6 +103,12 @@ TEST_F(CliProgramTest, ExitStatusesAndMessages) {
     const char* inOut;  // "" when standard output must stay empty
     const char* inErr;  // "" when standard error must stay empty
   } cases[] = {
+      // The windows, where there is no display.
+      {{},
+       2,
+       "",
+       "no display to open the windows on (DISPLAY and WAYLAND_DISPLAY are not set); the "
+       "command line needs none: see 'rastline2 --help'"},
       {{"--help"}, 0, "convert [OPTIONS] IMAGE...", ""},
       {{"--version"}, 0, "rastline2 " RASTLINE_VERSION "\n", ""},
       {{"convert", "--help"}, 0, "--calibration-of", ""},
