@@ -15,8 +15,13 @@ std::atomic<int> receivedSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
 void recordSignal(int signal) {
-  int none = 0;
-  receivedSignal.compare_exchange_strong(none, signal);
+  int first = 0;
+  if (receivedSignal.compare_exchange_strong(first, signal) || first != signal) return;
+  // The same signal again (a second Ctrl+C): the user will not wait for the
+  // checkpoints. Dying by it, as without a handler, tells the shell so; both
+  // calls are safe in a handler, and the signal arrives once this returns.
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // Stop requests by signal (SIGINT, SIGTERM, SIGHUP) for a batch: the handler
 // only records which signal came, and the batch polls it at every
 // checkpoint, so each running sheet stops within 50 rows, its temporary
-// file is removed and no new sheet starts. A signal ignored when the batch
+// file is removed and no new sheet starts. The same signal a second time
+// (Ctrl+C pressed again) ends the program at once, by that signal, leaving
+// the temporary files as SIGKILL would. A signal ignored when the batch
 // starts (nohup, a shell's background job) stays ignored.
 #include <signal.h>
 
@@ -19,7 +21,8 @@ class StopSignals {
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
-  // The first signal received since construction, 0 while none came.
+  // The first signal received since construction, 0 while none came;
+  // another stop signal after it is only ignored.
   int received() const;
 
  private:

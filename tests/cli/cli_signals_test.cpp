@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 
 namespace rl {
 namespace {
@@ -37,6 +38,20 @@ TEST(CliSignals, RecordedWhileInstalledThenRestored) {
       EXPECT_EQ(again.received(), 0) << "a new batch starts without a stop";
     }
     sigaction(signal, &saved, nullptr);
+  }
+}
+
+TEST(CliSignals, TheSameSignalTwiceEndsTheProgramAtOnce) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    EXPECT_EXIT(
+        {
+          const StopSignals stops;
+          std::raise(signal);  // recorded: the batch stops at its checkpoints
+          std::raise(signal);  // the user insists
+          std::_Exit(stops.received() == signal ? 0 : 1);
+        },
+        ::testing::KilledBySignal(signal), "")
+        << signal;
   }
 }
 
