@@ -9,9 +9,19 @@
 
 namespace rl {
 namespace {
+QString stageLogLine(TraceStage stage) {
+  return stage == TraceStage::Tracing ? QStringLiteral("中心線を検出中") : QStringLiteral("書き出し中");
+}
 
-// The window's side of the checkpoints: log the row, stop when asked, let
-// pending events in.
+// The last line: for the centre lines with the number of entities written.
+QString endLogLine(const ConversionResult& result, OutputMode output) {
+  const QString end = result.finished ? QStringLiteral("終了") : QStringLiteral("中断");
+  if (output == OutputMode::Runs) return end;
+  return QStringLiteral("%1 図形数 %2").arg(end).arg(result.entities);
+}
+
+// The window's side of the checkpoints: log the row (or, past the reading of
+// a trace, the stage once as it begins), stop when asked, let pending events in.
 class HostProgress final : public ConversionProgress {
  public:
   explicit HostProgress(ConversionHost& host) : host_(host) {}
@@ -25,7 +35,11 @@ class HostProgress final : public ConversionProgress {
     return true;
   }
 
-  bool stageCheckpoint(TraceStage, std::int64_t, std::int64_t) override {
+  bool stageCheckpoint(TraceStage stage, std::int64_t, std::int64_t) override {
+    if (stage != logged_) {
+      logged_ = stage;
+      host_.appendLog(stageLogLine(stage));
+    }
     if (!host_.keepRunning()) return false;
     host_.ProcessMessages();
     return host_.keepRunning();
@@ -33,6 +47,7 @@ class HostProgress final : public ConversionProgress {
 
  private:
   ConversionHost& host_;
+  TraceStage logged_ = TraceStage::Reading;
 };
 
 }  // namespace
@@ -73,7 +88,7 @@ void RunConversion(const QString& imageName, const QString& dxfName, bool correc
     host.appendLog(QString::fromUtf8(e.what()));
     return;
   }
-  host.appendLog(result.finished ? QStringLiteral("終了") : QStringLiteral("中断"));
+  host.appendLog(endLogLine(result, options.reading.output));
 }
 
 }  // namespace rl

@@ -1,8 +1,10 @@
 #pragma once
 // One conversion started from the main window: load the named image, write
-// every horizontal run of ink as a LINE of a DXF file. Runs on the UI thread;
+// every horizontal run of ink as a LINE of a DXF file, or the centre lines of
+// the strokes when the image's output mode says so. Runs on the UI thread;
 // every 50 rows it logs the row, honours a stop request and lets the window
-// process its pending events.
+// process its pending events; a trace does the same at each of its
+// checkpoints and logs each stage after the reading once as it begins.
 #include <QString>
 
 #include "convert/conversion_options.h"

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
@@ -39,6 +40,8 @@ const QString kCannotSolve = QStringLiteral(
     "（4点に満たない、同じ位置の点がある、3点が一直線上にあるなど）か、"
     "座標の値が大きすぎて計算が桁あふれしています。");
 constexpr int kWheelNotch = 120;
+// Stands out against ink, paper, the blue markers and the red highlight.
+const QColor kTraceColour(255, 0, 200);
 
 MouseButton buttonOf(Qt::MouseButton button) {
   switch (button) {
@@ -100,6 +103,7 @@ std::array<QLineEdit*, 8> TIdispf::coefficientEdits() const { return {eA, eB, eC
 void TIdispf::openOnImage() {
   // Another image: a preview of the last one would show the wrong drawing.
   if (InkPreviewBox->isChecked()) InkPreviewBox->setChecked(false);
+  if (TracePreviewBox->isChecked()) TracePreviewBox->setChecked(false);
   inkPicture_.reset();
   view_.setImageSize(ImageWidth, ImageHeight);
   resetViewRect();
@@ -163,12 +167,25 @@ void TIdispf::renderFrame() {
       renderImage(painter, *inkPicture_, toIKRect(view_.ViewRect()));
     else
       IKImageOut(painter, ImageHandle, toIKRect(view_.ViewRect()));
+    DrawTrace(painter);
     DrawControlPointMarkers(painter);
   }
   if (highlight_) {
     painter.setPen(QColor(255, 0, 0));
     drawCircle(painter, *highlight_);
   }
+}
+
+void TIdispf::DrawTrace(QPainter& painter) {
+  ImagePlacement placement;
+  const IKRect rect = toIKRect(view_.ViewRect());
+  if (!TracePreviewBox->isChecked() || traceOverlay_->shapes().empty() ||
+      !placeImage(ImageWidth, ImageHeight, rect, placement))
+    return;
+  painter.save();
+  painter.setPen(QPen(kTraceColour, 0));
+  drawTracedShapes(painter, traceOverlay_->shapes(), placement, rect);
+  painter.restore();
 }
 
 void TIdispf::DrawControlPointMarkers(QPainter& painter) {
@@ -246,6 +263,13 @@ void TIdispf::FormMouseWheelDown() {
 }
 
 bool TIdispf::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PaintBox1 && event->type() == QEvent::MouseMove) {
+    const auto* move = static_cast<QMouseEvent*>(event);
+    if (move->buttons() != Qt::NoButton) return false;
+    // The view itself acts only while a button is held.
+    hoverTrace(move->position().toPoint());
+    return true;
+  }
   if (event->type() != QEvent::Wheel) return QWidget::eventFilter(watched, event);
   const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
   if (delta == 0) return false;

@@ -23,6 +23,7 @@
 
 #include "calibration/calibration_view.h"
 #include "calibration/point_table.h"
+#include "calibration/window/trace_overlay.h"
 #include "convert/conversion_options.h"
 #include "imaging/kit/stored_image.h"
 
@@ -100,6 +101,11 @@ class TIdispf : public QWidget {
   QPushButton* MillimetreButton;
   QCheckBox* InkPreviewBox;
   QAction* InkPreviewAction;
+  QCheckBox* TracePreviewBox;
+  QAction* TracePreviewAction;
+  // In the status bar: that the trace is being computed, or the kind and size
+  // of the traced entity under the mouse.
+  QLabel* TraceInfoLabel;
 
   // Handlers, named after control and event.
   void PaintBox1Paint(QPainter& painter);
@@ -124,6 +130,11 @@ class TIdispf : public QWidget {
   void millimetreButtonClick();
   // インク表示: the view shows what the reading options make ink.
   void showInkPreview(bool on);
+  // トレース表示: the view draws the centre-line trace of the reading options
+  // over the scan, computed off the UI thread (again after every change of
+  // the options).
+  void showTracePreview(bool on);
+  const TraceOverlay& traceOverlay() const { return *traceOverlay_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -145,10 +156,15 @@ class TIdispf : public QWidget {
   void repaintView();
   void DrawPointHighlight(const ViewRectangle& box);
   void showEntry(const EntryFields& fields, bool show);
-  // Draws the view (image, markers, highlight) into frame_.
+  // Draws the view (image, trace, markers, highlight) into frame_.
   void renderFrame();
+  void DrawTrace(QPainter& painter);
   void DrawControlPointMarkers(QPainter& painter);
   void reportMarkerError(const QString& message);
+  void traceChanged();
+  // The mouse over the view without a button: names the traced entity under it.
+  void hoverTrace(QPoint pos);
+  void showTraceInfo();
 
   QString settingsPath_;
   std::function<QString()> imageName_;
@@ -167,6 +183,10 @@ class TIdispf : public QWidget {
   bool markerErrorShown_ = false;
   // What the reading options make ink, shown instead of the image.
   std::unique_ptr<StoredImage> inkPicture_;
+  TraceOverlay* traceOverlay_ = nullptr;
+  // The drawing unit the hover names world sizes in, as last stored.
+  DrawingUnit traceUnit_ = DrawingUnit::None;
+  QString hovered_;
   // Wheel movement short of a whole notch (high-resolution wheels).
   int wheelRemainder_ = 0;
 };

@@ -69,6 +69,14 @@ ReadingOptionsDialog::ReadingOptionsDialog(QWidget* parent) : QDialog(parent) {
   form->addRow(speckLabel, speckBox);
   form->addRow(unitLabel, unitBox);
 
+  auto* outputGroup = new QGroupBox(QStringLiteral("出力"), this);
+  runsButton = new QRadioButton(QStringLiteral("ラン(&R)"), outputGroup);
+  centerlineButton = new QRadioButton(QStringLiteral("中心線(&C)"), outputGroup);
+  auto* outputLayout = new QHBoxLayout(outputGroup);
+  outputLayout->addWidget(runsButton);
+  outputLayout->addWidget(centerlineButton);
+  outputLayout->addStretch();
+
   auto* buttons = new QDialogButtonBox(this);
   buttons->addButton(QStringLiteral("設定"), QDialogButtonBox::AcceptRole)->setDefault(true);
   buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
@@ -78,6 +86,7 @@ ReadingOptionsDialog::ReadingOptionsDialog(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(ruleGroup);
   layout->addLayout(form);
+  layout->addWidget(outputGroup);
   layout->addWidget(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -91,6 +100,7 @@ void ReadingOptionsDialog::setOptions(const ReadingOptions& options) {
   speckBox->setValue(options.speckSize);
   for (int i = 0; i < static_cast<int>(std::size(kUnits)); ++i)
     if (kUnits[i] == options.unit) unitBox->setCurrentIndex(i);
+  (options.output == OutputMode::Centerline ? centerlineButton : runsButton)->setChecked(true);
 }
 
 ReadingOptions ReadingOptionsDialog::options() const {
@@ -99,6 +109,7 @@ ReadingOptions ReadingOptionsDialog::options() const {
   if (options.white.kind == WhiteRuleKind::Fixed) options.white.threshold = thresholdBox->value();
   options.speckSize = speckBox->value();
   options.unit = kUnits[unitBox->currentIndex()];
+  options.output = centerlineButton->isChecked() ? OutputMode::Centerline : OutputMode::Runs;
   return options;
 }
 

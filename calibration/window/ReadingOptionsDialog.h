@@ -1,7 +1,7 @@
 #pragma once
 // The small dialog where the user sets how one image is read: the white rule
-// (exact, fixed threshold, automatic, adaptive), speck removal and the
-// drawing unit. It only edits values; the calibration window stores them.
+// (exact, fixed threshold, automatic, adaptive), speck removal, the drawing
+// unit and the output (runs or centre lines). It only edits values; the calibration window stores them.
 #include <QDialog>
 
 #include "convert/conversion_options.h"
@@ -30,6 +30,8 @@ class ReadingOptionsDialog : public QDialog {
   QSpinBox* thresholdBox;
   QSpinBox* speckBox;
   QComboBox* unitBox;
+  QRadioButton* runsButton;
+  QRadioButton* centerlineButton;
 
  private:
   QButtonGroup* rules_;

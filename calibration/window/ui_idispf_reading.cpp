@@ -1,14 +1,17 @@
 // The calibration window's reading controls: the reading options dialog, the
-// ink preview and the millimetre command. They sit in a row below the
+// ink preview, the trace overlay and the millimetre command. They sit in a row below the
 // original controls, which keep their places.
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include "app/run/app_state.h"
 #include "calibration/window/IdispU.h"
+#include "calibration/window/PaintBoxWidget.h"
 #include "calibration/window/ReadingOptionsDialog.h"
 #include "calibration/window/ink_picture.h"
 #include "calibration/window/ui_form.h"
@@ -34,6 +37,19 @@ void TIdispf::createReadingControls() {
   InkPreviewAction->setCheckable(true);
   connect(InkPreviewAction, &QAction::toggled, InkPreviewBox, &QCheckBox::setChecked);
   connect(InkPreviewBox, &QCheckBox::toggled, InkPreviewAction, &QAction::setChecked);
+
+  TracePreviewBox = Place(new QCheckBox(QStringLiteral("トレース表示"), this), 862, 604, 100, 17);
+  TracePreviewAction = PopupMenu1->addAction(QStringLiteral("トレース表示"));
+  TracePreviewAction->setCheckable(true);
+  connect(TracePreviewBox, &QCheckBox::toggled, this, [this](bool on) { showTracePreview(on); });
+  connect(TracePreviewAction, &QAction::toggled, TracePreviewBox, &QCheckBox::setChecked);
+  connect(TracePreviewBox, &QCheckBox::toggled, TracePreviewAction, &QAction::setChecked);
+  TraceInfoLabel = new QLabel(this);
+  StatusBar1->addPermanentWidget(TraceInfoLabel);
+  traceOverlay_ = new TraceOverlay(this);
+  connect(traceOverlay_, &TraceOverlay::changed, this, [this] { traceChanged(); });
+  // The bare mouse over the view names the traced entity under it.
+  PaintBox1->setMouseTracking(true);
 }
 
 ReadingOptions TIdispf::storedReadingOptions() const {
@@ -49,6 +65,7 @@ void TIdispf::readingButtonClick() {
         IniFile ini(settingsPath_);
         writeReadingOptions(ini, imageName_(), dialog.options());
         if (InkPreviewBox->isChecked()) showInkPreview(true);
+        if (TracePreviewBox->isChecked()) showTracePreview(true);
       },
       this);
 }
@@ -77,6 +94,7 @@ void TIdispf::millimetreButtonClick() {
         options.unit = DrawingUnit::Millimetre;
         IniFile ini(settingsPath_);
         writeReadingOptions(ini, imageName_(), options);
+        traceUnit_ = options.unit;
       },
       this);
 }
@@ -101,6 +119,80 @@ void TIdispf::showInkPreview(bool on) {
     }
   }
   repaintView();
+}
+
+void TIdispf::showTracePreview(bool on) {
+  hovered_.clear();
+  if (!on || ImageHandle == 0) {
+    traceOverlay_->clear();
+    showTraceInfo();
+    PaintBox1->update();
+    return;
+  }
+  const bool started = reportErrors(
+      [this] {
+        const ReadingOptions reading = storedReadingOptions();
+        traceUnit_ = reading.unit;
+        // Taken here: the image layer belongs to the UI thread, its row sources do not.
+        std::vector<std::unique_ptr<RowSource>> sources;
+        sources.push_back(IKTakeRows(ImageHandle));
+        if (reading.white.kind == WhiteRuleKind::Automatic) sources.push_back(IKTakeRows(ImageHandle));
+        traceOverlay_->request(std::move(sources), reading);
+      },
+      this);
+  if (!started) {
+    traceOverlay_->clear();
+    const QSignalBlocker block(TracePreviewBox);
+    TracePreviewBox->setChecked(false);
+    TracePreviewAction->setChecked(false);
+  }
+  showTraceInfo();
+  PaintBox1->update();
+}
+
+void TIdispf::traceChanged() {
+  if (!traceOverlay_->failure().isEmpty()) {
+    const QString failure = traceOverlay_->failure();
+    traceOverlay_->clear();
+    {
+      const QSignalBlocker block(TracePreviewBox);
+      TracePreviewBox->setChecked(false);
+      TracePreviewAction->setChecked(false);
+    }
+    showMessage(MessageKind::Error, failure, this);
+  }
+  showTraceInfo();
+  PaintBox1->update();
+}
+
+void TIdispf::hoverTrace(QPoint pos) {
+  const QString before = hovered_;
+  hovered_.clear();
+  ImagePlacement placement;
+  const ViewRectangle& r = view_.ViewRect();
+  const IKRect rect{r.Left, r.Top, r.Right, r.Bottom};
+  if (TracePreviewBox->isChecked() && !traceOverlay_->shapes().empty() &&
+      placeImage(ImageWidth, ImageHeight, rect, placement)) {
+    const double scale = static_cast<double>(placement.scale);
+    const QPointF at((pos.x() + 0.5 - rect.left) * scale - static_cast<double>(placement.offsetX) - 0.5,
+                     (pos.y() + 0.5 - rect.top) * scale - static_cast<double>(placement.offsetY) - 0.5);
+    constexpr double kReachViewPixels = 4.0;
+    const int picked = pickTracedShape(traceOverlay_->shapes(), at, kReachViewPixels * scale);
+    if (picked >= 0) {
+      std::optional<Correction> correction;
+      if (CorrectionCoefficients != kIdentityCoefficients)
+        correction = Correction::bilinear(CorrectionCoefficients);
+      hovered_ = describeTracedShape(traceOverlay_->shapes()[picked], correction, traceUnit_);
+    }
+  }
+  if (hovered_ != before) showTraceInfo();
+}
+
+void TIdispf::showTraceInfo() {
+  if (TracePreviewBox->isChecked() && traceOverlay_->computing())
+    TraceInfoLabel->setText(QStringLiteral("トレースを計算中…"));
+  else
+    TraceInfoLabel->setText(hovered_);
 }
 
 }  // namespace rl

@@ -26,6 +26,8 @@
 #include "app/RastlineU.h"
 #include "app/run/app_state.h"
 #include "imaging/kit/imagekit.h"
+#include "record/image_record.h"
+#include "settings/ini_file.h"
 #include "widgets/app_font.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
@@ -59,6 +61,22 @@ class ClosingCounter : public QWidget {
     QWidget::closeEvent(event);
   }
 };
+
+// An image of w × h white pixels with a black stroke 3 px wide down every
+// 4th column from 2 on, and the centre-line output stored for it.
+QString saveTracedImage(const QString& settings, const QString& path, int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  for (int x = 2; x + 3 <= w; x += 6)
+    for (int y = 2; y < h - 2; ++y)
+      for (int dx = 0; dx < 3; ++dx) image.setPixel(x + dx, y, qRgb(0, 0, 0));
+  image.save(path);
+  ReadingOptions options;
+  options.output = OutputMode::Centerline;
+  IniFile ini(settings);
+  writeReadingOptions(ini, path, options);
+  return path;
+}
 
 // Notes whether the program was asked to end (quit() or the last window).
 class QuitWatch : public QObject {
@@ -274,6 +292,60 @@ class MainWindowTest : public QObject {
     QVERIFY(w.Memo1->toPlainText().endsWith("350\n終了"));
   }
 
+  void centreLinesAreTracedWhenTheImageSaysSo() {
+    const QString settings = Path("trace.Ini");
+    TRastlineF w(settings);
+    w.Edit2->setText(saveTracedImage(settings, Path("strokes.png"), 30, 60));
+    w.Edit1->setText(Path("strokes.dxf"));
+    QTest::mouseClick(w.Button3, Qt::LeftButton);
+    QCOMPARE(w.Memo1->toPlainText(),
+             QStringLiteral("開始\n0\n50\n中心線を検出中\n書き出し中\n終了 図形数 5"));
+    const QByteArray dxf = ReadAll(Path("strokes.dxf"));
+    QCOMPARE(dxf.count("\r\nLINE\r\n"), 5);
+    QVERIFY(dxf.endsWith("0\r\nENDSEC\r\n0\r\nEOF\r\n"));
+  }
+
+  // A stop at the first checkpoint of each stage: the log names the stages
+  // begun and ends with the stop; the file is whole, without entities (none
+  // is written before the writing's first checkpoint).
+  void secondClickStopsATraceInEachStage_data() {
+    QTest::addColumn<QString>("stopAfter");
+    QTest::addColumn<QString>("expectedLog");
+    QTest::newRow("reading") << "\n0"
+                             << "開始\n0\n50\n中断 図形数 0";
+    QTest::newRow("tracing") << "中心線を検出中"
+                             << "開始\n0\n50\n100\n150\n中心線を検出中\n中断 図形数 0";
+    QTest::newRow("writing") << "書き出し中"
+                             << "開始\n0\n50\n100\n150\n中心線を検出中\n書き出し中\n中断 図形数 0";
+  }
+  void secondClickStopsATraceInEachStage() {
+    QFETCH(QString, stopAfter);
+    QFETCH(QString, expectedLog);
+    const QString settings = Path("stop.Ini");
+    TRastlineF w(settings);
+    w.Edit2->setText(saveTracedImage(settings, Path("stop.png"), 60, 200));
+    w.Edit1->setText(Path("stop.dxf"));
+    QFile::remove(Path("stop.dxf"));
+    QTimer clicker;
+    connect(&clicker, &QTimer::timeout, &w, [&] {
+      if (!w.Memo1->toPlainText().endsWith(stopAfter)) return;
+      clicker.stop();
+      QTest::mouseClick(w.Button3, Qt::LeftButton);
+    });
+    clicker.start(0);
+    QTest::mouseClick(w.Button3, Qt::LeftButton);
+    QCOMPARE(w.Memo1->toPlainText(), expectedLog);
+    QCOMPARE(w.Button3->text(), QStringLiteral("変　換"));
+    const QByteArray dxf = ReadAll(Path("stop.dxf"));
+    QVERIFY(dxf.contains("ENTITIES"));
+    QVERIFY(dxf.endsWith("0\r\nENDSEC\r\n0\r\nEOF\r\n"));
+    QCOMPARE(dxf.count("\r\nLINE\r\n"), 0);
+    // The next click traces the whole sheet.
+    QTest::mouseClick(w.Button3, Qt::LeftButton);
+    QVERIFY(w.Memo1->toPlainText().endsWith(QStringLiteral("終了 図形数 10")));
+    QCOMPARE(ReadAll(Path("stop.dxf")).count("\r\nLINE\r\n"), 10);
+  }
+
   void failedRunReturnsToIdle() {
     TRastlineF w(Path("none.Ini"));
     w.Edit2->setText(saveWhiteImage(Path("w.png"), 3, 3));
@@ -334,6 +406,35 @@ class MainWindowTest : public QObject {
     QVERIFY(!runningAtEnd);
     QVERIFY2(logAtEnd.endsWith("350\n終了"), qPrintable(logAtEnd));
     QCOMPARE(ReadAll(Path("long2.dxf")).count("\r\n"), 48 + 12 * 400 + 4);
+  }
+
+  // As for the runs: closing during a trace lets it finish out of sight, then
+  // the program ends.
+  void closingDuringATraceLetsItFinishThenEnds() {
+    const QString settings = Path("closetrace.Ini");
+    auto w = std::make_unique<TRastlineF>(settings);
+    w->show();
+    w->Edit2->setText(saveTracedImage(settings, Path("closetrace.png"), 60, 200));
+    w->Edit1->setText(Path("closetrace.dxf"));
+    bool closed = false;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, w.get(), [&] {
+      if (!w->Memo1->toPlainText().endsWith(QStringLiteral("中心線を検出中"))) return;
+      closer.stop();
+      closed = w->close();
+    });
+    QString logAtEnd;
+    connect(qApp, &QCoreApplication::aboutToQuit, w.get(), [&] { logAtEnd = w->Memo1->toPlainText(); });
+    QuitWatch quit;
+    QTimer::singleShot(0, w.get(), [&] {
+      closer.start(0);
+      QTest::mouseClick(w->Button3, Qt::LeftButton);
+      if (!quit.seen) QCoreApplication::exit(1);
+    });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(closed);
+    QVERIFY2(logAtEnd.endsWith(QStringLiteral("書き出し中\n終了 図形数 10")), qPrintable(logAtEnd));
+    QCOMPARE(ReadAll(Path("closetrace.dxf")).count("\r\nLINE\r\n"), 10);
   }
 
   void startsFromTheSettingsFile() {

@@ -1,8 +1,11 @@
 // Draws the user's guide's pictures: the journey of the test, played headless,
-// with the main window, the calibration window and the entry dialog saved as
-// PNG files. Usage: make_screenshots [folder] (default: docs/screenshots).
+// with the main window, the calibration window (also with the trace shown)
+// and the entry dialog saved as PNG files. Usage: make_screenshots [folder] (default: docs/screenshots).
+#include <QApplication>
+#include <QCheckBox>
 #include <QDebug>
 #include <QDir>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -67,6 +70,16 @@ int main(int argc, char** argv) {
     const int widths[] = {32, 32, 32, 48, 48, 60, 72, 80};
     for (int c = 0; c < 8; ++c) w.calibration.SG1->setColumnWidth(c, widths[c]);
     saved &= Save(w.calibration, out.filePath(QStringLiteral("calibration-window.png")));
+
+    // The trace over the scan, with the mouse on the room's lower wall.
+    w.calibration.TracePreviewBox->setChecked(true);
+    if (!QTest::qWaitFor([&w] { return !w.calibration.traceOverlay().computing(); }, 60000)) return 1;
+    const QPoint wall = journey::viewPositionOf(w.calibration, QPoint(160, 200));
+    QMouseEvent hover(QEvent::MouseMove, wall, w.calibration.PaintBox1->mapToGlobal(wall), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.calibration.PaintBox1, &hover);
+    saved &= Save(w.calibration, out.filePath(QStringLiteral("calibration-trace.png")));
+    w.calibration.TracePreviewBox->setChecked(false);
 
     w.calibration.close();
     QTest::mouseClick(w.main.Button3, Qt::LeftButton);

@@ -1,16 +1,24 @@
 // The reading controls through the real windows, wired as the program wires
 // them: options stored and restored per image, the ink preview drawn, the
-// millimetre command and the drawing it gives.
+// trace drawn over the scan (following the options, equal to the converted
+// drawing, named under the mouse, computed without holding up the window),
+// the millimetre command and the drawing it gives.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -18,7 +26,11 @@
 #include "app/run/app_state.h"
 #include "calibration/window/PaintBoxWidget.h"
 #include "calibration/window/ReadingOptionsDialog.h"
+#include "dxf/dxf_drawing.h"
+#include "dxf/dxf_writer.h"
+#include "geometry/world_mapping.h"
 #include "imaging/kit/imagekit.h"
+#include "record/image_record.h"
 #include "settings/ini_file.h"
 #include "settings/sections.h"
 #include "widgets/app_font.h"
@@ -48,6 +60,63 @@ QString writeScan(const QString& path, int dotsPerMeter) {
   file.seek(38);
   file.write(QByteArray(8, '\0'));
   return path;
+}
+
+// 400 × 300 white with a stroke 5 px wide along row 60 from column 40 to
+// 360, a circle of radius 50 about (200, 180) drawn 5 px wide and a dot of
+// 6 × 6 px at (350..355, 250..255).
+QString writeDrawing(const QString& path) {
+  QImage image(400, 300, QImage::Format_Grayscale8);
+  image.fill(255);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.fillRect(40, 58, 321, 5, Qt::black);
+  p.setPen(QPen(Qt::black, 5));
+  p.drawEllipse(QPointF(200, 180), 50, 50);
+  p.fillRect(350, 250, 6, 6, Qt::black);
+  p.end();
+  image.save(path, "PNG");
+  return path;
+}
+
+// Where the image point p lies in the view, by the placement the view draws with.
+QPoint viewOf(const TIdispf& w, QPointF p) {
+  const ViewRectangle& r = w.View().ViewRect();
+  const IKRect rect{r.Left, r.Top, r.Right, r.Bottom};
+  ImagePlacement placement;
+  placeImage(ImageWidth, ImageHeight, rect, placement);
+  const double scale = static_cast<double>(placement.scale);
+  return QPoint(static_cast<int>((p.x() + 0.5 + static_cast<double>(placement.offsetX)) / scale + rect.left),
+                static_cast<int>((p.y() + 0.5 + static_cast<double>(placement.offsetY)) / scale + rect.top));
+}
+
+const QColor kTraceColour(255, 0, 200);
+
+// Whether the trace's colour is drawn within a pixel of the view position v.
+bool traceDrawnAt(TIdispf& w, QPoint v) {
+  const QImage shown = w.PaintBox1->grab().toImage();
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (QColor(shown.pixel(v.x() + dx, v.y() + dy)) == kTraceColour) return true;
+  return false;
+}
+
+// The bare mouse moved over the view to v; the label's text after.
+QString hoverAt(TIdispf& w, QPoint v) {
+  QMouseEvent move(QEvent::MouseMove, v, w.PaintBox1->mapToGlobal(v), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(w.PaintBox1, &move);
+  return w.TraceInfoLabel->text();
+}
+
+// The number in a hover text such as "直線 長さ 320.00 画素".
+double sizeIn(const QString& text) { return text.section(' ', 2, 2).toDouble(); }
+
+template <typename T>
+int countOf(const std::vector<TracedShape>& shapes) {
+  return static_cast<int>(std::count_if(shapes.begin(), shapes.end(), [](const TracedShape& s) {
+    return std::holds_alternative<T>(s.entity);
+  }));
 }
 
 QByteArray ReadAll(const QString& path) {
@@ -161,6 +230,178 @@ class ReadingControlsTest : public QObject {
     // A cancelled dialog stores nothing.
     setOptionsInDialog([](ReadingOptionsDialog& d) { d.adaptiveButton->setChecked(true); }, false);
     QCOMPARE(Stored(a, whiteRuleKey()), QStringLiteral("200"));
+  }
+
+  void outputModeIsStoredPerImage() {
+    const QString a = writeScan(dir_.filePath("oa.png"), 11811);
+    const QString b = writeScan(dir_.filePath("ob.png"), 11811);
+    Start(a);
+    QCOMPARE(shownInDialog().output, OutputMode::Runs);
+    setOptionsInDialog([](ReadingOptionsDialog& d) { d.centerlineButton->setChecked(true); });
+    QCOMPARE(Stored(a, outputModeKey()), QStringLiteral("中心線"));
+    QCOMPARE(shownInDialog().output, OutputMode::Centerline);
+
+    windows_->main.Edit2->setText(b);
+    QCOMPARE(shownInDialog().output, OutputMode::Runs);
+    QCOMPARE(Stored(b, outputModeKey()), QStringLiteral("<none>"));
+    windows_->main.Edit2->setText(a);
+    // A cancelled dialog stores nothing.
+    setOptionsInDialog([](ReadingOptionsDialog& d) { d.runsButton->setChecked(true); }, false);
+    QCOMPARE(Stored(a, outputModeKey()), QStringLiteral("中心線"));
+    setOptionsInDialog([](ReadingOptionsDialog& d) { d.runsButton->setChecked(true); });
+    QCOMPARE(Stored(a, outputModeKey()), QStringLiteral("ラン"));
+    Start(a);  // read back by a program started afresh
+    QCOMPARE(shownInDialog().output, OutputMode::Runs);
+  }
+
+  void traceIsDrawnOverTheScanAsTheConversionWritesIt() {
+    CorrectionCoefficients = kIdentityCoefficients;
+    const QString scan = writeDrawing(dir_.filePath("plan.png"));
+    Start(scan);
+    TIdispf& w = windows_->calibration;
+    const QPoint onLine = viewOf(w, {200, 60});
+    const QPoint onDot = viewOf(w, {352.5, 252.5});
+    QVERIFY(!traceDrawnAt(w, onLine));
+
+    w.TracePreviewBox->setChecked(true);
+    QVERIFY(w.TracePreviewAction->isChecked());
+    QVERIFY(w.traceOverlay().computing());
+    QVERIFY(w.TraceInfoLabel->text().contains(QStringLiteral("計算中")));
+    QTRY_VERIFY(!w.traceOverlay().computing());
+    QVERIFY(messages_.isEmpty());
+    QCOMPARE(w.TraceInfoLabel->text(), QString());
+    const std::vector<TracedShape>& shapes = w.traceOverlay().shapes();
+    QCOMPARE(countOf<LineEntity>(shapes), 1);
+    QCOMPARE(countOf<CircleEntity>(shapes), 1);
+    QCOMPARE(countOf<PointEntity>(shapes), 1);
+    QVERIFY(traceDrawnAt(w, onLine));
+    QVERIFY(traceDrawnAt(w, onDot));
+
+    // Zoomed in, the trace stays on its stroke.
+    w.FormMouseWheelUp();
+    w.FormMouseWheelUp();
+    QVERIFY(traceDrawnAt(w, viewOf(w, {200, 60})) || !w.PaintBox1->rect().contains(viewOf(w, {200, 60})));
+    QVERIFY(traceDrawnAt(w, viewOf(w, {250, 180})) || !w.PaintBox1->rect().contains(viewOf(w, {250, 180})));
+    w.resetViewRect();
+
+    // Named under the mouse: in pixels, then in world units once corrected.
+    const QString inPixels = hoverAt(w, onLine);
+    QVERIFY2(inPixels.startsWith(QStringLiteral("直線 長さ ")) && inPixels.endsWith(QStringLiteral(" 画素")),
+             qPrintable(inPixels));
+    QVERIFY(std::abs(sizeIn(inPixels) - 320) < 6);
+    const QString circle = hoverAt(w, viewOf(w, {250, 180}));
+    QVERIFY2(circle.startsWith(QStringLiteral("円 半径 ")), qPrintable(circle));
+    QVERIFY(std::abs(sizeIn(circle) - 50) < 2);
+    QCOMPARE(hoverAt(w, viewOf(w, {100, 250})), QString());
+    CorrectionCoefficients = {0.5, 0, 0, 10, 0, -0.5, 0, 200};
+    IniFile(settings_).WriteString(ConversionSection(scan), drawingUnitKey(), QStringLiteral("mm"));
+    w.TracePreviewBox->setChecked(false);
+    QCOMPARE(w.traceOverlay().shapes().size(), std::size_t{0});
+    w.TracePreviewAction->setChecked(true);
+    QTRY_VERIFY(!w.traceOverlay().computing());
+    const QString inWorld = hoverAt(w, onLine);
+    QVERIFY2(inWorld.startsWith(QStringLiteral("直線 長さ ")) && inWorld.endsWith(QStringLiteral(" mm")),
+             qPrintable(inWorld));
+    QVERIFY(std::abs(sizeIn(inWorld) - sizeIn(inPixels) / 2) < 0.006);
+    QVERIFY(std::abs(sizeIn(hoverAt(w, viewOf(w, {250, 180}))) - sizeIn(circle) / 2) < 0.006);
+    CorrectionCoefficients = kIdentityCoefficients;
+
+    // A changed option traces again: speck removal takes the dot away.
+    setOptionsInDialog([](ReadingOptionsDialog& d) {
+      d.speckBox->setValue(40);
+      d.centerlineButton->setChecked(true);
+    });
+    QVERIFY(w.traceOverlay().computing());
+    QTRY_VERIFY(!w.traceOverlay().computing());
+    QCOMPARE(countOf<PointEntity>(w.traceOverlay().shapes()), 0);
+    QVERIFY(!traceDrawnAt(w, onDot));
+    QVERIFY(traceDrawnAt(w, onLine));
+
+    // The conversion writes exactly these entities: written again through the
+    // same mapping and writer, the two files are equal byte for byte.
+    windows_->main.CheckBox1->setChecked(false);
+    windows_->main.Button3->click();
+    QVERIFY(windows_->main.Memo1->toPlainText().endsWith(QStringLiteral("終了 図形数 2")));
+    const QString expected = dir_.filePath("expected.dxf");
+    {
+      DxfFile file(QFile::encodeName(expected).toStdString());
+      DxfDrawing dxf(file, "0");
+      WorldMapping world(Correction::flipRows(300), dxf);
+      file.WriteDxfPrologue(insUnitsCode(DrawingUnit::Millimetre));
+      for (const TracedShape& s : w.traceOverlay().shapes()) world.add(s.entity);
+      file.WriteDxfEpilogue();
+      file.close();
+    }
+    // The run reloaded the image: the overlay is taken from the new handle.
+    QCOMPARE(ReadAll(dir_.filePath("out.dxf")), ReadAll(expected));
+  }
+
+  void newerTraceReplacesTheOlder() {
+    const QString scan = writeDrawing(dir_.filePath("plan2.png"));
+    Start(scan);
+    TIdispf& w = windows_->calibration;
+    w.TracePreviewBox->setChecked(true);
+    // Asked again at once, before the first trace can have been handed over.
+    {
+      ReadingOptions without;
+      without.speckSize = 40;
+      IniFile ini(settings_);
+      writeReadingOptions(ini, scan, without);
+    }
+    w.showTracePreview(true);
+    QTRY_VERIFY(!w.traceOverlay().computing());
+    QCOMPARE(countOf<PointEntity>(w.traceOverlay().shapes()), 0);
+    // Nothing older comes in late.
+    QTest::qWait(200);
+    QCOMPARE(countOf<PointEntity>(w.traceOverlay().shapes()), 0);
+    QCOMPARE(countOf<LineEntity>(w.traceOverlay().shapes()), 1);
+  }
+
+  // The window keeps answering while an A0 sheet (200 dpi) is traced: the
+  // worst gap between the timer's ticks, with repaints and wheel notches
+  // among them, stays small. Bound generous for a loaded two-core machine.
+  void windowAnswersWhileTheTraceIsComputed() {
+    const QString path = dir_.filePath("a0.png");
+    {
+      QImage sheet(6622, 9362, QImage::Format_Grayscale8);
+      sheet.fill(255);
+      QPainter p(&sheet);
+      p.setPen(QPen(Qt::black, 4));
+      for (int x = 100; x < sheet.width(); x += 300) p.drawLine(x, 50, x + 120, sheet.height() - 50);
+      for (int y = 100; y < sheet.height(); y += 300) p.drawLine(50, y, sheet.width() - 50, y + 80);
+      for (int y = 250; y < sheet.height(); y += 600) p.drawEllipse(QPoint(sheet.width() / 2, y), 90, 90);
+      p.end();
+      QVERIFY(sheet.save(path, "PNG"));
+    }
+    Start(path);
+    TIdispf& w = windows_->calibration;
+    w.PaintBox1->grab();  // the scan drawn once, as a window shown before
+    w.TracePreviewBox->setChecked(true);
+    QVERIFY(w.traceOverlay().computing());
+    qint64 worst = 0;
+    int ticks = 0;
+    QElapsedTimer gap;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] {
+      worst = std::max(worst, gap.restart());
+      ++ticks;
+      if (ticks % 10 == 0) {
+        QWheelEvent wheel(QPointF(200, 200), w.PaintBox1->mapToGlobal(QPointF(200, 200)), {},
+                          {0, ticks % 20 ? 120 : -120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(w.PaintBox1, &wheel);
+      }
+      w.PaintBox1->repaint();
+    });
+    gap.start();
+    ticker.start(5);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.traceOverlay().computing(), 300000);
+    ticker.stop();
+    qInfo("A0 trace: %d ticks, worst gap %lld ms", ticks, worst);
+    QVERIFY(ticks > 10);
+    QVERIFY2(worst < 250, qPrintable(QString::number(worst)));
+    QVERIFY(messages_.isEmpty());
+    QVERIFY(w.traceOverlay().shapes().size() > 50);
   }
 
   void inkPreviewShowsWhatTheRuleMakesInk() {

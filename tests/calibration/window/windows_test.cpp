@@ -204,7 +204,7 @@ class WindowsTest : public QObject {
 
     QStringList items;
     for (QAction* a : w.PopupMenu1->actions()) items << a->text();
-    QCOMPARE(items, (QStringList{"全体図面", "再描画", "新点追加", "閉じる", "インク表示"}));
+    QCOMPARE(items, (QStringList{"全体図面", "再描画", "新点追加", "閉じる", "インク表示", "トレース表示"}));
 
     TInputF& d = *inputF_;
     QVERIFY(!d.isVisible());
