@@ -11,6 +11,7 @@
 
 #include "app/application.h"
 #include "calibration/window/GridWidget.h"
+#include "calibration/window/PaintBoxWidget.h"
 #include "tests/journey/journey_scene.h"
 #include "widgets/message_box.h"
 
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     QMouseEvent hover(QEvent::MouseMove, wall, w.calibration.PaintBox1->mapToGlobal(wall), Qt::NoButton,
                       Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w.calibration.PaintBox1, &hover);
+    QCoreApplication::processEvents();  // the status bar makes room for the entity's name
     saved &= Save(w.calibration, out.filePath(QStringLiteral("calibration-trace.png")));
     w.calibration.TracePreviewBox->setChecked(false);
 
