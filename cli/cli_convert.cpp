@@ -158,15 +158,15 @@ int runConvert(const ConvertArguments& a, const SourceOpener& open, const SheetC
   BatchSetup setup;
   setup.options = optionsRule(a, error);
   if (!error.isEmpty()) return usageError(error);
+  if (!a.reportFile.isEmpty())
+    if (const QString clash = reportReplaces(a.reportFile, images, a.filesFrom, plan.jobs); !clash.isEmpty())
+      return usageError(clash);
   const QString folder = !rule.dir.isEmpty()    ? rule.dir
                          : !rule.file.isEmpty() ? QFileInfo(rule.file).path()
                                                 : QString();
   if (!folder.isEmpty())
     if (const QString why = prepareOutputFolder(folder); !why.isEmpty())
       return usageError(QStringLiteral("cannot write into the folder %1: %2").arg(folder, why));
-  if (!a.reportFile.isEmpty())
-    if (const QString clash = reportReplaces(a.reportFile, images, a.filesFrom, plan.jobs); !clash.isEmpty())
-      return usageError(clash);
   ReportFile report;
   if (!a.reportFile.isEmpty() && !report.open(a.reportFile))
     return usageError(QStringLiteral("cannot write the report %1: %2").arg(a.reportFile, report.error()));
