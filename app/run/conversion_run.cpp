@@ -9,6 +9,8 @@
 
 namespace rl {
 namespace {
+
+// The line as a trace begins a stage after its reading (which counts rows).
 QString stageLogLine(TraceStage stage) {
   return stage == TraceStage::Tracing ? QStringLiteral("中心線を検出中") : QStringLiteral("書き出し中");
 }
