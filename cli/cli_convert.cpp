@@ -158,9 +158,13 @@ int runConvert(const ConvertArguments& a, const SourceOpener& open, const SheetC
   BatchSetup setup;
   setup.options = optionsRule(a, error);
   if (!error.isEmpty()) return usageError(error);
-  if (!a.reportFile.isEmpty())
+  if (!a.reportFile.isEmpty()) {
     if (const QString clash = reportReplaces(a.reportFile, images, a.filesFrom, plan.jobs); !clash.isEmpty())
       return usageError(clash);
+    if (holdsAnImage(a.reportFile))
+      return usageError(QStringLiteral("the report '%1' would replace an image (a pattern after --report?)")
+                            .arg(a.reportFile));
+  }
   const QString folder = !rule.dir.isEmpty()    ? rule.dir
                          : !rule.file.isEmpty() ? QFileInfo(rule.file).path()
                                                 : QString();

@@ -51,6 +51,17 @@ QByteArray reportLine(const SheetOutcome& o) {
   return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
+bool holdsAnImage(const QString& path) {
+  const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  char head[4] = {};
+  const bool read = ::read(fd, head, sizeof head) == sizeof head;
+  ::close(fd);
+  const QByteArrayView start(head, sizeof head);
+  return read && (start.startsWith("BM") || start == "GIF8" || start == "\x89PNG" ||
+                  start == QByteArrayView("II*\0", 4) || start == QByteArrayView("MM\0*", 4));
+}
+
 bool ReportFile::open(const QString& path) {
   // Opened by its bytes: QFile would re-encode a name that is not UTF-8.
   const int fd = ::open(encodeFileName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

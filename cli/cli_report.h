@@ -22,6 +22,10 @@ QString statusText(SheetStatus status);
 // The object's line, ended by "\n".
 QByteArray reportLine(const SheetOutcome& outcome);
 
+// True when the file at path begins as a BMP, GIF, PNG or TIFF image does:
+// a report name the shell took from "--report scans/*.png" is the first scan.
+bool holdsAnImage(const QString& path);
+
 class ReportFile {
  public:
   // Creates or empties the file; false, with the reason in error(), when it

@@ -174,7 +174,8 @@ TEST_F(CliProgramTest, AReportNeverReplacesAnInput) {
     const char* inErr;
   } cases[] = {
       // The shell's expansion of --report scans/*.png: the first scan is the report's name.
-      {{"convert", "--mm", "--report", "a.png", "b.png"}, "would replace the image 'a.png'"},
+      {{"convert", "--mm", "--report", "a.png", "b.png"}, "the report 'a.png' would replace an image"},
+      {{"convert", "--report", "a.png", "a.png"}, "would replace the image 'a.png'"},
       {{"convert", "--files-from", "list.txt", "--report", "list.txt"}, "would replace the list 'list.txt'"},
   };
   for (const auto& c : cases) {
@@ -412,13 +413,17 @@ TEST_F(CliProgramTest, NamesThatAreNotUtf8ReachTheFileSystemAsGiven) {
        kProgram},
       dir_.path());
   EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
-  EXPECT_TRUE(run.out.contains("4 sheets: 3 converted, 1 failed")) << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains("5 sheets: 4 converted, 1 failed")) << run.out.toStdString();
   EXPECT_TRUE(run.err.contains("rastline2: " + sjis + "-missing.png: "))
       << "named as given: " << run.err.toStdString();
   const QByteArray plain = read("plain.dxf");
   ASSERT_TRUE(plain.endsWith(kEnd));
-  for (const QByteArray& name : {sjis + ".dxf", sjis + "/a.dxf", sjis + "/b.dxf"})
+  for (const QByteArray& name : {sjis + ".dxf", sjis + "/a.dxf", sjis + "/b.dxf"}) {
     EXPECT_EQ(readLocal(here + name), plain) << name.toHex().toStdString();
+    ::unlink(here + name);  // QTemporaryDir cannot remove names that are not UTF-8
+  }
+  for (const QByteArray& name : {sjis + ".png", sjis + "/a.png", sjis + "/b.png"}) ::unlink(here + name);
+  ::rmdir(here + sjis);
 }
 
 QString coefficientText(const Coefficients& c) {

@@ -99,5 +99,31 @@ TEST(CliReport, FileHoldsEachLineAtOnce) {
   EXPECT_FALSE(nowhere.error().isEmpty());
 }
 
+TEST(CliReport, AnImageIsNoReport) {
+  QTemporaryDir dir;
+  const struct {
+    QByteArray head;
+    bool image;
+  } cases[] = {
+      {"\x89PNG\r\n\x1a\n", true},
+      {"GIF89a", true},
+      {QByteArray("II*\0\x08\0", 6), true},
+      {QByteArray("MM\0*\0\0", 6), true},
+      {QByteArray("BM\x36\0\0\0", 6), true},
+      {"{\"bytes\":1}\n", false},  // an older report
+      {"an", false},               // shorter than any signature
+      {"", false},
+  };
+  const QString path = dir.filePath("r");
+  for (const auto& c : cases) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(c.head);
+    f.close();
+    EXPECT_EQ(holdsAnImage(path), c.image) << c.head.toHex(' ').toStdString();
+  }
+  EXPECT_FALSE(holdsAnImage(dir.filePath("missing")));
+}
+
 }  // namespace
 }  // namespace rl
