@@ -5,9 +5,9 @@
 # coefficients and options) and with --calibration-of (one sheet's
 # coefficients for all). The settings file is read once a batch, so the two
 # should take about as long, whatever the file's size.
-# Usage: bench/settings_bench.sh BUILD_DIR [WORK_DIR] [SHEETS]
+# Usage: bench/settings_bench.sh PROGRAM_DIR [WORK_DIR] [SHEETS]  (PROGRAM_DIR holds rastline2: build/app)
 set -euo pipefail
-build=${1:?build dir}
+build=${1:?the folder holding rastline2}
 work=${2:-/tmp/rastline-settings-bench}
 sheets=${3:-1000}
 program=$build/rastline2
