@@ -1,6 +1,8 @@
 // Times the imaging layer on a large scan (made by make_a0_scan): decoding,
 // the row-run scan, and repaints of a 569 × 569 view at several zooms,
-// including a wheel-notch sequence as the calibration view makes it.
+// including a wheel-notch sequence as the calibration view makes it. With
+// "trace" after the file, every repaint also draws the centre-line trace over
+// the scan, as the calibration view's トレース表示 does.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -8,8 +10,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "calibration/window/trace_overlay.h"
+#include "convert/conversion_pipeline.h"
+#include "imaging/kit/image_placement.h"
 #include "imaging/kit/imagekit.h"
 
 namespace {
@@ -22,13 +28,39 @@ double msSince(Clock::time_point start) {
 
 constexpr int kView = 569;
 
+// The traced shapes drawn over the scan; empty without "trace".
+std::vector<rl::TracedShape> overlay;
+rl::ImageSize imageSize;
+
 double repaint(rl::IKHandle handle, const rl::IKRect& rect, QImage& view) {
   const auto start = Clock::now();
   view.fill(Qt::white);
   QPainter painter(&view);
   rl::IKImageOut(painter, handle, rect);
+  rl::ImagePlacement placement;
+  if (!overlay.empty() && rl::placeImage(imageSize.width, imageSize.height, rect, placement)) {
+    painter.setPen(QPen(QColor(255, 0, 200), 0));  // as the view draws it
+    rl::drawTracedShapes(painter, overlay, placement, rect);
+  }
   painter.end();
   return msSince(start);
+}
+
+// The trace the view would draw, made here on this thread.
+std::vector<rl::TracedShape> traceOf(const QString& path) {
+  rl::ReadingOptions reading;
+  reading.output = rl::OutputMode::Centerline;
+  const std::string file = path.toStdString();
+  rl::InkPipeline ink = rl::openInkRows([&] { return rl::openRowSource(file); }, reading);
+  rl::CollectingSink sink;
+  struct Always final : rl::TraceProgress {
+    bool checkpoint(rl::TraceStage, std::int64_t, std::int64_t) override { return true; }
+  } progress;
+  rl::traceCenterlines(*ink.rows, sink, progress);
+  std::vector<rl::TracedShape> shapes;
+  shapes.reserve(sink.entities.size());
+  for (const rl::Entity& e : sink.entities) shapes.push_back(rl::shapeOf(e));
+  return shapes;
 }
 
 // Steady repaint time: best and worst of several.
@@ -71,6 +103,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   const rl::ImageSize size = rl::MeasureImage(handle);
+  imageSize = size;
+  if (argc > 2 && std::string(argv[2]) == "trace") {
+    start = Clock::now();
+    overlay = traceOf(path);
+    std::printf("trace: %zu entities in %.0f ms; the repaints below draw it over the scan\n", overlay.size(),
+                msSince(start));
+  }
   rl::IKImageInfo info;
   rl::IKGetImageType(handle, info);
   std::printf("image %d x %d, %d bit, decode %.0f ms\n", size.width, size.height, info.bitsPerPixel,

@@ -117,23 +117,39 @@ void drawTracedShapes(QPainter& painter, const std::vector<TracedShape>& shapes,
   const QRectF clip =
       painter.hasClipping() ? painter.clipBoundingRect() : QRectF(painter.viewport()).adjusted(-1, -1, 1, 1);
   std::vector<QLineF> lines;
-  std::vector<QPointF> points;
+  // Zoomed out, thousands of shapes fall on one view pixel: those smaller
+  // than a pixel are set straight into a transparent layer drawn once, and
+  // vertices nearer than half a pixel to the last one drawn are passed over,
+  // so a repaint costs what the view shows, not the sheet.
+  const QRect pixels = clip.toAlignedRect();
+  QImage dots(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+  dots.fill(Qt::transparent);
+  const QRgb dotColour = painter.pen().color().rgba();
+  bool anyDot = false;
   for (const TracedShape& shape : shapes) {
     const QRectF bounds(toView(shape.bounds.topLeft()), toView(shape.bounds.bottomRight()));
     if (!bounds.adjusted(-1, -1, 1, 1).intersects(clip)) continue;
     if (shape.outline.size() < 2 || (bounds.width() < 1.0 && bounds.height() < 1.0)) {
-      points.push_back(bounds.center());
+      const QPointF centre = bounds.center();
+      const int x = static_cast<int>(std::floor(centre.x())) - pixels.left();
+      const int y = static_cast<int>(std::floor(centre.y())) - pixels.top();
+      if (x >= 0 && y >= 0 && x < pixels.width() && y < pixels.height()) {
+        reinterpret_cast<QRgb*>(dots.scanLine(y))[x] = dotColour;
+        anyDot = true;
+      }
       continue;
     }
     QPointF from = toView(shape.outline.front());
     for (std::size_t i = 1; i < shape.outline.size(); ++i) {
       const QPointF to = toView(shape.outline[i]);
+      const bool last = i + 1 == shape.outline.size();
+      if (!last && std::fabs(to.x() - from.x()) < 0.5 && std::fabs(to.y() - from.y()) < 0.5) continue;
       lines.emplace_back(from, to);
       from = to;
     }
   }
   painter.drawLines(lines.data(), static_cast<int>(lines.size()));
-  painter.drawPoints(points.data(), static_cast<int>(points.size()));
+  if (anyDot) painter.drawImage(pixels.topLeft(), dots);
 }
 
 namespace {
