@@ -1,7 +1,5 @@
 #include "tests/fileio/scratch_folder.h"
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,8 +8,6 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-
-#include "tests/support/unprivileged.h"
 
 namespace rl::test {
 
@@ -43,30 +39,6 @@ std::string readBytes(const std::string& path) {
 
 void writeBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-namespace {
-
-// True when this process can write to a file without write permission.
-bool permissionsAreIgnored() {
-  ScratchFolder folder;
-  const std::string path = folder.file("probe");
-  writeBytes(path, "x");
-  ::chmod(path.c_str(), 0400);
-  return ::access(path.c_str(), W_OK) == 0;
-}
-
-}  // namespace
-
-void runAsOrdinaryUser(void (*body)()) {
-  if (!permissionsAreIgnored()) return body();
-  EXPECT_EXIT(
-      {
-        if (!dropRootPrivileges()) std::_Exit(77);
-        body();
-        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace rl::test

@@ -27,9 +27,4 @@ class ScratchFolder {
 std::string readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::string& bytes);
 
-// Runs a test body that relies on permission bits refusing a write: directly,
-// or, when this process writes whatever the bits say (root), as the
-// unprivileged user 65534 in a child whose failures fail the calling test.
-void runAsOrdinaryUser(void (*body)());
-
 }  // namespace rl::test

@@ -13,6 +13,7 @@
 
 #include "settings/ini_file.h"
 #include "tests/settings/test_files.h"
+#include "tests/support/unprivileged.h"
 
 namespace rl {
 namespace {

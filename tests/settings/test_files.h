@@ -27,13 +27,4 @@ void writeBytes(const QString& path, const QByteArray& bytes);
 // fixed bytes in cp932_test.cpp).
 QByteArray sjis(const char* utf8);
 
-// True when this process can write to a file without write permission (root),
-// so that permission bits cannot make a write fail.
-bool permissionsAreIgnored();
-
-// Runs a test body that relies on permission bits refusing a write: directly,
-// or, when this process is root (whom the bits do not stop), as the
-// unprivileged user 65534 in a child whose failures fail the calling test.
-void runAsOrdinaryUser(void (*body)());
-
 }  // namespace rl::test

@@ -1,6 +1,8 @@
 #include "tests/support/unprivileged.h"
 
 #include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +61,28 @@ std::optional<std::string> runUnprivileged(const std::function<std::string()>& b
   if (report.empty()) throw std::runtime_error("the child process reported nothing");
   if (report[0] == 'P') return std::nullopt;
   return report.substr(1);
+}
+
+bool permissionsAreIgnored() {
+  char path[] = "/tmp/rastline-probe-XXXXXX";
+  const int fd = ::mkstemp(path);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::chmod(path, 0400);
+  const bool ignored = ::access(path, W_OK) == 0;
+  ::unlink(path);
+  return ignored;
+}
+
+void runAsOrdinaryUser(void (*body)()) {
+  if (!permissionsAreIgnored()) return body();
+  EXPECT_EXIT(
+      {
+        if (!dropRootPrivileges()) std::_Exit(77);
+        body();
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace rl::test

@@ -16,4 +16,13 @@ bool dropRootPrivileges();
 // what body returned; nullopt when the child could not drop them.
 std::optional<std::string> runUnprivileged(const std::function<std::string()>& body);
 
+// True when this process can write to a file without write permission (root),
+// so that permission bits cannot make a write fail.
+bool permissionsAreIgnored();
+
+// Runs a test body that relies on permission bits refusing a write: directly,
+// or, when this process writes whatever the bits say (root), as the
+// unprivileged user 65534 in a child whose failures fail the calling test.
+void runAsOrdinaryUser(void (*body)());
+
 }  // namespace rl::test
