@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "calibration/window/trace_overlay.h"
+#include "calibration/window/trace_layer.h"
 #include "convert/conversion_pipeline.h"
 #include "imaging/kit/image_placement.h"
 #include "imaging/kit/imagekit.h"
@@ -29,7 +29,7 @@ double msSince(Clock::time_point start) {
 constexpr int kView = 569;
 
 // The traced shapes drawn over the scan; empty without "trace".
-std::vector<rl::TracedShape> overlay;
+rl::TraceLayer overlay;
 rl::ImageSize imageSize;
 
 double repaint(rl::IKHandle handle, const rl::IKRect& rect, QImage& view) {
@@ -38,16 +38,16 @@ double repaint(rl::IKHandle handle, const rl::IKRect& rect, QImage& view) {
   QPainter painter(&view);
   rl::IKImageOut(painter, handle, rect);
   rl::ImagePlacement placement;
-  if (!overlay.empty() && rl::placeImage(imageSize.width, imageSize.height, rect, placement)) {
+  if (!overlay.shapes().empty() && rl::placeImage(imageSize.width, imageSize.height, rect, placement)) {
     painter.setPen(QPen(QColor(255, 0, 200), 0));  // as the view draws it
-    rl::drawTracedShapes(painter, overlay, placement, rect);
+    overlay.draw(painter, placement, rect);
   }
   painter.end();
   return msSince(start);
 }
 
 // The trace the view would draw, made here on this thread.
-std::vector<rl::TracedShape> traceOf(const QString& path) {
+rl::TraceLayer traceOf(const QString& path) {
   rl::ReadingOptions reading;
   reading.output = rl::OutputMode::Centerline;
   const std::string file = path.toStdString();
@@ -60,7 +60,7 @@ std::vector<rl::TracedShape> traceOf(const QString& path) {
   std::vector<rl::TracedShape> shapes;
   shapes.reserve(sink.entities.size());
   for (const rl::Entity& e : sink.entities) shapes.push_back(rl::shapeOf(e));
-  return shapes;
+  return rl::TraceLayer(std::move(shapes), ink.rows->width(), ink.rows->height());
 }
 
 // Steady repaint time: best and worst of several.
@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
   if (argc > 2 && std::string(argv[2]) == "trace") {
     start = Clock::now();
     overlay = traceOf(path);
-    std::printf("trace: %zu entities in %.0f ms; the repaints below draw it over the scan\n", overlay.size(),
-                msSince(start));
+    std::printf("trace: %zu entities in %.0f ms; the repaints below draw it over the scan\n",
+                overlay.shapes().size(), msSince(start));
   }
   rl::IKImageInfo info;
   rl::IKGetImageType(handle, info);

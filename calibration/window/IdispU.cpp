@@ -184,7 +184,7 @@ void TIdispf::DrawTrace(QPainter& painter) {
     return;
   painter.save();
   painter.setPen(QPen(kTraceColour, 0));
-  drawTracedShapes(painter, traceOverlay_->shapes(), placement, rect);
+  traceOverlay_->layer().draw(painter, placement, rect);
   painter.restore();
 }
 

@@ -177,7 +177,7 @@ void TIdispf::hoverTrace(QPoint pos) {
     const QPointF at((pos.x() + 0.5 - rect.left) * scale - static_cast<double>(placement.offsetX) - 0.5,
                      (pos.y() + 0.5 - rect.top) * scale - static_cast<double>(placement.offsetY) - 0.5);
     constexpr double kReachViewPixels = 4.0;
-    const int picked = pickTracedShape(traceOverlay_->shapes(), at, kReachViewPixels * scale);
+    const int picked = traceOverlay_->layer().pick(at, kReachViewPixels * scale);
     if (picked >= 0) {
       std::optional<Correction> correction;
       if (CorrectionCoefficients != kIdentityCoefficients)

@@ -1,0 +1,141 @@
+#include "calibration/window/trace_shape.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace rl {
+namespace {
+
+constexpr double kSampleError = 0.1;  // pixels between a sampled arc and the true one
+constexpr int kMaxArcSegments = 4096;
+
+// Appends the points of the arc after its start point.
+void appendArc(std::vector<QPointF>& out, Vec2 centre, double radius, double start, double sweep) {
+  const double step =
+      radius > kSampleError ? 2.0 * std::acos(1.0 - kSampleError / radius) : std::numbers::pi / 4;
+  const int n = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / step)), 2, kMaxArcSegments);
+  for (int i = 1; i <= n; ++i) {
+    const double t = start + sweep * i / n;
+    out.emplace_back(centre.x + radius * std::cos(t), centre.y + radius * std::sin(t));
+  }
+}
+
+// The stretch from a to b with the given bulge, after a.
+void appendStretch(std::vector<QPointF>& out, Vec2 a, Vec2 b, double bulge) {
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  const double chord = std::hypot(dx, dy);
+  if (bulge == 0.0 || chord == 0.0) {
+    out.emplace_back(b.x, b.y);
+    return;
+  }
+  const double sweep = 4.0 * std::atan(bulge);
+  // The centre lies to the left of a→b (turning from +x towards +y) for a
+  // positive sweep, at (chord / 2) / tan(sweep / 2) from the middle.
+  const double along = chord / 2.0 / std::tan(sweep / 2.0);
+  const Vec2 centre{(a.x + b.x) / 2.0 - dy / chord * along, (a.y + b.y) / 2.0 + dx / chord * along};
+  const double radius = std::hypot(a.x - centre.x, a.y - centre.y);
+  appendArc(out, centre, radius, std::atan2(a.y - centre.y, a.x - centre.x), sweep);
+}
+
+struct Outliner {
+  std::vector<QPointF>& out;
+  void operator()(const LineEntity& e) const { out = {{e.start.x, e.start.y}, {e.end.x, e.end.y}}; }
+  void operator()(const ArcEntity& e) const {
+    out = {{e.centre.x + e.radius * std::cos(e.startAngle), e.centre.y + e.radius * std::sin(e.startAngle)}};
+    appendArc(out, e.centre, e.radius, e.startAngle, e.sweep);
+  }
+  void operator()(const CircleEntity& e) const {
+    out = {{e.centre.x + e.radius, e.centre.y}};
+    appendArc(out, e.centre, e.radius, 0.0, 2.0 * std::numbers::pi);
+  }
+  void operator()(const PolylineEntity& e) const {
+    out.clear();
+    if (e.vertices.empty()) return;
+    out.emplace_back(e.vertices.front().at.x, e.vertices.front().at.y);
+    const std::size_t stretches = e.closed ? e.vertices.size() : e.vertices.size() - 1;
+    for (std::size_t i = 0; i < stretches; ++i) {
+      const PolylineVertex& from = e.vertices[i];
+      appendStretch(out, from.at, e.vertices[(i + 1) % e.vertices.size()].at, from.bulge);
+    }
+  }
+  void operator()(const PointEntity& e) const { out = {{e.at.x, e.at.y}}; }
+};
+
+double distanceToSegment(QPointF p, QPointF a, QPointF b) {
+  const QPointF ab = b - a;
+  const double length2 = QPointF::dotProduct(ab, ab);
+  const double t = length2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / length2, 0.0, 1.0) : 0.0;
+  const QPointF d = p - (a + t * ab);
+  return std::hypot(d.x(), d.y());
+}
+
+double outlineLength(const TracedShape& shape, const std::optional<Correction>& correction) {
+  double length = 0.0;
+  const auto place = [&](QPointF p) {
+    if (!correction) return p;
+    const Vec2 w = correction->map(Vec2{p.x(), p.y()});
+    return QPointF(w.x, w.y);
+  };
+  for (std::size_t i = 1; i < shape.outline.size(); ++i) {
+    const QPointF d = place(shape.outline[i]) - place(shape.outline[i - 1]);
+    length += std::hypot(d.x(), d.y());
+  }
+  return length;
+}
+
+double radiusOf(Vec2 centre, double radius, const std::optional<Correction>& correction) {
+  if (!correction) return radius;
+  return radius * std::sqrt(std::abs(correction->jacobian(centre).determinant()));
+}
+
+}  // namespace
+
+TracedShape shapeOf(const Entity& entity) {
+  TracedShape shape{entity, {}, {}};
+  std::visit(Outliner{shape.outline}, entity);
+  if (!shape.outline.empty()) {
+    double left = shape.outline.front().x(), right = left;
+    double top = shape.outline.front().y(), bottom = top;
+    for (const QPointF& p : shape.outline) {
+      left = std::min(left, p.x());
+      right = std::max(right, p.x());
+      top = std::min(top, p.y());
+      bottom = std::max(bottom, p.y());
+    }
+    shape.bounds = QRectF(QPointF(left, top), QPointF(right, bottom));
+  }
+  return shape;
+}
+
+double distanceToShape(const TracedShape& shape, QPointF p) {
+  if (shape.outline.size() == 1) return distanceToSegment(p, shape.outline.front(), shape.outline.front());
+  double best = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 1; i < shape.outline.size(); ++i)
+    best = std::min(best, distanceToSegment(p, shape.outline[i - 1], shape.outline[i]));
+  return best;
+}
+
+QString describeTracedShape(const TracedShape& shape, const std::optional<Correction>& correction,
+                            DrawingUnit unit) {
+  QString suffix = QStringLiteral(" 画素");
+  if (correction)
+    suffix = unit == DrawingUnit::None ? QString() : QStringLiteral(" ") + drawingUnitText(unit);
+  const auto size = [&](const QString& what, double value) {
+    return QStringLiteral("%1 %2%3").arg(what, QString::number(value, 'f', 2), suffix);
+  };
+  if (const auto* circle = std::get_if<CircleEntity>(&shape.entity))
+    return QStringLiteral("円 ") +
+           size(QStringLiteral("半径"), radiusOf(circle->centre, circle->radius, correction));
+  if (const auto* arc = std::get_if<ArcEntity>(&shape.entity))
+    return QStringLiteral("円弧 ") +
+           size(QStringLiteral("半径"), radiusOf(arc->centre, arc->radius, correction));
+  if (std::holds_alternative<PointEntity>(shape.entity)) return QStringLiteral("点");
+  const QString kind = std::holds_alternative<LineEntity>(shape.entity) ? QStringLiteral("直線")
+                                                                        : QStringLiteral("ポリライン");
+  return kind + QStringLiteral(" ") + size(QStringLiteral("長さ"), outlineLength(shape, correction));
+}
+
+}  // namespace rl
