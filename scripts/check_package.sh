@@ -14,7 +14,7 @@ deb=$(echo "$build"/package/rastline2_*.deb)
 echo "package: $deb"
 dpkg-deb --field "$deb" Depends
 
-lintian --fail-on error --suppress-tags running-with-root-privileges "$deb"
+lintian --fail-on error "$deb"
 
 scratch=$(mktemp -d /tmp/rastline2-package.XXXXXX)
 trap 'chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
