@@ -48,7 +48,7 @@ run() {
   "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/config" LANG=C.UTF-8 "$@"
 }
 
-[ "$(run "$program" --version)" = "rastline2 0.1" ]
+[ "$(run "$program" --version)" = "rastline2 $(dpkg-deb --field "$deb" Version)" ]
 
 # An 8 × 4 gray PNG whose row 1 holds ink from column 2 to 5: one LINE.
 python3 - "$work/sheet.png" <<'PY'
