@@ -44,6 +44,9 @@ class TRastlineF : public QWidget, private ConversionHost {
   void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
 
   const QString& SettingsPath() const { return settingsPath_; }
+  // The image name, and the DXF name proposed from it: what Button2, a drop
+  // and the command "open" choose.
+  void takeImageName(const QString& name);
   bool running() const { return running_; }
 
   QLabel* Label1;
@@ -81,8 +84,6 @@ class TRastlineF : public QWidget, private ConversionHost {
   // when report is set.
   bool FormClose(bool report);
   void FormDestroy();
-  // The image name, and the DXF name proposed from it.
-  void takeImageName(const QString& name);
 
   void appendLog(const QString& line) override;
   bool keepRunning() const override;

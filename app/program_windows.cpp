@@ -5,7 +5,7 @@
 
 namespace rl {
 
-ProgramWindows::ProgramWindows(const QString& settingsPath)
+ProgramWindows::ProgramWindows(const QString& settingsPath, const QString& image)
     : main(settingsPath),
       calibration(
           settingsPath, [this] { return main.Edit2->text(); }, [this] { main.CheckBox1->setChecked(true); }),
@@ -13,6 +13,7 @@ ProgramWindows::ProgramWindows(const QString& settingsPath)
   Idispf = &calibration;
   InputF = &entry;
   main.setCalibrationOpener([this] { calibration.openOnImage(); });
+  if (!image.isEmpty()) main.takeImageName(image);
 }
 
 ProgramWindows::~ProgramWindows() {

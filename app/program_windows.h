@@ -2,7 +2,8 @@
 // The program's three windows: the main window, the calibration window and
 // the entry dialog, created in this order (the calibration window reads the
 // settings of the image the main window has just restored) and wired to each
-// other and to the global references.
+// other and to the global references. An image given to open is chosen
+// after all three exist, as the browse button would choose it then.
 #include <QString>
 
 #include "app/RastlineU.h"
@@ -12,7 +13,7 @@
 namespace rl {
 
 struct ProgramWindows {
-  explicit ProgramWindows(const QString& settingsPath);
+  explicit ProgramWindows(const QString& settingsPath, const QString& image = QString());
   ~ProgramWindows();
   ProgramWindows(const ProgramWindows&) = delete;
   ProgramWindows& operator=(const ProgramWindows&) = delete;

@@ -76,7 +76,10 @@ void addConvertOptions(QCommandLineParser& parser) {
   flag({kMm},
        "Correct each sheet into millimetres from the resolution in its file, the drawing the right way "
        "up, and write $INSUNITS 4. A sheet whose file states no resolution fails.");
-  value({kSettings}, "The settings file to read. Default: rastline2.Ini beside the program.", "FILE");
+  value({kSettings},
+        "The settings file to read. Default: the windows' own, rastline2.Ini beside the program or, where "
+        "the program's folder is not this user's to write, $XDG_CONFIG_HOME/rastline2/rastline2.Ini.",
+        "FILE");
   value({kWhite},
         "Which pixels are white: exact (only 255, 255, 255), N (lightness at least N, 1 to 255), auto "
         "(N chosen per sheet) or adaptive (against the neighbourhood). Default: exact.",
@@ -125,17 +128,19 @@ QString convertHelp(QCommandLineParser& parser, const QString& program) {
 QString mainHelp(QCommandLineParser& parser, const QString& program) {
   return withUsage(parser.helpText(), QStringLiteral("Usage: %1\n"
                                                      "       %1 convert [OPTIONS] IMAGE...\n"
+                                                     "       %1 open [IMAGE]\n"
                                                      "       %1 --help | --version")
                                           .arg(program)) +
          QStringLiteral(
              "\n"
-             "Without arguments Rastline2 opens its windows. With a command it needs no\n"
-             "display.\n"
+             "Without arguments Rastline2 opens its windows. convert needs no display.\n"
              "\n"
              "Commands:\n"
              "  convert        Convert scanned drawings (BMP, GIF, PNG, TIFF) into DXF\n"
              "                 files, each horizontal run of ink pixels one LINE; see\n"
-             "                 \"%1 convert --help\".\n")
+             "                 \"%1 convert --help\".\n"
+             "  open [IMAGE]   Open the windows with IMAGE chosen as the image to convert,\n"
+             "                 as if chosen with the browse button.\n")
              .arg(program);
 }
 
@@ -168,6 +173,22 @@ std::optional<DrawingUnit> parseUnit(const QString& text) {
 }
 
 CommandLine usageError(const QString& message) { return {CommandAction::UsageError, message, {}}; }
+
+// "open [IMAGE]" or "open -- IMAGE": the name is taken as it is. Without one
+// (the desktop entry started from the menu) the windows open as they do
+// without arguments.
+CommandLine parseOpen(QStringList words) {
+  const bool optionsEnded = !words.isEmpty() && words.first() == u"--";
+  if (optionsEnded) words.removeFirst();
+  if (words.isEmpty()) return {CommandAction::OpenImage, QString(), {}};
+  if (words.size() != 1 || words.first().isEmpty())
+    return usageError(QStringLiteral("open takes the name of one image"));
+  if (!optionsEnded && words.first().startsWith(u'-'))
+    return usageError(
+        QStringLiteral("open takes no option '%1' (write 'open -- %1' for such a file)").arg(words.first()));
+  CommandLine command{CommandAction::OpenImage, QString(), {}, words.first()};
+  return command;
+}
 
 CommandLine parseConvert(const QStringList& words, const QString& program) {
   QCommandLineParser parser;
@@ -309,6 +330,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             {}};
   const QStringList words = parser.positionalArguments();
   if (words.isEmpty()) return usageError(QStringLiteral("no command given"));
+  if (words.first() == u"open") return parseOpen(words.mid(1));
   if (words.first() != u"convert")
     return usageError(QStringLiteral("unknown command '%1'").arg(words.first()));
   return parseConvert(words.mid(1), program);

@@ -5,6 +5,7 @@
 //
 //   rastline2 --help | --version
 //   rastline2 convert [OPTIONS] IMAGE...
+//   rastline2 open [IMAGE]
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -57,7 +58,14 @@ struct ConvertArguments {
   Shard shard;
 };
 
-enum class CommandAction { ShowHelp, ShowVersion, ShowConvertHelp, Convert, UsageError };
+enum class CommandAction {
+  ShowHelp,
+  ShowVersion,
+  ShowConvertHelp,
+  Convert,
+  OpenImage,  // the windows, with the image chosen when one is given
+  UsageError
+};
 
 struct CommandLine {
   CommandAction action = CommandAction::UsageError;
@@ -65,6 +73,7 @@ struct CommandLine {
   // the program's name).
   QString text;
   ConvertArguments convert;  // for Convert
+  QString image = {};        // for OpenImage, as given; empty: none
 };
 
 // arguments as main receives them, the program's path first.

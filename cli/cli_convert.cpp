@@ -19,8 +19,8 @@
 #include "cli/cli_report.h"
 #include "cli/cli_signals.h"
 #include "record/image_record.h"
-#include "settings/file_names.h"
 #include "settings/ini_snapshot.h"
+#include "settings/settings_place.h"
 
 namespace rl {
 namespace {
@@ -82,8 +82,9 @@ SheetOptionsRule optionsRule(const ConvertArguments& a, QString& error) {
   rule.output = a.output;
   if (a.correction != CorrectionSource::Calibration && a.correction != CorrectionSource::CalibrationOf)
     return rule;
-  const QString path =
-      a.settingsFile.isEmpty() ? settingsPathFor(QCoreApplication::applicationFilePath()) : a.settingsFile;
+  const QString path = a.settingsFile.isEmpty()
+                           ? locateSettings(QCoreApplication::applicationFilePath()).readFrom()
+                           : a.settingsFile;
   // Read once for the whole batch: a sheet's look-up costs its section only.
   auto ini = std::make_shared<const IniSnapshot>(path);
   if (!ini->found()) {

@@ -11,7 +11,13 @@
 #include "convert/conversion_pipeline.h"
 
 namespace rl {
-namespace {}  // namespace
+
+QStringList commandWords(int argc, char** argv) {
+  // Every word as its bytes: file names need not be UTF-8 (cli_names.h).
+  QStringList words;
+  for (int i = 0; i < argc; ++i) words << decodeFileName(QByteArray(argv[i]));
+  return words;
+}
 
 int runCommandLine(int argc, char** argv) {
   const QCoreApplication application(argc, argv);
@@ -19,10 +25,7 @@ int runCommandLine(int argc, char** argv) {
   // whole batch without a word; ignored, that sheet fails with "File too
   // large" and the others go on.
   std::signal(SIGXFSZ, SIG_IGN);
-  // Every word as its bytes: file names need not be UTF-8 (cli_names.h).
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << decodeFileName(QByteArray(argv[i]));
-  const CommandLine command = parseCommandLine(arguments);
+  const CommandLine command = parseCommandLine(commandWords(argc, argv));
   switch (command.action) {
     case CommandAction::ShowHelp:
     case CommandAction::ShowConvertHelp:
@@ -33,6 +36,8 @@ int runCommandLine(int argc, char** argv) {
       printText(stderr,
                 QStringLiteral("rastline2: %1\nTry 'rastline2 --help' or 'rastline2 convert --help'.\n")
                     .arg(command.text));
+      return kExitUsage;
+    case CommandAction::OpenImage:  // the windows' command: main opens them
       return kExitUsage;
     case CommandAction::Convert:
       break;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the include layers and the formatting,
-# builds Rastline2 and runs every test, headless: once as built for use, once
-# under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
+# builds Rastline2 and runs every test, headless: once as built for use (and
+# its Debian package checked), once under AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -16,6 +17,8 @@ scripts/check_format.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+# The Debian package of that build, checked and run from a scratch root.
+scripts/check_package.sh build
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRASTLINE_SANITIZE=ON -DRASTLINE_BENCH=OFF
 cmake --build build-asan -j "$jobs"

@@ -36,6 +36,27 @@ TEST(CliArguments, TopLevelActions) {
   EXPECT_EQ(parse({"--version"}).text, QStringLiteral("rastline2 " RASTLINE_VERSION "\n"));
 }
 
+// What the desktop entry runs: the name is kept exactly, even one that looks
+// like an option once "--" has ended the options.
+TEST(CliArguments, OpenTakesOneImageAsGiven) {
+  const struct {
+    QStringList words;
+    const char* image;
+  } cases[] = {
+      {{"open", "/home/u/図面 1.tif"}, "/home/u/図面 1.tif"},
+      {{"open", "plan.png"}, "plan.png"},
+      {{"open", "--", "-plan.png"}, "-plan.png"},
+      {{"open", "--", "convert"}, "convert"},
+      {{"open"}, ""},  // from the menu: no image chosen
+      {{"open", "--"}, ""},
+  };
+  for (const auto& c : cases) {
+    const CommandLine parsed = parse(c.words);
+    EXPECT_EQ(parsed.action, CommandAction::OpenImage) << parsed.text.toStdString();
+    EXPECT_EQ(parsed.image, QString::fromUtf8(c.image));
+  }
+}
+
 TEST(CliArguments, UsageErrorsNameTheirCause) {
   const struct {
     QStringList words;
@@ -81,6 +102,9 @@ TEST(CliArguments, UsageErrorsNameTheirCause) {
       {{"convert", "--report", "", "a.tif"}, "--report"},
       {{"convert", "--quiet=yes", "a.tif"}, "quiet"},
       {{"convert", ""}, "empty"},
+      {{"open", "a.tif", "b.tif"}, "one image"},
+      {{"open", ""}, "one image"},
+      {{"open", "--help"}, "'--help'"},
   };
   for (const auto& c : cases) {
     const CommandLine parsed = parse(c.words);
@@ -167,7 +191,7 @@ TEST(CliArguments, HelpTextsNameEveryOption) {
   EXPECT_EQ(named, QSet<QString>(convertOptions.begin(), convertOptions.end()));
 
   const QString mainHelp = parse({"--help"}).text;
-  for (const char* word : {"--help", "--version", "convert"})
+  for (const char* word : {"--help", "--version", "convert", "open [IMAGE]"})
     EXPECT_TRUE(mainHelp.contains(QString::fromUtf8(word))) << word;
   EXPECT_TRUE(mainHelp.startsWith("Usage: rastline2\n"));
 }

@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""The manual page and the bash completion keep up with the program: every
+command and option its help names is in both, the completion offers exactly
+convert's options, and the values of the options that take a word."""
+import re
+import subprocess
+import sys
+
+program, packaging = sys.argv[1], sys.argv[2]
+OPTION = r"(?<![\w-])--[a-z][a-z-]*"
+
+
+def help_text(*words):
+    return subprocess.run([program, *words, "--help"], capture_output=True, text=True, check=True).stdout
+
+
+def names(text, wanted):
+    """The names in wanted that text holds as whole words."""
+    return {w for w in wanted if re.search(r"(?<![\w-])" + re.escape(w) + r"(?![\w-])", text)}
+
+
+def completions(*words):
+    script = (
+        f'source "{packaging}/rastline2.bash-completion"; COMP_WORDS=("$@"); '
+        'COMP_CWORD=$(($# - 1)); _rastline2; printf "%s\\n" "${COMPREPLY[@]}"'
+    )
+    out = subprocess.run(["bash", "-c", script, "bash", *words], capture_output=True, text=True, check=True)
+    return set(filter(None, out.stdout.split("\n")))
+
+
+failures = []
+convert_options = set(re.findall(OPTION, help_text("convert")))
+top_options = set(re.findall(OPTION, help_text()))
+with open(f"{packaging}/rastline2.1", encoding="utf-8") as f:
+    manual = f.read().replace("\\-", "-")
+with open(f"{packaging}/rastline2.bash-completion", encoding="utf-8") as f:
+    completion = f.read()
+
+wanted = convert_options | top_options | {"convert", "open"}
+if missing := wanted - names(manual, wanted):
+    failures.append(f"the manual page lacks {sorted(missing)}")
+if (offered := completions("rastline2", "convert", "--")) != convert_options:
+    failures.append(f"completion of 'convert --' offers {sorted(offered)}, the help names {sorted(convert_options)}")
+
+cases = [
+    (["rastline2", ""], {"convert", "open", "--help", "--version"}),
+    (["rastline2", "convert", "--wh"], {"--white"}),
+    (["rastline2", "convert", "--white", ""], {"exact", "auto", "adaptive"}),
+    (["rastline2", "convert", "--unit", ""], {"mm", "cm", "m", "inch", "none"}),
+    (["rastline2", "convert", "--trace", "c"], {"centerline"}),
+    (["rastline2", "convert", "--jobs", ""], set()),
+]
+for words, expected in cases:
+    if (got := completions(*words)) != expected:
+        failures.append(f"{words}: {sorted(got)}, not {sorted(expected)}")
+
+for failure in failures:
+    print(failure)
+sys.exit(1 if failures else 0)
