@@ -73,6 +73,7 @@ InkPipeline openInkRows(const RowSourceOpener& open, const ReadingOptions& readi
     pipeline.threshold = rule.threshold;
     source = open();
   }
+  pipeline.orientation = source->info().orientation;
   std::unique_ptr<InkRows> ink;
   if (rule.kind == WhiteRuleKind::Adaptive) {
     const int side = adaptiveWindowSide(source->info().dotsPerMeterY);
@@ -92,6 +93,7 @@ ConversionResult convertImage(const RowSourceOpener& open, const std::string& dx
   result.width = ink.width();
   result.height = ink.height();
   result.threshold = pipeline.threshold;
+  if (pipeline.orientation != 1) progress.orientationApplied(pipeline.orientation);
   if (pipeline.threshold != 0) progress.thresholdChosen(pipeline.threshold);
 
   DxfFile file(dxfPath);

@@ -23,6 +23,9 @@ class ConversionProgress {
   virtual ~ConversionProgress() = default;
   // The automatic rule chose threshold n; called before the first checkpoint.
   virtual void thresholdChosen(int /*n*/) {}
+  // The image was stored turned and is read upright (TIFF orientation 2..8,
+  // imaging/row_orientation.h); called before the first checkpoint.
+  virtual void orientationApplied(int /*orientation*/) {}
   // Called before rows 0, 50, 100, ... are converted; false stops the run,
   // which then ends the file properly (epilogue) without those rows.
   virtual bool checkpoint(std::int32_t row) = 0;
@@ -51,7 +54,8 @@ using RowSourceOpener = std::function<std::unique_ptr<RowSource>()>;
 // own and becomes the fixed rule with Otsu's threshold.
 struct InkPipeline {
   std::unique_ptr<InkRows> rows;
-  int threshold = 0;  // the automatic rule's choice, 0 for the others
+  int threshold = 0;    // the automatic rule's choice, 0 for the others
+  int orientation = 1;  // the orientation the decoder turned the image out of
 };
 InkPipeline openInkRows(const RowSourceOpener& open, const ReadingOptions& reading);
 
