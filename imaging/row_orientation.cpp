@@ -76,7 +76,10 @@ class HeldOrientedRows final : public RowSource {
     } catch (const std::bad_alloc&) {
       throw ImageError(ImageFault::OutOfMemory);
     }
-    for (std::int32_t y = 0; y < heldInfo_.height; ++y) source_->readRow(held_.data() + bytes * y);
+    for (std::int32_t y = 0; y < heldInfo_.height; ++y) {
+      if (y % kStopCheckRows == 0) throwIfStopped(stop_);
+      source_->readRow(held_.data() + bytes * y);
+    }
     source_.reset();
   }
 

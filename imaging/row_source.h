@@ -18,6 +18,7 @@
 
 #include "imaging/image_error.h"
 #include "imaging/rgb.h"
+#include "imaging/stop_check.h"
 
 namespace rl {
 
@@ -63,9 +64,14 @@ class RowSource {
   // the width are 0). Called at most height times. Throws ImageError, with
   // the row that could not be decoded.
   virtual void readRow(std::uint8_t* row) = 0;
+  // Lets the long passes before a row (decoding a held image) throw Stopped
+  // when check says stop; null: never. check outlives the source. Sources
+  // over another source pass it on.
+  virtual void setStopCheck(const StopCheck* check) { stop_ = check; }
 
  protected:
   RasterInfo info_;
+  const StopCheck* stop_ = nullptr;
 };
 
 // Opens the file by its content (not its name): only regular, non-empty

@@ -175,8 +175,10 @@ void GifRowSource::decodeInterlaced() {
   frame_.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(rows) * line_.size()]);
   if (!frame_) fail(ImageError(ImageFault::OutOfMemory), next_);
   std::int32_t left = rows;
+  std::int64_t decoded = 0;
   for (std::size_t pass = 0; pass < kPassStart.size() && left > 0; ++pass)
     for (std::int32_t y = kPassStart[pass]; y < screen_.frameHeight && left > 0; y += kPassStep[pass]) {
+      if (decoded++ % kStopCheckRows == 0) throwIfStopped(stop_);
       std::uint8_t* out = y < rows ? frame_.get() + static_cast<std::size_t>(y) * line_.size() : line_.data();
       if (DGifGetLine(gif_.get(), out, screen_.frameWidth) == GIF_ERROR) {
         // Rows of this pass from y on and every row of the later passes are missing.
