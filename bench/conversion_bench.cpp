@@ -2,7 +2,9 @@
 // peak memory belongs to that measurement alone:
 //   conversion_bench decode  IMAGE          every row decoded, one after the other
 //   conversion_bench scan    IMAGE          decoded rows through the exact rule into runs (counted)
-//   conversion_bench convert IMAGE OUT.dxf  the whole run as the convert button does it
+//   conversion_bench convert IMAGE OUT.dxf [WHITE]
+//                                           the whole run as the convert button does it,
+//                                           WHITE the rule as --white takes it (exact unless given)
 //   conversion_bench idle                   the program started, nothing read
 // Prints one line "key=value ..." with seconds and the peak resident set in MiB.
 #include <sys/resource.h>
@@ -12,6 +14,7 @@
 #include <QGuiApplication>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "imaging/kit/imagekit.h"
 #include "imaging/read_ahead.h"
 #include "ink/ink_rows.h"
+#include "record/reading_options.h"
 
 namespace {
 
@@ -37,6 +41,8 @@ double peakMiB() {
 
 class QuietHost : public rl::ConversionHost {
  public:
+  rl::ReadingOptions Reading() const override { return reading; }
+  rl::ReadingOptions reading;
   void appendLog(const QString&) override {}
   bool keepRunning() const override { return true; }
   void ProcessMessages() override { QCoreApplication::processEvents(); }
@@ -53,7 +59,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s idle | decode|scan|convert IMAGE [OUT.dxf]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s idle | decode|scan|convert IMAGE [OUT.dxf [WHITE]]\n", argv[0]);
     return 2;
   }
   const std::string mode = argv[1];
@@ -63,6 +69,14 @@ int main(int argc, char** argv) {
 
   if (mode == "convert" && argc >= 4) {
     QuietHost host;
+    if (argc >= 5) {
+      const std::optional<rl::WhiteRule> white = rl::parseWhiteRule(QString::fromLocal8Bit(argv[4]));
+      if (!white) {
+        std::fprintf(stderr, "not a white rule: %s\n", argv[4]);
+        return 2;
+      }
+      host.reading.white = *white;
+    }
     const auto start = Clock::now();
     rl::RunConversion(image, QString::fromLocal8Bit(argv[3]), false, host);
     const double seconds = Seconds(start);

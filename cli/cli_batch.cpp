@@ -39,6 +39,7 @@ class SlotProgress : public ConversionProgress {
     return !stop_();
   }
   bool stageCheckpoint(TraceStage, std::int64_t, std::int64_t) override { return !stop_(); }
+  bool stopRequested() const override { return stop_(); }
 
  private:
   Slot& slot_;

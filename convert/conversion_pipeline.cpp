@@ -4,8 +4,10 @@
 
 #include <vector>
 
+#include "convert/row_spool.h"
 #include "dxf/dxf_drawing.h"
 #include "dxf/dxf_writer.h"
+#include "fileio/paths.h"
 #include "geometry/world_mapping.h"
 #include "imaging/read_ahead.h"
 
@@ -26,6 +28,16 @@ class TraceCheckpoints final : public TraceProgress {
 
  private:
   ConversionProgress& progress_;
+};
+
+// The conversion's stop as the lower stages ask for it.
+class ProgressStop final : public StopCheck {
+ public:
+  explicit ProgressStop(const ConversionProgress& progress) : progress_(progress) {}
+  bool stopRequested() const override { return progress_.stopRequested(); }
+
+ private:
+  const ConversionProgress& progress_;
 };
 
 // Every run of every row as one line, up to a refused checkpoint; true when whole.
@@ -50,12 +62,15 @@ bool writeDrawing(DxfFile& file, InkRows& ink, const ConversionOptions& options,
       options.correction ? Correction::bilinear(options.coefficients) : Correction::flipRows(ink.height());
   WorldMapping world(correction, dxf);
   file.WriteDxfPrologue(insUnitsCode(options.reading.unit));
-  bool whole = true;
-  if (options.reading.output == OutputMode::Centerline) {
-    TraceCheckpoints checkpoints(progress);
-    whole = traceCenterlines(ink, world, checkpoints).finished;
-  } else {
-    whole = drawRuns(ink, world, progress);
+  bool whole = false;
+  try {
+    if (options.reading.output == OutputMode::Centerline) {
+      TraceCheckpoints checkpoints(progress);
+      whole = traceCenterlines(ink, world, checkpoints).finished;
+    } else {
+      whole = drawRuns(ink, world, progress);
+    }
+  } catch (const Stopped&) {
   }
   file.WriteDxfEpilogue();
   entities = dxf.entities();
@@ -64,34 +79,56 @@ bool writeDrawing(DxfFile& file, InkRows& ink, const ConversionOptions& options,
 
 }  // namespace
 
-InkPipeline openInkRows(const RowSourceOpener& open, const ReadingOptions& reading) {
+InkPipeline openInkRows(const RowSourceOpener& open, const ReadingOptions& reading, const StopCheck* stop,
+                        const std::string& spoolFolder) {
   InkPipeline pipeline;
   WhiteRule rule = reading.white;
   std::unique_ptr<RowSource> source = open();
   if (rule.kind == WhiteRuleKind::Automatic) {
-    rule = WhiteRule{WhiteRuleKind::Fixed, otsuThreshold(lightnessHistogram(*source))};
+    SpooledPass first;
+    if (spoolFolder.empty()) {
+      source->setStopCheck(stop);
+      first.histogram = lightnessHistogram(*source, stop);
+    } else {
+      first = countAndSpool(readAhead(std::move(source), stop), spoolFolder, stop);
+    }
+    rule = WhiteRule{WhiteRuleKind::Fixed, otsuThreshold(first.histogram)};
     pipeline.threshold = rule.threshold;
-    source = open();
+    source = first.replay ? std::move(first.replay) : open();
   }
+  pipeline.orientation = source->info().orientation;
   std::unique_ptr<InkRows> ink;
   if (rule.kind == WhiteRuleKind::Adaptive) {
     const int side = adaptiveWindowSide(source->info().dotsPerMeterY);
-    ink = adaptiveInk(readAhead(std::move(source)), side);
+    ink = adaptiveInk(readAhead(std::move(source), stop), side);
   } else {
-    ink = thresholdInk(readAhead(std::move(source)), rule);
+    ink = thresholdInk(readAhead(std::move(source), stop), rule);
   }
-  pipeline.rows = removeSpecks(std::move(ink), reading.speckSize);
+  pipeline.rows = removeSpecks(std::move(ink), reading.speckSize, stop);
   return pipeline;
 }
 
 ConversionResult convertImage(const RowSourceOpener& open, const std::string& dxfPath,
                               const ConversionOptions& options, ConversionProgress& progress) {
   ConversionResult result;
-  InkPipeline pipeline = openInkRows(open, options.reading);
+  const ProgressStop stop(progress);
+  InkPipeline pipeline;
+  try {
+    pipeline = openInkRows(open, options.reading, &stop, folderOf(dxfPath));
+  } catch (const Stopped&) {
+    // Stopped before the first row: an empty drawing, ended properly.
+    DxfFile file(dxfPath);
+    file.WriteDxfPrologue(insUnitsCode(options.reading.unit));
+    file.WriteDxfEpilogue();
+    file.close();
+    result.bytes = file.Size();
+    return result;
+  }
   InkRows& ink = *pipeline.rows;
   result.width = ink.width();
   result.height = ink.height();
   result.threshold = pipeline.threshold;
+  if (pipeline.orientation != 1) progress.orientationApplied(pipeline.orientation);
   if (pipeline.threshold != 0) progress.thresholdChosen(pipeline.threshold);
 
   DxfFile file(dxfPath);

@@ -23,6 +23,9 @@ class ConversionProgress {
   virtual ~ConversionProgress() = default;
   // The automatic rule chose threshold n; called before the first checkpoint.
   virtual void thresholdChosen(int /*n*/) {}
+  // The image was stored turned and is read upright (TIFF orientation 2..8,
+  // imaging/row_orientation.h); called before the first checkpoint.
+  virtual void orientationApplied(int /*orientation*/) {}
   // Called before rows 0, 50, 100, ... are converted; false stops the run,
   // which then ends the file properly (epilogue) without those rows.
   virtual bool checkpoint(std::int32_t row) = 0;
@@ -31,6 +34,11 @@ class ConversionProgress {
   virtual bool stageCheckpoint(TraceStage /*stage*/, std::int64_t /*done*/, std::int64_t /*total*/) {
     return true;
   }
+  // Asked by the stages that work long before a row reaches a checkpoint
+  // (the automatic rule's first pass, a decoder's whole-image pass, speck
+  // removal's look-ahead), every 50 rows or so, from any thread (the
+  // read-ahead's too): true stops the run as a refused checkpoint does.
+  virtual bool stopRequested() const { return false; }
 };
 
 struct ConversionResult {
@@ -43,7 +51,8 @@ struct ConversionResult {
 };
 
 // Opens the image from its start; called once, or twice for the automatic
-// rule (a first pass counts the lightness histogram).
+// rule (a first pass counts the lightness histogram) when its rows cannot be
+// kept for the second.
 using RowSourceOpener = std::function<std::unique_ptr<RowSource>()>;
 
 // The ink stages for a reading, over a read-ahead of the opened source. The
@@ -51,14 +60,20 @@ using RowSourceOpener = std::function<std::unique_ptr<RowSource>()>;
 // own and becomes the fixed rule with Otsu's threshold.
 struct InkPipeline {
   std::unique_ptr<InkRows> rows;
-  int threshold = 0;  // the automatic rule's choice, 0 for the others
+  int threshold = 0;    // the automatic rule's choice, 0 for the others
+  int orientation = 1;  // the orientation the decoder turned the image out of
 };
-InkPipeline openInkRows(const RowSourceOpener& open, const ReadingOptions& reading);
+// Throws Stopped (imaging/stop_check.h) when stop (null: none) says so.
+// Given a spoolFolder, the automatic rule keeps its first pass's rows in an
+// unlinked temporary file there (convert/row_spool.h) and opens the image
+// once; without one, or when that file fails, it opens the image again.
+InkPipeline openInkRows(const RowSourceOpener& open, const ReadingOptions& reading,
+                        const StopCheck* stop = nullptr, const std::string& spoolFolder = {});
 
 // Converts the image into the DXF file dxfPath (created or replaced, name
-// taken as it is). Throws ImageError when the image cannot be read, after
-// closing and removing the DXF file it had begun; throws DxfError when the
-// DXF file cannot be created or written (the file keeps what was written).
+// taken as it is); the automatic rule's temporary file goes beside it. Throws ImageError when the image
+// cannot be read, after closing and removing the DXF file it had begun; throws DxfError when the DXF file
+// cannot be created or written (the file keeps what was written).
 ConversionResult convertImage(const RowSourceOpener& open, const std::string& dxfPath,
                               const ConversionOptions& options, ConversionProgress& progress);
 

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 
 #include "fileio/durable_rename.h"
@@ -15,9 +14,6 @@
 
 namespace rl {
 namespace {
-
-// Links followed before a chain counts as a loop, as the kernel's limit.
-constexpr int kMaxLinkHops = 40;
 
 std::error_code systemError(int error) { return {error, std::generic_category()}; }
 std::error_code lastError() { return systemError(errno); }
@@ -39,23 +35,6 @@ mode_t newFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
-}
-
-// Where a chain of symbolic links ends, whether or not anything is there yet,
-// so that writing creates a missing target instead of replacing the link. A
-// relative link counts from the link's folder. A chain that does not end is
-// left at a link, which stat() then reports as a loop.
-std::string finalTarget(std::string path) {
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::string link(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-    if (n <= 0 || n >= PATH_MAX) return path;
-    link.resize(static_cast<size_t>(n));
-    path = link.front() == '/' ? link : folderOf(path) + '/' + link;
-  }
-  return path;
 }
 
 // A new file beside the target, written before it gets a name: made unnamed

@@ -1,6 +1,7 @@
 #include "fileio/pending_output.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,9 +32,13 @@ std::string temporaryNameFor(const std::string& finalPath, const std::string& ta
   return finalPath.substr(0, nameStart) + "." + name + suffix;
 }
 
-PendingOutput::PendingOutput(std::string finalPath) : final_(std::move(finalPath)) {
+PendingOutput::PendingOutput(std::string finalPath)
+    : final_(std::move(finalPath)), target_(finalTarget(final_)) {
+  // Refused as opening it for writing would refuse it, before anything is made.
+  if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0)
+    throw FileError("replace", final_, errno);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = temporaryNameFor(final_, randomTag());
+    std::string candidate = temporaryNameFor(target_, randomTag());
     const int fd = openRetrying(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);
@@ -42,7 +47,7 @@ PendingOutput::PendingOutput(std::string finalPath) : final_(std::move(finalPath
     }
     if (errno != EEXIST) throw FileError("create", candidate, errno);
   }
-  throw FileError("create a temporary file beside", final_, EEXIST);
+  throw FileError("create a temporary file beside", target_, EEXIST);
 }
 
 PendingOutput::~PendingOutput() {
@@ -52,13 +57,17 @@ PendingOutput::~PendingOutput() {
 void PendingOutput::commit() {
   const UniqueFd fd(openRetrying(temporary_.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) throw FileError("open", temporary_, errno);
-  const std::optional<RenameFailure> failure = renameDurably(fd.get(), temporary_, final_);
+  struct stat old {};
+  if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+      ::fchmod(fd.get(), old.st_mode & 07777) != 0)
+    throw FileError("set the mode of", temporary_, errno);
+  const std::optional<RenameFailure> failure = renameDurably(fd.get(), temporary_, target_);
   if (!failure) {
     committed_ = true;
     return;
   }
   if (failure->step == RenameFailure::Step::Flush) throw FileError("flush", temporary_, failure->error);
-  throw FileError("rename " + temporary_ + " to", final_, failure->error);
+  throw FileError("rename " + temporary_ + " to", target_, failure->error);
 }
 
 }  // namespace rl

@@ -2,7 +2,9 @@
 // A file written under a temporary name beside its final one and renamed
 // over it only when complete, so that the final name never holds a partial
 // file: a failed or stopped writer leaves nothing, a finished one replaces
-// what was there in one step.
+// what was there in one step. As a file opened for writing would: a symbolic
+// link is written through (its final target replaced, the link kept), a file
+// this process may not write is refused, and a replaced file keeps its mode.
 #include <cstddef>
 #include <string>
 
@@ -10,9 +12,12 @@ namespace rl {
 
 class PendingOutput {
  public:
-  // Creates the empty file ".NAME.rl-XXXXXX" in the folder of finalPath
-  // (NAME its file name, cut short as temporaryNameFor says), exclusively, mode 0666 less the umask. Paths in
-  // the file system's encoding. Throws FileError (fileio/file_error.h).
+  // Creates the empty file ".NAME.rl-XXXXXX" in the folder of finalPath, or
+  // of the final target when finalPath is a symbolic link (NAME its file
+  // name, cut short as temporaryNameFor says), exclusively, mode 0666 less
+  // the umask. Paths in the file system's encoding. Throws FileError
+  // (fileio/file_error.h), also ("replace", EACCES or EPERM) when an existing
+  // final file may not be written.
   explicit PendingOutput(std::string finalPath);
   // Removes the temporary file unless it was committed.
   ~PendingOutput();
@@ -22,13 +27,15 @@ class PendingOutput {
   const std::string& temporaryPath() const { return temporary_; }
   const std::string& finalPath() const { return final_; }
 
-  // Flushes the (closed) temporary file to disk, renames it over the final
-  // name and flushes the folder (fileio/durable_rename.h). Throws FileError;
+  // Gives the temporary file the mode of the file it replaces, if any,
+  // flushes it (closed) to disk, renames it over the final name (or target)
+  // and flushes the folder (fileio/durable_rename.h). Throws FileError;
   // the temporary file then goes with this object.
   void commit();
 
  private:
   std::string final_;
+  std::string target_;  // final_ with its symbolic links followed
   std::string temporary_;
   bool committed_ = false;
 };

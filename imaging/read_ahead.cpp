@@ -92,7 +92,9 @@ class ReadAheadSource final : public RowSource {
 
 }  // namespace
 
-std::unique_ptr<RowSource> readAhead(std::unique_ptr<RowSource> source) {
+std::unique_ptr<RowSource> readAhead(std::unique_ptr<RowSource> source, const StopCheck* stop) {
+  // Before the worker starts, which then reads it.
+  source->setStopCheck(stop);
   return std::make_unique<ReadAheadSource>(std::move(source));
 }
 

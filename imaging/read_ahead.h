@@ -12,6 +12,8 @@ namespace rl {
 // Rows held at most: enough to keep both sides busy, at most about 8 MiB.
 int readAheadRows(std::int64_t rowBytes);
 
-std::unique_ptr<RowSource> readAhead(std::unique_ptr<RowSource> source);
+// stop (null: none) is given to source before its thread starts; a Stopped
+// it throws reaches the reader as an error does.
+std::unique_ptr<RowSource> readAhead(std::unique_ptr<RowSource> source, const StopCheck* stop = nullptr);
 
 }  // namespace rl

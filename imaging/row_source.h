@@ -7,8 +7,10 @@
 // Colour rules every decoder applies before a row leaves it:
 // - alpha is composited over white (compact_pixels.h: overWhite8 and kin);
 //   fully transparent is white;
-// - 16-bit channels become 8 bits by reduce16 (only 65535 gives 255);
-// - a palette entry the file does not define is white.
+// - 16-bit channels, and 16-bit colormap entries, become 8 bits by reduce16
+//   (only 65535 gives 255);
+// - a palette entry the file does not define is white;
+// - an image stored turned (TIFF Orientation) is handed on upright.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -16,6 +18,7 @@
 
 #include "imaging/image_error.h"
 #include "imaging/rgb.h"
+#include "imaging/stop_check.h"
 
 namespace rl {
 
@@ -36,6 +39,9 @@ struct RasterInfo {
   // none or only an aspect ratio.
   std::int32_t dotsPerMeterX = 0;
   std::int32_t dotsPerMeterY = 0;
+  // The TIFF orientation (2..8, row_orientation.h) the decoder turned the
+  // stored image out of; 1 when it was stored upright.
+  int orientation = 1;
 };
 
 // Bytes of one row: (width + 7) / 8, width or 3 · width.
@@ -58,9 +64,14 @@ class RowSource {
   // the width are 0). Called at most height times. Throws ImageError, with
   // the row that could not be decoded.
   virtual void readRow(std::uint8_t* row) = 0;
+  // Lets the long passes before a row (decoding a held image) throw Stopped
+  // when check says stop; null: never. check outlives the source. Sources
+  // over another source pass it on.
+  virtual void setStopCheck(const StopCheck* check) { stop_ = check; }
 
  protected:
   RasterInfo info_;
+  const StopCheck* stop_ = nullptr;
 };
 
 // Opens the file by its content (not its name): only regular, non-empty

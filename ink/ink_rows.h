@@ -65,13 +65,17 @@ inline constexpr int kAdaptivePercent = 15;
 std::unique_ptr<InkRows> adaptiveInk(std::unique_ptr<RowSource> source, int side);
 
 // Histogram of L over every pixel the source still has (consumes it).
-std::array<std::uint64_t, 256> lightnessHistogram(RowSource& source);
+// Throws Stopped when stop (null: none) says so, every kStopCheckRows rows.
+std::array<std::uint64_t, 256> lightnessHistogram(RowSource& source, const StopCheck* stop = nullptr);
 // Otsu's threshold N (1..255, white when L >= N) of a histogram.
 int otsuThreshold(const std::array<std::uint64_t, 256>& histogram);
 
 // Drops every 8-connected ink component of at most maxPixels pixels
-// (0: passes rows through). Holds about maxPixels + 1 rows.
-std::unique_ptr<InkRows> removeSpecks(std::unique_ptr<InkRows> rows, int maxPixels);
+// (0: passes rows through). Holds about maxPixels + 1 rows; while reading
+// them ahead, throws Stopped when stop (null: none) says so, every
+// kStopCheckRows rows.
+std::unique_ptr<InkRows> removeSpecks(std::unique_ptr<InkRows> rows, int maxPixels,
+                                      const StopCheck* stop = nullptr);
 
 // A run of ink pixels of one row, columns first..last inclusive.
 struct PixelRun {

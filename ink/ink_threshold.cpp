@@ -168,7 +168,7 @@ std::unique_ptr<InkRows> thresholdInk(std::unique_ptr<RowSource> source, const W
   return std::make_unique<ThresholdInk>(std::move(source), rule);
 }
 
-std::array<std::uint64_t, 256> lightnessHistogram(RowSource& source) {
+std::array<std::uint64_t, 256> lightnessHistogram(RowSource& source, const StopCheck* stop) {
   const RasterInfo& info = source.info();
   std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes(info)));
   std::array<std::uint64_t, 256> histogram{};
@@ -178,6 +178,7 @@ std::array<std::uint64_t, 256> lightnessHistogram(RowSource& source) {
   std::uint64_t counts[4][256] = {};
   std::uint64_t ones = 0;
   for (std::int32_t y = 0; y < info.height; ++y) {
+    if (y % kStopCheckRows == 0) throwIfStopped(stop);
     source.readRow(row.data());
     switch (info.format) {
       case RowFormat::Bilevel:

@@ -33,8 +33,8 @@ constexpr std::uint64_t runId(std::int32_t row, std::size_t index) {
 
 class SpeckFilter : public InkRows {
  public:
-  SpeckFilter(std::unique_ptr<InkRows> rows, int maxPixels)
-      : rows_(std::move(rows)), limit_(static_cast<std::uint32_t>(maxPixels)) {
+  SpeckFilter(std::unique_ptr<InkRows> rows, int maxPixels, const StopCheck* stop)
+      : rows_(std::move(rows)), limit_(static_cast<std::uint32_t>(maxPixels)), stop_(stop) {
     width_ = rows_->width();
     height_ = rows_->height();
     words_ = static_cast<std::size_t>(inkWordCount(width_));
@@ -46,7 +46,10 @@ class SpeckFilter : public InkRows {
 
   const InkWord* next() override {
     if (released_ == height_) return nullptr;
-    while (read_ < height_ && read_ <= std::int64_t{released_} + limit_) readRow();
+    while (read_ < height_ && read_ <= std::int64_t{released_} + limit_) {
+      if (read_ % kStopCheckRows == 0) throwIfStopped(stop_);
+      readRow();
+    }
     InkWord* row = bitsOf(released_);
     for (std::size_t i = 0; i < runsOf(released_).size(); ++i) {
       const LinkedRun& run = runsOf(released_)[i];
@@ -122,6 +125,7 @@ class SpeckFilter : public InkRows {
 
   std::unique_ptr<InkRows> rows_;
   std::uint32_t limit_;
+  const StopCheck* stop_;
   std::size_t words_ = 0;
   std::int32_t ringRows_ = 1;
   std::vector<InkWord> bits_;                 // ringRows_ rows of ink
@@ -133,11 +137,11 @@ class SpeckFilter : public InkRows {
 
 }  // namespace
 
-std::unique_ptr<InkRows> removeSpecks(std::unique_ptr<InkRows> rows, int maxPixels) {
+std::unique_ptr<InkRows> removeSpecks(std::unique_ptr<InkRows> rows, int maxPixels, const StopCheck* stop) {
   if (!rows) throw std::invalid_argument("removeSpecks: no rows");
   if (maxPixels < 0) throw std::invalid_argument("removeSpecks: negative speck size");
   if (maxPixels == 0) return rows;
-  return std::make_unique<SpeckFilter>(std::move(rows), maxPixels);
+  return std::make_unique<SpeckFilter>(std::move(rows), maxPixels, stop);
 }
 
 }  // namespace rl

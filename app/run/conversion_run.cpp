@@ -29,6 +29,7 @@ class HostProgress final : public ConversionProgress {
   explicit HostProgress(ConversionHost& host) : host_(host) {}
 
   void thresholdChosen(int n) override { host_.appendLog(thresholdLogLine(n)); }
+  void orientationApplied(int orientation) override { host_.appendLog(orientationLogLine(orientation)); }
 
   bool checkpoint(std::int32_t row) override {
     host_.appendLog(QString::number(row));
@@ -55,6 +56,10 @@ class HostProgress final : public ConversionProgress {
 }  // namespace
 
 QString thresholdLogLine(int threshold) { return QStringLiteral("自動しきい値 %1").arg(threshold); }
+
+QString orientationLogLine(int orientation) {
+  return QStringLiteral("画像の向き %1 を補正").arg(orientation);
+}
 
 void RunConversion(const QString& imageName, const QString& dxfName, bool correction, ConversionHost& host) {
   if (ImageHandle != 0) {

@@ -34,5 +34,8 @@ void RunConversion(const QString& imageName, const QString& dxfName, bool correc
 
 // The log line that shows the automatic rule's threshold.
 QString thresholdLogLine(int threshold);
+// The log line that says the image was stored turned (TIFF orientation 2..8)
+// and is read upright.
+QString orientationLogLine(int orientation);
 
 }  // namespace rl

@@ -50,6 +50,7 @@ class GifRowSource final : public RowSource {
   void readRow(std::uint8_t* row) override;
 
  private:
+  void readRgbRow(std::uint8_t* row);
   [[noreturn]] void fail(const ImageError& error, std::int32_t row);
   int readToFirstImage();
   const std::uint8_t* frameRow(std::int32_t y);
@@ -81,7 +82,7 @@ GifRowSource::GifRowSource(const std::string& path) : stream_(path) {
   if (screen_.width == 0 || screen_.height == 0) throw ImageError(ImageFault::NotAnImage, -1, "empty image");
   info_.width = screen_.width;
   info_.height = screen_.height;
-  info_.format = RowFormat::Indexed8;
+  info_.format = screen_.outsideColour ? RowFormat::Rgb24 : RowFormat::Indexed8;
   info_.palette = screen_.palette;
   interlaced_ = gif_->Image.Interlace;
   if (interlaced_ && screen_.columns > 0) {
@@ -119,6 +120,7 @@ int GifRowSource::readToFirstImage() {
 
 void GifRowSource::readRow(std::uint8_t* row) {
   if (next_ >= errorAt_) throw *error_;
+  if (screen_.outsideColour) return readRgbRow(row);
   const GifScreen& s = screen_;
   const std::int32_t y = next_ - s.top;
   if (y >= 0 && y < s.rows && s.columns > 0) {
@@ -128,6 +130,23 @@ void GifRowSource::readRow(std::uint8_t* row) {
     std::memset(row + s.left + s.columns, s.outside, static_cast<std::size_t>(s.width - s.left - s.columns));
   } else {
     std::memset(row, s.outside, static_cast<std::size_t>(s.width));
+  }
+  ++next_;
+}
+
+// The same row in colours, for an outside colour the palette lacks.
+void GifRowSource::readRgbRow(std::uint8_t* row) {
+  const GifScreen& s = screen_;
+  const Rgb outside = *s.outsideColour;
+  const std::int32_t y = next_ - s.top;
+  const bool inFrame = y >= 0 && y < s.rows && s.columns > 0;
+  const std::uint8_t* pixels = inFrame ? frameRow(y) : nullptr;
+  for (std::int32_t x = 0; x < s.width; ++x, row += 3) {
+    const bool inside = inFrame && x >= s.left && x < s.left + s.columns;
+    const Rgb c = inside ? s.palette[pixels[x - s.left]] : outside;
+    row[0] = c.r;
+    row[1] = c.g;
+    row[2] = c.b;
   }
   ++next_;
 }
@@ -156,8 +175,10 @@ void GifRowSource::decodeInterlaced() {
   frame_.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(rows) * line_.size()]);
   if (!frame_) fail(ImageError(ImageFault::OutOfMemory), next_);
   std::int32_t left = rows;
+  std::int64_t decoded = 0;
   for (std::size_t pass = 0; pass < kPassStart.size() && left > 0; ++pass)
     for (std::int32_t y = kPassStart[pass]; y < screen_.frameHeight && left > 0; y += kPassStep[pass]) {
+      if (decoded++ % kStopCheckRows == 0) throwIfStopped(stop_);
       std::uint8_t* out = y < rows ? frame_.get() + static_cast<std::size_t>(y) * line_.size() : line_.data();
       if (DGifGetLine(gif_.get(), out, screen_.frameWidth) == GIF_ERROR) {
         // Rows of this pass from y on and every row of the later passes are missing.

@@ -1,31 +1,12 @@
 #include "imaging/gif/gif_screen.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace rl {
 
 namespace {
 
 constexpr Rgb kWhite{255, 255, 255};
-
-int distance(Rgb a, Rgb b) {
-  const int r = a.r - b.r, g = a.g - b.g, bl = a.b - b.b;
-  return r * r + g * g + bl * bl;
-}
-
-std::uint8_t nearestIndex(const std::array<Rgb, 256>& palette, Rgb colour) {
-  std::size_t best = 0;
-  int bestDistance = std::numeric_limits<int>::max();
-  for (std::size_t i = 0; i < palette.size() && bestDistance > 0; ++i) {
-    const int d = distance(palette[i], colour);
-    if (d < bestDistance) {
-      best = i;
-      bestDistance = d;
-    }
-  }
-  return static_cast<std::uint8_t>(best);
-}
 
 Rgb colourOf(const ColorMapObject& table, int index) {
   const GifColorType& c = table.Colors[index];
@@ -57,8 +38,14 @@ GifScreen gifScreen(const GifFileType& gif, int transparent) {
   }
   const ColorMapObject* global = gif.SColorMap;
   const int background = gif.SBackGroundColor;
-  s.outside = nearestIndex(
-      s.palette, global && background < global->ColorCount ? colourOf(*global, background) : kWhite);
+  const Rgb colour = global && background < global->ColorCount ? colourOf(*global, background) : kWhite;
+  const auto entry = std::find(s.palette.begin(), s.palette.end(), colour);
+  const bool screenOutside =
+      s.left > 0 || s.top > 0 || s.columns < s.width - s.left || s.rows < s.height - s.top;
+  if (entry == s.palette.end() && screenOutside)
+    s.outsideColour = colour;
+  else if (entry != s.palette.end())
+    s.outside = static_cast<std::uint8_t>(entry - s.palette.begin());
   return s;
 }
 

@@ -11,12 +11,14 @@
 //   index, else the background colour: the global table's entry at the
 //   background index, white without one. (Qt left it black when the file had
 //   no global table, and took it from the not yet read local table when the
-//   frame had one.) It is shown by a palette entry of that colour, the
-//   nearest one should a full local table lack it.
+//   frame had one.) It is shown by a palette entry of that colour; when the
+//   palette has none (a full local table without it) and the frame leaves
+//   some of the screen uncovered, the rows are RGB.
 #include <gif_lib.h>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "imaging/rgb.h"
 
@@ -32,6 +34,8 @@ struct GifScreen {
   std::int32_t columns = 0;  // of the frame that lie on the screen, from its left
   std::int32_t rows = 0;     // and from its top
   std::uint8_t outside = 0;  // the palette index of the screen outside the frame
+  // The colour outside the frame, when no palette entry has it.
+  std::optional<Rgb> outsideColour;
   std::array<Rgb, 256> palette{};
 };
 

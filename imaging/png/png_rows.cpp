@@ -239,7 +239,8 @@ void PngRowSource::decodeInterlaced() {
   // Zeroed, for the bilevel scatter and the bits past the width.
   image_.reset(new (std::nothrow) std::uint8_t[rowBytes_ * height]());
   if (!image_) fail(ImageError(ImageFault::OutOfMemory), 0);
-  for (;;) {
+  for (std::uint64_t scanlines = 0;; ++scanlines) {
+    if (scanlines % kStopCheckRows == 0) throwIfStopped(stop_);
     spng_row_info at{};
     spng_get_row_info(ctx_.get(), &at);
     const int err = spng_decode_scanline(ctx_.get(), scanline_.data(), scanline_.size());

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 #include <system_error>
 
 #include "imaging/image_error.h"
@@ -73,6 +74,18 @@ std::string formatMessage(const char* format, va_list args) {
   return text.data();
 }
 
+// Warnings after which libtiff's codecs (and libjpeg under them) return
+// success with made-up pixels.
+constexpr std::array<std::string_view, 5> kDamageWarnings = {"Line length mismatch", "Premature EOL",
+                                                             "Premature end of JPEG file",
+                                                             "Corrupt JPEG data", "Invalid SOS parameters"};
+
+bool meansDamage(const std::string& warning) {
+  for (const std::string_view marker : kDamageWarnings)
+    if (warning.find(marker) != std::string::npos) return true;
+  return false;
+}
+
 std::string baseName(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -127,6 +140,11 @@ void TiffHandle::throwReadError(std::int32_t row, const std::vector<std::uint32_
   throw ImageError(ImageFault::Corrupt, row, message());
 }
 
+void TiffHandle::checkRowWhole(std::int32_t row) const {
+  if (dataEnded_) throw ImageError(ImageFault::Truncated, row);
+  if (!damage_.empty()) throw ImageError(ImageFault::Corrupt, row, damage_);
+}
+
 int TiffHandle::onError(TIFF*, void* self, const char*, const char* format, va_list args) {
   auto* handle = static_cast<TiffHandle*>(self);
   if (handle->error_.empty()) handle->error_ = formatMessage(format, args);
@@ -137,6 +155,7 @@ int TiffHandle::onWarning(TIFF*, void* self, const char*, const char* format, va
   auto* handle = static_cast<TiffHandle*>(self);
   std::string text = formatMessage(format, args);
   if (text.rfind("Premature EOF", 0) == 0) handle->dataEnded_ = true;
+  if (handle->damage_.empty() && meansDamage(text)) handle->damage_ = text;
   if (handle->warning_.empty()) handle->warning_ = std::move(text);
   return 1;
 }

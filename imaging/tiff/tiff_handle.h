@@ -30,12 +30,21 @@ class TiffHandle {
   void clearMessages() {
     error_.clear();
     warning_.clear();
+    damage_.clear();
     dataEnded_ = false;
   }
   // Whether a codec said since the last clearMessages() that its data ended
   // before the row was whole: the fax codecs fill such a row and report
   // success, with only a warning.
   bool dataEnded() const { return dataEnded_; }
+  // The first warning since the last clearMessages() by which a codec said
+  // that it made up pixels for damaged data (a fax line of the wrong length,
+  // a JPEG stream cut or garbled) while still reporting success; else empty.
+  const std::string& damage() const { return damage_; }
+
+  // Throws ImageError(Corrupt) naming row when a codec has reported damage
+  // since the last clearMessages(), or Truncated when its data ended early.
+  void checkRowWhole(std::int32_t row) const;
 
   // Throws the error for a failed read of `row`: Truncated when one of the
   // strips or tiles that hold it runs past the end of the file, Corrupt with
@@ -50,6 +59,7 @@ class TiffHandle {
   std::uint64_t fileSize_ = 0;
   std::string error_;
   std::string warning_;
+  std::string damage_;
   bool dataEnded_ = false;
 };
 

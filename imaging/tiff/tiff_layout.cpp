@@ -89,7 +89,7 @@ TiffLayout readTiffLayout(TIFF* tif) {
         rule.colour = TiffColour::Gray;
       } else if (bits == 8 || bits == 16) {
         rule.colour = TiffColour::Gray;
-        // An unspecified extra sample is no alpha for gray, as before.
+        // An unspecified extra sample is no alpha.
         withAlpha = extraKind == EXTRASAMPLE_ASSOCALPHA || extraKind == EXTRASAMPLE_UNASSALPHA;
       } else {
         unsupported(describe(photometric, bits, samples));
@@ -110,9 +110,8 @@ TiffLayout readTiffLayout(TIFF* tif) {
       if ((bits != 8 && bits != 16) || colourSamples < 3) unsupported(describe(photometric, bits, samples));
       rule.colour = TiffColour::Rgb;
       channels = 3;
-      // Any first extra sample is alpha: straight unless declared
-      // premultiplied, as the program read RGBA before.
-      withAlpha = extraCount > 0;
+      // An unspecified extra sample is no alpha (TIFF 6.0), as for gray.
+      withAlpha = extraKind == EXTRASAMPLE_ASSOCALPHA || extraKind == EXTRASAMPLE_UNASSALPHA;
       break;
     case PHOTOMETRIC_SEPARATED: {
       std::uint16_t inkSet = INKSET_CMYK;

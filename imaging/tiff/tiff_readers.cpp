@@ -77,7 +77,7 @@ class ScanlineRows : public TiffRows {
       handle.clearMessages();
       if (TIFFReadScanline(handle.tiff(), lines_[p].data(), y, samples_[p]) < 0)
         handle.throwReadError(row, {TIFFComputeStrip(handle.tiff(), y, samples_[p])});
-      if (handle.dataEnded()) throw ImageError(ImageFault::Truncated, row);
+      handle.checkRowWhole(row);
       assembler_.setPlane(p, lines_[p].data());
     }
     assembler_.toRow(out);
@@ -96,6 +96,7 @@ class StripRows : public TiffRows {
   StripRows(std::unique_ptr<TiffHandle> handle, const TiffLayout& layout)
       : handle_(std::move(handle)), height_(layout.height), assembler_(layout, planeCount(layout)) {
     TIFF* tif = handle_->tiff();
+    if (layout.jpegToRgb) TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip_);
     rowsPerStrip_ = std::clamp<std::uint32_t>(rowsPerStrip_, 1, static_cast<std::uint32_t>(height_));
     lineBytes_ = checkedChunk(TIFFScanlineSize64(tif));
@@ -109,7 +110,7 @@ class StripRows : public TiffRows {
 
   void read(std::int32_t row, std::uint8_t* out) override {
     const auto y = static_cast<std::uint32_t>(row);
-    if (!loaded_ || y >= top_ + rowsPerStrip_) load(y - y % rowsPerStrip_);
+    if (!loaded_ || y < top_ || y >= top_ + rowsPerStrip_) load(y - y % rowsPerStrip_);
     for (std::size_t p = 0; p < samples_.size(); ++p)
       assembler_.setPlane(p, strips_[p].data() + (y - top_) * lineBytes_);
     assembler_.toRow(out);
@@ -124,7 +125,7 @@ class StripRows : public TiffRows {
       const std::uint32_t strip = TIFFComputeStrip(tif, top, samples_[p]);
       if (TIFFReadEncodedStrip(tif, strip, strips_[p].data(), static_cast<tmsize_t>(strips_[p].size())) < 0)
         handle_->throwReadError(static_cast<std::int32_t>(top), {strip});
-      if (handle_->dataEnded()) throw ImageError(ImageFault::Truncated, static_cast<std::int32_t>(top));
+      handle_->checkRowWhole(static_cast<std::int32_t>(top));
     }
     top_ = top;
     loaded_ = true;
@@ -193,7 +194,7 @@ class TileRows : public TiffRows {
 
   void read(std::int32_t row, std::uint8_t* out) override {
     const auto y = static_cast<std::uint32_t>(row);
-    if (!loaded_ || y >= top_ + grid_.length) load(y - y % grid_.length);
+    if (!loaded_ || y < top_ || y >= top_ + grid_.length) load(y - y % grid_.length);
     for (std::size_t p = 0; p < samples_.size(); ++p)
       assembler_.setPlane(p, band_.data() + (p * grid_.length + (y - top_)) * bandStride_);
     assembler_.toRow(out);
@@ -209,7 +210,7 @@ class TileRows : public TiffRows {
       for (std::uint32_t t = 0; t < grid_.across; ++t) {
         if (TIFFReadTile(tif, tile_.data(), t * grid_.width, top, 0, samples_[p]) < 0)
           handle_->throwReadError(static_cast<std::int32_t>(top), tilesOfRow(tif, grid_, top, samples_));
-        if (handle_->dataEnded()) throw ImageError(ImageFault::Truncated, static_cast<std::int32_t>(top));
+        handle_->checkRowWhole(static_cast<std::int32_t>(top));
         for (std::uint32_t r = 0; r < rows; ++r)
           std::memcpy(band_.data() + (p * grid_.length + r) * bandStride_ + t * tileRowBytes_,
                       tile_.data() + r * tileRowBytes_, tileRowBytes_);
@@ -258,7 +259,7 @@ class RgbaRows : public TiffRows {
 
   void read(std::int32_t row, std::uint8_t* out) override {
     const auto y = static_cast<std::uint32_t>(row);
-    if (!loaded_ || y >= top_ + chunkRows_) load(y - y % chunkRows_);
+    if (!loaded_ || y < top_ || y >= top_ + chunkRows_) load(y - y % chunkRows_);
     tiffRgbaToRgb(raster_.data() + static_cast<std::size_t>(y - top_) * static_cast<std::size_t>(width_),
                   width_, out);
   }
@@ -276,6 +277,7 @@ class RgbaRows : public TiffRows {
           static_cast<std::int32_t>(top),
           grid_.across > 0 ? tilesOfRow(tif, grid_, top, {0}) : std::vector{TIFFComputeStrip(tif, top, 0)});
     }
+    handle_->checkRowWhole(static_cast<std::int32_t>(top));
     top_ = top;
     loaded_ = true;
   }
@@ -299,6 +301,15 @@ std::unique_ptr<TiffRows> makeTiffRows(std::unique_ptr<TiffHandle> handle, const
   if (layout.tiled) return std::make_unique<TileRows>(std::move(handle), layout);
   if (layout.wholeStrips) return std::make_unique<StripRows>(std::move(handle), layout);
   return std::make_unique<ScanlineRows>(std::move(handle), path, layout);
+}
+
+std::unique_ptr<TiffRows> makeBottomUpTiffRows(std::unique_ptr<TiffHandle>& handle,
+                                               const TiffLayout& layout) {
+  if (!layout.samplesDirect) return std::make_unique<RgbaRows>(std::move(handle), layout);
+  if (layout.tiled) return std::make_unique<TileRows>(std::move(handle), layout);
+  const std::uint64_t stripBytes = TIFFStripSize64(handle->tiff());
+  if (stripBytes == 0 || stripBytes > kMaxTiffChunkBytes) return nullptr;
+  return std::make_unique<StripRows>(std::move(handle), layout);
 }
 
 }  // namespace rl

@@ -23,8 +23,9 @@ inline constexpr std::uint64_t kMaxTiffChunkBytes = std::uint64_t{64} << 20;
 class TiffRows {
  public:
   virtual ~TiffRows() = default;
-  // Decodes row `row` (each row once, top to bottom) into out, in the
-  // source's row format. Throws ImageError naming the row.
+  // Decodes row `row` (each row once, top to bottom, or bottom to top for a
+  // reader made by makeBottomUpTiffRows) into out, in the source's row
+  // format. Throws ImageError naming the row.
   virtual void read(std::int32_t row, std::uint8_t* out) = 0;
 };
 
@@ -33,5 +34,10 @@ class TiffRows {
 // when a strip or row of tiles exceeds kMaxTiffChunkBytes.
 std::unique_ptr<TiffRows> makeTiffRows(std::unique_ptr<TiffHandle> handle, const std::string& path,
                                        const TiffLayout& layout);
+
+// A reader that decodes whole strips or rows of tiles, so that its rows may
+// be asked for bottom to top; null (handle untouched) when a strip exceeds
+// kMaxTiffChunkBytes.
+std::unique_ptr<TiffRows> makeBottomUpTiffRows(std::unique_ptr<TiffHandle>& handle, const TiffLayout& layout);
 
 }  // namespace rl

@@ -10,7 +10,13 @@
 // - palette images become Indexed8 with the file's colormap;
 // - RGB, CMYK, YCbCr and the colour spaces only libtiff's RGBA interface
 //   reads become Rgb24, alpha composited over white.
-// The Orientation tag is not applied: rows are given in stored order.
+// - an unspecified extra sample (ExtraSamples 0) is ignored, not alpha.
+// The Orientation tag is applied (row_orientation.h): 2 mirrors each row,
+// 3 and 4 read whole strips or rows of tiles bottom up, the others (and 3 or
+// 4 with a strip too large to hold) hold the image once at its compact size.
+// A codec's warning that it made up pixels for damaged data (libtiff's fax
+// "Line length mismatch", libjpeg's "Premature end of JPEG file", ...) makes
+// the file Corrupt with that warning as the reason.
 #include <memory>
 #include <string>
 

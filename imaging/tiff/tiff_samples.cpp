@@ -125,14 +125,14 @@ void TiffRowConverter::rgb16(const std::uint8_t* samples, std::int32_t width, st
 std::array<Rgb, 256> tiffPalette(const std::uint16_t* red, const std::uint16_t* green,
                                  const std::uint16_t* blue, int bits) {
   const int entries = 1 << bits;
-  bool sixteenBit = bits == 8;
+  bool sixteenBit = false;
   for (int i = 0; i < entries && !sixteenBit; ++i)
     sixteenBit = red[i] > 255 || green[i] > 255 || blue[i] > 255;
-  const int shift = sixteenBit ? 8 : 0;
+  const auto channel = [sixteenBit](std::uint16_t v) {
+    return sixteenBit ? reduce16(v) : static_cast<std::uint8_t>(v);
+  };
   std::array<Rgb, 256> palette{};
-  for (int i = 0; i < entries; ++i)
-    palette[i] = {static_cast<std::uint8_t>(red[i] >> shift), static_cast<std::uint8_t>(green[i] >> shift),
-                  static_cast<std::uint8_t>(blue[i] >> shift)};
+  for (int i = 0; i < entries; ++i) palette[i] = {channel(red[i]), channel(green[i]), channel(blue[i])};
   return palette;
 }
 

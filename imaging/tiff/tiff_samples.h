@@ -1,7 +1,7 @@
 #pragma once
 // Pure conversions from the samples libtiff decodes to the compact rows of
 // row_source.h, with the colours the program showed when it read TIFF through
-// Qt: gray levels and colormaps as libtiff's RGBA interface scales them, CMYK
+// Qt: gray levels as libtiff's RGBA interface scales them, CMYK
 // by libtiff's formula, 16-bit channels by reduce16, alpha over white.
 #include <array>
 #include <cstdint>
@@ -49,9 +49,10 @@ class TiffRowConverter {
 // truncated, reversed for MinIsWhite (libtiff's map).
 std::uint8_t tiffGrayLevel(unsigned v, int bits, bool minIsWhite);
 
-// The colours of a colormap of `entries` entries a channel. 8-bit images keep
-// the high byte of each entry; smaller ones take the entries as 8-bit values
-// when none exceeds 255 (libtiff's guess for writers that stored 8 bits).
+// The colours of a colormap of 2^bits entries a channel, one rule at every
+// depth: 16-bit entries reduced by reduce16 like every 16-bit value, but taken
+// as 8-bit values when none exceeds 255 (libtiff's guess for writers that
+// stored 8 bits).
 std::array<Rgb, 256> tiffPalette(const std::uint16_t* red, const std::uint16_t* green,
                                  const std::uint16_t* blue, int bits);
 

@@ -4,11 +4,13 @@
 #include "app/run/conversion_run.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <array>
 #include <functional>
 #include <random>
 
@@ -89,6 +91,38 @@ TEST_F(ConversionRunTest, AllWhiteImageGivesPrologueEpilogueAndCheckpoints) {
   EXPECT_EQ(dxf.count("\r\n"), 52);
   EXPECT_TRUE(dxf.endsWith("0\r\nENDSEC\r\n0\r\nEOF\r\n"));
   EXPECT_NE(ImageHandle, 0u) << "the image stays loaded after the run";
+}
+
+// A scan stored turned (TIFF orientation 6: row 0 is the right-hand side) is
+// converted and shown upright, and the log says so.
+TEST_F(ConversionRunTest, TurnedTiffIsConvertedAndShownUpright) {
+  const QString path = Path("turned.tif");
+  TIFF* tif = TIFFOpen(path.toLocal8Bit().constData(), "w");
+  ASSERT_NE(tif, nullptr);
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 3);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 2);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_RIGHTTOP);
+  std::uint8_t rows[2][3] = {{0, 255, 255}, {255, 255, 255}};  // ink at stored (0, 0)
+  for (std::uint32_t y = 0; y < 2; ++y) ASSERT_EQ(TIFFWriteScanline(tif, rows[y], y, 0), 1);
+  TIFFClose(tif);
+
+  RunConversion(path, Path("turned.dxf"), false, host_);
+  EXPECT_EQ(host_.log, QStringList({orientationLogLine(6), "0", "終了"}));
+  using E = std::array<QByteArray, 4>;
+  // Upright the image is 2 × 3 with its ink at the top right: x 1, Y 2.
+  EXPECT_EQ(Entities(read(Path("turned.dxf"))),
+            (std::vector<E>{E{"1.00000", "2.00000", "1.00000", "2.00000"}}));
+  const ImageSize size = MeasureImage(ImageHandle);
+  EXPECT_EQ(size.width, 2);
+  EXPECT_EQ(size.height, 3);
+  std::uint8_t rgb[3] = {};
+  ASSERT_TRUE(IKGetPixel(ImageHandle, 1, 0, rgb));
+  EXPECT_EQ(rgb[0], 0) << "the view shows the ink where the drawing has it";
+  ASSERT_TRUE(IKGetPixel(ImageHandle, 0, 0, rgb));
+  EXPECT_EQ(rgb[0], 255);
 }
 
 TEST_F(ConversionRunTest, RunsBecomeLinesWithFlippedRows) {

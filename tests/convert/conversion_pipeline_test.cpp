@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "imaging/read_ahead.h"
 #include "tests/ink/memory_rows.h"
 
 namespace rl {
@@ -110,6 +111,60 @@ TEST_F(PipelineTest, StopAtACheckpointEndsTheFileWithTheRowsBefore) {
   EXPECT_EQ(dxf.substr(dxf.size() - 19), "0\r\nENDSEC\r\n0\r\nEOF\r\n");
 }
 
+// The stages that work long before a row is converted ask for a stop every
+// kStopCheckRows rows: the automatic rule's first pass and speck removal's
+// look-ahead (here 10000 pixels, more than the sheet's rows). A stop asked
+// for at the first question ends the run before any row, the file ended.
+class StoppingProgress : public RecordingProgress {
+ public:
+  bool stopRequested() const override { return ++questions > stopAfter; }
+  mutable int questions = 0;
+  int stopAfter = INT32_MAX;
+};
+
+TEST_F(PipelineTest, LongStagesNoticeAStopWithinTheirRows) {
+  struct Case {
+    const char* name;
+    WhiteRule white;
+    int speckSize;
+  };
+  const Case cases[] = {
+      {"automatic rule's first pass", WhiteRule{WhiteRuleKind::Automatic}, 0},
+      {"speck removal reading ahead", WhiteRule{}, 10000},
+  };
+  constexpr std::int32_t kRows = 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConversionOptions options;
+    options.reading.white = c.white;
+    options.reading.speckSize = c.speckSize;
+    std::vector<std::uint8_t> values(4 * kRows, 255);
+    values[0] = 0;
+    MemoryRows* first = nullptr;
+    const auto rows = [&] {
+      auto source = grayRows(4, kRows, values);
+      if (!first) first = source.get();
+      return source;
+    };
+    StoppingProgress asked;
+    convertImage(rows, path_.toStdString(), options, asked);
+    EXPECT_GE(asked.questions, kRows / kStopCheckRows) << "asked at least every kStopCheckRows rows";
+
+    StoppingProgress stopping;
+    stopping.stopAfter = 1;
+    first = nullptr;
+    const ConversionResult result = convertImage(rows, path_.toStdString(), options, stopping);
+    EXPECT_FALSE(result.finished);
+    EXPECT_EQ(result.entities, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_LE(first->rowsRead(), readAheadRows(4) + 2 * kStopCheckRows) << "rows read after the stop";
+    for (const std::string& event : stopping.events) EXPECT_TRUE(event == "0") << "converted row " << event;
+    const std::string dxf = ReadAll(path_);
+    ASSERT_GE(dxf.size(), 19u);
+    EXPECT_EQ(dxf.substr(dxf.size() - 19), "0\r\nENDSEC\r\n0\r\nEOF\r\n");
+  }
+}
+
 TEST_F(PipelineTest, UnreadableImageLeavesNoFileAndNamesTheRow) {
   const auto rows = [] {
     RasterInfo info;
@@ -129,7 +184,7 @@ TEST_F(PipelineTest, UnreadableImageLeavesNoFileAndNamesTheRow) {
   EXPECT_FALSE(QFile::exists(path_));
 }
 
-TEST_F(PipelineTest, AutomaticRuleReadsTwiceAndReportsItsThresholdFirst) {
+TEST_F(PipelineTest, AutomaticRuleDecodesOnceAndReportsItsThresholdFirst) {
   // Paper at 235, ink at 60: Otsu's threshold lies between them.
   std::vector<std::uint8_t> values(100 * 60, 235);
   for (int y = 10; y < 20; ++y)
@@ -138,7 +193,7 @@ TEST_F(PipelineTest, AutomaticRuleReadsTwiceAndReportsItsThresholdFirst) {
   ConversionOptions options;
   options.reading.white = WhiteRule{WhiteRuleKind::Automatic};
   const ConversionResult result = Convert(rows, options);
-  EXPECT_EQ(opens_, 2);
+  EXPECT_EQ(opens_, 1) << "the first pass's rows are read back, not decoded again";
   EXPECT_GT(result.threshold, 60);
   EXPECT_LE(result.threshold, 235);
   ASSERT_FALSE(progress_.events.empty());
@@ -148,6 +203,54 @@ TEST_F(PipelineTest, AutomaticRuleReadsTwiceAndReportsItsThresholdFirst) {
   // The exact rule on the same scan: every row is one full-width line.
   EXPECT_EQ(Convert(rows, {}).entities, 60);
   EXPECT_EQ(opens_, 1);
+}
+
+// The rows read back give the very drawing the fixed rule gives at the
+// chosen threshold, for every row format; without a folder for the rows the
+// image is opened again, to the same threshold.
+TEST_F(PipelineTest, AutomaticRuleKeepsItsDefinitionInEveryFormat) {
+  constexpr int kWidth = 70;
+  constexpr int kHeight = 30;
+  std::vector<Rgb> colours;
+  std::vector<std::uint8_t> grays;
+  std::vector<std::uint8_t> bits;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const auto v = static_cast<std::uint8_t>((x * 37 + y * 11) % 256);
+      colours.push_back(Rgb{v, static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(x * 3)});
+      grays.push_back(v);
+      bits.push_back((x + y) % 3 == 0);
+    }
+  const std::vector<std::pair<const char*, std::function<std::unique_ptr<RowSource>()>>> sources = {
+      {"rgb", [&] { return rgbRows(kWidth, kHeight, colours); }},
+      {"gray", [&] { return grayRows(kWidth, kHeight, grays); }},
+      {"bilevel",
+       [&] {
+         return bilevelRows(kWidth, kHeight, bits, Rgb{250, 250, 250}, Rgb{20, 20, 20});
+       }},
+  };
+  for (const auto& [name, make] : sources) {
+    SCOPED_TRACE(name);
+    ConversionOptions automatic;
+    automatic.reading.white = WhiteRule{WhiteRuleKind::Automatic};
+    const ConversionResult chosen = Convert(make, automatic);
+    EXPECT_EQ(opens_, 1);
+    const std::string dxf = ReadAll(path_);
+    ConversionOptions fixed;
+    fixed.reading.white = WhiteRule{WhiteRuleKind::Fixed, chosen.threshold};
+    Convert(make, fixed);
+    EXPECT_EQ(ReadAll(path_), dxf);
+
+    int opens = 0;
+    const InkPipeline again = openInkRows(
+        [&] {
+          ++opens;
+          return make();
+        },
+        automatic.reading, nullptr, dir_.filePath("missing").toStdString());
+    EXPECT_EQ(opens, 2);
+    EXPECT_EQ(again.threshold, chosen.threshold);
+  }
 }
 
 TEST_F(PipelineTest, SpecksUpToTheSizeAreDroppedLargerOnesKept) {

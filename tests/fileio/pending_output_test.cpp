@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "fileio/file_error.h"
 #include "tests/fileio/scratch_folder.h"
+#include "tests/support/unprivileged.h"
 
 namespace rl {
 namespace {
@@ -130,6 +132,77 @@ TEST(PendingOutput, ModeIsThatOfAnyNewFile) {
   ASSERT_EQ(::stat(dir.file("plan.dxf").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
+
+// An existing output is replaced as writing it where it stands would:
+// through symbolic links to their final target (made when missing), the
+// links kept, and with the replaced file's mode.
+TEST(PendingOutput, ReplacesAsWritingTheFileWould) {
+  struct Case {
+    const char* name;
+    const char* link;    // "plan.dxf" links to this, or none when null
+    const char* target;  // the file that ends up holding the drawing
+    mode_t mode;         // of an existing target; 0: none there
+  };
+  const Case cases[] = {
+      {"plain file keeps its mode", nullptr, "plan.dxf", 0640},
+      {"absolute link to a file", "", "out/real.dxf", 0600},
+      {"relative link to a file", "out/real.dxf", "out/real.dxf", 0644},
+      {"link to a missing file", "out/real.dxf", "out/real.dxf", 0},
+      {"link to a link", "hop.dxf", "out/real.dxf", 0664},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder dir;
+    ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0700), 0);
+    const std::string target = dir.file(c.target);
+    if (c.mode != 0) {
+      writeBytes(target, "old drawing");
+      ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+    }
+    if (c.link) {
+      const std::string to = *c.link ? std::string(c.link) : target;
+      ASSERT_EQ(::symlink(to.c_str(), dir.file("plan.dxf").c_str()), 0);
+      if (std::string(c.link) == "hop.dxf") {
+        ASSERT_EQ(::symlink("out/real.dxf", dir.file("hop.dxf").c_str()), 0);
+      }
+    }
+    {
+      PendingOutput out(dir.file("plan.dxf"));
+      EXPECT_EQ(out.finalPath(), dir.file("plan.dxf"));
+      writeBytes(out.temporaryPath(), "new drawing");
+      out.commit();
+    }
+    EXPECT_EQ(readOrMissing(target), "new drawing");
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.file("plan.dxf").c_str(), &st), 0);
+    EXPECT_EQ(S_ISLNK(st.st_mode), c.link != nullptr) << "a link stays a link";
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    if (c.mode != 0) {
+      EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
+  }
+}
+
+void readOnlyOutputBody() {
+  ScratchFolder dir;
+  const std::string final = dir.file("plan.dxf");
+  writeBytes(final, "kept drawing");
+  ::chmod(final.c_str(), 0444);
+  ::symlink("plan.dxf", dir.file("link.dxf").c_str());
+  for (const std::string& name : {final, dir.file("link.dxf")}) {
+    try {
+      PendingOutput out(name);
+      ADD_FAILURE() << "a read-only file was taken for replacing: " << name;
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.code(), std::error_code(EACCES, std::generic_category())) << e.what();
+      EXPECT_NE(std::string(e.what()).find("replace " + name), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(readBytes(final), "kept drawing");
+  EXPECT_EQ(dir.entries(), (Names{"link.dxf", "plan.dxf"})) << "no temporary file made";
+}
+
+TEST(PendingOutput, ReadOnlyFileIsRefused) { test::runAsOrdinaryUser(readOnlyOutputBody); }
 
 TEST(PendingOutput, FailuresThrowNamingTheFile) {
   ScratchFolder dir;

@@ -222,18 +222,26 @@ TEST_F(GifFiles, FirstFrameComesOutOnItsScreenAsDefinedAndAsQtReadIt) {
   }
 }
 
-TEST_F(GifFiles, BackgroundMissingFromAFullLocalTableIsItsNearestColour) {
-  GifPlan plan = screen(6, 4, kFour, {frame(1, 1, 3, 2, 256)}, 8);
-  plan.background = 2;  // 200, 30, 40
-  std::vector<std::uint8_t>& local = plan.frames.front().localTable;
-  for (int i = 0; i < 256; ++i) local.insert(local.end(), {0, static_cast<std::uint8_t>(i), 255});
-  local[3 * 77] = 201;
-  local[3 * 77 + 1] = 31;
-  local[3 * 77 + 2] = 40;
-  const Outcome got = readAll(write(test::encodeGif(plan)));
-  ASSERT_FALSE(got.error);
-  EXPECT_EQ(got.info.palette[got.rows[0][0]], (Rgb{201, 31, 40}));
-  EXPECT_EQ(got.info.palette[got.rows[3][5]], (Rgb{201, 31, 40}));
+// A full local table without the background's colour: the screen outside
+// the frame keeps that colour exactly (RGB rows), not its nearest entry.
+TEST_F(GifFiles, BackgroundMissingFromAFullLocalTableKeepsItsColour) {
+  for (const bool interlaced : {false, true}) {
+    SCOPED_TRACE(interlaced ? "interlaced" : "plain");
+    GifPlan plan = screen(6, 4, kFour, {frame(1, 1, 3, 2, 256, interlaced)}, 8);
+    plan.background = 1;  // white, which the local table lacks
+    std::vector<std::uint8_t>& local = plan.frames.front().localTable;
+    local.clear();
+    for (int i = 0; i < 256; ++i) local.insert(local.end(), {0, static_cast<std::uint8_t>(i), 254});
+    const Outcome got = readAll(write(test::encodeGif(plan)));
+    ASSERT_FALSE(got.error) << got.error->what();
+    ASSERT_EQ(got.info.format, RowFormat::Rgb24);
+    ASSERT_EQ(got.rows.size(), 4u);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x) {
+        const std::uint8_t* p = got.rows[static_cast<std::size_t>(y)].data() + 3 * x;
+        EXPECT_EQ((Rgb{p[0], p[1], p[2]}), definedColour(plan, x, y)) << x << "," << y;
+      }
+  }
 }
 
 void expectFault(const Outcome& got, ImageFault fault, std::int32_t row) {

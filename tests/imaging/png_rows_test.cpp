@@ -342,6 +342,33 @@ QByteArray withBadCrc(QByteArray chunk) {
   return chunk;
 }
 
+// An interlaced image is decoded whole before its first row: that pass asks
+// for a stop every kStopCheckRows pass rows, and stops when told.
+class CountingStop : public StopCheck {
+ public:
+  bool stopRequested() const override { return ++questions > stopAfter; }
+  mutable int questions = 0;
+  int stopAfter = INT32_MAX;
+};
+
+TEST_F(PngFiles, InterlacedPassNoticesAStop) {
+  const std::string path = write(test::encodePng(grayImage(16, 800, true)));
+  std::vector<std::uint8_t> row(16);
+  CountingStop asked;
+  std::unique_ptr<RowSource> source = openPngRows(path);
+  source->setStopCheck(&asked);
+  source->readRow(row.data());
+  // The seven passes of 800 rows hold 100 + 100 + 100 + 200 + 200 + 400 + 400 rows.
+  EXPECT_GE(asked.questions, 1500 / kStopCheckRows);
+
+  CountingStop stopping;
+  stopping.stopAfter = 1;
+  source = openPngRows(path);
+  source->setStopCheck(&stopping);
+  EXPECT_THROW(source->readRow(row.data()), Stopped);
+  EXPECT_EQ(stopping.questions, 2);
+}
+
 TEST_F(PngFiles, ResolutionIsPhysInMetres) {
   struct Case {
     const char* name;

@@ -160,9 +160,10 @@ std::unique_ptr<StoredImage> compactImage(QImage decoded) {
   return image;
 }
 
-std::unique_ptr<StoredImage> loadImageFile(const QString& fileName) {
+std::unique_ptr<StoredImage> loadImageFile(const QString& fileName, bool upright) {
   QImageReader reader(fileName);
   reader.setDecideFormatFromContent(true);
+  reader.setAutoTransform(upright);
   QImage decoded;
   if (!reader.read(&decoded)) return nullptr;
   return compactImage(std::move(decoded));

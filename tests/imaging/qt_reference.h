@@ -19,6 +19,7 @@ Rgb rgbOverWhite(unsigned argb);
 std::unique_ptr<StoredImage> compactImage(QImage decoded);
 
 // The first image of a file as Qt reads it, compacted; null when Qt cannot.
-std::unique_ptr<StoredImage> loadImageFile(const QString& fileName);
+// Turned upright as its orientation tag says when `upright`.
+std::unique_ptr<StoredImage> loadImageFile(const QString& fileName, bool upright = false);
 
 }  // namespace rl

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <array>
 #include <cstring>
 
 #include "imaging/tiff/tiff_rows.h"
@@ -89,29 +90,32 @@ std::vector<ColourCase> colourCases() {
                                           {40, 0, 200, 255}, indexed, {gray(40), gray(200)});
   grayUnspecified.fixture.extraSamples = {EXTRASAMPLE_UNSPECIFIED};
   cases.push_back(grayUnspecified);
-  // Colormaps: the high byte of 16-bit entries; 8-bit values kept below 8 bits.
-  ColourCase palette8 = colourCase("Palette8", 3, 8, 1, PHOTOMETRIC_PALETTE, {2, 0, 1}, indexed,
-                                   {kBlack, {255, 0, 0}, {0x12, 0x56, 0x9A}});
-  palette8.fixture.colormap.assign(3 * 256, 0);
-  palette8.fixture.colormap[0] = 0xFFFF;
-  palette8.fixture.colormap[1] = 0x1234;
-  palette8.fixture.colormap[256 + 1] = 0x5678;
-  palette8.fixture.colormap[512 + 1] = 0x9ABC;
-  palette8.fixture.colormap[2] = palette8.fixture.colormap[256 + 2] = palette8.fixture.colormap[512 + 2] =
-      0x00FF;
-  cases.push_back(palette8);
-  ColourCase palette4 = colourCase("Palette4EightBitEntries", 2, 4, 1, PHOTOMETRIC_PALETTE, {0x10}, indexed,
-                                   {{200, 100, 50}, kBlack});
-  palette4.fixture.colormap.assign(3 * 16, 0);
-  palette4.fixture.colormap[1] = 200;
-  palette4.fixture.colormap[16 + 1] = 100;
-  palette4.fixture.colormap[32 + 1] = 50;
-  cases.push_back(palette4);
-  ColourCase palette2 = colourCase("Palette2SixteenBitEntries", 2, 2, 1, PHOTOMETRIC_PALETTE, {0x40}, indexed,
-                                   {{0, 0, 0x80}, {0, 0, 0}});
-  palette2.fixture.colormap.assign(3 * 4, 0);
-  palette2.fixture.colormap[8 + 1] = 0x8000;
-  cases.push_back(palette2);
+  // Colormaps, one rule at every depth: 16-bit entries reduced like every
+  // 16-bit value (0xFF00 is no white), 8-bit entries when none exceeds 255.
+  const auto paletteCase = [](std::string name, int bits, std::uint8_t data,
+                              std::vector<std::array<std::uint16_t, 3>> entries, std::vector<Rgb> row) {
+    const int n = 1 << bits;
+    const int width = static_cast<int>(row.size());
+    ColourCase c = colourCase(std::move(name), width, bits, 1, PHOTOMETRIC_PALETTE, {data},
+                              RowFormat::Indexed8, std::move(row));
+    c.fixture.colormap.assign(static_cast<std::size_t>(3 * n), 0);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      for (std::size_t k = 0; k < 3; ++k)
+        c.fixture.colormap[k * static_cast<std::size_t>(n) + i] = entries[i][k];
+    return c;
+  };
+  cases.push_back(paletteCase("Palette8SixteenBitEntries", 8, 2,
+                              {{0xFFFF, 0xFFFF, 0xFFFF}, {0x1234, 0x5678, 0x9ABC}, {0xFF00, 0xFF00, 0xFF00}},
+                              {{254, 254, 254}}));
+  cases.push_back(paletteCase("Palette8EightBitEntries", 8, 1, {{0, 0, 0}, {255, 128, 7}}, {{255, 128, 7}}));
+  cases.push_back(paletteCase("Palette4SixteenBitEntries", 4, 0x10, {{0, 0, 0}, {0xFF00, 0x8080, 0xFFFF}},
+                              {{254, 128, 255}, kBlack}));
+  cases.push_back(
+      paletteCase("Palette4EightBitEntries", 4, 0x10, {{0, 0, 0}, {200, 100, 50}}, {{200, 100, 50}, kBlack}));
+  cases.push_back(
+      paletteCase("Palette2SixteenBitEntries", 2, 0x40, {{0, 0, 0}, {0, 0, 0x8000}}, {{0, 0, 0x7F}, kBlack}));
+  cases.push_back(
+      paletteCase("Palette1EightBitEntries", 1, 0x40, {{255, 255, 255}, {9, 8, 7}}, {kWhite, {9, 8, 7}}));
   // RGB, its alpha kinds, 16 bits, separate planes, CMYK.
   cases.push_back(
       colourCase("Rgb8", 2, 8, 3, PHOTOMETRIC_RGB, {200, 100, 0, 1, 2, 3}, rgb, {{200, 100, 0}, {1, 2, 3}}));
@@ -123,6 +127,12 @@ std::vector<ColourCase> colourCases() {
                                            {100, 50, 0, 128, 0, 0, 0, 0}, rgb, {{227, 177, 127}, kWhite});
   rgbPremultiplied.fixture.extraSamples = {EXTRASAMPLE_ASSOCALPHA};
   cases.push_back(rgbPremultiplied);
+  // An unspecified extra sample is no alpha (TIFF 6.0).
+  ColourCase rgbUnspecified =
+      colourCase("Rgb8UnspecifiedExtraIgnored", 2, 8, 4, PHOTOMETRIC_RGB, {200, 100, 0, 0, 10, 20, 30, 128},
+                 rgb, {{200, 100, 0}, {10, 20, 30}});
+  rgbUnspecified.fixture.extraSamples = {EXTRASAMPLE_UNSPECIFIED};
+  cases.push_back(rgbUnspecified);
   cases.push_back(colourCase("Rgb16", 2, 16, 3, PHOTOMETRIC_RGB, bytes16({65535, 32896, 0, 257, 256, 65534}),
                              rgb, {{255, 128, 0}, {1, 0, 254}}));
   ColourCase rgb16Premultiplied = colourCase("Rgb16AssociatedAlpha", 1, 16, 4, PHOTOMETRIC_RGB,

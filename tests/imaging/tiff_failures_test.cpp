@@ -297,6 +297,45 @@ TEST(TiffDamage, GarbledCompressedStripIsCorruptAtItsRows) {
   EXPECT_NE(std::string(error->what()).find('('), std::string::npos) << "libtiff's reason: " << error->what();
 }
 
+// Codecs that only warn about damaged data and make up its pixels: a G4
+// strip of random bytes (lines of the wrong length), a JPEG strip with its
+// second half random (the stream ends early). The file is damaged, with the
+// codec's one-line reason.
+TEST(TiffDamage, WarningsOfMadeUpPixelsMakeTheFileCorrupt) {
+  struct Case {
+    const char* name;
+    TiffFixture fixture;
+    double from;  // share of the strip left intact
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"G4", fixture(64, 32, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4), 0.0,
+       "Line length mismatch"},
+      {"Jpeg", fixture(64, 32, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_JPEG), 0.5, "JPEG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TiffFiles files;
+    QByteArray bytes = files.written(c.fixture);
+    ASSERT_FALSE(bytes.isEmpty());
+    const std::string intact = files.put("intact.tif", bytes);
+    ASSERT_FALSE(errorOf(intact)) << "the intact file reads";
+    const Strile strile = strileOf(intact, 0);
+    ASSERT_GT(strile.bytes, 8u);
+    unsigned state = 12345;
+    for (auto i = static_cast<std::uint64_t>(c.from * static_cast<double>(strile.bytes)); i < strile.bytes;
+         ++i) {
+      state = state * 1103515245u + 12345u;
+      bytes[static_cast<qsizetype>(strile.offset + i)] = static_cast<char>(state >> 16);
+    }
+    const auto error = errorOf(files.put("damaged.tif", bytes));
+    ASSERT_TRUE(error) << "converted silently";
+    EXPECT_EQ(error->fault(), ImageFault::Corrupt) << error->what();
+    EXPECT_NE(std::string(error->what()).find(c.reason), std::string::npos) << error->what();
+    EXPECT_EQ(std::string(error->what()).find('\n'), std::string::npos) << "one line";
+  }
+}
+
 // Compressed files cut at many places: never a crash, never a wrong row;
 // a cut in the directory is Truncated or Corrupt, one in the pixels Truncated.
 TEST(TiffDamage, CutsAnywhere) {

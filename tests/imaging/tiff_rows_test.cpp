@@ -30,14 +30,17 @@ TiffFixture fixture(int width, int height, int bits, int samples, int photometri
   return s;
 }
 
-// 2^bits entries a channel, with values above 255 unless `eightBitValues`.
+// 2^bits entries a channel, with values above 255 unless `eightBitValues`;
+// 16-bit values are multiples of 257, which Qt's shift and our reduction
+// (palette cases in tiff_colours_test.cpp) read alike.
 std::vector<std::uint16_t> colormap(int bits, bool eightBitValues = false) {
   const int n = 1 << bits;
   std::vector<std::uint16_t> map(static_cast<std::size_t>(3 * n));
   for (int i = 0; i < n; ++i)
     for (int c = 0; c < 3; ++c) {
       const unsigned v = (static_cast<unsigned>(i) * 40503u + static_cast<unsigned>(c) * 21001u) & 0xFFFFu;
-      map[static_cast<std::size_t>(c * n + i)] = static_cast<std::uint16_t>(eightBitValues ? v & 0xFF : v);
+      map[static_cast<std::size_t>(c * n + i)] =
+          static_cast<std::uint16_t>(eightBitValues ? v & 0xFF : (v >> 8) * 257);
     }
   return map;
 }
@@ -220,7 +223,6 @@ std::vector<QtCase> qtCases() {
   const auto premultiply = [](TiffFixture& s) { test::premultiplyByAlpha(s, 3); };
   add("Rgb8UnassociatedAlpha", alpha(8, EXTRASAMPLE_UNASSALPHA), rgb);
   add("Rgb8AssociatedAlpha", alpha(8, EXTRASAMPLE_ASSOCALPHA), rgb, premultiply);
-  add("Rgb8UnspecifiedExtra", alpha(8, EXTRASAMPLE_UNSPECIFIED), rgb);
   add("Rgb8AssociatedAlphaSeparate",
       with(alpha(8, EXTRASAMPLE_ASSOCALPHA), [](TiffFixture& s) { s.separatePlanes = true; }), rgb,
       premultiply);
@@ -248,6 +250,30 @@ std::vector<QtCase> qtCases() {
            }),
       rgb);
   add("JpegRgb", fixture(37, 21, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_JPEG), rgb);
+  // Every orientation turned upright: mirrored as rows come, flipped over
+  // strips or tiles read bottom up, or transposed from the held image.
+  for (int o = 1; o <= 8; ++o) {
+    const std::string n = std::to_string(o);
+    add("BilevelStripsG4Orientation" + n,
+        with(fixture(37, 21, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4),
+             [o](TiffFixture& s) {
+               s.rowsPerStrip = 4;
+               s.orientation = o;
+             }),
+        bilevel);
+    add("Gray8OneStripLzwOrientation" + n,
+        with(fixture(37, 21, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW),
+             [o](TiffFixture& s) { s.orientation = o; }),
+        indexed);
+    add("Rgb8TiledLzwOrientation" + n,
+        with(fixture(37, 21, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW),
+             [o](TiffFixture& s) {
+               s.tileWidth = 16;
+               s.tileLength = 16;
+               s.orientation = o;
+             }),
+        rgb);
+  }
   add("CieLab", fixture(37, 21, 8, 3, PHOTOMETRIC_CIELAB, COMPRESSION_LZW), rgb);
   add("CieLabTiledOrientationBottomLeft",
       with(fixture(37, 21, 8, 3, PHOTOMETRIC_CIELAB, COMPRESSION_LZW),
@@ -294,12 +320,13 @@ TEST_P(TiffMatchesQt, EveryPixelSizeAndResolution) {
   QTemporaryDir dir;
   const QString path = dir.filePath("image.tif");
   ASSERT_TRUE(test::writeTiffFixture(path, c.fixture));
-  const auto qt = loadImageFile(path);
+  const auto qt = loadImageFile(path, true);
   ASSERT_NE(qt, nullptr);
   const test::DecodedTiff decoded = test::decodeTiff(path.toStdString());
   ASSERT_EQ(decoded.info.width, qt->width());
   ASSERT_EQ(decoded.info.height, qt->height());
   EXPECT_EQ(decoded.info.format, c.format);
+  EXPECT_EQ(decoded.info.orientation, c.fixture.orientation == 0 ? 1 : c.fixture.orientation);
   EXPECT_EQ(dpiFromDotsPerMeter(decoded.info.dotsPerMeterX), qt->dpiX);
   EXPECT_EQ(dpiFromDotsPerMeter(decoded.info.dotsPerMeterY), qt->dpiY);
   int mismatches = 0;

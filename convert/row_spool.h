@@ -1,0 +1,32 @@
+#pragma once
+// The automatic rule's first pass kept for its second, so that the image is
+// decoded once: as the rows pass on their way to the histogram they are
+// written to an unlinked temporary file (nothing is left behind, whatever
+// ends the process), then read back for the fixed rule. Colour rows are kept
+// as their lightness L, one byte a pixel, which the fixed rule reads exactly
+// as it reads the colours (L of gray v is v); bilevel and indexed rows as
+// they are, never widened. Only a few rows are held in memory.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "imaging/row_source.h"
+#include "imaging/stop_check.h"
+
+namespace rl {
+
+struct SpooledPass {
+  std::array<std::uint64_t, 256> histogram{};
+  // The rows again, for a fixed rule; null when the temporary file could not
+  // be made or written (a full disk): the image must then be opened again.
+  std::unique_ptr<RowSource> replay;
+};
+
+// Counts the lightness histogram of every row of source (lightnessHistogram)
+// while keeping the rows in a temporary file in folder. Throws what the
+// source throws, and Stopped when stop says so.
+SpooledPass countAndSpool(std::unique_ptr<RowSource> source, const std::string& folder,
+                          const StopCheck* stop);
+
+}  // namespace rl
