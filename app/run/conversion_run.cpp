@@ -1,6 +1,9 @@
 #include "app/run/conversion_run.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+#include <atomic>
 
 #include "app/run/app_state.h"
 #include "convert/conversion_pipeline.h"
@@ -26,7 +29,21 @@ QString endLogLine(const ConversionResult& result, OutputMode output) {
 // a trace, the stage once as it begins), stop when asked, let pending events in.
 class HostProgress final : public ConversionProgress {
  public:
-  explicit HostProgress(ConversionHost& host) : host_(host) {}
+  explicit HostProgress(ConversionHost& host) : host_(host), thread_(QThread::currentThread()) {}
+
+  // The long stages ask between checkpoints. On the window's thread that is
+  // the chance to let the stop button in (at most every 20 ms, so that the
+  // stage is not slowed); the read-ahead thread only learns what the
+  // window's thread has seen.
+  bool stopRequested() const override {
+    if (QThread::currentThread() != thread_) return stopSeen_.load();
+    if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= kEventsEveryMs) {
+      host_.ProcessMessages();
+      sinceEvents_.start();
+    }
+    if (!host_.keepRunning()) stopSeen_.store(true);
+    return stopSeen_.load();
+  }
 
   void thresholdChosen(int n) override { host_.appendLog(thresholdLogLine(n)); }
   void orientationApplied(int orientation) override { host_.appendLog(orientationLogLine(orientation)); }
@@ -49,8 +66,12 @@ class HostProgress final : public ConversionProgress {
   }
 
  private:
+  static constexpr int kEventsEveryMs = 20;
   ConversionHost& host_;
+  QThread* thread_;
   TraceStage logged_ = TraceStage::Reading;
+  mutable QElapsedTimer sinceEvents_;
+  mutable std::atomic<bool> stopSeen_{false};
 };
 
 }  // namespace

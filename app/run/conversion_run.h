@@ -4,7 +4,9 @@
 // the strokes when the image's output mode says so. Runs on the UI thread;
 // every 50 rows it logs the row, honours a stop request and lets the window
 // process its pending events; a trace does the same at each of its
-// checkpoints and logs each stage after the reading once as it begins.
+// checkpoints and logs each stage after the reading once as it begins. The
+// long stages before a row reaches a checkpoint (the automatic rule's first
+// pass, speck removal's look-ahead) let events in and honour a stop too.
 #include <QString>
 
 #include "convert/conversion_options.h"

@@ -31,8 +31,10 @@ class ScriptedHost : public ConversionHost {
     if (onMessages) onMessages();
   }
   void showUnsupportedFile() override { ++unsupported; }
+  ReadingOptions Reading() const override { return reading; }
 
   QStringList log;
+  ReadingOptions reading;
   bool busy = true;
   int unsupported = 0;
   std::function<void()> onMessages;
@@ -168,6 +170,35 @@ TEST_F(ConversionRunTest, StopAtCheckpointKeepsRowsBeforeItAndEndsTheFile) {
   const QByteArray dxf = read(Path("long.dxf"));
   EXPECT_EQ(Entities(dxf).size(), 50u);
   EXPECT_TRUE(dxf.endsWith("0\r\nENDSEC\r\n0\r\nEOF\r\n"));
+}
+
+// A long stage before the first row is converted lets the stop button in:
+// the automatic rule's first pass (before any checkpoint) and speck
+// removal's look-ahead (after the checkpoint at row 0) each stop there, and
+// the file is ended without a row.
+TEST_F(ConversionRunTest, StopDuringALongStageBeforeTheFirstRow) {
+  QImage image = whiteImage(20, 400);
+  for (int y = 0; y < 400; y += 3) image.setPixel(5, y, qRgb(30, 30, 30));
+  const QString path = Save(image, "stages.png");
+  const struct {
+    const char* name;
+    ReadingOptions reading;
+    QStringList log;
+  } stages[] = {
+      {"automatic rule", ReadingOptions{WhiteRule{WhiteRuleKind::Automatic}}, {"中断"}},
+      {"speck removal", ReadingOptions{WhiteRule{}, 10000}, {"0", "中断"}},
+  };
+  for (const auto& stage : stages) {
+    SCOPED_TRACE(stage.name);
+    host_ = ScriptedHost();
+    host_.reading = stage.reading;
+    host_.onMessages = [this] { host_.busy = false; };  // the stop button, seen at the first chance
+    RunConversion(path, Path("stages.dxf"), false, host_);
+    EXPECT_EQ(host_.log, stage.log);
+    const QByteArray dxf = read(Path("stages.dxf"));
+    EXPECT_TRUE(Entities(dxf).empty());
+    EXPECT_TRUE(dxf.endsWith("0\r\nENDSEC\r\n0\r\nEOF\r\n"));
+  }
 }
 
 TEST_F(ConversionRunTest, OutputNameAlwaysEndsInDxf) {
