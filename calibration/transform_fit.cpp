@@ -312,22 +312,6 @@ CalibrationError::CalibrationError(FitFailure failure, TransformKind kind, int e
             userTextOf(failure, kind, enabledPoints)),
       failure_(failure) {}
 
-std::string transformLabel(TransformKind kind) {
-  switch (kind) {
-    case TransformKind::Similarity:
-      return "相似";
-    case TransformKind::Affine:
-      return "アフィン";
-    case TransformKind::Projective:
-      return "射影";
-    case TransformKind::BilinearLeastSquares:
-      return "双一次（最小二乗）";
-    case TransformKind::Bilinear:
-      break;
-  }
-  return "双一次";
-}
-
 TransformFit fitTransform(TransformKind kind, const std::vector<ControlPoint>& points) {
   std::vector<Point> pixel, world;
   for (const ControlPoint& p : points) {
@@ -376,19 +360,20 @@ TransformFit fitTransform(TransformKind kind, const std::vector<ControlPoint>& p
 
 TransformFit evaluateTransform(const Transform& transform, const std::vector<ControlPoint>& points) {
   const Correction correction = Correction::of(transform);
-  TransformFit fit{transform, {}, 0.0, 0.0};
+  TransformFit fit{transform, {}, {}, 0.0, 0.0};
   Extended sumWorld = 0, sumPixels = 0;
   int n = 0;
   for (const ControlPoint& p : points) {
     const Vec2 mapped = correction.map(p.pixel);
     const Extended dx = Extended{mapped.x} - p.world.x, dy = Extended{mapped.y} - p.world.y;
     fit.residuals.push_back({static_cast<double>(dx), static_cast<double>(dy)});
-    if (!p.enabled) continue;
-    ++n;
-    sumWorld += dx * dx + dy * dy;
     const Jacobian j = correction.jacobian(p.pixel);
     const Extended det = Extended{j.xx} * j.yy - Extended{j.xy} * j.yx;
     const Extended px = (j.yy * dx - j.xy * dy) / det, py = (-j.yx * dx + j.xx * dy) / det;
+    fit.pixelResiduals.push_back({static_cast<double>(px), static_cast<double>(py)});
+    if (!p.enabled) continue;
+    ++n;
+    sumWorld += dx * dx + dy * dy;
     sumPixels += px * px + py * py;
   }
   if (n > 0) {

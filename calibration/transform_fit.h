@@ -51,9 +51,11 @@ struct TransformFit {
   Transform transform;
   // map(pixel) − world for every point, enabled or not, in order.
   std::vector<Vec2> residuals;
-  // √(Σ(dX² + dY²)/n) over the n enabled points, in world units; and the
-  // same of the residuals taken back to pixels through the map's local
-  // derivatives (the inverse Jacobian at each point).
+  // The same taken back to pixels through the map's local derivatives (the
+  // inverse Jacobian at each point).
+  std::vector<Vec2> pixelResiduals;
+  // √(Σ(dX² + dY²)/n) over the n enabled points, in world units and in
+  // pixels.
   double rmsWorld = 0.0;
   double rmsPixels = 0.0;
 };
@@ -63,8 +65,5 @@ TransformFit fitTransform(TransformKind kind, const std::vector<ControlPoint>& p
 
 // Residuals and RMS of a transform found before.
 TransformFit evaluateTransform(const Transform& transform, const std::vector<ControlPoint>& points);
-
-// "双一次", "相似", "アフィン", "射影", "双一次（最小二乗）".
-std::string transformLabel(TransformKind kind);
 
 }  // namespace rl

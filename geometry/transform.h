@@ -9,6 +9,9 @@
 //                                     Y = (p4 c + p5 r + p6) / (p7 c + p8 r + 1)
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "geometry/coefficients.h"
 
@@ -33,5 +36,10 @@ struct Transform {
 
 // The fewest points that fix a transform of the kind.
 int minimumPoints(TransformKind kind);
+
+// The kind's name as the window and the settings file give it (UTF-8):
+// "双一次", "相似", "アフィン", "射影", "双一次（最小二乗）".
+std::string transformLabel(TransformKind kind);
+std::optional<TransformKind> parseTransformLabel(std::string_view label);
 
 }  // namespace rl
