@@ -73,6 +73,9 @@ void TIdispf::createPointControls() {
     exportPoints(*path, gis ? PointFileFormat::GisPoints : PointFileFormat::Csv);
   });
   connect(UndoPointAction, &QAction::triggered, this, [this] { undoPointChange(); });
+  // The wheel zooms over these too, as over every other control.
+  for (QWidget* w : std::initializer_list<QWidget*>{TransformLabel, TransformBox, RmsLabel, RmsPixelsLabel})
+    w->installEventFilter(this);
 }
 
 TransformKind TIdispf::chosenTransform() const {
