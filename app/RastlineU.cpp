@@ -123,6 +123,7 @@ void TRastlineF::FormCreate() {
   Edit2->setText(ini.ReadString(FileSection(), inputNameKey(), QString()));
   Edit1->setText(ini.ReadString(FileSection(), outputNameKey(), QString()));
   CorrectionCoefficients = readCoefficients(ini, Edit2->text());
+  CorrectionProjective = readProjective(ini, Edit2->text());
   CheckBox1->setChecked(readCorrectionSwitch(ini, Edit2->text()));
 }
 

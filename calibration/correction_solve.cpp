@@ -67,12 +67,14 @@ void buildSystem(const std::vector<PointRowText>& rows) {
   }
 }
 
-PointResidual evaluatePoint(const std::array<double, kUnknowns>& c, const PointRowText& row) {
+}  // namespace
+
+PointResidual pointResidual(const Correction& correction, const PointRowText& row) {
   const double x = strToFloat(row.ix);
   const double y = strToFloat(row.iy);
   const double wx = strToFloat(row.wx);
   const double wy = strToFloat(row.wy);
-  const Vec2 world = Correction::bilinear(c).map({x, y});
+  const Vec2 world = correction.map({x, y});
   const double bigX = world.x;
   const double bigY = world.y;
   const Extended dx = Extended{bigX} - wx;
@@ -80,8 +82,6 @@ PointResidual evaluatePoint(const std::array<double, kUnknowns>& c, const PointR
   const double residual = static_cast<double>(std::sqrt(dx * dx + dy * dy));
   return {Fixed(residual, 11, 3), Fixed(bigX, 11, 3), Fixed(bigY, 11, 3)};
 }
-
-}  // namespace
 
 CorrectionResult computeCorrection(const std::vector<PointRowText>& rows) {
   buildSystem(rows);
@@ -101,7 +101,7 @@ CorrectionResult computeCorrection(const std::vector<PointRowText>& rows) {
     if (isBlank(row.ix)) {
       result.residuals.emplace_back(std::nullopt);
     } else {
-      result.residuals.emplace_back(evaluatePoint(result.coefficients, row));
+      result.residuals.emplace_back(pointResidual(Correction::bilinear(result.coefficients), row));
     }
   }
   return result;

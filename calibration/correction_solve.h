@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "geometry/correction.h"
 #include "linalg/partpivt.h"
 
 namespace rl {
@@ -44,5 +45,10 @@ struct CorrectionResult {
 // cell of a used row is no number, an empty one included; nothing is returned
 // then, so the caller has nothing to apply.
 CorrectionResult computeCorrection(const std::vector<PointRowText>& rows);
+
+// One row's columns 5..7 under a correction: the distance from the typed
+// world position and the computed X and Y, as computeCorrection gives them.
+// Throws ConversionError for a cell that is no number.
+PointResidual pointResidual(const Correction& correction, const PointRowText& row);
 
 }  // namespace rl

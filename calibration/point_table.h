@@ -7,7 +7,9 @@
 // Invariant kept by every operation: rows 1..PointCount() hold the points
 // without gaps, the "No." cell of row r is r, and every row beyond
 // PointCount() is empty in columns 0..4. Columns 5..7 belong to the correction
-// solve and are left alone except by clearAll.
+// solve and are left alone except by clearAll. Each point is enabled (fitted)
+// or switched off (only checked); a new point is enabled, and the flag moves
+// with its point.
 //
 // Settings writes throw SettingsError (settings/ini_file.h); cell texts that
 // must be integers and are not throw ConversionError (settings/number_text.h).
@@ -18,6 +20,8 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "calibration/transform_fit.h"
 
 namespace rl {
 
@@ -63,9 +67,24 @@ class ControlPointTable {
   std::int32_t SelectedRow() const { return selectedRow_; }
   void selectCell(std::int32_t row) { selectedRow_ = row; }
 
-  // IX and IY of a row as integers; throws ConversionError when a cell is no
-  // integer (an empty row, the header row).
+  // IX and IY of a row as integers, a position with decimals (from a points
+  // file) rounded to the nearest; throws ConversionError when a cell is no
+  // number (an empty row, the header row).
   std::pair<std::int32_t, std::int32_t> pointPosition(std::int32_t row) const;
+
+  // Whether row's point is fitted; false outside 1..PointCount().
+  bool isEnabled(std::int32_t row) const;
+  // Ignored outside 1..PointCount(); nothing is written.
+  void setEnabled(std::int32_t row, bool enabled);
+  // The switched-off rows, in order: the numbers SavePoints stores them under.
+  std::vector<std::int64_t> disabledRows() const;
+
+  // The points of rows 1..PointCount() as numbers, with their flags; throws
+  // ConversionError for a cell that is no number.
+  std::vector<ControlPoint> controlPoints() const;
+  // Replaces every point by these (a points file read), all cells 5..7
+  // emptied, and saves them as SavePoints does.
+  void replacePoints(IniFile& ini, const QString& imageName, const std::vector<ControlPoint>& points);
 
   // The first row of 1..PointCount() whose IX and IY both lie within
   // 4 * viewScale of (x, y), compared in floating point. Converts the cells of
@@ -85,8 +104,9 @@ class ControlPointTable {
 
   // Window creation: starts from a fresh table and loads the points of
   // PointSection(imageName): keys 1..n ("数" = n), blank or missing records
-  // skipped, the rest numbered 1, 2, ... in key order. Takes time in
-  // proportion to the keys present, whatever n says.
+  // skipped, the rest numbered 1, 2, ... in key order; the keys listed in
+  // "無効" are switched off. Takes time in proportion to the keys present,
+  // whatever n says.
   void loadPoints(const IniFile& ini, const QString& imageName);
 
   // "登録": registers the dialog's fields as row rowFromTitle(fields.title) and
@@ -110,7 +130,8 @@ class ControlPointTable {
   void clearAll();
 
   // Writes every row whose "No." cell is non-empty as keys 1..k of
-  // PointSection(imageName), in table order, then "数" = k.
+  // PointSection(imageName), in table order, then "数" = k, then the numbers
+  // of the switched-off ones as "無効" (record/image_record.h).
   void SavePoints(IniFile& ini, const QString& imageName) const;
 
  private:
@@ -120,6 +141,8 @@ class ControlPointTable {
   bool validRow(std::int32_t row) const { return row >= 0 && row < rowCount(); }
 
   std::vector<Row> rows_;
+  // Per row like rows_; row 0 unused.
+  std::vector<bool> enabled_;
   std::int32_t pointCount_ = 0;
   std::int32_t selectedRow_ = 0;
 };

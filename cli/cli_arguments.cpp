@@ -21,6 +21,8 @@ const QString kCoefficients = QStringLiteral("coefficients");
 const QString kCalibrationOf = QStringLiteral("calibration-of");
 const QString kCalibration = QStringLiteral("calibration");
 const QString kMm = QStringLiteral("mm");
+const QString kPoints = QStringLiteral("points");
+const QString kTransform = QStringLiteral("transform");
 const QString kSettings = QStringLiteral("settings");
 const QString kWhite = QStringLiteral("white");
 const QString kDespeckle = QStringLiteral("despeckle");
@@ -76,6 +78,15 @@ void addConvertOptions(QCommandLineParser& parser) {
   flag({kMm},
        "Correct each sheet into millimetres from the resolution in its file, the drawing the right way "
        "up, and write $INSUNITS 4. A sheet whose file states no resolution fails.");
+  value({kPoints},
+        "Correct every sheet with the transform fitted to the control points of FILE (CSV with the header "
+        "x,y,X,Y,enabled, or a GIS georeferencer's .points file, told apart by content); needs --transform.",
+        "FILE");
+  value({kTransform},
+        "The transform fitted to --points: similarity (2+ points), affine (3+), projective (4+), bilinear "
+        "(through the first four enabled points) or bilinear-lsq (least squares, 4+). With more points than "
+        "needed, least squares over every enabled point.",
+        "KIND");
   value({kSettings},
         "The settings file to read. Default: the windows' own, rastline2.Ini beside the program or, where "
         "the program's folder is not this user's to write, $XDG_CONFIG_HOME/rastline2/rastline2.Ini.",
@@ -110,9 +121,9 @@ QString convertHelp(QCommandLineParser& parser, const QString& program) {
   return withUsage(parser.helpText(), QStringLiteral("Usage: %1 convert [OPTIONS] IMAGE...").arg(program)) +
          QStringLiteral(
              "\n"
-             "Without --coefficients, --calibration-of, --calibration or --mm the drawing\n"
-             "is in pixels (X the column, Y the row counted upwards from the bottom row);\n"
-             "at most one of them may be given.\n"
+             "Without --coefficients, --calibration-of, --calibration, --mm or --points\n"
+             "the drawing is in pixels (X the column, Y the row counted upwards from the\n"
+             "bottom row); at most one of them may be given.\n"
              "\n"
              "Each sheet is written under a hidden temporary name beside its DXF file and\n"
              "renamed when complete: a failed or stopped sheet leaves no DXF file.\n"
@@ -201,8 +212,9 @@ CommandLine parseConvert(const QStringList& words, const QString& program) {
   if (!parser.parse(QStringList{program} + words)) return usageError(parser.errorText());
   if (parser.isSet(kHelp)) return {CommandAction::ShowConvertHelp, convertHelp(parser, program), {}};
 
-  for (const QString& name : {kOutput, kOutputDir, kCoefficients, kCalibrationOf, kSettings, kWhite,
-                              kDespeckle, kUnit, kTrace, kJobs, kReport, kShard, kFilesFrom})
+  for (const QString& name :
+       {kOutput, kOutputDir, kCoefficients, kCalibrationOf, kSettings, kWhite, kDespeckle, kUnit, kTrace,
+        kJobs, kReport, kShard, kFilesFrom, kPoints, kTransform})
     if (parser.values(name).size() > 1)
       return usageError(QStringLiteral("--%1 given more than once").arg(name));
 
@@ -250,6 +262,25 @@ CommandLine parseConvert(const QStringList& words, const QString& program) {
   if (sources > 1)
     return usageError(
         QStringLiteral("--coefficients, --calibration-of, --calibration and --mm exclude each other"));
+  if (parser.isSet(kPoints)) {
+    if (sources > 0)
+      return usageError(
+          QStringLiteral("--points excludes --coefficients, --calibration-of, --calibration and --mm"));
+    if (!parser.isSet(kTransform)) return usageError(QStringLiteral("--points needs --transform"));
+    a.pointsFile = parser.value(kPoints);
+    if (a.pointsFile.isEmpty()) return usageError(QStringLiteral("--points names no file"));
+    a.correction = CorrectionSource::Points;
+  }
+  if (parser.isSet(kTransform)) {
+    if (!parser.isSet(kPoints)) return usageError(QStringLiteral("--transform needs --points"));
+    const std::optional<TransformKind> kind = parseTransformName(parser.value(kTransform));
+    if (!kind)
+      return usageError(
+          QStringLiteral(
+              "--transform takes similarity, affine, projective, bilinear or bilinear-lsq, not '%1'")
+              .arg(parser.value(kTransform)));
+    a.transform = *kind;
+  }
   a.settingsFile = parser.value(kSettings);
   if (parser.isSet(kSettings) && a.settingsFile.isEmpty())
     return usageError(QStringLiteral("--settings names no file"));
@@ -334,6 +365,19 @@ CommandLine parseCommandLine(const QStringList& arguments) {
   if (words.first() != u"convert")
     return usageError(QStringLiteral("unknown command '%1'").arg(words.first()));
   return parseConvert(words.mid(1), program);
+}
+
+std::optional<TransformKind> parseTransformName(const QString& word) {
+  static const std::pair<const char*, TransformKind> kNames[] = {
+      {"similarity", TransformKind::Similarity},
+      {"affine", TransformKind::Affine},
+      {"projective", TransformKind::Projective},
+      {"bilinear", TransformKind::Bilinear},
+      {"bilinear-lsq", TransformKind::BilinearLeastSquares},
+  };
+  for (const auto& [name, kind] : kNames)
+    if (word == QLatin1String(name)) return kind;
+  return std::nullopt;
 }
 
 }  // namespace rl

@@ -12,6 +12,7 @@
 
 #include "convert/conversion_options.h"
 #include "geometry/coefficients.h"
+#include "geometry/transform.h"
 
 namespace rl {
 
@@ -28,6 +29,7 @@ enum class CorrectionSource {
   CalibrationOf,  // --calibration-of IMAGE: that image's stored coefficients
   Calibration,    // --calibration: each image's own stored coefficients
   Millimetres,    // --mm: from each image's resolution
+  Points,         // --points FILE --transform KIND: fitted to a points file
 };
 
 // Every n-th image of the sorted list, starting at the index-th (1..count).
@@ -45,6 +47,8 @@ struct ConvertArguments {
   CorrectionSource correction = CorrectionSource::None;
   Coefficients coefficients = kIdentityCoefficients;  // for Coefficients
   QString calibrationImage;                           // for CalibrationOf
+  QString pointsFile;                                 // for Points
+  TransformKind transform = TransformKind::Bilinear;  // for Points
   QString settingsFile;                               // empty: the one beside the program
   // Unset: exact, 0, no unit, or what is stored for the image with --calibration.
   std::optional<WhiteRule> white;
@@ -78,6 +82,9 @@ struct CommandLine {
 
 // arguments as main receives them, the program's path first.
 CommandLine parseCommandLine(const QStringList& arguments);
+
+// --transform's words: similarity, affine, projective, bilinear, bilinear-lsq.
+std::optional<TransformKind> parseTransformName(const QString& word);
 
 inline constexpr int kMaxJobs = 1024;
 

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "calibration/point_file.h"
+#include "calibration/transform_fit.h"
 #include "cli/cli_names.h"
 #include "cli/cli_output.h"
 #include "cli/cli_report.h"
@@ -71,6 +73,31 @@ QStringList gatherImages(const ConvertArguments& a, QString& error) {
   return images + imageNamesFromList(text);
 }
 
+// The transform fitted to the points file, into rule; why not in error.
+std::optional<TransformFit> fitPoints(const ConvertArguments& a, SheetOptionsRule& rule, QString& error) {
+  try {
+    const TransformFit fit = fitTransform(a.transform, readPointsFile(a.pointsFile));
+    // The solved values themselves, not texts of them.
+    if (fit.transform.kind == TransformKind::Projective) {
+      rule.projective = fit.transform.values;
+    } else {
+      rule.coefficients = fit.transform.values;
+    }
+    return fit;
+  } catch (const Fault& e) {
+    error = QStringLiteral("%1: %2").arg(a.pointsFile, QString::fromUtf8(e.what()));
+    return std::nullopt;
+  }
+}
+
+// The RMS of the fit, for the summary.
+QString rmsText(const TransformFit& fit) {
+  return QStringLiteral(" | %1 RMS %2 (%3 pixels)")
+      .arg(QString::fromStdString(transformLabel(fit.transform.kind)))
+      .arg(fit.rmsWorld, 0, 'g', 6)
+      .arg(fit.rmsPixels, 0, 'g', 6);
+}
+
 // The batch's options; the settings file's problem in error.
 SheetOptionsRule optionsRule(const ConvertArguments& a, QString& error) {
   SheetOptionsRule rule;
@@ -102,7 +129,9 @@ SheetOptionsRule optionsRule(const ConvertArguments& a, QString& error) {
       error = QStringLiteral("no calibration stored for %1 in %2").arg(a.calibrationImage, path);
       return rule;
     }
-    rule.coefficients = readCoefficients(*ini, *name);
+    const ImageRecord record = readImageRecord(*ini, *name);
+    rule.coefficients = record.coefficients;
+    rule.projective = record.projective;
   }
   return rule;
 }
@@ -159,6 +188,11 @@ int runConvert(const ConvertArguments& a, const SourceOpener& open, const SheetC
   BatchSetup setup;
   setup.options = optionsRule(a, error);
   if (!error.isEmpty()) return usageError(error);
+  std::optional<TransformFit> fit;
+  if (a.correction == CorrectionSource::Points) {
+    fit = fitPoints(a, setup.options, error);
+    if (!fit) return usageError(error);
+  }
   if (!a.reportFile.isEmpty()) {
     if (const QString clash = reportReplaces(a.reportFile, images, a.filesFrom, plan.jobs); !clash.isEmpty())
       return usageError(clash);
@@ -189,7 +223,7 @@ int runConvert(const ConvertArguments& a, const SourceOpener& open, const SheetC
   const BatchTotals totals = runBatch(setup, listener, kTick);
   line.clear();
 
-  if (!a.quiet) printText(stdout, summaryLine(totals) + u'\n');
+  if (!a.quiet) printText(stdout, summaryLine(totals) + (fit ? rmsText(*fit) : QString()) + u'\n');
   if (const int signal = stops.received()) {
     printText(stderr, QStringLiteral("rastline2: stopped by %1\n").arg(signalName(signal)));
     return 128 + signal;

@@ -35,8 +35,10 @@ SheetOptions sheetOptions(const SheetOptionsRule& rule, const QString& image, co
       break;
     case CorrectionSource::Coefficients:
     case CorrectionSource::CalibrationOf:
+    case CorrectionSource::Points:
       o.correction = true;
       o.coefficients = rule.coefficients;
+      o.projective = rule.projective;
       break;
     case CorrectionSource::Calibration: {
       const IniSnapshot& ini = *rule.settings;
@@ -49,6 +51,7 @@ SheetOptions sheetOptions(const SheetOptionsRule& rule, const QString& image, co
       const ImageRecord record = readImageRecord(ini, *name);
       o.correction = true;
       o.coefficients = record.coefficients;
+      o.projective = record.projective;
       o.reading = record.reading;
       break;
     }

@@ -26,6 +26,9 @@ struct SheetOptionsRule {
   CorrectionSource correction = CorrectionSource::None;
   // Coefficients and CalibrationOf: the batch's coefficients.
   Coefficients coefficients = kIdentityCoefficients;
+  // Set: the batch's correction is this projective map instead (CalibrationOf
+  // and Points).
+  std::optional<ProjectiveParameters> projective;
   // Calibration: the settings file holding each image's coefficients and
   // reading options, read once for the batch.
   std::shared_ptr<const IniSnapshot> settings;

@@ -2,8 +2,10 @@
 // What one conversion takes beyond the pixels: the reading options, and
 // whether and how pixels are corrected into world units.
 #include <cstdint>
+#include <optional>
 
 #include "geometry/coefficients.h"
+#include "geometry/transform.h"
 #include "record/reading_options.h"
 
 namespace rl {
@@ -12,6 +14,8 @@ struct ConversionOptions {
   ReadingOptions reading;
   bool correction = false;
   Coefficients coefficients = kIdentityCoefficients;
+  // Set: the correction is this projective map instead of the coefficients.
+  std::optional<ProjectiveParameters> projective;
 };
 
 // Coefficients that give millimetres the right way up from whole dots per

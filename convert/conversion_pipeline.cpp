@@ -58,8 +58,9 @@ bool drawRuns(InkRows& ink, DrawingSink& sink, ConversionProgress& progress) {
 bool writeDrawing(DxfFile& file, InkRows& ink, const ConversionOptions& options, ConversionProgress& progress,
                   std::int64_t& entities) {
   DxfDrawing dxf(file, kLayer);
-  const Correction correction =
-      options.correction ? Correction::bilinear(options.coefficients) : Correction::flipRows(ink.height());
+  const Correction correction = !options.correction  ? Correction::flipRows(ink.height())
+                                : options.projective ? Correction::projective(*options.projective)
+                                                     : Correction::bilinear(options.coefficients);
   WorldMapping world(correction, dxf);
   file.WriteDxfPrologue(insUnitsCode(options.reading.unit));
   bool whole = false;

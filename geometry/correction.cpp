@@ -36,17 +36,45 @@ Correction Correction::bilinear(const Coefficients& coefficients) {
   return c;
 }
 
+Correction Correction::projective(const ProjectiveParameters& parameters) {
+  Correction c;
+  c.flip_ = false;
+  c.projective_ = true;
+  c.c_ = parameters;
+  return c;
+}
+
+Correction Correction::of(const Transform& transform) {
+  return transform.kind == TransformKind::Projective ? projective(transform.values)
+                                                     : bilinear(transform.values);
+}
+
 Vec2 Correction::map(Vec2 p) const {
   if (flip_) return {p.x, height_ - p.y};
+  if (projective_) {
+    const Extended w = (Extended{c_[6]} * p.x + Extended{c_[7]} * p.y) + 1.0L;
+    const Extended u = (Extended{c_[0]} * p.x + Extended{c_[1]} * p.y) + c_[2];
+    const Extended v = (Extended{c_[3]} * p.x + Extended{c_[4]} * p.y) + c_[5];
+    return {static_cast<double>(u / w), static_cast<double>(v / w)};
+  }
   return {bilinearValue(c_[0], c_[1], c_[2], c_[3], p.x, p.y),
           bilinearValue(c_[4], c_[5], c_[6], c_[7], p.x, p.y)};
 }
 
 Jacobian Correction::jacobian(Vec2 p) const {
+  if (projective_) {
+    const Extended w = (Extended{c_[6]} * p.x + Extended{c_[7]} * p.y) + 1.0L;
+    const Extended u = (Extended{c_[0]} * p.x + Extended{c_[1]} * p.y) + c_[2];
+    const Extended v = (Extended{c_[3]} * p.x + Extended{c_[4]} * p.y) + c_[5];
+    const Extended ww = w * w;
+    return {
+        static_cast<double>((c_[0] * w - u * c_[6]) / ww), static_cast<double>((c_[1] * w - u * c_[7]) / ww),
+        static_cast<double>((c_[3] * w - v * c_[6]) / ww), static_cast<double>((c_[4] * w - v * c_[7]) / ww)};
+  }
   return {c_[0] + c_[2] * p.y, c_[1] + c_[2] * p.x, c_[4] + c_[6] * p.y, c_[5] + c_[6] * p.x};
 }
 
-bool Correction::isAffine() const { return c_[2] == 0.0 && c_[6] == 0.0; }
+bool Correction::isAffine() const { return !projective_ && c_[2] == 0.0 && c_[6] == 0.0; }
 
 bool Correction::isSimilarity() const {
   if (!isAffine()) return false;
@@ -57,6 +85,8 @@ bool Correction::isSimilarity() const {
   return turn || mirror;
 }
 
-bool Correction::keepsStraight(Vec2 a, Vec2 b) const { return isAffine() || a.x == b.x || a.y == b.y; }
+bool Correction::keepsStraight(Vec2 a, Vec2 b) const {
+  return projective_ || isAffine() || a.x == b.x || a.y == b.y;
+}
 
 }  // namespace rl

@@ -3,12 +3,13 @@
 // else: either the pixels as they are with the rows counted upwards from the
 // bottom row, or the bilinear correction
 //   X = ((A·x + B·y) + (C·x)·y) + D,  Y = ((E·x + F·y) + (G·x)·y) + H
-// in extended precision, rounded to double. x is the column and y the row
-// from the top.
+// in extended precision, rounded to double, or the projective map of
+// geometry/transform.h. x is the column and y the row from the top.
 #include <cstdint>
 
 #include "geometry/coefficients.h"
 #include "geometry/entities.h"
+#include "geometry/transform.h"
 
 namespace rl {
 
@@ -27,6 +28,9 @@ class Correction {
   // X = x, Y = (height − 1) − y.
   static Correction flipRows(std::int32_t height);
   static Correction bilinear(const Coefficients& coefficients);
+  static Correction projective(const ProjectiveParameters& parameters);
+  // The projective map for that kind, the bilinear form for the others.
+  static Correction of(const Transform& transform);
 
   Vec2 map(Vec2 pixel) const;
   Jacobian jacobian(Vec2 pixel) const;
@@ -37,12 +41,14 @@ class Correction {
   // shift, perhaps mirrored): circles stay circles.
   bool isSimilarity() const;
   // A segment from a to b maps to a straight segment: always under an
-  // affine map, and under the bilinear one for rows and columns.
+  // affine or a projective map, and under the bilinear one for rows and
+  // columns.
   bool keepsStraight(Vec2 a, Vec2 b) const;
 
  private:
   bool flip_ = true;
-  double height_ = 0.0;  // the flip's height − 1
+  bool projective_ = false;  // c_ then holds p1..p8
+  double height_ = 0.0;      // the flip's height − 1
   Coefficients c_ = kIdentityCoefficients;
 };
 

@@ -4,9 +4,9 @@
 // the same frame conventions (angles and bulges now turn from +X towards +Y,
 // that is counter-clockwise with Y up).
 //
-// What a map keeps exact stays one entity: every LINE under an affine map
-// (and rows and columns under the bilinear one), ARC and CIRCLE under a
-// similarity (a mirror reverses an arc's turn). The rest becomes a POLYLINE
+// What a map keeps exact stays one entity: every LINE under an affine or a
+// projective map (and rows and columns under the bilinear one), ARC and
+// CIRCLE under a similarity (a mirror reverses an arc's turn). The rest becomes a POLYLINE
 // within a quarter of the stroke's tolerance max(1, w/4) pixels, times the
 // map's local scale.
 #include "geometry/correction.h"

@@ -44,10 +44,28 @@ ReadingOptions readingOptionsOf(const Ini& ini, const QString& imageName) {
 }
 
 template <class Ini>
+TransformKind transformKindOf(const Ini& ini, const QString& imageName) {
+  const QString text = ini.ReadString(ConversionSection(imageName), transformKey(), QString()).trimmed();
+  return parseTransformLabel(text.toStdString()).value_or(TransformKind::Bilinear);
+}
+
+template <class Ini>
+std::optional<ProjectiveParameters> projectiveOf(const Ini& ini, const QString& imageName) {
+  if (transformKindOf(ini, imageName) != TransformKind::Projective) return std::nullopt;
+  const QString section = ConversionSection(imageName);
+  ProjectiveParameters p{};
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    p[i] = ini.ReadFloat(section, projectiveKeys()[i], std::numeric_limits<double>::quiet_NaN());
+    if (!std::isfinite(p[i])) return std::nullopt;
+  }
+  return p;
+}
+
+template <class Ini>
 ImageRecord imageRecordOf(const Ini& ini, const QString& imageName) {
   return {coefficientsOf(ini, imageName),
           ini.ReadBool(ConversionSection(imageName), correctionSwitchKey(), false),
-          readingOptionsOf(ini, imageName)};
+          readingOptionsOf(ini, imageName), projectiveOf(ini, imageName)};
 }
 
 }  // namespace
@@ -131,6 +149,45 @@ void writePointCount(IniFile& ini, const QString& imageName, std::int64_t count)
 
 void writePointRecord(IniFile& ini, const QString& imageName, std::int64_t number, const QString& record) {
   ini.WriteString(PointSection(imageName), QString::number(number), record);
+}
+
+TransformKind readTransformKind(const IniFile& ini, const QString& imageName) {
+  return transformKindOf(ini, imageName);
+}
+
+std::optional<ProjectiveParameters> readProjective(const IniFile& ini, const QString& imageName) {
+  return projectiveOf(ini, imageName);
+}
+
+void writeTransform(IniFile& ini, const QString& imageName, const Transform& transform) {
+  const QString section = ConversionSection(imageName);
+  if (transform.kind == TransformKind::Bilinear &&
+      ini.ReadString(section, transformKey(), QString()).isEmpty())
+    return;
+  ini.WriteString(section, transformKey(), QString::fromStdString(transformLabel(transform.kind)));
+  if (transform.kind != TransformKind::Projective) return;
+  // Every digit: p7 and p8 are small, and the map bends with them.
+  for (std::size_t i = 0; i < transform.values.size(); ++i)
+    ini.WriteString(section, projectiveKeys()[i], QString::number(transform.values[i], 'g', 17));
+}
+
+std::vector<std::int64_t> readDisabledPoints(const IniFile& ini, const QString& imageName) {
+  std::vector<std::int64_t> numbers;
+  const QString text = ini.ReadString(PointSection(imageName), disabledPointsKey(), QString());
+  for (const QString& field : text.split(u',', Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const qlonglong n = field.trimmed().toLongLong(&ok);
+    if (ok && n > 0) numbers.push_back(n);
+  }
+  return numbers;
+}
+
+void writeDisabledPoints(IniFile& ini, const QString& imageName, const std::vector<std::int64_t>& numbers) {
+  const QString section = PointSection(imageName);
+  if (numbers.empty() && ini.ReadString(section, disabledPointsKey(), QString()).isEmpty()) return;
+  QStringList fields;
+  for (const std::int64_t n : numbers) fields << QString::number(n);
+  ini.WriteString(section, disabledPointsKey(), fields.join(u','));
 }
 
 ImageRecord readImageRecord(const IniFile& ini, const QString& imageName) {

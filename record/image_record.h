@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "geometry/coefficients.h"
+#include "geometry/transform.h"
 #include "record/reading_options.h"
 
 namespace rl {
@@ -55,11 +56,29 @@ std::vector<std::pair<std::int64_t, QString>> readPointRecords(const IniFile& in
 void writePointCount(IniFile& ini, const QString& imageName, std::int64_t count);
 void writePointRecord(IniFile& ini, const QString& imageName, std::int64_t number, const QString& record);
 
+// The calibration's transform: "変換式" names the kind (missing or unknown:
+// the bilinear one); the projective parameters are "P1".."P8", written in
+// full precision. Both are written only once a transform other than the
+// bilinear one was chosen, so files that never did keep their bytes; the
+// other kinds keep their values in A..H.
+TransformKind readTransformKind(const IniFile& ini, const QString& imageName);
+// nullopt unless the kind is projective and every parameter is readable.
+std::optional<ProjectiveParameters> readProjective(const IniFile& ini, const QString& imageName);
+void writeTransform(IniFile& ini, const QString& imageName, const Transform& transform);
+
+// The numbers of the switched-off points, "無効" of the point section as
+// "2,5"; written only when there are any or the key is there already.
+std::vector<std::int64_t> readDisabledPoints(const IniFile& ini, const QString& imageName);
+void writeDisabledPoints(IniFile& ini, const QString& imageName, const std::vector<std::int64_t>& numbers);
+
 // What the command line takes of an image in one read.
 struct ImageRecord {
   Coefficients coefficients = kIdentityCoefficients;
   bool correction = false;
   ReadingOptions reading;
+  // Set when the stored transform is the projective one: it replaces the
+  // coefficients.
+  std::optional<ProjectiveParameters> projective;
 };
 ImageRecord readImageRecord(const IniFile& ini, const QString& imageName);
 ImageRecord readImageRecord(const IniSnapshot& ini, const QString& imageName);

@@ -25,7 +25,7 @@ MODULES = {
     "record": ["settings", "geometry", "ink"],
     "calibration": ["linalg", "settings", "record", "dxf", "geometry"],
     "convert": ["ink", "trace", "record", "dxf", "settings", "geometry"],
-    "cli": ["convert"],
+    "cli": ["convert", "calibration"],
     "widgets": ["fault"],
     "app/run": ["convert", "imaging/kit"],
     "calibration/window": ["calibration", "app/run", "widgets", "convert", "imaging/kit"],

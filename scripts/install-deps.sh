@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-image-formats-plugins libtiff-dev libpng-dev libspng-dev libgif-dev python3-ezdxf
-  libgtest-dev fonts-ipafont-gothic locales-all parallel librecad clang-format
+  libgtest-dev libeigen3-dev fonts-ipafont-gothic locales-all parallel librecad clang-format
   dpkg-dev file lintian desktop-file-utils appstream man-db
 )
 

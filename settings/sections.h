@@ -20,6 +20,17 @@ inline QString whiteRuleKey() { return QStringLiteral("白判定"); }
 inline QString speckSizeKey() { return QStringLiteral("ゴミ除去"); }
 inline QString drawingUnitKey() { return QStringLiteral("単位"); }
 inline QString outputModeKey() { return QStringLiteral("出力"); }
+// The calibration's transform, when another than the bilinear one was chosen,
+// and the projective one's parameters p1..p8.
+inline QString transformKey() { return QStringLiteral("変換式"); }
+inline const std::array<QString, 8>& projectiveKeys() {
+  static const std::array<QString, 8> keys{QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"),
+                                           QStringLiteral("P4"), QStringLiteral("P5"), QStringLiteral("P6"),
+                                           QStringLiteral("P7"), QStringLiteral("P8")};
+  return keys;
+}
+// Of PointSection(imageName): the numbers of the switched-off points.
+inline QString disabledPointsKey() { return QStringLiteral("無効"); }
 // Keys of the coefficients A..H, in order.
 inline const std::array<QString, 8>& coefficientKeys() {
   static const std::array<QString, 8> keys{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),

@@ -53,6 +53,16 @@ QFileDialog* makeSaveDxfDialog(QWidget* parent) {
                     {{"DXF files (*.dxf)", "*.dxf"}, {"Alls files (*.*)", "*"}}, 0);
 }
 
+QFileDialog* makeOpenPointsDialog(QWidget* parent) {
+  return makeDialog(parent, QFileDialog::AcceptOpen,
+                    {{"Points (*.csv *.points)", "*.csv *.points"}, {"Alls files (*.*)", "*"}}, 0);
+}
+
+QFileDialog* makeSavePointsDialog(QWidget* parent) {
+  return makeDialog(parent, QFileDialog::AcceptSave,
+                    {{"CSV files (*.csv)", "*.csv"}, {"GIS points (*.points)", "*.points"}}, 0);
+}
+
 std::optional<QString> runFileDialog(QFileDialog* dialog) {
   std::optional<QString> chosen;
   if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())

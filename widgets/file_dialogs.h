@@ -12,6 +12,9 @@ namespace rl {
 // The dialogs, configured but not shown (tests look inside them).
 QFileDialog* makeOpenImageDialog(QWidget* parent);
 QFileDialog* makeSaveDxfDialog(QWidget* parent);
+// Control points: CSV or a GIS georeferencer's .points file.
+QFileDialog* makeOpenPointsDialog(QWidget* parent);
+QFileDialog* makeSavePointsDialog(QWidget* parent);
 
 // Shows the dialog; the chosen name, or nullopt when cancelled.
 std::optional<QString> runFileDialog(QFileDialog* dialog);

@@ -3,8 +3,10 @@
 // calibration window. Each item exists once and is zero when the process starts.
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "geometry/coefficients.h"
+#include "geometry/transform.h"
 #include "imaging/kit/imagekit.h"
 
 namespace rl {
@@ -16,5 +18,8 @@ extern std::int32_t ImageWidth;
 extern std::int32_t ImageHeight;
 
 extern Coefficients CorrectionCoefficients;
+// Set while the calibration is a projective map: it then replaces the
+// coefficients.
+extern std::optional<ProjectiveParameters> CorrectionProjective;
 
 }  // namespace rl

@@ -105,6 +105,7 @@ void RunConversion(const QString& imageName, const QString& dxfName, bool correc
   options.reading = host.Reading();
   options.correction = correction;
   options.coefficients = CorrectionCoefficients;
+  options.projective = CorrectionProjective;
   const IKHandle image = ImageHandle;
 
   HostProgress progress(host);

@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +23,7 @@
 #include "calibration/window/ui_form.h"
 #include "imaging/kit/image_renderer.h"
 #include "imaging/kit/imagekit.h"
+#include "record/image_record.h"
 #include "settings/ini_file.h"
 #include "settings/number_text.h"
 #include "widgets/message_box.h"
@@ -73,6 +76,7 @@ TIdispf::TIdispf(QString settingsPath, std::function<QString()> imageName,
       tickCorrectionSwitch_(std::move(tickCorrectionSwitch)) {
   createControls();
   createReadingControls();
+  createPointControls();
   FormCreate();
 }
 
@@ -82,6 +86,10 @@ void TIdispf::FormCreate() {
   const CoefficientTexts texts = loadCalibrationSettings(settingsPath_, imageName_(), table_);
   const std::array<QLineEdit*, 8> edits = coefficientEdits();
   for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(texts[i]);
+  {
+    const IniFile ini(settingsPath_);
+    TransformBox->setCurrentIndex(static_cast<int>(readTransformKind(ini, imageName_())));
+  }
   for (const Column c : {Column::WX, Column::WY, Column::XX, Column::YY})
     SG1->setColumnWidth(static_cast<int>(c), 60);
   syncGrid();
@@ -105,6 +113,7 @@ void TIdispf::openOnImage() {
   if (InkPreviewBox->isChecked()) InkPreviewBox->setChecked(false);
   if (TracePreviewBox->isChecked()) TracePreviewBox->setChecked(false);
   inkPicture_.reset();
+  undo_.clear();
   view_.setImageSize(ImageWidth, ImageHeight);
   resetViewRect();
   show();
@@ -121,6 +130,14 @@ void TIdispf::syncGrid() {
   SG1->setRows(table_.rowCount());
   for (int r = 0; r < table_.rowCount(); ++r)
     for (int c = 0; c < kColumnCount; ++c) SG1->setCell(r, c, table_.cell(r, static_cast<Column>(c)));
+  for (int r = 1; r < table_.rowCount(); ++r) {
+    SG1->setCell(r, kColumnCount, QString());
+    QTableWidgetItem* check = SG1->item(r, kColumnCount);
+    if (r <= table_.PointCount())
+      check->setCheckState(table_.isEnabled(r) ? Qt::Checked : Qt::Unchecked);
+    else
+      check->setData(Qt::CheckStateRole, QVariant());
+  }
   // A changed table may have mended (or broken) the cells the markers read.
   markerErrorShown_ = false;
 }
@@ -263,6 +280,17 @@ void TIdispf::FormMouseWheelDown() {
 }
 
 bool TIdispf::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == SG1 && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Delete) {
+      deleteSelectedPoint();
+      return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      SG1DblClick();
+      return true;
+    }
+  }
   if (watched == PaintBox1 && event->type() == QEvent::MouseMove) {
     const auto* move = static_cast<QMouseEvent*>(event);
     if (move->buttons() != Qt::NoButton) return false;
@@ -304,9 +332,11 @@ void TIdispf::SG1DblClick() {
 // taken before the settings write failed).
 std::optional<std::int32_t> TIdispf::registerPoint(const EntryFields& fields) {
   std::optional<std::int32_t> row;
+  rememberTable();
   try {
     IniFile ini(settingsPath_);
     row = table_.Register(ini, imageName_(), fields);
+    if (!row) undo_.pop_back();
   } catch (...) {
     syncGrid();
     throw;
@@ -316,9 +346,10 @@ std::optional<std::int32_t> TIdispf::registerPoint(const EntryFields& fields) {
 }
 
 void TIdispf::deletePoint(std::int32_t row) {
+  rememberTable();
   try {
     IniFile ini(settingsPath_);
-    table_.deleteRow(ini, imageName_(), row);
+    if (!table_.deleteRow(ini, imageName_(), row)) undo_.pop_back();
   } catch (...) {
     syncGrid();
     throw;
@@ -341,10 +372,21 @@ void TIdispf::Button1Click() { StatusBar1->showMessage(kBasePointPrompt); }
 void TIdispf::Button2Click() {
   reportErrors(
       [this] {
+        const TransformKind kind = chosenTransform();
+        if (kind != TransformKind::Bilinear) {
+          computeTransform(kind);
+          return;
+        }
+        // The bilinear form through the first four enabled points: the
+        // switched-off ones are left out of the solve and checked after it.
         std::vector<PointRowText> rows;
-        for (std::int32_t r = 1; r <= table_.PointCount(); ++r)
+        std::vector<std::int32_t> rowOf;
+        for (std::int32_t r = 1; r <= table_.PointCount(); ++r) {
+          if (!table_.isEnabled(r)) continue;
           rows.push_back({table_.cell(r, Column::No), table_.cell(r, Column::IX), table_.cell(r, Column::IY),
                           table_.cell(r, Column::WX), table_.cell(r, Column::WY)});
+          rowOf.push_back(r);
+        }
         const CorrectionResult result = computeCorrection(rows);
         if (result.status != SolveCode::Solved) {
           // Coefficients of an earlier solve would not fit these points: keep
@@ -355,14 +397,27 @@ void TIdispf::Button2Click() {
         const std::array<QLineEdit*, 8> edits = coefficientEdits();
         for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(result.coefficientTexts[i]);
         CorrectionCoefficients = result.coefficients;
+        CorrectionProjective.reset();
+        solved_ = Transform{TransformKind::Bilinear, result.coefficients};
         for (std::size_t i = 0; i < result.residuals.size(); ++i) {
           if (!result.residuals[i]) continue;
-          const std::int32_t row = static_cast<std::int32_t>(i) + 1;
+          const std::int32_t row = rowOf[i];
           table_.setCell(row, Column::Error, result.residuals[i]->residual);
           table_.setCell(row, Column::XX, result.residuals[i]->xx);
           table_.setCell(row, Column::YY, result.residuals[i]->yy);
         }
+        const Correction correction = Correction::bilinear(result.coefficients);
+        for (std::int32_t r = 1; r <= table_.PointCount(); ++r) {
+          if (table_.isEnabled(r)) continue;
+          const PointResidual residual = pointResidual(
+              correction, {table_.cell(r, Column::No), table_.cell(r, Column::IX), table_.cell(r, Column::IY),
+                           table_.cell(r, Column::WX), table_.cell(r, Column::WY)});
+          table_.setCell(r, Column::Error, residual.residual);
+          table_.setCell(r, Column::XX, residual.xx);
+          table_.setCell(r, Column::YY, residual.yy);
+        }
         syncGrid();
+        showRms(evaluateTransform(*solved_, table_.controlPoints()));
       },
       this);
 }
@@ -381,7 +436,12 @@ bool TIdispf::FormClose() {
         const std::array<QLineEdit*, 8> edits = coefficientEdits();
         for (std::size_t i = 0; i < edits.size(); ++i) texts[i] = edits[i]->text();
         storeCalibrationSettings(settingsPath_, imageName_(), table_, texts);
+        if (solved_) {
+          IniFile ini(settingsPath_);
+          writeTransform(ini, imageName_(), *solved_);
+        }
         if (tickCorrectionSwitch_) tickCorrectionSwitch_();
+        undo_.clear();
         if (entryDialog_ != nullptr) entryDialog_->hide();
       },
       this);

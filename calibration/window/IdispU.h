@@ -22,12 +22,15 @@
 #include <optional>
 
 #include "calibration/calibration_view.h"
+#include "calibration/point_file.h"
 #include "calibration/point_table.h"
+#include "calibration/transform_fit.h"
 #include "calibration/window/trace_overlay.h"
 #include "convert/conversion_options.h"
 #include "imaging/kit/stored_image.h"
 
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -106,6 +109,17 @@ class TIdispf : public QWidget {
   // In the status bar: that the trace is being computed, or the kind and size
   // of the traced entity under the mouse.
   QLabel* TraceInfoLabel;
+  // 変換式: the transform 計算 fits, in TransformKind order.
+  QLabel* TransformLabel;
+  QComboBox* TransformBox;
+  // The last fit's RMS, in world units and in pixels.
+  QLabel* RmsLabel;
+  QLabel* RmsPixelsLabel;
+  // The table's right-click menu: points from and into files, undo.
+  QMenu* PopupMenu2;
+  QAction* ImportPointsAction;
+  QAction* ExportPointsAction;
+  QAction* UndoPointAction;
 
   // Handlers, named after control and event.
   void PaintBox1Paint(QPainter& painter);
@@ -125,6 +139,19 @@ class TIdispf : public QWidget {
   void Button3Click();
   // 読取設定: the reading options of the image, stored at once.
   void readingButtonClick();
+  // The table's keys: Delete removes the selected point after the question of
+  // 削除, Enter opens it in the entry dialog, Ctrl+Z undoes the last change of
+  // a point (added, registered, deleted, switched off or on, imported) since
+  // the window was opened.
+  void deleteSelectedPoint();
+  void undoPointChange();
+  // The check column: the point is fitted or only checked.
+  void togglePoint(std::int32_t row);
+  // The points of a file replace the table's (saved at once); the table's
+  // points into a file, with the last fit's residuals in a .points file.
+  void importPoints(const QString& path);
+  void exportPoints(const QString& path, PointFileFormat format);
+  TransformKind chosenTransform() const;
   // ミリ単位: coefficients from the image's resolution that give millimetres,
   // the correction switch ticked and the drawing unit set to mm.
   void millimetreButtonClick();
@@ -143,6 +170,12 @@ class TIdispf : public QWidget {
  private:
   void createControls();
   void createReadingControls();
+  void createPointControls();
+  // Before each change of a point: the table as it was, for undo.
+  void rememberTable();
+  // Fits the chosen transform other than the bilinear one and shows it.
+  void computeTransform(TransformKind kind);
+  void showRms(const TransformFit& fit);
   ReadingOptions storedReadingOptions() const;
   void FormCreate();
   // Saves points and coefficient texts, ticks the switch, hides the dialog;
@@ -187,6 +220,10 @@ class TIdispf : public QWidget {
   // The drawing unit the hover names world sizes in, as last stored.
   DrawingUnit traceUnit_ = DrawingUnit::None;
   QString hovered_;
+  // The tables before each change of a point, the latest last.
+  std::vector<ControlPointTable> undo_;
+  // The transform last computed in this window, stored at the close.
+  std::optional<Transform> solved_;
   // Wheel movement short of a whole notch (high-resolution wheels).
   int wheelRemainder_ = 0;
 };

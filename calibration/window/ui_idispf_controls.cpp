@@ -32,7 +32,8 @@ void TIdispf::createControls() {
   PaintBox1->onMouseMove = [this](QPoint pos) { PaintBox1MouseMove(pos); };
   PaintBox1->onMouseUp = [this](Qt::MouseButton b, QPoint pos) { PaintBox1MouseUp(b, pos); };
 
-  SG1 = Place(new GridWidget(kColumnCount, this), 600, 8, 409, 425);
+  // The point columns and the check column (有効).
+  SG1 = Place(new GridWidget(kColumnCount + 1, this), 600, 8, 409, 425);
   SG1->horizontalHeader()->setDefaultSectionSize(32);
   SG1->verticalHeader()->setDefaultSectionSize(16);
   SG1->horizontalHeader()->setFixedHeight(17);

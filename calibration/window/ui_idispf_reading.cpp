@@ -3,6 +3,7 @@
 // original controls, which keep their places.
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -89,6 +90,9 @@ void TIdispf::millimetreButtonClick() {
           edits[i]->setCursorPosition(0);
         }
         CorrectionCoefficients = c;
+        CorrectionProjective.reset();
+        solved_ = Transform{TransformKind::Bilinear, c};
+        TransformBox->setCurrentIndex(static_cast<int>(TransformKind::Bilinear));
         tickCorrectionSwitch_();
         ReadingOptions options = storedReadingOptions();
         options.unit = DrawingUnit::Millimetre;
@@ -180,7 +184,9 @@ void TIdispf::hoverTrace(QPoint pos) {
     const int picked = traceOverlay_->layer().pick(at, kReachViewPixels * scale);
     if (picked >= 0) {
       std::optional<Correction> correction;
-      if (CorrectionCoefficients != kIdentityCoefficients)
+      if (CorrectionProjective)
+        correction = Correction::projective(*CorrectionProjective);
+      else if (CorrectionCoefficients != kIdentityCoefficients)
         correction = Correction::bilinear(CorrectionCoefficients);
       hovered_ = describeTracedShape(traceOverlay_->shapes()[picked], correction, traceUnit_);
     }

@@ -17,6 +17,7 @@
 #include "app/run/app_state.h"
 #include "dxf/dxf_writer.h"
 #include "dxf/fixed_format.h"
+#include "geometry/correction.h"
 #include "imaging/kit/imagekit.h"
 #include "tests/imaging/fixture_writers.h"
 
@@ -51,6 +52,7 @@ class ConversionRunTest : public ::testing::Test {
     if (ImageHandle != 0) IKFreeMemory(ImageHandle);
     ImageHandle = 0;
     CorrectionCoefficients = kIdentityCoefficients;
+    CorrectionProjective.reset();
   }
 
   QString Save(const QImage& image, const QString& name) {
@@ -159,6 +161,24 @@ TEST_F(ConversionRunTest, CorrectionUsesRowsUnflippedThroughTheCoefficients) {
   RunConversion(path, Path("bent.dxf"), true, host_);
   EXPECT_EQ(Entities(read(Path("bent.dxf"))),
             (std::vector<E>{{"17.25000", "-3.62500", "26.25000", "-7.12500"}}));
+}
+
+// A projective calibration replaces the coefficients: each run is still one
+// LINE, between the projective images of its ends.
+TEST_F(ConversionRunTest, ProjectiveCalibrationMapsEachRunToOneLine) {
+  QImage image = whiteImage(10, 4);
+  for (int x = 3; x <= 7; ++x) image.setPixel(x, 1, qRgb(0, 0, 0));
+  const QString path = Save(image, "p.png");
+  const ProjectiveParameters p{2.0, 0.5, 10.0, -1.0, 3.0, -4.0, 0.01, -0.02};
+  CorrectionCoefficients = {2.0, 0.5, 0.25, 10.0, -1.0, 3.0, 0.125, -4.0};  // not used
+  CorrectionProjective = p;
+  RunConversion(path, Path("tilted.dxf"), true, host_);
+  const auto text = [](double v) { return QByteArray::fromStdString(formatFixed(v, 16, 5)).trimmed(); };
+  const Vec2 a = Correction::projective(p).map({3, 1}), b = Correction::projective(p).map({7, 1});
+  using E = std::array<QByteArray, 4>;
+  EXPECT_EQ(Entities(read(Path("tilted.dxf"))),
+            (std::vector<E>{{text(a.x), text(a.y), text(b.x), text(b.y)}}));
+  EXPECT_EQ(text(a.x), "16.33663");  // (2·3 + 0.5·1 + 10) / (0.01·3 − 0.02·1 + 1)
 }
 
 TEST_F(ConversionRunTest, StopAtCheckpointKeepsRowsBeforeItAndEndsTheFile) {

@@ -156,7 +156,9 @@ TEST(CalibrationView, RightPressPreparesNewPointOrOpensTheNearOne) {
 TEST(CalibrationView, BadCellStopsPaintAfterEarlierMarkersAndStopsPick) {
   CalibrationView view = Opened();
   ControlPointTable table = tableWith({{1000, 500}, {10, 10}});
-  table.setCell(2, Column::IX, "12.5");
+  // A position that is no number stops the paint (one with decimals, from a
+  // points file, is a position: ControlPointTable rounds it).
+  table.setCell(2, Column::IX, "12x5");
   std::vector<ViewRectangle> drawn;
   EXPECT_THROW(view.paintMarkers(table, [&](const ViewRectangle& r) { drawn.push_back(r); }),
                ConversionError);

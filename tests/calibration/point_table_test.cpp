@@ -414,3 +414,84 @@ TEST(SavePoints, WritesNumberedRowsInTableOrder) {
 
 }  // namespace
 }  // namespace rl
+
+namespace rl {
+namespace {
+
+std::vector<bool> flags(const ControlPointTable& t) {
+  std::vector<bool> f;
+  for (std::int32_t r = 1; r <= t.PointCount(); ++r) f.push_back(t.isEnabled(r));
+  return f;
+}
+
+// A switched-off point keeps its flag through deletions above it, saving and
+// loading (as "無効", by the numbers the points are saved under); a new point
+// is enabled, and so is a row a deletion emptied.
+TEST(EnabledFlags, MoveWithTheirPointsAndAreSavedAndLoaded) {
+  SettingsFile file;
+  {
+    IniFile ini = file.Open();
+    ini.WriteString(kPoints, "数", "5");
+    for (const char* k : {"1", "2", "4", "5"}) ini.WriteString(kPoints, k, QString("%1,1,2,3").arg(k));
+    ini.WriteString(kPoints, "無効", "4,9");  // key 4 becomes row 3; 9 names nothing
+  }
+  ControlPointTable t;
+  t.loadPoints(file.Open(), kImage);
+  EXPECT_EQ(flags(t), (std::vector<bool>{true, true, false, true}));
+
+  t.setEnabled(1, false);
+  {
+    IniFile ini = file.Open();
+    ASSERT_TRUE(t.deleteRow(ini, kImage, 2));
+  }
+  EXPECT_EQ(flags(t), (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(file.Open().ReadString(kPoints, "無効", {}), "1,2");
+  t.loadPoints(file.Open(), kImage);
+  EXPECT_EQ(flags(t), (std::vector<bool>{false, false, true}));
+
+  {
+    IniFile ini = file.Open();
+    t.Register(ini, kImage, Entry(4, "7", "8", "9", "10"));
+    t.Register(ini, kImage, Entry(1, "1", "1", "5", "5"));  // registered again: still off
+  }
+  EXPECT_EQ(flags(t), (std::vector<bool>{false, false, true, true}));
+  t.setEnabled(99, false);  // no such point
+  EXPECT_FALSE(t.isEnabled(99));
+  t.clearAll();
+  {
+    IniFile ini = file.Open();
+    t.Register(ini, kImage, Entry(1, "1", "1", "5", "5"));
+  }
+  EXPECT_EQ(flags(t), (std::vector<bool>{true}));
+}
+
+TEST(EnabledFlags, PointsAsNumbersAndReplacedFromAFile) {
+  SettingsFile file;
+  ControlPointTable t;
+  {
+    IniFile ini = file.Open();
+    t.Register(ini, kImage, Entry(1, "10", "20", "100.5", "200"));
+    t.Register(ini, kImage, Entry(2, "30", "40", "300", "400.25"));
+  }
+  t.setEnabled(2, false);
+  const std::vector<ControlPoint> points = t.controlPoints();
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0].world, (Vec2{100.5, 200}));
+  EXPECT_FALSE(points[1].enabled);
+
+  const std::vector<ControlPoint> read{{{12.5, 7.25}, {1e5 / 3, -2}, false}, {{1, 2}, {3, 4}, true}};
+  {
+    IniFile ini = file.Open();
+    t.replacePoints(ini, kImage, read);
+  }
+  EXPECT_EQ(t.controlPoints()[0].world.x, 1e5 / 3);  // every digit kept
+  EXPECT_EQ(flags(t), (std::vector<bool>{false, true}));
+  EXPECT_EQ(t.pointPosition(1), (std::pair<std::int32_t, std::int32_t>{13, 7}));  // rounded for the view
+  ControlPointTable loaded;
+  loaded.loadPoints(file.Open(), kImage);
+  EXPECT_EQ(loaded.controlPoints()[0].pixel, (Vec2{12.5, 7.25}));
+  EXPECT_EQ(flags(loaded), (std::vector<bool>{false, true}));
+}
+
+}  // namespace
+}  // namespace rl

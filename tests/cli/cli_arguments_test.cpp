@@ -174,10 +174,11 @@ TEST(CliArguments, CoefficientsReadAsTheSettingsFileReadsThem) {
 // Every option the parser takes: a help text that misses one fails, and so
 // does one that names an option the parser refuses.
 TEST(CliArguments, HelpTextsNameEveryOption) {
-  const QStringList convertOptions = {
-      "--output",        "--output-dir", "--coefficients", "--calibration-of", "--calibration", "--mm",
-      "--settings",      "--white",      "--despeckle",    "--unit",           "--trace",       "--jobs",
-      "--skip-existing", "--report",     "--shard",        "--files-from",     "--quiet",       "--help"};
+  const QStringList convertOptions = {"--output",        "--output-dir", "--coefficients", "--calibration-of",
+                                      "--calibration",   "--mm",         "--settings",     "--white",
+                                      "--despeckle",     "--unit",       "--trace",        "--jobs",
+                                      "--skip-existing", "--report",     "--shard",        "--files-from",
+                                      "--quiet",         "--help",       "--points",       "--transform"};
   const QString convertHelp = parse({"convert", "--help"}).text;
   for (const QString& option : convertOptions)
     EXPECT_TRUE(convertHelp.contains(option)) << option.toStdString();

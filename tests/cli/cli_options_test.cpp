@@ -64,6 +64,25 @@ TEST_F(CliOptionsTest, StoredCalibrationUnderTheNameAsGivenOrItsAbsolutePath) {
   EXPECT_EQ(sheet.options.coefficients, kBent);
 }
 
+// The stored transform: a projective one replaces the coefficients, any other
+// is the coefficients.
+TEST_F(CliOptionsTest, StoredProjectiveTransformReplacesTheCoefficients) {
+  const ProjectiveParameters p{0.11, 0.013, 12.5, -0.009, -0.102, 310.0, 3.1e-5, -4.4e-5};
+  store("tilted.tif", kBent);
+  store("affine.tif", kBent);
+  {
+    IniFile ini(settings_);
+    writeTransform(ini, "tilted.tif", {TransformKind::Projective, p});
+    writeTransform(ini, "affine.tif", {TransformKind::Affine, kBent});
+  }
+  const SheetOptions tilted = sheetOptions(calibrationRule(), "tilted.tif", kInfo);
+  ASSERT_TRUE(tilted.options.projective);
+  EXPECT_EQ(*tilted.options.projective, p);
+  const SheetOptions affine = sheetOptions(calibrationRule(), "affine.tif", kInfo);
+  EXPECT_FALSE(affine.options.projective);
+  EXPECT_EQ(affine.options.coefficients, kBent);
+}
+
 TEST_F(CliOptionsTest, WhatCountsAsAStoredCalibration) {
   IniFile ini(settings_);
   // Only the switch or the reading options: no coefficients, so no calibration.

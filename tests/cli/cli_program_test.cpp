@@ -25,6 +25,8 @@
 #include <random>
 #include <string>
 
+#include "calibration/point_file.h"
+#include "calibration/transform_fit.h"
 #include "convert/conversion_options.h"
 #include "record/image_record.h"
 #include "settings/ini_file.h"
@@ -503,6 +505,73 @@ TEST_F(CliProgramTest, StoredCalibrationsAreTheCoefficientsTheWindowStored) {
   const ProgramRun none = Run({"convert", "--calibration-of", "two.png", "--settings", settings, "one.png"});
   EXPECT_EQ(none.exitCode, 2);
   EXPECT_TRUE(none.err.contains("no calibration stored for two.png")) << none.err.toStdString();
+}
+
+// --points fits the transform without the window and converts with the
+// solved values; a projective calibration stored by the window converts the
+// same through --calibration-of; points that fix nothing stop the batch.
+TEST_F(CliProgramTest, PointsFileFitsTheTransformForTheBatch) {
+  saveScan("one.png", 80, 60, 9);
+  // A sheet photographed at an angle: five points, the fifth slightly off.
+  const std::vector<ControlPoint> points{{{2.5, 3}, {0, 297}, true},   {{77, 5.25}, {420, 297}, true},
+                                         {{70, 55}, {420, 0}, true},   {{6, 58}, {0, 0}, true},
+                                         {{40, 30}, {212, 151}, true}, {{10, 10}, {999, 999}, false}};
+  Write("sheet.csv", QByteArray::fromStdString(formatPoints(points, PointFileFormat::Csv)));
+  Write("sheet.points", QByteArray::fromStdString(formatPoints(points, PointFileFormat::GisPoints)));
+
+  const TransformFit affine = fitTransform(TransformKind::Affine, points);
+  const ProgramRun fitted =
+      Run({"convert", "--points", "sheet.csv", "--transform", "affine", "-o", "affine.dxf", "one.png"});
+  ASSERT_EQ(fitted.exitCode, 0) << fitted.err.toStdString();
+  EXPECT_TRUE(
+      fitted.out.contains(QStringLiteral(" | アフィン RMS %1 (").arg(affine.rmsWorld, 0, 'g', 6).toUtf8()))
+      << fitted.out.toStdString();
+  ASSERT_EQ(Run({"convert", "--coefficients", coefficientText(affine.transform.values), "-o", "given.dxf",
+                 "one.png"})
+                .exitCode,
+            0);
+  EXPECT_EQ(read("affine.dxf"), read("given.dxf"));
+
+  const TransformFit projective = fitTransform(TransformKind::Projective, points);
+  const QString settings = Path("settings.Ini");
+  {
+    IniFile ini(settings);
+    writeCoefficients(ini, Path("one.png"), kIdentityCoefficients);
+    writeTransform(ini, Path("one.png"), projective.transform);
+  }
+  ASSERT_EQ(Run({"convert", "--points", "sheet.points", "--transform", "projective", "--trace", "centerline",
+                 "-o", "projective.dxf", "one.png"})
+                .exitCode,
+            0);
+  ASSERT_EQ(Run({"convert", "--calibration-of", "one.png", "--settings", settings, "--trace", "centerline",
+                 "-o", "stored.dxf", "one.png"})
+                .exitCode,
+            0);
+  EXPECT_EQ(read("projective.dxf"), read("stored.dxf"));
+  EXPECT_NE(read("projective.dxf"), read("affine.dxf"));
+
+  Write("line.csv", "x,y,X,Y\n0,0,0,0\n10,10,5,5\n20,20,10,10\n");
+  const struct {
+    QStringList arguments;
+    const char* inErr;
+  } refused[] = {
+      {{"--points", "line.csv", "--transform", "affine"}, "line.csv: the points do not fix the transform"},
+      {{"--points", "line.csv", "--transform", "projective"}, "too few points"},
+      {{"--points", "missing.csv", "--transform", "affine"}, "cannot read the points file missing.csv"},
+      {{"--points", "sheet.csv"}, "--points needs --transform"},
+      {{"--transform", "affine"}, "--transform needs --points"},
+      {{"--points", "sheet.csv", "--transform", "helmert"}, "--transform takes similarity"},
+      {{"--points", "sheet.csv", "--transform", "affine", "--mm"}, "--points excludes"},
+      {{"--points", "sheet.csv", "--transform", "affine", "--coefficients", "1,0,0,0,0,1,0,0"},
+       "--points excludes"},
+      {{"--points", "sheet.csv", "--transform", "affine", "--calibration"}, "--points excludes"},
+  };
+  for (const auto& c : refused) {
+    const ProgramRun run = Run(QStringList{"convert"} + c.arguments + QStringList{"-o", "no.dxf", "one.png"});
+    EXPECT_EQ(run.exitCode, 2) << c.arguments.join(' ').toStdString();
+    EXPECT_TRUE(run.err.contains(c.inErr)) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("no.dxf")));
+  }
 }
 
 TEST_F(CliProgramTest, TheDefaultSettingsFileIsTheOneBesideTheProgram) {

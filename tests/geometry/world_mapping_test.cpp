@@ -182,3 +182,68 @@ TEST(WorldMapping, PolylineBulges) {
 
 }  // namespace
 }  // namespace rl
+
+namespace rl {
+namespace {
+
+// A sheet photographed at an angle.
+const ProjectiveParameters kTilted{0.11, 0.013, 12.5, -0.009, -0.102, 310.0, 3.1e-5, -4.4e-5};
+
+// The pixel of a world point: the projective map's inverse, solved directly.
+Vec2 unproject(const ProjectiveParameters& p, Vec2 w) {
+  const double a = p[0] - p[6] * w.x, b = p[1] - p[7] * w.x, c = w.x - p[2];
+  const double d = p[3] - p[6] * w.y, e = p[4] - p[7] * w.y, f = w.y - p[5];
+  const double det = a * e - b * d;
+  return {(c * e - b * f) / det, (a * f - c * d) / det};
+}
+
+TEST(Correction, ProjectiveMapAndItsDerivatives) {
+  const Correction c = Correction::projective(kTilted);
+  EXPECT_FALSE(c.isAffine());
+  EXPECT_FALSE(c.isSimilarity());
+  EXPECT_TRUE(c.keepsStraight({0, 0}, {300, 200}));
+  const Vec2 p{250, 170};
+  const double w = kTilted[6] * p.x + kTilted[7] * p.y + 1;
+  const Vec2 m = c.map(p);
+  EXPECT_NEAR(m.x, (kTilted[0] * p.x + kTilted[1] * p.y + kTilted[2]) / w, 1e-12);
+  EXPECT_NEAR(m.y, (kTilted[3] * p.x + kTilted[4] * p.y + kTilted[5]) / w, 1e-12);
+  const Jacobian j = c.jacobian(p);
+  const double h = 1e-3;
+  const Vec2 dx1 = c.map({p.x + h, p.y}), dx0 = c.map({p.x - h, p.y});
+  const Vec2 dy1 = c.map({p.x, p.y + h}), dy0 = c.map({p.x, p.y - h});
+  EXPECT_NEAR(j.xx, (dx1.x - dx0.x) / (2 * h), 1e-9);
+  EXPECT_NEAR(j.yx, (dx1.y - dx0.y) / (2 * h), 1e-9);
+  EXPECT_NEAR(j.xy, (dy1.x - dy0.x) / (2 * h), 1e-9);
+  EXPECT_NEAR(j.yy, (dy1.y - dy0.y) / (2 * h), 1e-9);
+  // The transform of each kind: the bilinear form but for the projective one.
+  EXPECT_EQ(Correction::of({TransformKind::Affine, {2, 0, 0, 1, 0, 3, 0, 4}}).map({1, 1}), (Vec2{3, 7}));
+  EXPECT_EQ(Correction::of({TransformKind::Projective, kTilted}).map(p), m);
+}
+
+// A projective map keeps every segment straight, so slanted lines stay LINEs;
+// circles become closed polylines whose vertices lie on the circle's image
+// and whose chords stay within the stroke's tolerance of it.
+TEST(WorldMapping, ProjectiveMapKeepsLinesAndBendsCircles) {
+  const Correction tilted = Correction::projective(kTilted);
+  CollectingSink world;
+  WorldMapping mapping(tilted, world);
+  mapping.add(LineEntity{{3, 4}, {900, 650}, 2});
+  mapping.add(CircleEntity{{400, 300}, 120, 4});
+  mapping.add(ArcEntity{{400, 300}, 50, 0.0, kPi / 2, 1});
+  ASSERT_EQ(world.entities.size(), 3u);
+  const auto& line = std::get<LineEntity>(world.entities[0]);
+  EXPECT_EQ(line.start, tilted.map({3, 4}));
+  EXPECT_EQ(line.end, tilted.map({900, 650}));
+  const auto& circle = std::get<PolylineEntity>(world.entities[1]);
+  EXPECT_TRUE(circle.closed);
+  EXPECT_GT(circle.vertices.size(), 16u);
+  const double stray = worstStray(circle, [](Vec2 w) {
+    const Vec2 p = unproject(kTilted, w);
+    return std::fabs(std::hypot(p.x - 400, p.y - 300) - 120);
+  });
+  EXPECT_LT(stray, strokeTolerance(4));
+  EXPECT_FALSE(std::get<PolylineEntity>(world.entities[2]).closed);
+}
+
+}  // namespace
+}  // namespace rl

@@ -1,0 +1,193 @@
+// The calibration window's transforms and points: the 変換式 choice, the RMS
+// below the table, the check column, the points files and the table's keys.
+#include <QAction>
+#include <QComboBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+
+#include "app/run/app_state.h"
+#include "calibration/correction_solve.h"
+#include "calibration/window/GridWidget.h"
+#include "calibration/window/IdispU.h"
+#include "calibration/window/InpuU.h"
+#include "calibration/window/ui_form.h"
+#include "dxf/fixed_format.h"
+#include "record/image_record.h"
+#include "settings/ini_file.h"
+#include "widgets/file_dialogs.h"
+#include "widgets/message_box.h"
+
+namespace rl {
+namespace {
+
+constexpr TransformKind kKinds[] = {TransformKind::Bilinear, TransformKind::Similarity, TransformKind::Affine,
+                                    TransformKind::Projective, TransformKind::BilinearLeastSquares};
+
+// Column 5 onwards as computeCorrection writes them, for one table row.
+PointRowText rowText(const ControlPointTable& t, std::int32_t r) {
+  return {t.cell(r, Column::No), t.cell(r, Column::IX), t.cell(r, Column::IY), t.cell(r, Column::WX),
+          t.cell(r, Column::WY)};
+}
+
+QString coefficientText(double v, TransformKind kind) {
+  // p7 and p8 are far below the six decimals of the other forms.
+  if (kind == TransformKind::Projective) return QString::number(v, 'g', 9);
+  return QString::fromStdString(formatFixed(v, 8, 6));
+}
+
+}  // namespace
+
+void TIdispf::createPointControls() {
+  TransformLabel = Place(new QLabel(QStringLiteral("変換式"), this), 768, 444, 38, 13);
+  TransformBox = Place(new QComboBox(this), 808, 440, 201, 20);
+  for (const TransformKind kind : kKinds) TransformBox->addItem(QString::fromStdString(transformLabel(kind)));
+  RmsLabel = Place(new QLabel(this), 896, 560, 113, 13);
+  RmsPixelsLabel = Place(new QLabel(this), 896, 576, 113, 13);
+
+  SG1->setCell(0, kColumnCount, QStringLiteral("有効"));
+  SG1->setColumnWidth(kColumnCount, 32);
+  connect(SG1, &QTableWidget::cellPressed, this, [this](int row, int column) {
+    if (column == kColumnCount) togglePoint(row);
+  });
+
+  PopupMenu2 = new QMenu(this);
+  ImportPointsAction = PopupMenu2->addAction(QStringLiteral("座標読込..."));
+  ExportPointsAction = PopupMenu2->addAction(QStringLiteral("座標書出..."));
+  UndoPointAction = PopupMenu2->addAction(QStringLiteral("元に戻す"));
+  UndoPointAction->setShortcut(QKeySequence::Undo);
+  UndoPointAction->setShortcutContext(Qt::WindowShortcut);
+  addAction(UndoPointAction);
+  SG1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(SG1, &QWidget::customContextMenuRequested, this,
+          [this](QPoint pos) { PopupMenu2->popup(SG1->viewport()->mapToGlobal(pos)); });
+  connect(ImportPointsAction, &QAction::triggered, this, [this] {
+    if (const std::optional<QString> path = runFileDialog(makeOpenPointsDialog(this))) importPoints(*path);
+  });
+  connect(ExportPointsAction, &QAction::triggered, this, [this] {
+    const std::optional<QString> path = runFileDialog(makeSavePointsDialog(this));
+    if (!path) return;
+    const bool gis = path->endsWith(QStringLiteral(".points"), Qt::CaseInsensitive);
+    exportPoints(*path, gis ? PointFileFormat::GisPoints : PointFileFormat::Csv);
+  });
+  connect(UndoPointAction, &QAction::triggered, this, [this] { undoPointChange(); });
+  // The wheel zooms over these too, as over every other control.
+  for (QWidget* w : std::initializer_list<QWidget*>{TransformLabel, TransformBox, RmsLabel, RmsPixelsLabel})
+    w->installEventFilter(this);
+}
+
+TransformKind TIdispf::chosenTransform() const {
+  const int i = TransformBox->currentIndex();
+  return i >= 0 && i < static_cast<int>(std::size(kKinds)) ? kKinds[i] : TransformKind::Bilinear;
+}
+
+void TIdispf::computeTransform(TransformKind kind) {
+  const std::vector<ControlPoint> points = table_.controlPoints();
+  TransformFit fit;
+  try {
+    fit = fitTransform(kind, points);
+  } catch (const CalibrationError& e) {
+    // Nothing changes: the earlier coefficients still go with the table.
+    showMessage(MessageKind::Information, QString::fromStdString(e.userText()), this);
+    return;
+  }
+  const std::array<QLineEdit*, 8> edits = coefficientEdits();
+  for (std::size_t i = 0; i < edits.size(); ++i)
+    edits[i]->setText(coefficientText(fit.transform.values[i], kind));
+  CorrectionCoefficients = fit.transform.values;
+  if (kind == TransformKind::Projective)
+    CorrectionProjective = fit.transform.values;
+  else
+    CorrectionProjective.reset();
+  const Correction correction = Correction::of(fit.transform);
+  for (std::int32_t r = 1; r <= table_.PointCount(); ++r) {
+    const PointResidual residual = pointResidual(correction, rowText(table_, r));
+    table_.setCell(r, Column::Error, residual.residual);
+    table_.setCell(r, Column::XX, residual.xx);
+    table_.setCell(r, Column::YY, residual.yy);
+  }
+  solved_ = fit.transform;
+  showRms(fit);
+  syncGrid();
+}
+
+void TIdispf::showRms(const TransformFit& fit) {
+  RmsLabel->setText(QStringLiteral("RMS %1").arg(fit.rmsWorld, 0, 'g', 6));
+  RmsPixelsLabel->setText(QStringLiteral("%1 画素").arg(fit.rmsPixels, 0, 'g', 6));
+}
+
+void TIdispf::rememberTable() { undo_.push_back(table_); }
+
+void TIdispf::togglePoint(std::int32_t row) {
+  if (row < 1 || row > table_.PointCount()) return;
+  rememberTable();
+  table_.setEnabled(row, !table_.isEnabled(row));
+  syncGrid();
+  reportErrors(
+      [this] {
+        IniFile ini(settingsPath_);
+        writeDisabledPoints(ini, imageName_(), table_.disabledRows());
+      },
+      this);
+}
+
+void TIdispf::deleteSelectedPoint() {
+  const std::int32_t row = table_.SelectedRow();
+  if (row < 1 || row > table_.PointCount()) return;
+  if (showMessage(MessageKind::Question, QStringLiteral("本当に削除しますか？"), this) != QMessageBox::Yes)
+    return;
+  // The entry dialog may show this point: it goes, as after its own 削除.
+  if (entryDialog_ != nullptr) {
+    entryDialog_->setWindowTitle(QString::number(table_.PointCount()));
+    entryDialog_->hide();
+  }
+  reportErrors([this, row] { deletePoint(row); }, this);
+  repaintView();
+}
+
+void TIdispf::undoPointChange() {
+  if (undo_.empty()) return;
+  table_ = std::move(undo_.back());
+  undo_.pop_back();
+  syncGrid();
+  repaintView();
+  reportErrors(
+      [this] {
+        IniFile ini(settingsPath_);
+        table_.SavePoints(ini, imageName_());
+      },
+      this);
+}
+
+void TIdispf::importPoints(const QString& path) {
+  reportErrors(
+      [this, &path] {
+        const std::vector<ControlPoint> points = readPointsFile(path);
+        rememberTable();
+        try {
+          IniFile ini(settingsPath_);
+          table_.replacePoints(ini, imageName_(), points);
+        } catch (...) {
+          syncGrid();
+          throw;
+        }
+        syncGrid();
+        repaintView();
+      },
+      this);
+}
+
+void TIdispf::exportPoints(const QString& path, PointFileFormat format) {
+  reportErrors(
+      [this, &path, format] {
+        const std::vector<ControlPoint> points = table_.controlPoints();
+        std::optional<TransformFit> fit;
+        if (solved_) fit = evaluateTransform(*solved_, points);
+        writePointsFile(path, points, format, fit ? &*fit : nullptr);
+      },
+      this);
+}
+
+}  // namespace rl
