@@ -76,7 +76,10 @@ InkPipeline openInkRows(const RowSourceOpener& open, const ReadingOptions& readi
   std::unique_ptr<InkRows> ink;
   if (rule.kind == WhiteRuleKind::Adaptive) {
     const int side = adaptiveWindowSide(source->info().dotsPerMeterY);
-    ink = adaptiveInk(readAhead(std::move(source)), side);
+    ink = adaptiveInk(readAhead(std::move(source)), side, rule.percent);
+  } else if (rule.kind == WhiteRuleKind::Local) {
+    const int side = localWindowSide(source->info().dotsPerMeterY);
+    ink = localInk(readAhead(std::move(source)), side);
   } else {
     ink = thresholdInk(readAhead(std::move(source)), rule);
   }

@@ -3,7 +3,7 @@
 // the stages that work on them. Every stage pulls from the one before, row
 // by row, and holds at most a window of rows, never the image.
 //
-//   RowSource → thresholdInk / adaptiveInk → removeSpecks → findInkRuns
+//   RowSource → thresholdInk / adaptiveInk / localInk → removeSpecks → findInkRuns
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -22,11 +22,18 @@ enum class WhiteRuleKind {
   Fixed,      // white when the lightness L >= threshold
   Automatic,  // Fixed, with the threshold chosen by Otsu's method
   Adaptive,   // white when L is at least the local mean less a share of it
+  Local,      // white unless darker than both the local paper and its midpoint with the local ink
 };
+
+// The adaptive rule's share of the local mean, in per cent, and its range.
+inline constexpr int kAdaptivePercent = 15;
+inline constexpr int kMinAdaptivePercent = 1;
+inline constexpr int kMaxAdaptivePercent = 50;
 
 struct WhiteRule {
   WhiteRuleKind kind = WhiteRuleKind::Exact;
-  int threshold = 128;  // Fixed: 1..255
+  int threshold = 128;             // Fixed: 1..255
+  int percent = kAdaptivePercent;  // Adaptive: kMinAdaptivePercent..kMaxAdaptivePercent
   friend bool operator==(const WhiteRule&, const WhiteRule&) = default;
 };
 
@@ -58,11 +65,28 @@ std::unique_ptr<InkRows> thresholdInk(std::unique_ptr<RowSource> source, const W
 // per metre (0: none): about 1/8 inch, odd, at least 3.
 int adaptiveWindowSide(std::int32_t dotsPerMeter);
 // The adaptive rule: pixel (x, y) is white when
-//   100 · L(x, y) · n >= (100 − kAdaptivePercent) · S,
+//   100 · L(x, y) · n >= (100 − percent) · S,
 // S the sum and n the count of L over the window of side `side` centred on
-// (x, y), clipped to the image. Holds side rows.
-inline constexpr int kAdaptivePercent = 15;
-std::unique_ptr<InkRows> adaptiveInk(std::unique_ptr<RowSource> source, int side);
+// (x, y), clipped to the image. Holds side rows. Throws
+// std::invalid_argument for a percent outside 1..50.
+std::unique_ptr<InkRows> adaptiveInk(std::unique_ptr<RowSource> source, int side,
+                                     int percent = kAdaptivePercent);
+
+// The side of the local rule's square window for a resolution in dots per
+// metre (0: none, taken as 300 dpi): about 1/16 inch, odd, at least 3. A
+// dark area at least this wide is taken for paper in shadow, so it bounds
+// the widest stroke the rule keeps whole.
+int localWindowSide(std::int32_t dotsPerMeter);
+// The local rule, with every window the square of side `side` centred on
+// the pixel and clipped to the image:
+//   P(x, y) = min over the window of D, D(x, y) = max over the window of L
+//             (the paper: a grayscale closing, which fills in every dark
+//             mark narrower than the window and keeps wider dark areas);
+//   K(x, y) = min over the window of L (the darkest ink near the pixel);
+// the pixel is ink when 2 · L < P + K and 8 · (P − L) > P: darker than the
+// midpoint between paper and ink, and more than an eighth darker than the
+// paper. Holds about 6 · side rows.
+std::unique_ptr<InkRows> localInk(std::unique_ptr<RowSource> source, int side);
 
 // Histogram of L over every pixel the source still has (consumes it).
 std::array<std::uint64_t, 256> lightnessHistogram(RowSource& source);
