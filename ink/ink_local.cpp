@@ -2,15 +2,20 @@
 // grayscale closing of the lightness (a max filter, then a min filter, over
 // the same square window), which fills in every mark narrower than the
 // window, hatching included, and follows lighting gradients, shadows and
-// dark margins wider than it. A pixel is ink when it lies below the midpoint
-// between that paper and the darkest ink near it (Bernsen's mid-range, so
-// blurred edges are cut halfway and strokes keep their width) and clearly
-// below the paper (so noise on bare paper stays white).
+// dark margins wider than it. A pixel is ink when it lies past 3/5 of the
+// way from that paper to the darkest ink just around it (Bernsen's local
+// mid-range, moved towards the ink so that blurred thin strokes are not
+// widened, and taken over a small window so that a faint stroke beside a
+// dark one keeps its own level), and clearly below the paper: by more than
+// an eighth of it and by more than six times the sheet's noise, the median
+// step between neighbouring pixels, so that noise on bare paper and in
+// shadows stays white.
 //
 // Every filter is separable and streamed: van Herk / Gil-Werman along each
 // row and down each column, about three comparisons a pixel whatever the
 // window, holding two windows of rows a filter.
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <vector>
 
@@ -136,6 +141,10 @@ class ColumnFilter {
   std::vector<std::uint8_t> out_;
 };
 
+// The half side of the darkest ink's window: an eighth of the paper's, so
+// that it reaches the core of the pixel's own stroke but seldom another.
+int inkHalf(int side) { return std::max(1, side / 8); }
+
 class LocalInk : public InkRows {
  public:
   LocalInk(std::unique_ptr<RowSource> source, int side)
@@ -144,10 +153,10 @@ class LocalInk : public InkRows {
         halfY_(std::min<std::int32_t>(side / 2, std::max(source_->info().height - 1, 0))),
         dilateRow_(source_->info().width, halfX_),
         erodeRow_(source_->info().width, halfX_),
-        inkRow_(source_->info().width, halfX_),
+        inkRow_(source_->info().width, std::min(halfX_, inkHalf(side))),
         dilateColumn_(source_->info().width, halfY_),
         erodeColumn_(source_->info().width, halfY_),
-        inkColumn_(source_->info().width, halfY_) {
+        inkColumn_(source_->info().width, std::min(halfY_, inkHalf(side))) {
     const RasterInfo& info = source_->info();
     width_ = info.width;
     height_ = info.height;
@@ -158,7 +167,8 @@ class LocalInk : public InkRows {
     const auto w = static_cast<std::size_t>(width_);
     raw_.resize(static_cast<std::size_t>(rowBytes(info)));
     lightness_.resize(static_cast<std::size_t>(2 * halfY_ + 1) * w);
-    darkest_.resize(static_cast<std::size_t>(halfY_ + 1) * w);
+    // The darkest ink comes out before the paper: kept until its row is decided.
+    darkest_.resize(static_cast<std::size_t>(2 * halfY_ + 1) * w);
     scratch_.resize(w);
     ink_.assign(static_cast<std::size_t>(inkWordCount(width_)), 0);
   }
@@ -180,7 +190,8 @@ class LocalInk : public InkRows {
            static_cast<std::size_t>(y % (2 * halfY_ + 1)) * static_cast<std::size_t>(width_);
   }
   std::uint8_t* darkestRow(std::int64_t y) {
-    return darkest_.data() + static_cast<std::size_t>(y % (halfY_ + 1)) * static_cast<std::size_t>(width_);
+    return darkest_.data() +
+           static_cast<std::size_t>(y % (2 * halfY_ + 1)) * static_cast<std::size_t>(width_);
   }
 
   void feed() {
@@ -237,10 +248,32 @@ class LocalInk : public InkRows {
     }
   }
 
+  // Counts the steps between neighbours that both lie within an eighth of
+  // their paper: the noise of bare paper, whatever the drawing holds.
+  void countSteps(const std::uint8_t* l, const std::uint8_t* p) {
+    for (std::int32_t x = 0; x + 1 < width_; ++x)
+      if (8 * (p[x] - l[x]) <= p[x] && 8 * (p[x + 1] - l[x + 1]) <= p[x + 1]) {
+        ++steps_[l[x + 1] > l[x] ? l[x + 1] - l[x] : l[x] - l[x + 1]];
+        ++stepCount_;
+      }
+  }
+
+  // The median step counted so far.
+  int noise() const {
+    std::uint64_t below = 0;
+    for (int d = 0; d < 256; ++d) {
+      below += steps_[d];
+      if (2 * below >= stepCount_) return d;
+    }
+    return 0;
+  }
+
   void decide() {
     const std::uint8_t* l = lightnessRow(row_);
     const std::uint8_t* k = darkestRow(row_);
     const std::uint8_t* p = paper_.data();
+    countSteps(l, p);
+    const int floor = 6 * noise();
     for (std::size_t i = 0; i < ink_.size(); ++i) {
       const auto from = static_cast<std::int32_t>(64 * i);
       const std::int32_t to = std::min(width_, from + 64);
@@ -248,7 +281,8 @@ class LocalInk : public InkRows {
       for (std::int32_t x = from; x < to; ++x) {
         const int lx = l[x];
         const int px = p[x];
-        const bool ink = 2 * lx < px + k[x] && 8 * (px - lx) > px;
+        const int below = px - lx;
+        const bool ink = 5 * below > 3 * (px - k[x]) && 8 * below > px && below > floor;
         word |= InkWord{ink} << (x - from);
       }
       ink_[i] = word;
@@ -271,6 +305,8 @@ class LocalInk : public InkRows {
   std::vector<std::uint8_t> paper_;      // the paper of the row to decide
   std::vector<std::uint8_t> scratch_;
   std::vector<InkWord> ink_;
+  std::array<std::uint64_t, 256> steps_{};  // |L(x + 1, y) − L(x, y)| on paper, rows decided
+  std::uint64_t stepCount_ = 0;
   std::int64_t fed_ = 0;         // rows read from the source
   std::int64_t darkestOut_ = 0;  // rows of the darkest ink made
   std::int64_t dilatedOut_ = 0;  // rows of the dilation made

@@ -22,7 +22,7 @@ enum class WhiteRuleKind {
   Fixed,      // white when the lightness L >= threshold
   Automatic,  // Fixed, with the threshold chosen by Otsu's method
   Adaptive,   // white when L is at least the local mean less a share of it
-  Local,      // white unless darker than both the local paper and its midpoint with the local ink
+  Local,      // ink when well below the local paper, towards the local ink
 };
 
 // The adaptive rule's share of the local mean, in per cent, and its range.
@@ -77,15 +77,19 @@ std::unique_ptr<InkRows> adaptiveInk(std::unique_ptr<RowSource> source, int side
 // dark area at least this wide is taken for paper in shadow, so it bounds
 // the widest stroke the rule keeps whole.
 int localWindowSide(std::int32_t dotsPerMeter);
-// The local rule, with every window the square of side `side` centred on
-// the pixel and clipped to the image:
-//   P(x, y) = min over the window of D, D(x, y) = max over the window of L
-//             (the paper: a grayscale closing, which fills in every dark
-//             mark narrower than the window and keeps wider dark areas);
-//   K(x, y) = min over the window of L (the darkest ink near the pixel);
-// the pixel is ink when 2 · L < P + K and 8 · (P − L) > P: darker than the
-// midpoint between paper and ink, and more than an eighth darker than the
-// paper. Holds about 6 · side rows.
+// The local rule, every window a square centred on the pixel and clipped
+// to the image, H the image's height:
+//   P(x, y) = min of D over the window of side `side`, D(x, y) = max of L
+//             over it (the paper: a grayscale closing, which fills in every
+//             dark mark narrower than the window and keeps wider dark areas);
+//   K(x, y) = min of L over the window of side 2 · max(1, ⌊side / 8⌋) + 1
+//             (1 when side is 1): the darkest ink around the pixel;
+//   s(y)    = the sheet's noise: the median of |L(x + 1, v) − L(x, v)|
+//             over rows v = 0 .. y and the neighbours that are both paper
+//             by the second test below, 8 · (P − L) ≤ P (the smallest s with
+//             2 · #(≤ s) ≥ #; 0 when none);
+// the pixel is ink when 5 · (P − L) > 3 · (P − K), 8 · (P − L) > P and
+// P − L > 6 · s. Holds about 8 · side rows.
 std::unique_ptr<InkRows> localInk(std::unique_ptr<RowSource> source, int side);
 
 // Histogram of L over every pixel the source still has (consumes it).

@@ -71,13 +71,23 @@ std::vector<std::string> localReference(const RasterInfo& info, const std::vecto
   const auto max = [](int a, int b) { return std::max(a, b); };
   const auto min = [](int a, int b) { return std::min(a, b); };
   const std::vector<int> paper = windowed(windowed(l, w, h, side, max), w, h, side, min);
-  const std::vector<int> darkest = windowed(l, w, h, side, min);
+  const std::vector<int> darkest = windowed(l, w, h, side == 1 ? 1 : 2 * std::max(1, side / 8) + 1, min);
   std::vector<std::string> picture;
   for (int y = 0; y < h; ++y) {
+    // The median step between neighbours on paper, over the rows decided by now.
+    const auto onPaper = [&](int i) { return 8 * (paper[i] - l[i]) <= paper[i]; };
+    std::vector<int> steps;
+    for (int v = 0; v <= y; ++v)
+      for (int x = 0; x + 1 < w; ++x)
+        if (onPaper(v * w + x) && onPaper(v * w + x + 1))
+          steps.push_back(std::abs(l[v * w + x + 1] - l[v * w + x]));
+    std::sort(steps.begin(), steps.end());
+    const int noise = steps.empty() ? 0 : steps[(steps.size() - 1) / 2];
     std::string row(static_cast<std::size_t>(w), '.');
     for (int x = 0; x < w; ++x) {
       const int i = y * w + x;
-      if (2 * l[i] < paper[i] + darkest[i] && 8 * (paper[i] - l[i]) > paper[i]) row[x] = '#';
+      const int below = paper[i] - l[i];
+      if (5 * below > 3 * (paper[i] - darkest[i]) && 8 * below > paper[i] && below > 6 * noise) row[x] = '#';
     }
     picture.push_back(row);
   }
