@@ -38,13 +38,14 @@ struct Min {
 };
 
 template <typename Op>
-void combine(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b, std::uint8_t* __restrict out,
-             std::size_t n) {
+void combine(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) out[i] = Op::apply(a[i], b[i]);
 }
 
 // The extreme of each window of 2 · half + 1 pixels along a row, the window
-// clipped to the row (padded with Op's neutral value).
+// clipped to the row (padded with Op's neutral value). Windows of 2^j pixels
+// are built by doubling, and two of the largest that fits overlap to cover
+// the window: a few passes of whole-row operations, which vectorise.
 template <typename Op>
 class RowFilter {
  public:
@@ -52,31 +53,28 @@ class RowFilter {
       : width_(width),
         half_(half),
         padded_(static_cast<std::size_t>(width) + 2 * static_cast<std::size_t>(half), Op::kNeutral),
-        prefix_(padded_.size()),
-        suffix_(padded_.size()) {}
+        spans_{padded_, padded_} {}
 
   void apply(const std::uint8_t* in, std::uint8_t* out) {
     std::copy(in, in + width_, padded_.begin() + half_);
     const std::size_t n = padded_.size();
     const std::size_t k = 2 * static_cast<std::size_t>(half_) + 1;
-    for (std::size_t start = 0; start < n; start += k) {
-      const std::size_t end = std::min(n, start + k);
-      prefix_[start] = padded_[start];
-      for (std::size_t i = start + 1; i < end; ++i) prefix_[i] = Op::apply(prefix_[i - 1], padded_[i]);
-      suffix_[end - 1] = padded_[end - 1];
-      for (std::size_t i = end - 1; i > start; --i) suffix_[i - 1] = Op::apply(suffix_[i], padded_[i - 1]);
+    // Extremes of span pixels from each x, in turn from the row and from
+    // two buffers (separate, so that every pass vectorises).
+    const std::uint8_t* m = padded_.data();
+    std::size_t span = 1;
+    for (int i = 0; 2 * span <= k; span *= 2, i ^= 1) {
+      combine<Op>(m, m + span, spans_[i].data(), n - (2 * span - 1));
+      m = spans_[i].data();
     }
-    // Pixel x's window is padded x .. x + k − 1: the tail of one block and
-    // the head of the next (or one whole block).
-    combine<Op>(suffix_.data(), prefix_.data() + k - 1, out, static_cast<std::size_t>(width_));
+    combine<Op>(m, m + (k - span), out, static_cast<std::size_t>(width_));
   }
 
  private:
   std::int32_t width_;
   std::int32_t half_;
   std::vector<std::uint8_t> padded_;
-  std::vector<std::uint8_t> prefix_;
-  std::vector<std::uint8_t> suffix_;
+  std::vector<std::uint8_t> spans_[2];
 };
 
 // The extreme of each window of 2 · half + 1 rows down each column, fed row
