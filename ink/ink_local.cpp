@@ -7,7 +7,7 @@
 // mid-range, moved towards the ink so that blurred thin strokes are not
 // widened, and taken over a small window so that a faint stroke beside a
 // dark one keeps its own level), and clearly below the paper: by more than
-// an eighth of it and by more than six times the sheet's noise, the median
+// an eighth of it and by more than seven times the sheet's noise, the median
 // step between neighbouring pixels, so that noise on bare paper and in
 // shadows stays white.
 //
@@ -271,7 +271,7 @@ class LocalInk : public InkRows {
     const std::uint8_t* k = darkestRow(row_);
     const std::uint8_t* p = paper_.data();
     countSteps(l, p);
-    const int floor = 6 * noise();
+    const int floor = 7 * noise();
     for (std::size_t i = 0; i < ink_.size(); ++i) {
       const auto from = static_cast<std::int32_t>(64 * i);
       const std::int32_t to = std::min(width_, from + 64);

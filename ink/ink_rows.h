@@ -89,7 +89,7 @@ int localWindowSide(std::int32_t dotsPerMeter);
 //             by the second test below, 8 · (P − L) ≤ P (the smallest s with
 //             2 · #(≤ s) ≥ #; 0 when none);
 // the pixel is ink when 5 · (P − L) > 3 · (P − K), 8 · (P − L) > P and
-// P − L > 6 · s. Holds about 7 · side rows.
+// P − L > 7 · s. Holds about 7 · side rows.
 std::unique_ptr<InkRows> localInk(std::unique_ptr<RowSource> source, int side);
 
 // Histogram of L over every pixel the source still has (consumes it).

@@ -87,7 +87,7 @@ std::vector<std::string> localReference(const RasterInfo& info, const std::vecto
     for (int x = 0; x < w; ++x) {
       const int i = y * w + x;
       const int below = paper[i] - l[i];
-      if (5 * below > 3 * (paper[i] - darkest[i]) && 8 * below > paper[i] && below > 6 * noise) row[x] = '#';
+      if (5 * below > 3 * (paper[i] - darkest[i]) && 8 * below > paper[i] && below > 7 * noise) row[x] = '#';
     }
     picture.push_back(row);
   }
