@@ -93,7 +93,8 @@ void addConvertOptions(QCommandLineParser& parser) {
         "FILE");
   value({kWhite},
         "Which pixels are white: exact (only 255, 255, 255), N (lightness at least N, 1 to 255), auto "
-        "(N chosen per sheet) or adaptive (against the neighbourhood). Default: exact.",
+        "(N chosen per sheet), adaptive or adaptive:P (at most P % darker than the neighbourhood's mean, P 1 "
+        "to 50, 15 when not given) or local (against the paper and ink around each pixel). Default: exact.",
         "RULE");
   value({kDespeckle}, "Drop ink specks of at most S pixels, 0 to 10000. Default: 0 (keep all).", "S");
   value({kUnit}, "The drawing unit written as $INSUNITS: mm, cm, m, inch or none. Default: none.", "UNIT");
@@ -289,7 +290,9 @@ CommandLine parseConvert(const QStringList& words, const QString& program) {
     a.white = parseWhiteRule(parser.value(kWhite));
     if (!a.white)
       return usageError(
-          QStringLiteral("--white takes exact, auto, adaptive or a number from 1 to 255, not '%1'")
+          QStringLiteral(
+              "--white takes exact, auto, adaptive, adaptive:P (P from 1 to 50), local or a number from 1 to "
+              "255, not '%1'")
               .arg(parser.value(kWhite)));
   }
   if (parser.isSet(kDespeckle)) {

@@ -101,7 +101,10 @@ InkPipeline openInkRows(const RowSourceOpener& open, const ReadingOptions& readi
   std::unique_ptr<InkRows> ink;
   if (rule.kind == WhiteRuleKind::Adaptive) {
     const int side = adaptiveWindowSide(source->info().dotsPerMeterY);
-    ink = adaptiveInk(readAhead(std::move(source), stop), side);
+    ink = adaptiveInk(readAhead(std::move(source), stop), side, rule.percent);
+  } else if (rule.kind == WhiteRuleKind::Local) {
+    const int side = localWindowSide(source->info().dotsPerMeterY);
+    ink = localInk(readAhead(std::move(source), stop), side);
   } else {
     ink = thresholdInk(readAhead(std::move(source), stop), rule);
   }

@@ -19,7 +19,8 @@ constexpr int kMaxSide = (1 << 24) - 1;
 
 class AdaptiveInk : public InkRows {
  public:
-  AdaptiveInk(std::unique_ptr<RowSource> source, int side) : source_(std::move(source)) {
+  AdaptiveInk(std::unique_ptr<RowSource> source, int side, int percent)
+      : source_(std::move(source)), share_(static_cast<std::uint64_t>(100 - percent)) {
     const RasterInfo& info = source_->info();
     width_ = info.width;
     height_ = info.height;
@@ -100,11 +101,10 @@ class AdaptiveInk : public InkRows {
     for (std::int32_t x = 0; x < width_; ++x) column[x] -= slot[x];
   }
 
-  // Ink where 100 · L · n < (100 − kAdaptivePercent) · S over the window.
+  // Ink where 100 · L · n < (100 − percent) · S over the window.
   // Where the window lies wholly inside the row's columns, n is the same for
   // every pixel and the test is S > atMost_[L], the largest S that leaves L white.
   void decide() {
-    constexpr std::uint64_t kShare = 100 - kAdaptivePercent;
     const auto rowsIn =
         static_cast<std::uint64_t>(std::min(row_ + halfY_, height_ - 1) - std::max(row_ - halfY_, 0) + 1);
     if (rowsIn != tableRows_) {
@@ -113,10 +113,10 @@ class AdaptiveInk : public InkRows {
       std::uint64_t remainder = 0;
       for (std::uint64_t& entry : atMost_) {
         entry = quotient;
-        quotient += step / kShare;
-        remainder += step % kShare;
-        if (remainder >= kShare) {
-          remainder -= kShare;
+        quotient += step / share_;
+        remainder += step % share_;
+        if (remainder >= share_) {
+          remainder -= share_;
           ++quotient;
         }
       }
@@ -138,7 +138,7 @@ class AdaptiveInk : public InkRows {
         sum += padded[x + 1 + span];
         sum -= padded[x];
         const bool ink = x >= halfX_ && x < innerEnd ? sum > atMost_[l[x]]
-                                                     : 100 * rowsIn * columnsIn(x) * l[x] < kShare * sum;
+                                                     : 100 * rowsIn * columnsIn(x) * l[x] < share_ * sum;
         word |= InkWord{ink} << (x - from);
       }
       ink_[i] = word;
@@ -150,6 +150,7 @@ class AdaptiveInk : public InkRows {
   }
 
   std::unique_ptr<RowSource> source_;
+  std::uint64_t share_;  // 100 − percent
   std::int32_t halfX_ = 0;
   std::int32_t halfY_ = 0;
   std::int32_t ringRows_ = 1;
@@ -172,11 +173,13 @@ int adaptiveWindowSide(std::int32_t dotsPerMeter) {
   return static_cast<int>(std::max<std::int64_t>(3, 2 * (d * 127 / 80000) + 1));
 }
 
-std::unique_ptr<InkRows> adaptiveInk(std::unique_ptr<RowSource> source, int side) {
+std::unique_ptr<InkRows> adaptiveInk(std::unique_ptr<RowSource> source, int side, int percent) {
   if (!source) throw std::invalid_argument("adaptiveInk: no source");
   if (side < 1 || side > kMaxSide || side % 2 == 0)
     throw std::invalid_argument("adaptiveInk: window side must be odd, 1..16777215");
-  return std::make_unique<AdaptiveInk>(std::move(source), side);
+  if (percent < kMinAdaptivePercent || percent > kMaxAdaptivePercent)
+    throw std::invalid_argument("adaptiveInk: percent must be 1..50");
+  return std::make_unique<AdaptiveInk>(std::move(source), side, percent);
 }
 
 }  // namespace rl

@@ -3,7 +3,7 @@
 // the stages that work on them. Every stage pulls from the one before, row
 // by row, and holds at most a window of rows, never the image.
 //
-//   RowSource → thresholdInk / adaptiveInk → removeSpecks → findInkRuns
+//   RowSource → thresholdInk / adaptiveInk / localInk → removeSpecks → findInkRuns
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -22,11 +22,18 @@ enum class WhiteRuleKind {
   Fixed,      // white when the lightness L >= threshold
   Automatic,  // Fixed, with the threshold chosen by Otsu's method
   Adaptive,   // white when L is at least the local mean less a share of it
+  Local,      // ink when well below the local paper, towards the local ink
 };
+
+// The adaptive rule's share of the local mean, in per cent, and its range.
+inline constexpr int kAdaptivePercent = 15;
+inline constexpr int kMinAdaptivePercent = 1;
+inline constexpr int kMaxAdaptivePercent = 50;
 
 struct WhiteRule {
   WhiteRuleKind kind = WhiteRuleKind::Exact;
-  int threshold = 128;  // Fixed: 1..255
+  int threshold = 128;             // Fixed: 1..255
+  int percent = kAdaptivePercent;  // Adaptive: kMinAdaptivePercent..kMaxAdaptivePercent
   friend bool operator==(const WhiteRule&, const WhiteRule&) = default;
 };
 
@@ -58,11 +65,32 @@ std::unique_ptr<InkRows> thresholdInk(std::unique_ptr<RowSource> source, const W
 // per metre (0: none): about 1/8 inch, odd, at least 3.
 int adaptiveWindowSide(std::int32_t dotsPerMeter);
 // The adaptive rule: pixel (x, y) is white when
-//   100 · L(x, y) · n >= (100 − kAdaptivePercent) · S,
+//   100 · L(x, y) · n >= (100 − percent) · S,
 // S the sum and n the count of L over the window of side `side` centred on
-// (x, y), clipped to the image. Holds side rows.
-inline constexpr int kAdaptivePercent = 15;
-std::unique_ptr<InkRows> adaptiveInk(std::unique_ptr<RowSource> source, int side);
+// (x, y), clipped to the image. Holds side rows. Throws
+// std::invalid_argument for a percent outside 1..50.
+std::unique_ptr<InkRows> adaptiveInk(std::unique_ptr<RowSource> source, int side,
+                                     int percent = kAdaptivePercent);
+
+// The side of the local rule's square window for a resolution in dots per
+// metre (0: none, taken as 300 dpi): about 1/16 inch, odd, at least 3. A
+// dark area at least this wide is taken for paper in shadow, so it bounds
+// the widest stroke the rule keeps whole.
+int localWindowSide(std::int32_t dotsPerMeter);
+// The local rule, every window a square centred on the pixel and clipped
+// to the image, H the image's height:
+//   P(x, y) = min of D over the window of side `side`, D(x, y) = max of L
+//             over it (the paper: a grayscale closing, which fills in every
+//             dark mark narrower than the window and keeps wider dark areas);
+//   K(x, y) = min of L over the window of side 2 · max(1, ⌊side / 8⌋) + 1
+//             (1 when side is 1): the darkest ink around the pixel;
+//   s(y)    = the sheet's noise: the median of |L(x + 1, v) − L(x, v)|
+//             over rows v = 0 .. y and the neighbours that are both paper
+//             by the second test below, 8 · (P − L) ≤ P (the smallest s with
+//             2 · #(≤ s) ≥ #; 0 when none);
+// the pixel is ink when 5 · (P − L) > 3 · (P − K), 8 · (P − L) > P and
+// P − L > 7 · s. Holds about 7 · side rows.
+std::unique_ptr<InkRows> localInk(std::unique_ptr<RowSource> source, int side);
 
 // Histogram of L over every pixel the source still has (consumes it).
 // Throws Stopped when stop (null: none) says so, every kStopCheckRows rows.

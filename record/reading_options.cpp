@@ -27,7 +27,11 @@ QString whiteRuleText(const WhiteRule& rule) {
     case WhiteRuleKind::Automatic:
       return QStringLiteral("auto");
     case WhiteRuleKind::Adaptive:
-      return QStringLiteral("adaptive");
+      // The usual share keeps the text earlier versions wrote.
+      return rule.percent == kAdaptivePercent ? QStringLiteral("adaptive")
+                                              : QStringLiteral("adaptive:%1").arg(rule.percent);
+    case WhiteRuleKind::Local:
+      return QStringLiteral("local");
   }
   return QStringLiteral("exact");
 }
@@ -48,6 +52,14 @@ std::optional<WhiteRule> parseWhiteRule(const QString& text) {
   if (t == u"exact") return WhiteRule{WhiteRuleKind::Exact};
   if (t == u"auto") return WhiteRule{WhiteRuleKind::Automatic};
   if (t == u"adaptive") return WhiteRule{WhiteRuleKind::Adaptive};
+  if (t.startsWith(u"adaptive:")) {
+    const auto p = parseDecimal(t.mid(9), kMinAdaptivePercent, kMaxAdaptivePercent);
+    if (!p) return std::nullopt;
+    WhiteRule rule{WhiteRuleKind::Adaptive};
+    rule.percent = *p;
+    return rule;
+  }
+  if (t == u"local") return WhiteRule{WhiteRuleKind::Local};
   if (const auto n = parseDecimal(t, 1, 255)) return WhiteRule{WhiteRuleKind::Fixed, *n};
   return std::nullopt;
 }

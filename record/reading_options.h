@@ -33,7 +33,8 @@ struct ReadingOptions {
 inline constexpr int kMaxSpeckSize = 10000;
 
 // Texts as the settings file and the command line write them:
-// "exact", "auto", "adaptive" or the fixed threshold "1".."255".
+// "exact", "auto", "adaptive" (the share 15 %), "adaptive:P" (P 1..50),
+// "local" or the fixed threshold "1".."255".
 QString whiteRuleText(const WhiteRule& rule);
 std::optional<WhiteRule> parseWhiteRule(const QString& text);
 // "" (none), "mm", "cm", "m", "inch".

@@ -35,14 +35,20 @@ ReadingOptionsDialog::ReadingOptionsDialog(QWidget* parent) : QDialog(parent) {
   fixedButton = new QRadioButton(QStringLiteral("明るさがしきい値以上(&F)"), ruleGroup);
   automaticButton = new QRadioButton(QStringLiteral("しきい値を自動で決める(&A)"), ruleGroup);
   adaptiveButton = new QRadioButton(QStringLiteral("周囲の明るさに合わせる(&D)"), ruleGroup);
+  localButton = new QRadioButton(QStringLiteral("周囲に合わせて自動(&L)"), ruleGroup);
   thresholdBox = new QSpinBox(ruleGroup);
   thresholdBox->setRange(1, 255);
   thresholdBox->setValue(WhiteRule{}.threshold);
+  percentBox = new QSpinBox(ruleGroup);
+  percentBox->setRange(kMinAdaptivePercent, kMaxAdaptivePercent);
+  percentBox->setSuffix(QStringLiteral(" %"));
+  percentBox->setValue(kAdaptivePercent);
   rules_ = new QButtonGroup(this);
   rules_->addButton(exactButton, static_cast<int>(WhiteRuleKind::Exact));
   rules_->addButton(fixedButton, static_cast<int>(WhiteRuleKind::Fixed));
   rules_->addButton(automaticButton, static_cast<int>(WhiteRuleKind::Automatic));
   rules_->addButton(adaptiveButton, static_cast<int>(WhiteRuleKind::Adaptive));
+  rules_->addButton(localButton, static_cast<int>(WhiteRuleKind::Local));
   auto* fixedRow = new QHBoxLayout;
   fixedRow->addWidget(fixedButton);
   fixedRow->addWidget(thresholdBox);
@@ -51,8 +57,14 @@ ReadingOptionsDialog::ReadingOptionsDialog(QWidget* parent) : QDialog(parent) {
   ruleLayout->addWidget(exactButton);
   ruleLayout->addLayout(fixedRow);
   ruleLayout->addWidget(automaticButton);
-  ruleLayout->addWidget(adaptiveButton);
+  auto* adaptiveRow = new QHBoxLayout;
+  adaptiveRow->addWidget(adaptiveButton);
+  adaptiveRow->addWidget(percentBox);
+  adaptiveRow->addStretch();
+  ruleLayout->addLayout(adaptiveRow);
+  ruleLayout->addWidget(localButton);
   connect(fixedButton, &QRadioButton::toggled, thresholdBox, &QSpinBox::setEnabled);
+  connect(adaptiveButton, &QRadioButton::toggled, percentBox, &QSpinBox::setEnabled);
 
   speckBox = new QSpinBox(this);
   speckBox->setRange(0, kMaxSpeckSize);
@@ -97,6 +109,8 @@ void ReadingOptionsDialog::setOptions(const ReadingOptions& options) {
   rules_->button(static_cast<int>(options.white.kind))->setChecked(true);
   if (options.white.kind == WhiteRuleKind::Fixed) thresholdBox->setValue(options.white.threshold);
   thresholdBox->setEnabled(options.white.kind == WhiteRuleKind::Fixed);
+  if (options.white.kind == WhiteRuleKind::Adaptive) percentBox->setValue(options.white.percent);
+  percentBox->setEnabled(options.white.kind == WhiteRuleKind::Adaptive);
   speckBox->setValue(options.speckSize);
   for (int i = 0; i < static_cast<int>(std::size(kUnits)); ++i)
     if (kUnits[i] == options.unit) unitBox->setCurrentIndex(i);
@@ -107,6 +121,7 @@ ReadingOptions ReadingOptionsDialog::options() const {
   ReadingOptions options;
   options.white.kind = static_cast<WhiteRuleKind>(rules_->checkedId());
   if (options.white.kind == WhiteRuleKind::Fixed) options.white.threshold = thresholdBox->value();
+  if (options.white.kind == WhiteRuleKind::Adaptive) options.white.percent = percentBox->value();
   options.speckSize = speckBox->value();
   options.unit = kUnits[unitBox->currentIndex()];
   options.output = centerlineButton->isChecked() ? OutputMode::Centerline : OutputMode::Runs;

@@ -1,6 +1,6 @@
 #pragma once
 // The small dialog where the user sets how one image is read: the white rule
-// (exact, fixed threshold, automatic, adaptive), speck removal, the drawing
+// (exact, fixed threshold, automatic, adaptive with its share, local), speck removal, the drawing
 // unit and the output (runs or centre lines). It only edits values; the calibration window stores them.
 #include <QDialog>
 
@@ -27,7 +27,9 @@ class ReadingOptionsDialog : public QDialog {
   QRadioButton* fixedButton;
   QRadioButton* automaticButton;
   QRadioButton* adaptiveButton;
+  QRadioButton* localButton;
   QSpinBox* thresholdBox;
+  QSpinBox* percentBox;  // the adaptive rule's share, in per cent
   QSpinBox* speckBox;
   QComboBox* unitBox;
   QRadioButton* runsButton;

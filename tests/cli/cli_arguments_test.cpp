@@ -76,6 +76,12 @@ TEST(CliArguments, UsageErrorsNameTheirCause) {
       {{"convert", "--white", "0", "a.tif"}, "--white"},
       {{"convert", "--white", "256", "a.tif"}, "--white"},
       {{"convert", "--white", "grey", "a.tif"}, "--white"},
+      {{"convert", "--white", "adaptive:0", "a.tif"}, "adaptive:P"},
+      {{"convert", "--white", "adaptive:51", "a.tif"}, "adaptive:P"},
+      {{"convert", "--white", "adaptive:", "a.tif"}, "adaptive:P"},
+      {{"convert", "--white", "adaptive:+5", "a.tif"}, "adaptive:P"},
+      {{"convert", "--white", "adaptive: 5", "a.tif"}, "adaptive:P"},
+      {{"convert", "--white", "local:5", "a.tif"}, "local"},
       {{"convert", "--despeckle", "10001", "a.tif"}, "--despeckle"},
       {{"convert", "--despeckle", "-1", "a.tif"}, "--despeckle"},
       {{"convert", "--unit", "furlong", "a.tif"}, "--unit"},
@@ -160,6 +166,12 @@ TEST(CliArguments, EveryOptionReachesItsField) {
   EXPECT_EQ(Convert({"--mm", "--unit", "mm", "a.tif"}).unit, DrawingUnit::Millimetre);
   EXPECT_EQ(Convert({"--white", "auto", "a.tif"}).white, (WhiteRule{WhiteRuleKind::Automatic}));
   EXPECT_EQ(Convert({"--white=exact", "a.tif"}).white, (WhiteRule{WhiteRuleKind::Exact}));
+  EXPECT_EQ(Convert({"--white", "local", "a.tif"}).white, (WhiteRule{WhiteRuleKind::Local}));
+  for (const int p : {1, 15, 30, 50}) {
+    WhiteRule adaptive{WhiteRuleKind::Adaptive};
+    adaptive.percent = p;
+    EXPECT_EQ(Convert({"--white", QStringLiteral("adaptive:%1").arg(p), "a.tif"}).white, adaptive) << p;
+  }
   EXPECT_EQ(Convert({"--files-from", "list.txt"}).filesFrom, "list.txt") << "a list alone names the images";
   EXPECT_EQ(Convert({"--", "-odd.tif"}).images, QStringList{"-odd.tif"});
 }
@@ -183,7 +195,8 @@ TEST(CliArguments, HelpTextsNameEveryOption) {
   for (const QString& option : convertOptions)
     EXPECT_TRUE(convertHelp.contains(option)) << option.toStdString();
   EXPECT_TRUE(convertHelp.startsWith("Usage: rastline2 convert [OPTIONS] IMAGE...\n"));
-  for (const char* word : {"exact", "auto", "adaptive", "K/N", "A,B,C,D,E,F,G,H", "Exit status"})
+  for (const char* word :
+       {"exact", "auto", "adaptive", "adaptive:P", "local", "K/N", "A,B,C,D,E,F,G,H", "Exit status"})
     EXPECT_TRUE(convertHelp.contains(QString::fromUtf8(word))) << word;
 
   const QRegularExpression optionName(QStringLiteral("(?<![\\w-])--[a-z][a-z-]*"));

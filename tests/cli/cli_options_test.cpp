@@ -101,6 +101,40 @@ TEST_F(CliOptionsTest, WhatCountsAsAStoredCalibration) {
   EXPECT_EQ(one.options.coefficients, (Coefficients{1, 0, 0, 0, 0, 1, 0, 12.5}));
 }
 
+// The white rule's key holds the rule's text; plain "adaptive" is the share
+// earlier versions used, and a text this version does not know reads as the
+// exact rule.
+TEST_F(CliOptionsTest, WhiteRulesAreStoredAsTheirTexts) {
+  store("plan.tif", kBent);
+  WhiteRule thirty{WhiteRuleKind::Adaptive};
+  thirty.percent = 30;
+  const struct {
+    WhiteRule rule;
+    const char* stored;
+  } cases[] = {
+      {WhiteRule{WhiteRuleKind::Adaptive}, "adaptive"},
+      {thirty, "adaptive:30"},
+      {WhiteRule{WhiteRuleKind::Local}, "local"},
+  };
+  for (const auto& c : cases) {
+    IniFile ini(settings_);
+    writeReadingOptions(ini, "plan.tif", {c.rule, 0, DrawingUnit::None});
+    EXPECT_EQ(IniFile(settings_).ReadString(ConversionSection("plan.tif"), whiteRuleKey(), ""),
+              QString(c.stored));
+    EXPECT_EQ(sheetOptions(calibrationRule(), "plan.tif", kInfo).options.reading.white, c.rule) << c.stored;
+  }
+  for (const char* text : {"adaptive:15", "Adaptive:15"}) {
+    IniFile(settings_).WriteString(ConversionSection("plan.tif"), whiteRuleKey(), text);
+    EXPECT_EQ(sheetOptions(calibrationRule(), "plan.tif", kInfo).options.reading.white,
+              WhiteRule{WhiteRuleKind::Adaptive})
+        << text;
+  }
+  for (const char* text : {"adaptive:0", "adaptive:51", "adaptive:x", "locally"}) {
+    IniFile(settings_).WriteString(ConversionSection("plan.tif"), whiteRuleKey(), text);
+    EXPECT_EQ(sheetOptions(calibrationRule(), "plan.tif", kInfo).options.reading.white, WhiteRule{}) << text;
+  }
+}
+
 TEST_F(CliOptionsTest, StoredReadingOptionsApplyOnlyWithCalibrationAndGivenOnesWin) {
   store("plan.tif", kBent);
   IniFile ini(settings_);

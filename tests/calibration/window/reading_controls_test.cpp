@@ -429,6 +429,37 @@ class ReadingControlsTest : public QObject {
     QCOMPARE(sample(100), 235);
   }
 
+  // The adaptive share and the local rule through the dialog: stored as
+  // their texts, shown again, and drawn by the ink preview.
+  void sharedAndLocalRulesAreStoredAndPreviewed() {
+    const QString scan = writeScan(dir_.filePath("rules.png"), 11811);
+    Start(scan);
+    setOptionsInDialog([](ReadingOptionsDialog& d) {
+      d.adaptiveButton->setChecked(true);
+      d.percentBox->setValue(30);
+    });
+    QCOMPARE(Stored(scan, whiteRuleKey()), QStringLiteral("adaptive:30"));
+    WhiteRule thirty{WhiteRuleKind::Adaptive};
+    thirty.percent = 30;
+    QCOMPARE(shownInDialog().white, thirty);
+    setOptionsInDialog([](ReadingOptionsDialog& d) {
+      QVERIFY(d.percentBox->isEnabled());
+      d.localButton->setChecked(true);
+      QVERIFY(!d.percentBox->isEnabled());
+    });
+    QCOMPARE(Stored(scan, whiteRuleKey()), QStringLiteral("local"));
+    QCOMPARE(shownInDialog().white, WhiteRule{WhiteRuleKind::Local});
+
+    // Gray paper is paper and the bar ink under the local rule.
+    TIdispf& w = windows_->calibration;
+    const auto sample = [&w](int y) { return qGray(w.PaintBox1->grab().toImage().pixel(280, y)); };
+    w.InkPreviewBox->setChecked(true);
+    QVERIFY(messages_.isEmpty());
+    QCOMPARE(sample(100), 255);
+    QCOMPARE(sample(220), 0);
+    w.InkPreviewBox->setChecked(false);
+  }
+
   void millimetreCommandGivesTrueSizeTheRightWayUp() {
     const QString scan = writeScan(dir_.filePath("mm.png"), 15748);  // 400 dpi
     Start(scan);

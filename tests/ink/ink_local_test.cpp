@@ -1,0 +1,303 @@
+// The local white rule against its definition computed the slow way (every
+// window scanned afresh) on small images of every format, and what the
+// definition is for: shadow bands at each edge and lighting gradients taken
+// for paper, dense hatching kept, blurred edges cut halfway. Also the
+// adaptive rule's share at the boundary of its inequality.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <random>
+#include <stdexcept>
+
+#include "ink/ink_rows.h"
+#include "tests/ink/memory_rows.h"
+
+namespace rl {
+namespace {
+
+RasterInfo grayInfo(int width, int height) {
+  RasterInfo info;
+  info.width = width;
+  info.height = height;
+  info.format = RowFormat::Indexed8;
+  info.palette = grayRamp();
+  return info;
+}
+
+// Lightness of every pixel, row after row.
+std::vector<int> lightnessOf(const RasterInfo& info, const std::vector<std::uint8_t>& bytes) {
+  std::vector<int> l;
+  const std::int64_t stride = rowBytes(info);
+  for (int y = 0; y < info.height; ++y) {
+    const std::uint8_t* row = bytes.data() + y * stride;
+    for (int x = 0; x < info.width; ++x) {
+      Rgb c;
+      if (info.format == RowFormat::Bilevel)
+        c = info.palette[(row[x / 8] >> (7 - x % 8)) & 1];
+      else if (info.format == RowFormat::Indexed8)
+        c = info.palette[row[x]];
+      else
+        c = {row[3 * x], row[3 * x + 1], row[3 * x + 2]};
+      l.push_back(lightness(c.r, c.g, c.b));
+    }
+  }
+  return l;
+}
+
+// The extreme of each clipped square window of an image of ints.
+template <typename Pick>
+std::vector<int> windowed(const std::vector<int>& v, int width, int height, int side, Pick pick) {
+  const int h = side / 2;
+  std::vector<int> out(v.size());
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      int best = v[y * width + x];
+      for (int b = std::max(0, y - h); b <= std::min(height - 1, y + h); ++b)
+        for (int a = std::max(0, x - h); a <= std::min(width - 1, x + h); ++a)
+          best = pick(best, v[b * width + a]);
+      out[y * width + x] = best;
+    }
+  return out;
+}
+
+// The rule by its definition.
+std::vector<std::string> localReference(const RasterInfo& info, const std::vector<std::uint8_t>& bytes,
+                                        int side) {
+  const int w = info.width;
+  const int h = info.height;
+  const std::vector<int> l = lightnessOf(info, bytes);
+  const auto max = [](int a, int b) { return std::max(a, b); };
+  const auto min = [](int a, int b) { return std::min(a, b); };
+  const std::vector<int> paper = windowed(windowed(l, w, h, side, max), w, h, side, min);
+  const std::vector<int> darkest = windowed(l, w, h, side == 1 ? 1 : 2 * std::max(1, side / 8) + 1, min);
+  std::vector<std::string> picture;
+  for (int y = 0; y < h; ++y) {
+    // The median step between neighbours on paper, over the rows decided by now.
+    const auto onPaper = [&](int i) { return 8 * (paper[i] - l[i]) <= paper[i]; };
+    std::vector<int> steps;
+    for (int v = 0; v <= y; ++v)
+      for (int x = 0; x + 1 < w; ++x)
+        if (onPaper(v * w + x) && onPaper(v * w + x + 1))
+          steps.push_back(std::abs(l[v * w + x + 1] - l[v * w + x]));
+    std::sort(steps.begin(), steps.end());
+    const int noise = steps.empty() ? 0 : steps[(steps.size() - 1) / 2];
+    std::string row(static_cast<std::size_t>(w), '.');
+    for (int x = 0; x < w; ++x) {
+      const int i = y * w + x;
+      const int below = paper[i] - l[i];
+      if (5 * below > 3 * (paper[i] - darkest[i]) && 8 * below > paper[i] && below > 7 * noise) row[x] = '#';
+    }
+    picture.push_back(row);
+  }
+  return picture;
+}
+
+std::vector<std::string> localOf(const RasterInfo& info, const std::vector<std::uint8_t>& bytes, int side) {
+  auto source = std::make_unique<MemoryRows>(info, bytes);
+  const MemoryRows* seen = source.get();
+  auto rows = localInk(std::move(source), side);
+  EXPECT_EQ(rows->width(), info.width);
+  EXPECT_EQ(rows->height(), info.height);
+  auto picture = drawRows(*rows);
+  EXPECT_EQ(seen->rowsRead(), info.height);
+  EXPECT_EQ(rows->next(), nullptr);
+  return picture;
+}
+
+// A drawing as gray levels: '#' ink at `ink`, anything else paper at `paper`,
+// each shaded by light(x, y) in per cent.
+template <typename Light>
+std::vector<std::uint8_t> shade(const std::vector<std::string>& drawing, int paper, int ink, Light light) {
+  std::vector<std::uint8_t> bytes;
+  for (int y = 0; y < static_cast<int>(drawing.size()); ++y)
+    for (int x = 0; x < static_cast<int>(drawing[y].size()); ++x)
+      bytes.push_back(static_cast<std::uint8_t>((drawing[y][x] == '#' ? ink : paper) * light(x, y) / 100));
+  return bytes;
+}
+
+TEST(LocalRule, MatchesTheDefinitionOnRandomImages) {
+  std::mt19937 rng(17);
+  const std::pair<int, int> sizes[] = {{1, 1}, {1, 9}, {9, 1}, {5, 5}, {37, 20}, {70, 45}, {131, 7}, {64, 3}};
+  for (const auto& [width, height] : sizes)
+    for (const RowFormat format : {RowFormat::Bilevel, RowFormat::Indexed8, RowFormat::Rgb24})
+      for (const int side : {1, 3, 5, 9, 19, 101}) {
+        SCOPED_TRACE(::testing::Message()
+                     << width << " x " << height << ", format " << int(format) << ", side " << side);
+        RasterInfo info;
+        info.width = width;
+        info.height = height;
+        info.format = format;
+        for (auto& c : info.palette)
+          c = {static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
+               static_cast<std::uint8_t>(rng())};
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(rowBytes(info) * height));
+        // Noisy paper under a lighting ramp with darker marks of every depth.
+        for (int y = 0; y < height; ++y)
+          for (int x = 0; x < width; ++x) {
+            const int light = 250 - (x + y) * 120 / (width + height) - static_cast<int>(rng() % 6);
+            const bool mark = rng() % 5 == 0;
+            std::uint8_t* row = bytes.data() + y * rowBytes(info);
+            if (format == RowFormat::Bilevel) {
+              if (mark) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+            } else if (format == RowFormat::Indexed8) {
+              row[x] = static_cast<std::uint8_t>(mark ? rng() % 256 : light);
+            } else {
+              for (int k = 0; k < 3; ++k)
+                row[3 * x + k] = static_cast<std::uint8_t>(mark ? rng() % 256 : std::max(0, light - 5 * k));
+            }
+          }
+        EXPECT_EQ(localOf(info, bytes, side), localReference(info, bytes, side));
+      }
+}
+
+// Levels where both inequalities meet equality: paper 80, ink 20, and
+// pixels at 50 (the midpoint) and 70 (just an eighth darker than paper).
+TEST(LocalRule, MatchesTheDefinitionAtItsBoundaries) {
+  std::mt19937 rng(5);
+  for (const int side : {3, 5, 9})
+    for (const auto& [width, height] : {std::pair{20, 15}, std::pair{70, 9}}) {
+      std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width * height));
+      for (auto& v : bytes)
+        v = static_cast<std::uint8_t>(std::array{80, 80, 80, 20, 50, 70, 51, 49}[rng() % 8]);
+      EXPECT_EQ(localOf(grayInfo(width, height), bytes, side),
+                localReference(grayInfo(width, height), bytes, side))
+          << width << " x " << height << ", side " << side;
+    }
+}
+
+// A dark band wider than the window along each edge in turn is shadow, not
+// ink; the strokes under the light and in the shadow are kept exactly.
+TEST(LocalRule, ShadowBandAtEachEdgeIsPaper) {
+  const std::vector<std::string> drawing = {
+      "..............................", "..............................", "..............................",
+      "......#..............#........", "......#..............#........", "......#..............#........",
+      "....##########################", "......#..............#........", "......#..............#........",
+      "......#..............#........", "..............................", "...........#####..............",
+      "..............................", "..............................", "..............................",
+      "..............................", "..............................", "..............................",
+  };
+  const int width = static_cast<int>(drawing[0].size());
+  const int height = static_cast<int>(drawing.size());
+  constexpr int kBand = 7;  // wider than the window of side 5
+  const std::function<bool(int, int)> inBand[] = {
+      [](int x, int) { return x < kBand; },
+      [width](int x, int) { return x >= width - kBand; },
+      [](int, int y) { return y < kBand; },
+      [height](int, int y) { return y >= height - kBand; },
+  };
+  for (int edge = 0; edge < 4; ++edge) {
+    SCOPED_TRACE(edge);
+    const auto bytes = shade(drawing, 230, 60, [&](int x, int y) { return inBand[edge](x, y) ? 40 : 100; });
+    const RasterInfo info = grayInfo(width, height);
+    const auto got = localOf(info, bytes, 5);
+    EXPECT_EQ(got, localReference(info, bytes, 5));
+    // Within half a window of the band's inner side the lit paper is seen;
+    // apart from there, exactly the drawing.
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        bool nearSide = false;
+        for (int d = -2; d <= 2; ++d)
+          nearSide = nearSide || inBand[edge](x + d, y) != inBand[edge](x, y) ||
+                     inBand[edge](x, y + d) != inBand[edge](x, y);
+        if (!nearSide) {
+          EXPECT_EQ(got[y][x], drawing[y][x] == '#' ? '#' : '.') << x << ", " << y;
+        }
+      }
+  }
+}
+
+// Light falling from 100 % to 45 % across the sheet, darker than lit ink at
+// the far side: the drawing comes back exactly, strokes and a solid block.
+TEST(LocalRule, FollowsALightingGradient) {
+  const std::vector<std::string> drawing = {
+      "........................................", "...#.......#.......#.......#.......#....",
+      "...#.......#.......#.......#.......#....", "...#.......#.......#.......#.......#....",
+      "..####################################..", "...#.......#.......#.......#.......#....",
+      "...#.......#.......#.......#.......#....", "...#.......#.......#.......#..###..#....",
+      "...#.......#.......#.......#..###..#....", "........................................",
+  };
+  const int width = static_cast<int>(drawing[0].size());
+  const auto bytes = shade(drawing, 240, 110, [&](int x, int) { return 100 - 55 * x / (width - 1); });
+  EXPECT_EQ(localOf(grayInfo(width, static_cast<int>(drawing.size())), bytes, 7), drawing);
+}
+
+// Hatching of 1-pixel lines 3 pixels apart, closer than the window: the
+// paper between the lines sets the paper, and every line stays.
+TEST(LocalRule, DenseHatchingSurvives) {
+  std::vector<std::string> drawing(24, std::string(24, '.'));
+  for (int y = 2; y < 22; ++y)
+    for (int x = 2; x < 22; ++x)
+      if ((x + y) % 3 == 0) drawing[y][x] = '#';
+  const auto bytes = shade(drawing, 200, 120, [](int, int) { return 100; });
+  const RasterInfo info = grayInfo(24, 24);
+  EXPECT_EQ(localOf(info, bytes, 7), drawing);
+}
+
+// A 3-pixel stroke blurred over its edges (paper 220, ink 40): its own edge
+// pixels, more than half covered, stay ink; the paper beside it, less than
+// half covered, does not. Cut at the midpoint, it keeps its 3 pixels.
+TEST(LocalRule, BlurredStrokeKeepsItsWidth) {
+  const std::vector<std::uint8_t> profile = {220, 220, 212, 170, 85, 40, 85, 170, 212, 220, 220, 220};
+  const int width = static_cast<int>(profile.size());
+  std::vector<std::uint8_t> bytes;
+  for (int y = 0; y < 6; ++y) bytes.insert(bytes.end(), profile.begin(), profile.end());
+  const auto got = localOf(grayInfo(width, 6), bytes, 9);
+  EXPECT_EQ(got, std::vector<std::string>(6, "....###....."));
+}
+
+TEST(LocalRule, UniformAreasAreWhite) {
+  for (const int level : {0, 1, 128, 255})
+    for (const int side : {1, 3, 19})
+      EXPECT_EQ(
+          localOf(grayInfo(5, 4), std::vector<std::uint8_t>(20, static_cast<std::uint8_t>(level)), side),
+          std::vector<std::string>(4, "....."))
+          << level << ", side " << side;
+}
+
+TEST(LocalRule, WindowSideAndRefusals) {
+  struct Case {
+    std::int32_t dotsPerMeter;
+    int side;
+  };
+  const Case cases[] = {{11811, 19}, {23622, 37}, {3937, 7}, {2835, 5}, {1, 3}, {0, 19}, {-5, 19}};
+  for (const Case& c : cases) EXPECT_EQ(localWindowSide(c.dotsPerMeter), c.side) << c.dotsPerMeter;
+  EXPECT_EQ(localWindowSide(std::numeric_limits<std::int32_t>::max()) % 2, 1);
+  for (const int side : {0, 2, 20, -1, 1 << 24})
+    EXPECT_THROW(localInk(grayRows(1, 1, {0}), side), std::invalid_argument) << side;
+  EXPECT_THROW(localInk(nullptr, 3), std::invalid_argument);
+}
+
+// The adaptive share P puts the boundary where 100 · L · n = (100 − P) · S:
+// a middle pixel of L = 100 − P between neighbours summing to 200 + P lies
+// exactly on it (window 1 × 3, mean 100). White at P and P + 1, ink at P − 1.
+TEST(AdaptiveRule, ShareAroundTheBoundaryPixel) {
+  for (const int p : {1, 2, 15, 33, 50}) {
+    SCOPED_TRACE(p);
+    const std::vector<std::uint8_t> row = {static_cast<std::uint8_t>(100 + (p + 1) / 2),
+                                           static_cast<std::uint8_t>(100 - p),
+                                           static_cast<std::uint8_t>(100 + p / 2)};
+    const auto at = [&](int percent) {
+      return drawRows(*adaptiveInk(std::make_unique<MemoryRows>(grayInfo(3, 1), row), 3, percent));
+    };
+    EXPECT_EQ(at(p), std::vector<std::string>{"..."});
+    if (p < kMaxAdaptivePercent) {
+      EXPECT_EQ(at(p + 1), std::vector<std::string>{"..."});
+    } else {
+      EXPECT_THROW(at(p + 1), std::invalid_argument);
+    }
+    if (p > kMinAdaptivePercent) {
+      EXPECT_EQ(at(p - 1), std::vector<std::string>{".#."});
+    } else {
+      EXPECT_THROW(at(p - 1), std::invalid_argument);
+    }
+  }
+  // The default share is the one plain `adaptive` always had.
+  const std::vector<std::uint8_t> edge = {21, 16, 22};
+  EXPECT_EQ(drawRows(*adaptiveInk(std::make_unique<MemoryRows>(grayInfo(3, 1), edge), 3)),
+            std::vector<std::string>{".#."});
+}
+
+}  // namespace
+}  // namespace rl
