@@ -45,7 +45,8 @@ if (offered := completions("rastline2", "convert", "--")) != convert_options:
 cases = [
     (["rastline2", ""], {"convert", "open", "--help", "--version"}),
     (["rastline2", "convert", "--wh"], {"--white"}),
-    (["rastline2", "convert", "--white", ""], {"exact", "auto", "adaptive"}),
+    (["rastline2", "convert", "--white", ""], {"exact", "auto", "adaptive", "local"}),
+    (["rastline2", "convert", "--transform", "b"], {"bilinear", "bilinear-lsq"}),
     (["rastline2", "convert", "--unit", ""], {"mm", "cm", "m", "inch", "none"}),
     (["rastline2", "convert", "--trace", "c"], {"centerline"}),
     (["rastline2", "convert", "--jobs", ""], set()),
