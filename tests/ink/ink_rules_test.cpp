@@ -458,29 +458,7 @@ TEST(AdaptiveRule, MatchesBruteForceOnRandomImages) {
       for (const int side : {1, 3, 5, 9, 37, 101}) {
         SCOPED_TRACE(::testing::Message()
                      << width << " x " << height << ", format " << int(format) << ", side " << side);
-        RasterInfo info;
-        info.width = width;
-        info.height = height;
-        info.format = format;
-        for (auto& c : info.palette)
-          c = {static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
-               static_cast<std::uint8_t>(rng())};
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(rowBytes(info) * height));
-        // Paper with darker marks, lit unevenly: a ramp across the image.
-        for (int y = 0; y < height; ++y)
-          for (int x = 0; x < width; ++x) {
-            const int light = 255 - (x + y) * 120 / (width + height);
-            const bool mark = rng() % 5 == 0;
-            std::uint8_t* row = bytes.data() + y * rowBytes(info);
-            if (format == RowFormat::Bilevel) {
-              if (mark) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-            } else if (format == RowFormat::Indexed8) {
-              row[x] = static_cast<std::uint8_t>(mark ? rng() % 256 : light);
-            } else {
-              for (int k = 0; k < 3; ++k)
-                row[3 * x + k] = static_cast<std::uint8_t>(mark ? rng() % 256 : std::max(0, light - 5 * k));
-            }
-          }
+        const auto [info, bytes] = randomLitSheet(width, height, format, 255, 0, rng);
         EXPECT_EQ(adaptiveOf(info, bytes, side), adaptiveReference(info, bytes, side));
       }
   // Levels 17, 20 and 23: a 17 whose window averages exactly 20 lies on the

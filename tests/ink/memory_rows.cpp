@@ -110,4 +110,33 @@ std::vector<std::string> drawRows(InkRows& rows) {
   return picture;
 }
 
+RandomSheet randomLitSheet(std::int32_t width, std::int32_t height, RowFormat format, int light, int noise,
+                           std::mt19937& rng) {
+  RandomSheet sheet;
+  RasterInfo& info = sheet.info;
+  info.width = width;
+  info.height = height;
+  info.format = format;
+  for (auto& c : info.palette)
+    c = {static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
+         static_cast<std::uint8_t>(rng())};
+  sheet.bytes.resize(static_cast<std::size_t>(rowBytes(info) * height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int lit =
+          light - (x + y) * 120 / (width + height) - (noise > 0 ? static_cast<int>(rng() % noise) : 0);
+      const bool mark = rng() % 5 == 0;
+      std::uint8_t* row = sheet.bytes.data() + y * rowBytes(info);
+      if (format == RowFormat::Bilevel) {
+        if (mark) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+      } else if (format == RowFormat::Indexed8) {
+        row[x] = static_cast<std::uint8_t>(mark ? rng() % 256 : lit);
+      } else {
+        for (int k = 0; k < 3; ++k)
+          row[3 * x + k] = static_cast<std::uint8_t>(mark ? rng() % 256 : std::max(0, lit - 5 * k));
+      }
+    }
+  return sheet;
+}
+
 }  // namespace rl

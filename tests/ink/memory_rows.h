@@ -3,6 +3,7 @@
 // the test made, and ink rows drawn as text.
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,17 @@ std::unique_ptr<MemoryRows> rgbRows(std::int32_t width, std::int32_t height, con
 // Bits given one byte a pixel (0 or 1), packed first pixel high as a bilevel row.
 std::unique_ptr<MemoryRows> bilevelRows(std::int32_t width, std::int32_t height,
                                         const std::vector<std::uint8_t>& bits, Rgb zero, Rgb one);
+
+// A random sheet for comparing a rule with its definition: a random palette,
+// paper lit by a ramp from light at the top left down by 120 to the bottom
+// right, less up to noise − 1 levels of noise (none at 0), and about one pixel
+// in five a mark of random darkness (any palette entry, any colour).
+struct RandomSheet {
+  RasterInfo info;
+  std::vector<std::uint8_t> bytes;
+};
+RandomSheet randomLitSheet(std::int32_t width, std::int32_t height, RowFormat format, int light, int noise,
+                           std::mt19937& rng);
 
 // Ink rows drawn as text, one string a row: '#' ink, anything else white.
 // Counts the rows handed out, to check how far a stage reads ahead.
