@@ -1,6 +1,7 @@
 #include "imaging/read_ahead.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -20,8 +21,9 @@ namespace {
 
 class ReadAheadSource final : public RowSource {
  public:
-  explicit ReadAheadSource(std::unique_ptr<RowSource> source)
+  ReadAheadSource(std::unique_ptr<RowSource> source, const StopCheck* stop)
       : source_(std::move(source)),
+        stop_(stop),
         bytes_(static_cast<std::size_t>(rowBytes(source_->info()))),
         slots_(static_cast<std::size_t>(readAheadRows(rowBytes(source_->info())))),
         ring_(slots_ * bytes_) {
@@ -40,7 +42,16 @@ class ReadAheadSource final : public RowSource {
 
   void readRow(std::uint8_t* row) override {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return produced_ > consumed_ || failure_; });
+    const auto ready = [this] { return produced_ > consumed_ || failure_; };
+    // While the decoder works long before a row (an interlaced image, a held
+    // one), the reader asks the stop check now and then: the window lets its
+    // events in there, so that the stop button is seen.
+    while (stop_ && !changed_.wait_for(lock, kAskEvery, ready)) {
+      lock.unlock();
+      throwIfStopped(stop_);
+      lock.lock();
+    }
+    changed_.wait(lock, ready);
     if (produced_ == consumed_) std::rethrow_exception(failure_);
     lock.unlock();
     std::memcpy(row, Slot(consumed_), bytes_);
@@ -77,7 +88,10 @@ class ReadAheadSource final : public RowSource {
     }
   }
 
+  static constexpr std::chrono::milliseconds kAskEvery{20};
+
   std::unique_ptr<RowSource> source_;
+  const StopCheck* stop_;
   std::size_t bytes_;
   std::size_t slots_;
   std::vector<std::uint8_t> ring_;
@@ -95,7 +109,7 @@ class ReadAheadSource final : public RowSource {
 std::unique_ptr<RowSource> readAhead(std::unique_ptr<RowSource> source, const StopCheck* stop) {
   // Before the worker starts, which then reads it.
   source->setStopCheck(stop);
-  return std::make_unique<ReadAheadSource>(std::move(source));
+  return std::make_unique<ReadAheadSource>(std::move(source), stop);
 }
 
 }  // namespace rl

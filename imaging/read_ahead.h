@@ -13,7 +13,8 @@ namespace rl {
 int readAheadRows(std::int64_t rowBytes);
 
 // stop (null: none) is given to source before its thread starts; a Stopped
-// it throws reaches the reader as an error does.
+// it throws reaches the reader as an error does. A reader kept waiting for a
+// row asks stop too, every 20 ms, on its own thread, and throws Stopped.
 std::unique_ptr<RowSource> readAhead(std::unique_ptr<RowSource> source, const StopCheck* stop = nullptr);
 
 }  // namespace rl
