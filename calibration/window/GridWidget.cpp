@@ -26,18 +26,22 @@ GridWidget::GridWidget(int columns, QWidget* parent) : QTableWidget(parent) {
 }
 
 void GridWidget::setCell(int row, int column, const QString& text) {
-  QTableWidgetItem* cell = item(row, column);
-  if (cell == nullptr) {
-    cell = new QTableWidgetItem;
-    if (row == 0 || column == 0) {
-      cell->setFlags(Qt::ItemIsEnabled);
-      cell->setBackground(palette().button());
-    } else {
-      cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  // A row the grid does not have yet takes no item (the grid would not own
+  // it); row 0's text still becomes the column's caption.
+  if (row < rowCount()) {
+    QTableWidgetItem* cell = item(row, column);
+    if (cell == nullptr) {
+      cell = new QTableWidgetItem;
+      if (row == 0 || column == 0) {
+        cell->setFlags(Qt::ItemIsEnabled);
+        cell->setBackground(palette().button());
+      } else {
+        cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+      }
+      setItem(row, column, cell);
     }
-    setItem(row, column, cell);
+    cell->setText(text);
   }
-  cell->setText(text);
   if (row == 0) {
     QTableWidgetItem* caption = horizontalHeaderItem(column);
     if (caption == nullptr) {

@@ -122,6 +122,25 @@ class StoppingProgress : public RecordingProgress {
   int stopAfter = INT32_MAX;
 };
 
+// Counts the rows read through it into a count that outlives it (the
+// pipeline lets go of its sources before it returns).
+class CountedRows final : public RowSource {
+ public:
+  CountedRows(std::unique_ptr<RowSource> inner, std::int32_t& count)
+      : inner_(std::move(inner)), count_(count) {
+    info_ = inner_->info();
+  }
+  void readRow(std::uint8_t* row) override {
+    inner_->readRow(row);
+    ++count_;
+  }
+  void setStopCheck(const StopCheck* check) override { inner_->setStopCheck(check); }
+
+ private:
+  std::unique_ptr<RowSource> inner_;
+  std::int32_t& count_;
+};
+
 TEST_F(PipelineTest, LongStagesNoticeAStopWithinTheirRows) {
   struct Case {
     const char* name;
@@ -140,11 +159,11 @@ TEST_F(PipelineTest, LongStagesNoticeAStopWithinTheirRows) {
     options.reading.speckSize = c.speckSize;
     std::vector<std::uint8_t> values(4 * kRows, 255);
     values[0] = 0;
-    MemoryRows* first = nullptr;
-    const auto rows = [&] {
-      auto source = grayRows(4, kRows, values);
-      if (!first) first = source.get();
-      return source;
+    std::int32_t firstRows = -1;  // rows read from the first source opened
+    const auto rows = [&]() -> std::unique_ptr<RowSource> {
+      if (firstRows >= 0) return grayRows(4, kRows, values);
+      firstRows = 0;
+      return std::make_unique<CountedRows>(grayRows(4, kRows, values), firstRows);
     };
     StoppingProgress asked;
     convertImage(rows, path_.toStdString(), options, asked);
@@ -152,12 +171,12 @@ TEST_F(PipelineTest, LongStagesNoticeAStopWithinTheirRows) {
 
     StoppingProgress stopping;
     stopping.stopAfter = 1;
-    first = nullptr;
+    firstRows = -1;
     const ConversionResult result = convertImage(rows, path_.toStdString(), options, stopping);
     EXPECT_FALSE(result.finished);
     EXPECT_EQ(result.entities, 0);
-    ASSERT_NE(first, nullptr);
-    EXPECT_LE(first->rowsRead(), readAheadRows(4) + 2 * kStopCheckRows) << "rows read after the stop";
+    ASSERT_GE(firstRows, 0);
+    EXPECT_LE(firstRows, readAheadRows(4) + 2 * kStopCheckRows) << "rows read after the stop";
     for (const std::string& event : stopping.events) EXPECT_TRUE(event == "0") << "converted row " << event;
     const std::string dxf = ReadAll(path_);
     ASSERT_GE(dxf.size(), 19u);
