@@ -20,7 +20,10 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 # The Debian package of that build, checked and run from a scratch root.
 scripts/check_package.sh build
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRASTLINE_SANITIZE=ON -DRASTLINE_BENCH=OFF
+# The sanitizer build finds faults and is not measured: -O1 with line tables
+# only compiles in about half the time and keeps every stack trace's lines.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRASTLINE_SANITIZE=ON -DRASTLINE_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 cmake --build build-asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
