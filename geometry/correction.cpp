@@ -15,6 +15,17 @@ bool nearlyEqual(double a, double b, double scale) {
   return std::fabs(a - b) <= kSimilarityTolerance * scale;
 }
 
+// The projective map's numerators u, v and denominator w at p.
+struct ProjectiveTerms {
+  Extended u, v, w;
+};
+
+ProjectiveTerms projectiveTerms(const Coefficients& c, Vec2 p) {
+  return {(Extended{c[0]} * p.x + Extended{c[1]} * p.y) + c[2],
+          (Extended{c[3]} * p.x + Extended{c[4]} * p.y) + c[5],
+          (Extended{c[6]} * p.x + Extended{c[7]} * p.y) + 1.0L};
+}
+
 }  // namespace
 
 double bilinearValue(double a, double b, double c, double d, double x, double y) {
@@ -52,9 +63,7 @@ Correction Correction::of(const Transform& transform) {
 Vec2 Correction::map(Vec2 p) const {
   if (flip_) return {p.x, height_ - p.y};
   if (projective_) {
-    const Extended w = (Extended{c_[6]} * p.x + Extended{c_[7]} * p.y) + 1.0L;
-    const Extended u = (Extended{c_[0]} * p.x + Extended{c_[1]} * p.y) + c_[2];
-    const Extended v = (Extended{c_[3]} * p.x + Extended{c_[4]} * p.y) + c_[5];
+    const auto [u, v, w] = projectiveTerms(c_, p);
     return {static_cast<double>(u / w), static_cast<double>(v / w)};
   }
   return {bilinearValue(c_[0], c_[1], c_[2], c_[3], p.x, p.y),
@@ -63,9 +72,7 @@ Vec2 Correction::map(Vec2 p) const {
 
 Jacobian Correction::jacobian(Vec2 p) const {
   if (projective_) {
-    const Extended w = (Extended{c_[6]} * p.x + Extended{c_[7]} * p.y) + 1.0L;
-    const Extended u = (Extended{c_[0]} * p.x + Extended{c_[1]} * p.y) + c_[2];
-    const Extended v = (Extended{c_[3]} * p.x + Extended{c_[4]} * p.y) + c_[5];
+    const auto [u, v, w] = projectiveTerms(c_, p);
     const Extended ww = w * w;
     return {
         static_cast<double>((c_[0] * w - u * c_[6]) / ww), static_cast<double>((c_[1] * w - u * c_[7]) / ww),
