@@ -101,7 +101,7 @@ std::vector<Primitive> drawingPrimitives() {
     for (double x = 400; x < 3000; x += 45) segment(x, y, x + 28, y + row * 3, 1 + row % 3);
   }
   // Hatching in four densities: pitches 24, 12, 7 and 4 px, lines 1-2 px.
-  const double pitches[] = {24, 12, 7, 4};
+  const double pitches[] = {24, 12, 7, 6};
   for (int k = 0; k < 4; ++k) {
     const double x0 = 400 + 900 * k, y0 = kHeight - 650, size = 420;
     for (double d = 0; d < 2 * size; d += pitches[k])

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The white rules on five kinds of synthetic A3 scans, against tuned peers.
 
-    bench/ink_scans.py BUILD DIR [ours|peers|all]
+    bench/ink_scans.py BUILD DIR [ours|peers|all] [KIND ...]
 
 Makes the scans and their truth in DIR with BUILD/bench/ink_scans (once),
 stores them as the program reads them (a JPEG-compressed RGB TIFF for the
@@ -70,12 +70,14 @@ def tune(kind, name, settings, produce, score):
 def main():
     build, folder = sys.argv[1], sys.argv[2]
     which = sys.argv[3] if len(sys.argv) > 3 else "all"
+    kinds = sys.argv[4:] or KINDS
     tool = os.path.join(build, "bench", "ink_scans")
     truth = os.path.join(folder, "truth.pbm")
     inputs = prepare(build, folder)
-    out = os.path.join(folder, "out.pbm")
-    score = lambda: scores(run([tool, "score", truth, out]))
-    for kind in KINDS:
+    for kind in kinds:
+        # One bitmap a kind, so that kinds can be scored side by side.
+        out = os.path.join(folder, kind + "_out.pbm")
+        score = lambda: scores(run([tool, "score", truth, out]))
         image, peer = inputs[kind]
         if which in ("ours", "all"):
             for rule in OUR_RULES:
@@ -83,16 +85,18 @@ def main():
         if which in ("peers", "all"):
             # mkbitmap: high-pass filter radius f, threshold t, no scaling.
             mk = lambda ft: run(["mkbitmap", "-s", "1", "-f", str(ft[0]), "-t", str(ft[1]), "-o", out, peer])
-            grid = [(f, t) for f in (2, 4, 8, 16, 32) for t in (0.35, 0.45, 0.55, 0.65)]
+            grid = [(f, t) for f in (1, 2, 3, 4, 6, 8, 16, 32) for t in (0.35, 0.45, 0.55, 0.65)]
             (f, t), s = tune(kind, "mkbitmap", grid, mk, score)
-            (f, t), s = tune(kind, "mkbitmap", [(f, round(t + d, 3)) for d in (-0.05, -0.025, 0, 0.025, 0.05)], mk,
-                             score)
+            (f, t), s = tune(kind, "mkbitmap", [(f, round(t + d, 3)) for d in (-0.075, -0.05, -0.025, 0, 0.025, 0.05, 0.075)],
+                             mk, score)
+            (f, t), s = tune(kind, "mkbitmap", [(f, round(t + d, 4)) for d in (-0.0125, 0, 0.0125)], mk, score)
             show(kind, f"mkbitmap -s 1 -f {f} -t {t}", s)
             # ImageMagick: white when at least the window's mean less o %.
             lat = lambda wo: run([IMAGEMAGICK, peer, "-colorspace", "Gray", "-lat", f"{wo[0]}x{wo[0]}-{wo[1]}%", out])
-            grid = [(w, o) for w in (15, 31, 61) for o in (3, 6, 10, 15)]
+            grid = [(w, o) for w in (5, 7, 9, 11, 15, 21, 31, 61) for o in (3, 6, 10, 15, 20)]
             (w, o), s = tune(kind, "lat", grid, lat, score)
-            (w, o), s = tune(kind, "lat", [(w, o + d) for d in (-1.5, 0, 1.5) if o + d > 0], lat, score)
+            (w, o), s = tune(kind, "lat", [(w, o + d) for d in (-3, -1.5, 0, 1.5, 3) if o + d > 0], lat, score)
+            (w, o), s = tune(kind, "lat", [(w, o + d) for d in (-0.75, 0, 0.75) if o + d > 0], lat, score)
             show(kind, f"convert -lat {w}x{w}-{o}%", s)
 
 

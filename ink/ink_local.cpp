@@ -2,14 +2,20 @@
 // grayscale closing of the lightness (a max filter, then a min filter, over
 // the same square window), which fills in every mark narrower than the
 // window, hatching included, and follows lighting gradients, shadows and
-// dark margins wider than it. A pixel is ink when it lies past 3/5 of the
-// way from that paper to the darkest ink just around it (Bernsen's local
-// mid-range, moved towards the ink so that blurred thin strokes are not
-// widened, and taken over a small window so that a faint stroke beside a
-// dark one keeps its own level), and clearly below the paper: by more than
-// an eighth of it and by more than seven times the sheet's noise, the median
-// step between neighbouring pixels, so that noise on bare paper and in
-// shadows stays white.
+// dark margins wider than it. The closing sits a little above the paper's
+// own level (it keeps the lightest of the noise), so the sheet's typical
+// excess, the median of closing − lightness, is taken off, and the spread
+// of that difference (its median absolute deviation) is the sheet's noise.
+//
+// A pixel is ink when it lies clearly below that paper (four noise widths
+// and a fourteenth of the paper) and either reaches half the sheet's own
+// ink depth (less a tenth: the edge of a blurred wide stroke, more than half
+// covered) or nearly the darkest ink just around it (a thin stroke, whose
+// blurred core never reaches the ink's full depth; the darkest of a small
+// window is pulled down by the noise, so two noise widths are allowed for).
+// The sheet's ink depth is the median of (paper − lightness) / paper inside
+// strokes wide enough to fill the small window. Every statistic is taken
+// over the rows decided so far, so that the rule streams.
 //
 // Every filter is separable and streamed: van Herk / Gil-Werman along each
 // row and down each column, about three comparisons a pixel whatever the
@@ -139,9 +145,83 @@ class ColumnFilter {
   std::vector<std::uint8_t> out_;
 };
 
-// The half side of the darkest ink's window: an eighth of the paper's, so
-// that it reaches the core of the pixel's own stroke but seldom another.
+// The half side of the small window of the darkest and lightest ink: an
+// eighth of the paper's, so that it reaches the core of the pixel's own
+// stroke but seldom another.
 int inkHalf(int side) { return std::max(1, side / 8); }
+
+// The noise is σ = 1.4826 · spread (the median absolute deviation of a
+// normal distribution is 0.6745 σ); the tests below are kept in integers,
+// scaled by 10000.
+constexpr int kSigma = 14826;
+// Depths are counted in 1/256 steps of the paper's level.
+constexpr int kDepthSteps = 256;
+
+// The sheet's levels: the closing's typical excess over the paper, the
+// spread of that excess (the noise), and the median depth of the ink in
+// kDepthSteps of the paper (−1 while no wide stroke has been seen).
+struct LocalLevels {
+  int excess = 0;
+  int spread = 0;
+  int depth = -1;
+};
+
+// The lower median of a histogram: the smallest value at least half of the
+// counts reach; −1 when it is empty.
+template <std::size_t N>
+int lowerMedian(const std::array<std::uint64_t, N>& counts) {
+  std::uint64_t total = 0;
+  for (const std::uint64_t c : counts) total += c;
+  std::uint64_t below = 0;
+  for (std::size_t v = 0; v < N; ++v) {
+    below += counts[v];
+    if (total > 0 && 2 * below >= total) return static_cast<int>(v);
+  }
+  return -1;
+}
+
+// Inside a wide stroke: the lightest pixel of the small window lies more
+// than 6 σ below the paper.
+bool isWideStroke(int paper, int lightest, int spread) {
+  return paper > 0 && 10000 * (paper - lightest) > 6 * kSigma * spread;
+}
+
+// The rule's decision for one pixel: p the closing, l the lightness, k the
+// darkest of the small window.
+bool isLocalInk(int p, int l, int k, const LocalLevels& v) {
+  const int paper = p - v.excess;
+  const int below = paper - l;
+  if (paper <= 0 || 10000 * below <= 4 * kSigma * v.spread || 14 * below <= paper) return false;
+  // Half the sheet's ink depth, less a tenth: 0.45 · depth · paper.
+  if (v.depth >= 0 && 20 * kDepthSteps * below >= 9 * v.depth * paper) return true;
+  // Four fifths of the darkest ink around, less two noise widths.
+  return 10000 * below > 8000 * (paper - k) - 2 * kSigma * v.spread;
+}
+
+// The sheet's statistics over the rows decided so far.
+class SheetStatistics {
+ public:
+  // Counts one pixel: d = closing − lightness.
+  void countExcess(int d) { ++excess_[static_cast<std::size_t>(d)]; }
+  // Counts one pixel inside a wide stroke: the ink's depth below its paper.
+  void countDepth(int depth, int paper) {
+    ++depths_[static_cast<std::size_t>(std::min(kDepthSteps, kDepthSteps * depth / paper))];
+  }
+
+  LocalLevels levels() const {
+    LocalLevels v;
+    v.excess = lowerMedian(excess_);
+    std::array<std::uint64_t, 256> spread{};
+    for (int d = 0; d < 256; ++d) spread[static_cast<std::size_t>(std::abs(d - v.excess))] += excess_[d];
+    v.spread = lowerMedian(spread);
+    v.depth = lowerMedian(depths_);
+    return v;
+  }
+
+ private:
+  std::array<std::uint64_t, 256> excess_{};
+  std::array<std::uint64_t, kDepthSteps + 1> depths_{};
+};
 
 class LocalInk : public InkRows {
  public:
@@ -151,10 +231,12 @@ class LocalInk : public InkRows {
         halfY_(std::min<std::int32_t>(side / 2, std::max(source_->info().height - 1, 0))),
         dilateRow_(source_->info().width, halfX_),
         erodeRow_(source_->info().width, halfX_),
-        inkRow_(source_->info().width, std::min(halfX_, inkHalf(side))),
+        darkRow_(source_->info().width, std::min(halfX_, inkHalf(side))),
+        lightRow_(source_->info().width, std::min(halfX_, inkHalf(side))),
         dilateColumn_(source_->info().width, halfY_),
         erodeColumn_(source_->info().width, halfY_),
-        inkColumn_(source_->info().width, std::min(halfY_, inkHalf(side))) {
+        darkColumn_(source_->info().width, std::min(halfY_, inkHalf(side))),
+        lightColumn_(source_->info().width, std::min(halfY_, inkHalf(side))) {
     const RasterInfo& info = source_->info();
     width_ = info.width;
     height_ = info.height;
@@ -164,36 +246,46 @@ class LocalInk : public InkRows {
     }
     const auto w = static_cast<std::size_t>(width_);
     raw_.resize(static_cast<std::size_t>(rowBytes(info)));
-    lightness_.resize(static_cast<std::size_t>(2 * halfY_ + 1) * w);
-    // The darkest ink comes out before the paper: kept until its row is decided.
-    darkest_.resize(static_cast<std::size_t>(2 * halfY_ + 1) * w);
+    // Rows from the one to decide to the last one read; the small windows
+    // and the paper come out of their filters before that row is decided.
+    const auto held = static_cast<std::size_t>(3 * halfY_ + 1);
+    lightness_.resize(held * w);
+    darkest_.resize(held * w);
+    lightest_.resize(held * w);
+    paper_.resize(static_cast<std::size_t>(halfY_ + 1) * w);
     scratch_.resize(w);
     ink_.assign(static_cast<std::size_t>(inkWordCount(width_)), 0);
   }
 
   const InkWord* next() override {
     if (row_ == height_) return nullptr;
-    // Row y is decided once rows up to y + 2 · half are in: the closing
-    // reaches that far.
-    while (fed_ < std::min<std::int64_t>(row_ + 2 * std::int64_t{halfY_}, height_ - 1) + 1) feed();
-    while (paperOut_ <= row_) flush();
+    // Row y is decided once the paper is known down to row y + half: the
+    // sheet's statistics reach that far, so that the first strokes of the
+    // sheet already find them.
+    const std::int64_t want = std::min<std::int64_t>(row_ + std::int64_t{halfY_} + 1, height_);
+    while (paperOut_ < want) {
+      if (fed_ < height_)
+        feed();
+      else
+        flush();
+    }
     decide();
     ++row_;
     return ink_.data();
   }
 
  private:
-  std::uint8_t* lightnessRow(std::int64_t y) {
-    return lightness_.data() +
-           static_cast<std::size_t>(y % (2 * halfY_ + 1)) * static_cast<std::size_t>(width_);
+  // Row y of a ring of `rows` rows.
+  std::uint8_t* ringRow(std::vector<std::uint8_t>& ring, std::int64_t rows, std::int64_t y) const {
+    return ring.data() + static_cast<std::size_t>(y % rows) * static_cast<std::size_t>(width_);
   }
-  std::uint8_t* darkestRow(std::int64_t y) {
-    return darkest_.data() +
-           static_cast<std::size_t>(y % (2 * halfY_ + 1)) * static_cast<std::size_t>(width_);
+  std::uint8_t* heldRow(std::vector<std::uint8_t>& ring, std::int64_t y) const {
+    return ringRow(ring, 3 * std::int64_t{halfY_} + 1, y);
   }
+  std::uint8_t* paperRow(std::int64_t y) { return ringRow(paper_, std::int64_t{halfY_} + 1, y); }
 
   void feed() {
-    std::uint8_t* l = lightnessRow(fed_);
+    std::uint8_t* l = heldRow(lightness_, fed_);
     source_->readRow(raw_.data());
     const std::uint8_t* in = raw_.data();
     switch (source_->info().format) {
@@ -216,19 +308,25 @@ class LocalInk : public InkRows {
 
   void pass(const std::uint8_t* l) {
     const std::uint8_t* darkest = nullptr;
+    const std::uint8_t* lightest = nullptr;
     const std::uint8_t* dilated = nullptr;
     if (l) {
-      inkRow_.apply(l, scratch_.data());
-      darkest = inkColumn_.push(scratch_.data());
+      darkRow_.apply(l, scratch_.data());
+      darkest = darkColumn_.push(scratch_.data());
+      lightRow_.apply(l, scratch_.data());
+      lightest = lightColumn_.push(scratch_.data());
       dilateRow_.apply(l, scratch_.data());
       dilated = dilateColumn_.push(scratch_.data());
     } else {
-      darkest = inkColumn_.push(nullptr);
+      darkest = darkColumn_.push(nullptr);
+      lightest = lightColumn_.push(nullptr);
       dilated = dilateColumn_.push(nullptr);
     }
+    // Both small windows have the same size, so their rows come out together.
     if (darkest) {
-      std::copy(darkest, darkest + width_, darkestRow(darkestOut_));
-      ++darkestOut_;
+      std::copy(darkest, darkest + width_, heldRow(darkest_, smallOut_));
+      std::copy(lightest, lightest + width_, heldRow(lightest_, smallOut_));
+      ++smallOut_;
     }
     // The dilation's rows run out after the image's last; the erosion is
     // then fed neutral rows until its last window is complete.
@@ -241,48 +339,37 @@ class LocalInk : public InkRows {
       paper = erodeColumn_.push(nullptr);
     }
     if (paper) {
-      paper_.assign(paper, paper + width_);
+      std::copy(paper, paper + width_, paperRow(paperOut_));
+      count(paperOut_);
       ++paperOut_;
     }
   }
 
-  // Counts the steps between neighbours that both lie within an eighth of
-  // their paper: the noise of bare paper, whatever the drawing holds.
-  void countSteps(const std::uint8_t* l, const std::uint8_t* p) {
-    for (std::int32_t x = 0; x + 1 < width_; ++x)
-      if (8 * (p[x] - l[x]) <= p[x] && 8 * (p[x + 1] - l[x + 1]) <= p[x + 1]) {
-        ++steps_[l[x + 1] > l[x] ? l[x + 1] - l[x] : l[x] - l[x + 1]];
-        ++stepCount_;
-      }
-  }
-
-  // The median step counted so far.
-  int noise() const {
-    std::uint64_t below = 0;
-    for (int d = 0; d < 256; ++d) {
-      below += steps_[d];
-      if (2 * below >= stepCount_) return d;
+  // Adds row y, whose paper has just been made, to the sheet's statistics.
+  void count(std::int64_t y) {
+    const std::uint8_t* l = heldRow(lightness_, y);
+    const std::uint8_t* m = heldRow(lightest_, y);
+    const std::uint8_t* p = paperRow(y);
+    for (std::int32_t x = 0; x < width_; ++x) statistics_.countExcess(p[x] - l[x]);
+    // The excess is known before the strokes are: it sets the paper they lie below.
+    const LocalLevels levels = statistics_.levels();
+    for (std::int32_t x = 0; x < width_; ++x) {
+      const int paper = p[x] - levels.excess;
+      if (isWideStroke(paper, m[x], levels.spread)) statistics_.countDepth(paper - l[x], paper);
     }
-    return 0;
   }
 
   void decide() {
-    const std::uint8_t* l = lightnessRow(row_);
-    const std::uint8_t* k = darkestRow(row_);
-    const std::uint8_t* p = paper_.data();
-    countSteps(l, p);
-    const int floor = 7 * noise();
+    const std::uint8_t* l = heldRow(lightness_, row_);
+    const std::uint8_t* k = heldRow(darkest_, row_);
+    const std::uint8_t* p = paperRow(row_);
+    const LocalLevels levels = statistics_.levels();
     for (std::size_t i = 0; i < ink_.size(); ++i) {
       const auto from = static_cast<std::int32_t>(64 * i);
       const std::int32_t to = std::min(width_, from + 64);
       InkWord word = 0;
-      for (std::int32_t x = from; x < to; ++x) {
-        const int lx = l[x];
-        const int px = p[x];
-        const int below = px - lx;
-        const bool ink = 5 * below > 3 * (px - k[x]) && 8 * below > px && below > floor;
-        word |= InkWord{ink} << (x - from);
-      }
+      for (std::int32_t x = from; x < to; ++x)
+        word |= InkWord{isLocalInk(p[x], l[x], k[x], levels)} << (x - from);
       ink_[i] = word;
     }
   }
@@ -292,21 +379,23 @@ class LocalInk : public InkRows {
   std::int32_t halfY_;
   RowFilter<Max> dilateRow_;
   RowFilter<Min> erodeRow_;
-  RowFilter<Min> inkRow_;
+  RowFilter<Min> darkRow_;
+  RowFilter<Max> lightRow_;
   ColumnFilter<Max> dilateColumn_;
   ColumnFilter<Min> erodeColumn_;
-  ColumnFilter<Min> inkColumn_;
+  ColumnFilter<Min> darkColumn_;
+  ColumnFilter<Max> lightColumn_;
   std::uint8_t paletteL_[256] = {};
   std::vector<std::uint8_t> raw_;
-  std::vector<std::uint8_t> lightness_;  // the last 2 · half + 1 rows of L
-  std::vector<std::uint8_t> darkest_;    // the last half + 1 rows of the darkest ink
-  std::vector<std::uint8_t> paper_;      // the paper of the row to decide
+  std::vector<std::uint8_t> lightness_;  // L, rows still to decide
+  std::vector<std::uint8_t> darkest_;    // the darkest L of the small window, rows still to decide
+  std::vector<std::uint8_t> lightest_;   // the lightest L of the small window, rows still to count
+  std::vector<std::uint8_t> paper_;      // the closing, rows still to decide
   std::vector<std::uint8_t> scratch_;
   std::vector<InkWord> ink_;
-  std::array<std::uint64_t, 256> steps_{};  // |L(x + 1, y) − L(x, y)| on paper, rows decided
-  std::uint64_t stepCount_ = 0;
+  SheetStatistics statistics_;
   std::int64_t fed_ = 0;         // rows read from the source
-  std::int64_t darkestOut_ = 0;  // rows of the darkest ink made
+  std::int64_t smallOut_ = 0;    // rows of the small windows made
   std::int64_t dilatedOut_ = 0;  // rows of the dilation made
   std::int64_t paperOut_ = 0;    // rows of the paper made
   std::int32_t row_ = 0;

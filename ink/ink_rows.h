@@ -78,18 +78,24 @@ std::unique_ptr<InkRows> adaptiveInk(std::unique_ptr<RowSource> source, int side
 // the widest stroke the rule keeps whole.
 int localWindowSide(std::int32_t dotsPerMeter);
 // The local rule, every window a square centred on the pixel and clipped
-// to the image, H the image's height:
+// to the image, H the image's height, v = 2 · max(1, ⌊side / 8⌋) + 1 (1 when
+// side is 1), a "median" the lower median (the smallest value that at least
+// half of the values reach):
 //   P(x, y) = min of D over the window of side `side`, D(x, y) = max of L
-//             over it (the paper: a grayscale closing, which fills in every
-//             dark mark narrower than the window and keeps wider dark areas);
-//   K(x, y) = min of L over the window of side 2 · max(1, ⌊side / 8⌋) + 1
-//             (1 when side is 1): the darkest ink around the pixel;
-//   s(y)    = the sheet's noise: the median of |L(x + 1, v) − L(x, v)|
-//             over rows v = 0 .. y and the neighbours that are both paper
-//             by the second test below, 8 · (P − L) ≤ P (the smallest s with
-//             2 · #(≤ s) ≥ #; 0 when none);
-// the pixel is ink when 5 · (P − L) > 3 · (P − K), 8 · (P − L) > P and
-// P − L > 7 · s. Holds about 7 · side rows.
+//             over it (a grayscale closing, which fills in every dark mark
+//             narrower than the window and keeps wider dark areas);
+//   K(x, y), M(x, y) = min and max of L over the window of side v;
+//   e(u), s(u) = the median of P − L over rows 0 .. u (the closing's excess
+//             over the paper) and the median of |P − L − e(u)| over them;
+//             σ(u) = 1.4826 · s(u); the paper of row u is B = P − e(u);
+//   q(u)    = the median of min(256, ⌊256 · (B − L) / B⌋) over the pixels of
+//             rows 0 .. u, each with its own row's B and σ, that have B > 0
+//             and B − M > 6 σ (inside a stroke wider than v): the ink's depth
+//             in 1/256 of the paper; none while there are none.
+// With u = min(y + ⌊side / 2⌋, H − 1), B = P − e(u), below = B − L and σ =
+// σ(u), pixel (x, y) is ink when B > 0, below > 4 σ, 14 · below > B and
+// either below ≥ 0.45 · q(u) / 256 · B or below > 0.8 · (B − K) − 2 σ, each
+// decided exactly (σ in 1/10000). Holds about 3 · side rows.
 std::unique_ptr<InkRows> localInk(std::unique_ptr<RowSource> source, int side);
 
 // Histogram of L over every pixel the source still has (consumes it).

@@ -62,7 +62,13 @@ std::vector<int> windowed(const std::vector<int>& v, int width, int height, int 
   return out;
 }
 
-// The rule by its definition.
+// The lower median of a list: the smallest value at least half reach.
+int lowerMedianOf(std::vector<int> values) {
+  std::sort(values.begin(), values.end());
+  return values[(values.size() - 1) / 2];
+}
+
+// The rule by its definition, every statistic recounted from the first row.
 std::vector<std::string> localReference(const RasterInfo& info, const std::vector<std::uint8_t>& bytes,
                                         int side) {
   const int w = info.width;
@@ -70,24 +76,46 @@ std::vector<std::string> localReference(const RasterInfo& info, const std::vecto
   const std::vector<int> l = lightnessOf(info, bytes);
   const auto max = [](int a, int b) { return std::max(a, b); };
   const auto min = [](int a, int b) { return std::min(a, b); };
-  const std::vector<int> paper = windowed(windowed(l, w, h, side, max), w, h, side, min);
-  const std::vector<int> darkest = windowed(l, w, h, side == 1 ? 1 : 2 * std::max(1, side / 8) + 1, min);
+  const int small = side == 1 ? 1 : 2 * std::max(1, side / 8) + 1;
+  const std::vector<int> closing = windowed(windowed(l, w, h, side, max), w, h, side, min);
+  const std::vector<int> darkest = windowed(l, w, h, small, min);
+  const std::vector<int> lightest = windowed(l, w, h, small, max);
+  // e(u) and s(u), over rows 0 .. u.
+  std::vector<int> excess(static_cast<std::size_t>(h));
+  std::vector<int> spread(static_cast<std::size_t>(h));
+  for (int u = 0; u < h; ++u) {
+    std::vector<int> d;
+    for (int i = 0; i < (u + 1) * w; ++i) d.push_back(closing[i] - l[i]);
+    excess[u] = lowerMedianOf(d);
+    for (int& v : d) v = std::abs(v - excess[u]);
+    spread[u] = lowerMedianOf(d);
+  }
+  // Ten thousand times σ(u), exactly.
+  const auto sigma = [&](int u) { return 14826LL * spread[u]; };
+  // The depth samples of each row, with that row's own paper and noise.
+  std::vector<std::vector<int>> depths(static_cast<std::size_t>(h));
+  for (int u = 0; u < h; ++u)
+    for (int x = 0; x < w; ++x) {
+      const int i = u * w + x;
+      const int paper = closing[i] - excess[u];
+      if (paper > 0 && 10000LL * (paper - lightest[i]) > 6 * sigma(u))
+        depths[u].push_back(std::min(256, 256 * (paper - l[i]) / paper));
+    }
   std::vector<std::string> picture;
   for (int y = 0; y < h; ++y) {
-    // The median step between neighbours on paper, over the rows decided by now.
-    const auto onPaper = [&](int i) { return 8 * (paper[i] - l[i]) <= paper[i]; };
-    std::vector<int> steps;
-    for (int v = 0; v <= y; ++v)
-      for (int x = 0; x + 1 < w; ++x)
-        if (onPaper(v * w + x) && onPaper(v * w + x + 1))
-          steps.push_back(std::abs(l[v * w + x + 1] - l[v * w + x]));
-    std::sort(steps.begin(), steps.end());
-    const int noise = steps.empty() ? 0 : steps[(steps.size() - 1) / 2];
+    const int u = std::min(y + side / 2, h - 1);
+    std::vector<int> seen;
+    for (int v = 0; v <= u; ++v) seen.insert(seen.end(), depths[v].begin(), depths[v].end());
     std::string row(static_cast<std::size_t>(w), '.');
     for (int x = 0; x < w; ++x) {
       const int i = y * w + x;
-      const int below = paper[i] - l[i];
-      if (5 * below > 3 * (paper[i] - darkest[i]) && 8 * below > paper[i] && below > 7 * noise) row[x] = '#';
+      const int paper = closing[i] - excess[u];
+      const long long below = paper - l[i];
+      const bool clear = paper > 0 && 10000 * below > 4 * sigma(u) && 14 * below > paper;
+      // below ≥ 0.45 · q / 256 · paper and below > 0.8 · (paper − K) − 2 σ, times 256 · 100 and 10000.
+      const bool edge = !seen.empty() && 25600 * below >= 45LL * lowerMedianOf(seen) * paper;
+      const bool core = 10000 * below > 8000LL * (paper - darkest[i]) - 2 * sigma(u);
+      if (clear && (edge || core)) row[x] = '#';
     }
     picture.push_back(row);
   }
@@ -188,14 +216,17 @@ TEST(LocalRule, ShadowBandAtEachEdgeIsPaper) {
 
 // Light falling from 100 % to 45 % across the sheet, darker than lit ink at
 // the far side: the drawing comes back exactly, strokes and a solid block.
+// (The fall, 0.8 levels a pixel, is still forty times a phone photo's.)
 TEST(LocalRule, FollowsALightingGradient) {
-  const std::vector<std::string> drawing = {
+  const std::vector<std::string> tile = {
       "........................................", "...#.......#.......#.......#.......#....",
       "...#.......#.......#.......#.......#....", "...#.......#.......#.......#.......#....",
       "..####################################..", "...#.......#.......#.......#.......#....",
       "...#.......#.......#.......#.......#....", "...#.......#.......#.......#..###..#....",
       "...#.......#.......#.......#..###..#....", "........................................",
   };
+  std::vector<std::string> drawing;
+  for (const std::string& row : tile) drawing.push_back(row + row + row + row);
   const int width = static_cast<int>(drawing[0].size());
   const auto bytes = shade(drawing, 240, 110, [&](int x, int) { return 100 - 55 * x / (width - 1); });
   EXPECT_EQ(localOf(grayInfo(width, static_cast<int>(drawing.size())), bytes, 7), drawing);
