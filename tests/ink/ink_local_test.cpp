@@ -158,19 +158,52 @@ TEST(LocalRule, MatchesTheDefinitionOnRandomImages) {
       }
 }
 
-// Levels where both inequalities meet equality: paper 80, ink 20, and
-// pixels at 50 (the midpoint) and 70 (just an eighth darker than paper).
-TEST(LocalRule, MatchesTheDefinitionAtItsBoundaries) {
-  std::mt19937 rng(5);
-  for (const int side : {3, 5, 9})
-    for (const auto& [width, height] : {std::pair{20, 15}, std::pair{70, 9}}) {
-      std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width * height));
-      for (auto& v : bytes)
-        v = static_cast<std::uint8_t>(std::array{80, 80, 80, 20, 50, 70, 51, 49}[rng() % 8]);
-      EXPECT_EQ(localOf(grayInfo(width, height), bytes, side),
-                localReference(grayInfo(width, height), bytes, side))
-          << width << " x " << height << ", side " << side;
-    }
+// One pixel on each side of each inequality. The sheet is 40 × 20, side 9
+// (small window 3): flat paper at 200 (excess 0, spread 0, paper 200), or
+// paper at 70 less 0, 1 or 2 in a 3 : 4 : 3 pattern (excess 1, spread 1,
+// so paper 69 and σ = 1.4826); a 7 × 7 block at 72 on flat paper gives an
+// ink depth of ⌊256 · 128 / 200⌋ = 163. The probe at (20, 14) is `below`
+// under the paper, with a pixel `beside` under it to its right.
+TEST(LocalRule, EachInequalityAtItsBoundary) {
+  struct Case {
+    const char* what;
+    bool noisy;
+    bool block;
+    int below;
+    int beside;  // −1: none
+    char expected;
+  };
+  const Case cases[] = {
+      {"a fourteenth of the paper: 14 · 14 ≤ 200", false, false, 14, -1, '.'},
+      {"a fourteenth of the paper: 14 · 15 > 200", false, false, 15, -1, '#'},
+      {"four noise widths: 5 ≤ 5.93", true, false, 5, -1, '.'},
+      {"four noise widths: 6 > 5.93", true, false, 6, -1, '#'},
+      {"half the depth less a tenth: 57 < 0.45 · 163 / 256 · 200", false, true, 57, 100, '.'},
+      {"half the depth less a tenth: 58 ≥ 57.3", false, true, 58, 100, '#'},
+      {"four fifths of the darkest: 80 ≤ 0.8 · 100", false, false, 80, 100, '.'},
+      {"four fifths of the darkest: 81 > 80", false, false, 81, 100, '#'},
+  };
+  constexpr int kWidth = 40, kHeight = 20, kX = 20, kY = 14;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> bytes(kWidth * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const int step = (x + 3 * y) % 10;
+        bytes[y * kWidth + x] = static_cast<std::uint8_t>(c.noisy ? 70 - (step < 3   ? 0
+                                                                          : step < 7 ? 1
+                                                                                     : 2)
+                                                                  : 200);
+        if (c.block && x >= 2 && x < 9 && y >= 2 && y < 9) bytes[y * kWidth + x] = 72;
+      }
+    const int paper = c.noisy ? 69 : 200;
+    bytes[kY * kWidth + kX] = static_cast<std::uint8_t>(paper - c.below);
+    if (c.beside >= 0) bytes[kY * kWidth + kX + 1] = static_cast<std::uint8_t>(paper - c.beside);
+    const RasterInfo info = grayInfo(kWidth, kHeight);
+    const auto got = localOf(info, bytes, 9);
+    EXPECT_EQ(got[kY][kX], c.expected);
+    EXPECT_EQ(got, localReference(info, bytes, 9));
+  }
 }
 
 // A dark band wider than the window along each edge in turn is shadow, not
@@ -244,16 +277,37 @@ TEST(LocalRule, DenseHatchingSurvives) {
   EXPECT_EQ(localOf(info, bytes, 7), drawing);
 }
 
-// A 3-pixel stroke blurred over its edges (paper 220, ink 40): its own edge
-// pixels, more than half covered, stay ink; the paper beside it, less than
-// half covered, does not. Cut at the midpoint, it keeps its 3 pixels.
-TEST(LocalRule, BlurredStrokeKeepsItsWidth) {
-  const std::vector<std::uint8_t> profile = {220, 220, 212, 170, 85, 40, 85, 170, 212, 220, 220, 220};
+// Strokes blurred over their edges (paper 220, ink 70, the ink's depth set
+// by a solid block further along the row). A 3-pixel stroke keeps its edge
+// pixels, more than half covered, and not the paper beside them, less than
+// half covered. A 1-pixel stroke blurred at σ = 1 (0.38 of its contrast at
+// the centre, 0.24 on each side) stays 1 pixel wide.
+TEST(LocalRule, BlurredStrokesKeepTheirWidth) {
+  std::vector<std::uint8_t> profile = {220, 220, 220, 211, 163, 97,  70,  97,  163, 211, 220, 220,
+                                       220, 220, 211, 184, 163, 184, 211, 220, 220, 220, 220, 220,
+                                       70,  70,  70,  70,  70,  70,  70,  70,  70,  220, 220, 220};
+  profile.resize(80, 220);  // mostly paper, as a sheet is
   const int width = static_cast<int>(profile.size());
   std::vector<std::uint8_t> bytes;
-  for (int y = 0; y < 6; ++y) bytes.insert(bytes.end(), profile.begin(), profile.end());
-  const auto got = localOf(grayInfo(width, 6), bytes, 9);
-  EXPECT_EQ(got, std::vector<std::string>(6, "....###....."));
+  for (int y = 0; y < 12; ++y) bytes.insert(bytes.end(), profile.begin(), profile.end());
+  const auto got = localOf(grayInfo(width, 12), bytes, 19);
+  EXPECT_EQ(got[6].substr(0, 24), ".....###........#.......");
+}
+
+// Paper with noise of ±4 levels and lines 22 levels under it, a tenth of
+// the paper: the noise stays white and every line is kept.
+TEST(LocalRule, FaintLinesOnNoisyPaper) {
+  constexpr int kWidth = 90, kHeight = 60;
+  std::mt19937 rng(3);
+  std::vector<std::string> drawing(kHeight, std::string(kWidth, '.'));
+  for (int y = 10; y < kHeight; y += 12) drawing[y].replace(5, 80, std::string(80, '#'));
+  for (int y = 5; y < 55; ++y) drawing[y][45] = '#';
+  std::vector<std::uint8_t> bytes;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      bytes.push_back(
+          static_cast<std::uint8_t>(220 + static_cast<int>(rng() % 9) - 4 - (drawing[y][x] == '#' ? 22 : 0)));
+  EXPECT_EQ(localOf(grayInfo(kWidth, kHeight), bytes, 19), drawing);
 }
 
 TEST(LocalRule, UniformAreasAreWhite) {
