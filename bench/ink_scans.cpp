@@ -100,7 +100,9 @@ std::vector<Primitive> drawingPrimitives() {
     const double y = 260 + 40 * row;
     for (double x = 400; x < 3000; x += 45) segment(x, y, x + 28, y + row * 3, 1 + row % 3);
   }
-  // Hatching in four densities: pitches 24, 12, 7 and 4 px, lines 1-2 px.
+  // Hatching in four densities: pitches 24, 12, 7 and 6 px, lines 1-1.5 px.
+  // Denser 1-px hatching is an even gray once blurred at σ 1: no rule could
+  // find its lines, so it would measure nothing.
   const double pitches[] = {24, 12, 7, 6};
   for (int k = 0; k < 4; ++k) {
     const double x0 = 400 + 900 * k, y0 = kHeight - 650, size = 420;

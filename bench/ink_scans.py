@@ -93,7 +93,7 @@ def main():
             show(kind, f"mkbitmap -s 1 -f {f} -t {t}", s)
             # ImageMagick: white when at least the window's mean less o %.
             lat = lambda wo: run([IMAGEMAGICK, peer, "-colorspace", "Gray", "-lat", f"{wo[0]}x{wo[0]}-{wo[1]}%", out])
-            grid = [(w, o) for w in (5, 7, 9, 11, 15, 21, 31, 61) for o in (3, 6, 10, 15, 20)]
+            grid = [(w, o) for w in (3, 5, 7, 9, 11, 15, 21, 31, 61) for o in (3, 6, 10, 15, 20)]
             (w, o), s = tune(kind, "lat", grid, lat, score)
             (w, o), s = tune(kind, "lat", [(w, o + d) for d in (-3, -1.5, 0, 1.5, 3) if o + d > 0], lat, score)
             (w, o), s = tune(kind, "lat", [(w, o + d) for d in (-0.75, 0, 0.75) if o + d > 0], lat, score)
