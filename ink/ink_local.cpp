@@ -8,14 +8,15 @@
 // of that difference (its median absolute deviation) is the sheet's noise.
 //
 // A pixel is ink when it lies clearly below that paper (four noise widths
-// and a fourteenth of the paper) and either reaches half the sheet's own
-// ink depth (less a tenth: the edge of a blurred wide stroke, more than half
-// covered) or nearly the darkest ink just around it (a thin stroke, whose
-// blurred core never reaches the ink's full depth; the darkest of a small
-// window is pulled down by the noise, so two noise widths are allowed for).
+// and a fourteenth of the paper) and either reaches 45 % of the sheet's own
+// ink depth (the edge of a blurred wide stroke, more than half covered) or
+// nearly the darkest ink just around it (a thin stroke, whose blurred core
+// never reaches the ink's full depth; the darkest of a small window is
+// pulled down by the noise, so two noise widths are allowed for).
 // The sheet's ink depth is the median of (paper − lightness) / paper inside
 // strokes wide enough to fill the small window. Every statistic is taken
-// over the rows decided so far, so that the rule streams.
+// over the rows whose paper is known, down to half a window below the row
+// decided, so that the rule streams and the sheet's first strokes find them.
 //
 // Every filter is separable and streamed: van Herk / Gil-Werman along each
 // row and down each column, about three comparisons a pixel whatever the
@@ -192,13 +193,13 @@ bool isLocalInk(int p, int l, int k, const LocalLevels& v) {
   const int paper = p - v.excess;
   const int below = paper - l;
   if (paper <= 0 || 10000 * below <= 4 * kSigma * v.spread || 14 * below <= paper) return false;
-  // Half the sheet's ink depth, less a tenth: 0.45 · depth · paper.
+  // 45 % of the sheet's ink depth: 0.45 · depth · paper.
   if (v.depth >= 0 && 20 * kDepthSteps * below >= 9 * v.depth * paper) return true;
   // Four fifths of the darkest ink around, less two noise widths.
   return 10000 * below > 8000 * (paper - k) - 2 * kSigma * v.spread;
 }
 
-// The sheet's statistics over the rows decided so far.
+// The sheet's statistics over the rows counted so far.
 class SheetStatistics {
  public:
   // Counts one pixel: d = closing − lightness.
