@@ -146,6 +146,44 @@ class ColumnFilter {
   std::vector<std::uint8_t> out_;
 };
 
+// The extreme of the square window of 2 · half + 1 pixels around each pixel
+// of row y, for rows asked in order: it reads the rows it still needs from
+// `rows(v)` (rows of L, v < height), late, so that it holds no row of its
+// own output but the last.
+template <typename Op>
+class SquareFilter {
+ public:
+  SquareFilter(std::int32_t width, std::int32_t halfX, std::int32_t halfY, std::int64_t height)
+      : height_(height), along_(width, halfX), down_(width, halfY), scratch_(width), row_(width) {}
+
+  template <typename Rows>
+  const std::uint8_t* row(std::int64_t y, Rows rows) {
+    while (out_ <= y) {
+      const std::uint8_t* made = nullptr;
+      if (fed_ < height_) {
+        along_.apply(rows(fed_++), scratch_.data());
+        made = down_.push(scratch_.data());
+      } else {
+        made = down_.push(nullptr);
+      }
+      if (made) {
+        std::copy(made, made + row_.size(), row_.begin());
+        ++out_;
+      }
+    }
+    return row_.data();
+  }
+
+ private:
+  std::int64_t height_;
+  std::int64_t fed_ = 0;  // rows of L read
+  std::int64_t out_ = 0;  // rows made
+  RowFilter<Op> along_;
+  ColumnFilter<Op> down_;
+  std::vector<std::uint8_t> scratch_;
+  std::vector<std::uint8_t> row_;
+};
+
 // The half side of the small window of the darkest and lightest ink: an
 // eighth of the paper's, so that it reaches the core of the pixel's own
 // stroke but seldom another.
@@ -232,12 +270,12 @@ class LocalInk : public InkRows {
         halfY_(std::min<std::int32_t>(side / 2, std::max(source_->info().height - 1, 0))),
         dilateRow_(source_->info().width, halfX_),
         erodeRow_(source_->info().width, halfX_),
-        darkRow_(source_->info().width, std::min(halfX_, inkHalf(side))),
-        lightRow_(source_->info().width, std::min(halfX_, inkHalf(side))),
         dilateColumn_(source_->info().width, halfY_),
         erodeColumn_(source_->info().width, halfY_),
-        darkColumn_(source_->info().width, std::min(halfY_, inkHalf(side))),
-        lightColumn_(source_->info().width, std::min(halfY_, inkHalf(side))) {
+        darkest_(source_->info().width, std::min(halfX_, inkHalf(side)), std::min(halfY_, inkHalf(side)),
+                 source_->info().height),
+        lightest_(source_->info().width, std::min(halfX_, inkHalf(side)), std::min(halfY_, inkHalf(side)),
+                  source_->info().height) {
     const RasterInfo& info = source_->info();
     width_ = info.width;
     height_ = info.height;
@@ -247,12 +285,8 @@ class LocalInk : public InkRows {
     }
     const auto w = static_cast<std::size_t>(width_);
     raw_.resize(static_cast<std::size_t>(rowBytes(info)));
-    // Rows from the one to decide to the last one read; the small windows
-    // and the paper come out of their filters before that row is decided.
-    const auto held = static_cast<std::size_t>(3 * halfY_ + 1);
-    lightness_.resize(held * w);
-    darkest_.resize(held * w);
-    lightest_.resize(held * w);
+    // Rows from the one to decide to the last one read.
+    lightness_.resize(static_cast<std::size_t>(3 * halfY_ + 1) * w);
     paper_.resize(static_cast<std::size_t>(halfY_ + 1) * w);
     scratch_.resize(w);
     ink_.assign(static_cast<std::size_t>(inkWordCount(width_)), 0);
@@ -308,26 +342,12 @@ class LocalInk : public InkRows {
   void flush() { pass(nullptr); }
 
   void pass(const std::uint8_t* l) {
-    const std::uint8_t* darkest = nullptr;
-    const std::uint8_t* lightest = nullptr;
     const std::uint8_t* dilated = nullptr;
     if (l) {
-      darkRow_.apply(l, scratch_.data());
-      darkest = darkColumn_.push(scratch_.data());
-      lightRow_.apply(l, scratch_.data());
-      lightest = lightColumn_.push(scratch_.data());
       dilateRow_.apply(l, scratch_.data());
       dilated = dilateColumn_.push(scratch_.data());
     } else {
-      darkest = darkColumn_.push(nullptr);
-      lightest = lightColumn_.push(nullptr);
       dilated = dilateColumn_.push(nullptr);
-    }
-    // Both small windows have the same size, so their rows come out together.
-    if (darkest) {
-      std::copy(darkest, darkest + width_, heldRow(darkest_, smallOut_));
-      std::copy(lightest, lightest + width_, heldRow(lightest_, smallOut_));
-      ++smallOut_;
     }
     // The dilation's rows run out after the image's last; the erosion is
     // then fed neutral rows until its last window is complete.
@@ -349,7 +369,7 @@ class LocalInk : public InkRows {
   // Adds row y, whose paper has just been made, to the sheet's statistics.
   void count(std::int64_t y) {
     const std::uint8_t* l = heldRow(lightness_, y);
-    const std::uint8_t* m = heldRow(lightest_, y);
+    const std::uint8_t* m = lightest_.row(y, [this](std::int64_t v) { return heldRow(lightness_, v); });
     const std::uint8_t* p = paperRow(y);
     for (std::int32_t x = 0; x < width_; ++x) statistics_.countExcess(p[x] - l[x]);
     // The excess is known before the strokes are: it sets the paper they lie below.
@@ -362,7 +382,7 @@ class LocalInk : public InkRows {
 
   void decide() {
     const std::uint8_t* l = heldRow(lightness_, row_);
-    const std::uint8_t* k = heldRow(darkest_, row_);
+    const std::uint8_t* k = darkest_.row(row_, [this](std::int64_t v) { return heldRow(lightness_, v); });
     const std::uint8_t* p = paperRow(row_);
     const LocalLevels levels = statistics_.levels();
     for (std::size_t i = 0; i < ink_.size(); ++i) {
@@ -380,23 +400,18 @@ class LocalInk : public InkRows {
   std::int32_t halfY_;
   RowFilter<Max> dilateRow_;
   RowFilter<Min> erodeRow_;
-  RowFilter<Min> darkRow_;
-  RowFilter<Max> lightRow_;
   ColumnFilter<Max> dilateColumn_;
   ColumnFilter<Min> erodeColumn_;
-  ColumnFilter<Min> darkColumn_;
-  ColumnFilter<Max> lightColumn_;
+  SquareFilter<Min> darkest_;   // the darkest L of the small window
+  SquareFilter<Max> lightest_;  // the lightest L of the small window
   std::uint8_t paletteL_[256] = {};
   std::vector<std::uint8_t> raw_;
   std::vector<std::uint8_t> lightness_;  // L, rows still to decide
-  std::vector<std::uint8_t> darkest_;    // the darkest L of the small window, rows still to decide
-  std::vector<std::uint8_t> lightest_;   // the lightest L of the small window, rows still to count
   std::vector<std::uint8_t> paper_;      // the closing, rows still to decide
   std::vector<std::uint8_t> scratch_;
   std::vector<InkWord> ink_;
   SheetStatistics statistics_;
   std::int64_t fed_ = 0;         // rows read from the source
-  std::int64_t smallOut_ = 0;    // rows of the small windows made
   std::int64_t dilatedOut_ = 0;  // rows of the dilation made
   std::int64_t paperOut_ = 0;    // rows of the paper made
   std::int32_t row_ = 0;
