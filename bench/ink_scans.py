@@ -87,8 +87,8 @@ def main():
             mk = lambda ft: run(["mkbitmap", "-s", "1", "-f", str(ft[0]), "-t", str(ft[1]), "-o", out, peer])
             grid = [(f, t) for f in (1, 2, 3, 4, 6, 8, 16, 32) for t in (0.35, 0.45, 0.55, 0.65)]
             (f, t), s = tune(kind, "mkbitmap", grid, mk, score)
-            (f, t), s = tune(kind, "mkbitmap", [(f, round(t + d, 3)) for d in (-0.075, -0.05, -0.025, 0, 0.025, 0.05, 0.075)],
-                             mk, score)
+            steps = (-0.075, -0.05, -0.025, 0, 0.025, 0.05, 0.075)
+            (f, t), s = tune(kind, "mkbitmap", [(f, round(t + d, 3)) for d in steps], mk, score)
             (f, t), s = tune(kind, "mkbitmap", [(f, round(t + d, 4)) for d in (-0.0125, 0, 0.0125)], mk, score)
             show(kind, f"mkbitmap -s 1 -f {f} -t {t}", s)
             # ImageMagick: white when at least the window's mean less o %.

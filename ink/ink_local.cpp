@@ -318,6 +318,10 @@ class LocalInk : public InkRows {
     return ringRow(ring, 3 * std::int64_t{halfY_} + 1, y);
   }
   std::uint8_t* paperRow(std::int64_t y) { return ringRow(paper_, std::int64_t{halfY_} + 1, y); }
+  // The rows of L, as the small windows read them.
+  auto lightnessRows() {
+    return [this](std::int64_t v) { return heldRow(lightness_, v); };
+  }
 
   void feed() {
     std::uint8_t* l = heldRow(lightness_, fed_);
@@ -369,7 +373,7 @@ class LocalInk : public InkRows {
   // Adds row y, whose paper has just been made, to the sheet's statistics.
   void count(std::int64_t y) {
     const std::uint8_t* l = heldRow(lightness_, y);
-    const std::uint8_t* m = lightest_.row(y, [this](std::int64_t v) { return heldRow(lightness_, v); });
+    const std::uint8_t* m = lightest_.row(y, lightnessRows());
     const std::uint8_t* p = paperRow(y);
     for (std::int32_t x = 0; x < width_; ++x) statistics_.countExcess(p[x] - l[x]);
     // The excess is known before the strokes are: it sets the paper they lie below.
@@ -382,7 +386,7 @@ class LocalInk : public InkRows {
 
   void decide() {
     const std::uint8_t* l = heldRow(lightness_, row_);
-    const std::uint8_t* k = darkest_.row(row_, [this](std::int64_t v) { return heldRow(lightness_, v); });
+    const std::uint8_t* k = darkest_.row(row_, lightnessRows());
     const std::uint8_t* p = paperRow(row_);
     const LocalLevels levels = statistics_.levels();
     for (std::size_t i = 0; i < ink_.size(); ++i) {
