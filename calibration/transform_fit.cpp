@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "geometry/correction.h"
@@ -19,6 +20,8 @@ constexpr Extended kFlatTolerance = 1e-12L;
 // (relative), or after kMaxIterations.
 constexpr Extended kStepTolerance = 1e-16L;
 constexpr int kMaxIterations = 50;
+// The largest coordinate whose square is still a double.
+const Extended kLargestSquarable = std::sqrt(Extended{std::numeric_limits<double>::max()});
 
 struct Point {
   Extended x, y;
@@ -322,11 +325,13 @@ TransformFit fitTransform(TransformKind kind, const std::vector<ControlPoint>& p
   const int n = static_cast<int>(pixel.size());
   auto fail = [&](FitFailure f) { return CalibrationError(f, kind, n); };
   if (n < minimumPoints(kind)) throw fail(FitFailure::TooFewPoints);
-  for (std::size_t i = 0; i < pixel.size(); ++i) {
-    if (!std::isfinite(pixel[i].x) || !std::isfinite(pixel[i].y) || !std::isfinite(world[i].x) ||
-        !std::isfinite(world[i].y))
-      throw fail(FitFailure::Overflow);
-  }
+  // Residuals are summed as squares, and a map fitted to such values
+  // overflows on any sheet: refused here rather than at every sheet.
+  const auto inRange = [](Point p) {
+    return std::fabs(p.x) <= kLargestSquarable && std::fabs(p.y) <= kLargestSquarable;
+  };
+  if (!std::all_of(pixel.begin(), pixel.end(), inRange) || !std::all_of(world.begin(), world.end(), inRange))
+    throw fail(FitFailure::Overflow);
   if (allCoincide(pixel)) throw fail(FitFailure::Coincident);
   if (kind != TransformKind::Similarity && allOnOneLine(pixel)) throw fail(FitFailure::Collinear);
 
@@ -354,7 +359,7 @@ TransformFit fitTransform(TransformKind kind, const std::vector<ControlPoint>& p
   }
   if (!finite(t.values)) throw fail(FitFailure::Overflow);
   TransformFit fit = evaluateTransform(t, points);
-  if (!std::isfinite(fit.rmsWorld)) throw fail(FitFailure::Overflow);
+  if (!std::isfinite(fit.rmsWorld) || !std::isfinite(fit.rmsPixels)) throw fail(FitFailure::Overflow);
   return fit;
 }
 

@@ -62,10 +62,7 @@ void DxfPairWriter::bareText(int code, std::string_view value) { putPair(file_, 
 
 void DxfPairWriter::real(int code, double value) {
   // "inf" or "nan" would make a file no reader takes as a drawing.
-  if (!std::isfinite(value))
-    throw DxfError(DxfAction::Write, file_.path(),
-                   "the value of group " + std::to_string(code) + " is not a finite number (" +
-                       (std::isnan(value) ? "nan" : "inf") + ")");
+  if (!std::isfinite(value)) throw DxfError::notFinite(code, value);
   char* p = file_.reserve(kCodeLineRoom + fixedCapacity(kRealWidth) + 2);
   p = putCodeLine(p, code, kCodeWidth);
   p = writeFixed(p, value, kRealWidth, kRealDecimals);

@@ -332,5 +332,28 @@ TEST(FitTransform, OverflowingValuesFail) {
   EXPECT_THROW(fitTransform(TransformKind::Affine, points), CalibrationError);
 }
 
+// One world position near the largest double among ordinary ones: whatever
+// the fit makes of it, its residuals or its map overflow, and every sheet
+// would then fail on its own.
+TEST(FitTransform, PointsThatOverflowFailAtTheFit) {
+  for (const double huge : {1e308, -1e308, 1.7e308}) {
+    for (const TransformKind kind : {TransformKind::Similarity, TransformKind::Affine, TransformKind::Bilinear,
+                                     TransformKind::BilinearLeastSquares, TransformKind::Projective}) {
+      SCOPED_TRACE(transformLabel(kind) + " " + std::to_string(huge));
+      std::vector<ControlPoint> points;
+      for (const Vec2 pixel : {Vec2{0, 0}, Vec2{100, 0}, Vec2{0, 100}, Vec2{100, 100}, Vec2{50, 30}})
+        points.push_back({pixel, {2 * pixel.x + 7, 2 * pixel.y - 3}, true});
+      points[1].world.x = huge;
+      try {
+        const TransformFit fit = fitTransform(kind, points);
+        ADD_FAILURE() << "RMS " << fit.rmsWorld << " (" << fit.rmsPixels << " pixels)";
+      } catch (const CalibrationError& e) {
+        EXPECT_EQ(e.failure(), FitFailure::Overflow);
+        EXPECT_STREQ(e.what(), "the values overflow");
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rl

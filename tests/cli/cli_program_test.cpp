@@ -460,8 +460,9 @@ TEST_F(CliProgramTest, ACoordinateBeyondTheNumbersFailsItsSheet) {
   const ProgramRun run =
       Run({"convert", "--coefficients", "1e308,0,0,0,0,1,0,0", "--output-dir", "out", "a.png"});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_TRUE(run.err.contains("a.png: Cannot write")) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("a.png: a coordinate overflows")) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains("is not a finite number (inf)")) << run.err.toStdString();
+  EXPECT_FALSE(run.err.contains(".rl-")) << run.err.toStdString();  // no temporary file named
   EXPECT_FALSE(QFile::exists(Path("out/a.dxf")));
   EXPECT_TRUE(Hidden().isEmpty()) << Hidden().join(' ').toStdString();
 }
@@ -551,10 +552,17 @@ TEST_F(CliProgramTest, PointsFileFitsTheTransformForTheBatch) {
   EXPECT_NE(read("projective.dxf"), read("affine.dxf"));
 
   Write("line.csv", "x,y,X,Y\n0,0,0,0\n10,10,5,5\n20,20,10,10\n");
+  // Found at the fit, before any sheet would fail on its own.
+  Write("huge.csv", "x,y,X,Y\n0,0,0,0\n100,0,1e308,0\n0,100,0,200\n100,100,200,200\n50,30,100,60\n");
   const struct {
     QStringList arguments;
     const char* inErr;
   } refused[] = {
+      {{"--points", "huge.csv", "--transform", "similarity"}, "huge.csv: the values overflow"},
+      {{"--points", "huge.csv", "--transform", "affine"}, "huge.csv: the values overflow"},
+      {{"--points", "huge.csv", "--transform", "bilinear"}, "huge.csv: the values overflow"},
+      {{"--points", "huge.csv", "--transform", "bilinear-lsq"}, "huge.csv: the values overflow"},
+      {{"--points", "huge.csv", "--transform", "projective"}, "huge.csv: the values overflow"},
       {{"--points", "line.csv", "--transform", "affine"}, "line.csv: the points do not fix the transform"},
       {{"--points", "line.csv", "--transform", "projective"}, "too few points"},
       {{"--points", "missing.csv", "--transform", "affine"}, "cannot read the points file missing.csv"},

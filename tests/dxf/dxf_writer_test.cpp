@@ -121,7 +121,9 @@ TEST_F(DxfWriterTest, ACoordinateThatIsNotFiniteIsADxfError) {
       ADD_FAILURE() << "no error for " << c.inMessage;
     } catch (const DxfError& e) {
       EXPECT_NE(std::string(e.what()).find(c.inMessage), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find(path_), std::string::npos) << e.what();
+      // The file may be a temporary one: the drawing's fault names none.
+      EXPECT_EQ(std::string(e.what()).find(path_), std::string::npos) << e.what();
+      EXPECT_EQ(e.userText().find(path_), std::string::npos) << e.userText();
     }
   }
 }
