@@ -37,9 +37,10 @@ DxfError::DxfError(DxfAction action, const std::string& path, const std::string&
 
 DxfError DxfError::notFinite(int code, double value) {
   const std::string what = std::isnan(value) ? "nan" : "inf";
-  return DxfError("a coordinate overflows: the value of group " + std::to_string(code) +
-                      " is not a finite number (" + what + ")",
-                  "座標が数の範囲を超えています（グループ " + std::to_string(code) + " の値が " + what + "）");
+  return DxfError(
+      "a coordinate overflows: the value of group " + std::to_string(code) + " is not a finite number (" +
+          what + ")",
+      "座標が数の範囲を超えています（グループ " + std::to_string(code) + " の値が " + what + "）");
 }
 
 }  // namespace rl

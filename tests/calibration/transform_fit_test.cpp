@@ -337,8 +337,9 @@ TEST(FitTransform, OverflowingValuesFail) {
 // would then fail on its own.
 TEST(FitTransform, PointsThatOverflowFailAtTheFit) {
   for (const double huge : {1e308, -1e308, 1.7e308}) {
-    for (const TransformKind kind : {TransformKind::Similarity, TransformKind::Affine, TransformKind::Bilinear,
-                                     TransformKind::BilinearLeastSquares, TransformKind::Projective}) {
+    for (const TransformKind kind :
+         {TransformKind::Similarity, TransformKind::Affine, TransformKind::Bilinear,
+          TransformKind::BilinearLeastSquares, TransformKind::Projective}) {
       SCOPED_TRACE(transformLabel(kind) + " " + std::to_string(huge));
       std::vector<ControlPoint> points;
       for (const Vec2 pixel : {Vec2{0, 0}, Vec2{100, 0}, Vec2{0, 100}, Vec2{100, 100}, Vec2{50, 30}})
