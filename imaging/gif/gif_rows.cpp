@@ -44,6 +44,12 @@ ImageError gifError(int code, std::int32_t row, const GifStream& stream) {
   }
 }
 
+// The codes read up to row hold one that names nothing: the rows from there
+// on are not what the file meant.
+ImageError brokenStream(std::int32_t row) {
+  return ImageError(ImageFault::Corrupt, row, "broken LZW data stream");
+}
+
 class GifRowSource final : public RowSource {
  public:
   explicit GifRowSource(const std::string& path);
@@ -166,6 +172,7 @@ const std::uint8_t* GifRowSource::frameRow(std::int32_t y) {
   }
   if (DGifGetLine(gif_.get(), line_.data(), screen_.frameWidth) == GIF_ERROR)
     fail(gifError(gif_->Error, next_, stream_), next_);
+  if (stream_.brokenCodes()) fail(brokenStream(next_), next_);
   return line_.data();
 }
 
@@ -180,13 +187,14 @@ void GifRowSource::decodeInterlaced() {
     for (std::int32_t y = kPassStart[pass]; y < screen_.frameHeight && left > 0; y += kPassStep[pass]) {
       if (decoded++ % kStopCheckRows == 0) throwIfStopped(stop_);
       std::uint8_t* out = y < rows ? frame_.get() + static_cast<std::size_t>(y) * line_.size() : line_.data();
-      if (DGifGetLine(gif_.get(), out, screen_.frameWidth) == GIF_ERROR) {
+      const bool failed = DGifGetLine(gif_.get(), out, screen_.frameWidth) == GIF_ERROR;
+      if (failed || stream_.brokenCodes()) {
         // Rows of this pass from y on and every row of the later passes are missing.
         std::int32_t missing = y < rows ? y : INT32_MAX;
         for (std::size_t later = pass + 1; later < kPassStart.size(); ++later)
           if (kPassStart[later] < rows) missing = std::min(missing, kPassStart[later]);
         errorAt_ = screen_.top + missing;
-        error_ = gifError(gif_->Error, errorAt_, stream_);
+        error_ = failed ? gifError(gif_->Error, errorAt_, stream_) : brokenStream(errorAt_);
         return;
       }
       if (y < rows) --left;

@@ -41,10 +41,18 @@ std::size_t GifStream::peek(std::uint64_t pos, std::uint8_t* out, std::size_t n)
   return done;
 }
 
+void GifStream::startSubBlocks() {
+  std::uint8_t minCodeSize = 0;
+  if (pos_ > 0) peek(pos_ - 1, &minCodeSize, 1);
+  codes_.emplace(minCodeSize);
+  subBlocks_ = true;
+}
+
 int GifStream::deliver(std::uint8_t* out, std::size_t n) {
   if (!subBlocks_ || pending_ > 0 || n != 1) {
     const std::size_t got = take(out, n);
     if (got < n) ended_ = true;
+    if (subBlocks_) codes_->feed(out, std::min(got, pending_));
     pending_ -= std::min(pending_, got);
     return static_cast<int>(got);
   }

@@ -8,13 +8,16 @@
 // and a block length past the end of the file as the terminator. giflib
 // then decodes every pixel the file holds, and its flush after the last row
 // needs nothing that is missing; ended() and terminated() tell afterwards
-// why the data stopped.
+// why the data stopped, brokenCodes() whether what it held made sense.
 #include <gif_lib.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "imaging/gif/gif_lzw_codes.h"
 
 namespace rl {
 
@@ -32,8 +35,10 @@ class GifStream {
 
   // Up to n bytes at pos, read around the stream (for the signature).
   std::size_t peek(std::uint64_t pos, std::uint8_t* out, std::size_t n);
-  // From here on giflib reads sub-blocks: a length byte, then that many bytes.
-  void startSubBlocks() { subBlocks_ = true; }
+  // From here on giflib reads sub-blocks: a length byte, then that many bytes,
+  // whose LZW codes are followed. Called once giflib has read the frame's
+  // minimum code size, the byte before them.
+  void startSubBlocks();
 
   // A read reached past the end of the file.
   bool ended() const { return ended_; }
@@ -43,6 +48,9 @@ class GifStream {
   std::uint64_t remaining() const { return size_ - pos_; }
   // errno of a failed read, or 0.
   int readError() const { return readError_; }
+  // The pixel data read so far holds a code that names nothing
+  // (imaging/gif/gif_lzw_codes.h).
+  bool brokenCodes() const { return codes_ && codes_->broken(); }
 
  private:
   int deliver(std::uint8_t* out, std::size_t n);
@@ -59,6 +67,7 @@ class GifStream {
   bool ended_ = false;
   bool terminated_ = false;
   int readError_ = 0;
+  std::optional<GifLzwCodes> codes_;
 };
 
 }  // namespace rl

@@ -318,6 +318,50 @@ TEST_F(GifFiles, WholePixelDataIsReadWhateverFollowsIt) {
   }
 }
 
+// giflib decodes a code that names no entry yet into whatever its table
+// holds; such a stream is damage. Literal codes of 9 bits: after each clear
+// code at most 253 entries are made, so 511 names none.
+TEST_F(GifFiles, ABrokenCodeStreamIsDamage) {
+  const auto setBits = [](QByteArray data, qsizetype from, int count) {
+    for (qsizetype bit = from; bit < from + count; ++bit)
+      data[bit / 8] = static_cast<char>(data[bit / 8] | (1 << (bit % 8)));
+    return data;
+  };
+  const int perClear = 253;
+  const auto codeBit = [&](int pixel) { return qsizetype{pixel + pixel / perClear + 1} * 9; };
+  const struct {
+    const char* name;
+    bool interlaced;
+    GifCoding coding;
+    qsizetype firstBit;
+    int bits;
+    std::int32_t damagedRow;  // the error comes at or before it, the rows before it as defined
+  } cases[] = {
+      {"code 511 in row 20", false, GifCoding::Literal, codeBit(20 * 40 + 5), 9, 20},
+      {"code 511 in the last row", false, GifCoding::Literal, codeBit(29 * 40 + 39), 9, 29},
+      {"code 511 in the first row", false, GifCoding::Literal, codeBit(3), 9, 0},
+      {"code 511 in row 11, interlaced (the 21st stored)", true, GifCoding::Literal, codeBit(20 * 40 + 5), 9,
+       11},
+      {"giflib's codes, 24 bits set", false, GifCoding::Lzw, 8 * 300, 24, 30},
+      {"giflib's codes, 24 bits set, interlaced", true, GifCoding::Lzw, 8 * 300, 24, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GifPlan plan = screen(40, 30, colours256(), {frame(0, 0, 40, 30, 256, c.interlaced)}, 8);
+    const QByteArray gif = test::encodeGif(plan, c.coding);
+    const QByteArray data = test::gifData(gif);
+    ASSERT_GT(data.size() * 8, c.firstBit + c.bits);
+    const Outcome got = readAll(write(test::withGifData(gif, setBits(data, c.firstBit, c.bits))));
+    if (!got.error) {
+      ADD_FAILURE() << "read whole";
+      continue;
+    }
+    EXPECT_EQ(got.error->fault(), ImageFault::Corrupt) << got.error->what();
+    EXPECT_LE(got.error->row(), c.damagedRow);
+    expectRows(got, plan, got.error->row());
+  }
+}
+
 // Decodes in a child whose address space may grow by 256 MiB only (not
 // under AddressSanitizer, which reserves its own): holding what the frame
 // claims would fail there for want of memory.
