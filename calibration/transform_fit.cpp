@@ -272,6 +272,8 @@ std::string causeOf(FitFailure failure, TransformKind kind, int n) {
       return "the points do not fix the transform: three of the four points lie on one line";
     case FitFailure::Undetermined:
       return "the points do not fix the transform " + name;
+    case FitFailure::PoleOnSheet:
+      return "the projective map found has its pole (where its denominator is 0) on the sheet";
     case FitFailure::Overflow:
       break;
   }
@@ -292,6 +294,8 @@ std::string userTextOf(FitFailure failure, TransformKind kind, int n) {
       return "4点のうち3点が一直線上にあります。" + name + "が決まりません";
     case FitFailure::Undetermined:
       return "この点の配置では" + name + "が決まりません";
+    case FitFailure::PoleOnSheet:
+      return "求めた射影変換の極（分母が 0 になる直線）が画像の中を通ります";
     case FitFailure::Overflow:
       break;
   }
@@ -315,7 +319,8 @@ CalibrationError::CalibrationError(FitFailure failure, TransformKind kind, int e
             userTextOf(failure, kind, enabledPoints)),
       failure_(failure) {}
 
-TransformFit fitTransform(TransformKind kind, const std::vector<ControlPoint>& points) {
+TransformFit fitTransform(TransformKind kind, const std::vector<ControlPoint>& points,
+                          std::optional<SheetSize> sheet) {
   std::vector<Point> pixel, world;
   for (const ControlPoint& p : points) {
     if (!p.enabled) continue;
@@ -351,6 +356,7 @@ TransformFit fitTransform(TransformKind kind, const std::vector<ControlPoint>& p
     const auto h = denormaliseProjective(*q, norm.pixelFrame, norm.worldFrame);
     if (!h) throw fail(FitFailure::Overflow);
     t.values = rounded(*h);
+    if (sheet && !poleOffSheet(t.values, sheet->width, sheet->height)) throw fail(FitFailure::PoleOnSheet);
   } else {
     const Normalised norm = normalise(pixel, world);
     const auto f = fitLinearForm(kind, norm);

@@ -13,6 +13,8 @@
 // eight equations of the first four enabled points through linalg/partpivt.h.
 //
 // Switched-off points are never fitted; they get residuals all the same.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,7 @@ enum class FitFailure {
   ThreeOnALine,  // projective through four points, three of them on a line
   Undetermined,  // the points fix no unique transform of the kind otherwise
   Overflow,      // the solve or the values it gives overflow
+  PoleOnSheet,   // projective, the pole of the map found crosses the sheet
 };
 
 // Why a fit failed: cause in English, user text in Japanese (FaultKind::Usage).
@@ -60,8 +63,17 @@ struct TransformFit {
   double rmsPixels = 0.0;
 };
 
-// Throws CalibrationError naming the cause; nothing else changes.
-TransformFit fitTransform(TransformKind kind, const std::vector<ControlPoint>& points);
+// The sheet the points were taken on, in pixels.
+struct SheetSize {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
+// Throws CalibrationError naming the cause; nothing else changes. Given the
+// sheet, a projective map whose pole crosses it (poleOffSheet,
+// geometry/correction.h) is refused too.
+TransformFit fitTransform(TransformKind kind, const std::vector<ControlPoint>& points,
+                          std::optional<SheetSize> sheet = std::nullopt);
 
 // Residuals and RMS of a transform found before.
 TransformFit evaluateTransform(const Transform& transform, const std::vector<ControlPoint>& points);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "convert/row_spool.h"
+#include "convert/sheet_correction.h"
 #include "dxf/dxf_drawing.h"
 #include "dxf/dxf_writer.h"
 #include "fileio/paths.h"
@@ -55,12 +56,9 @@ bool drawRuns(InkRows& ink, DrawingSink& sink, ConversionProgress& progress) {
 }
 
 // Writes the whole drawing, or up to a refused checkpoint; true when whole.
-bool writeDrawing(DxfFile& file, InkRows& ink, const ConversionOptions& options, ConversionProgress& progress,
-                  std::int64_t& entities) {
+bool writeDrawing(DxfFile& file, InkRows& ink, const Correction& correction, const ConversionOptions& options,
+                  ConversionProgress& progress, std::int64_t& entities) {
   DxfDrawing dxf(file, kLayer);
-  const Correction correction = !options.correction  ? Correction::flipRows(ink.height())
-                                : options.projective ? Correction::projective(*options.projective)
-                                                     : Correction::bilinear(options.coefficients);
   WorldMapping world(correction, dxf);
   file.WriteDxfPrologue(insUnitsCode(options.reading.unit));
   bool whole = false;
@@ -135,9 +133,11 @@ ConversionResult convertImage(const RowSourceOpener& open, const std::string& dx
   if (pipeline.orientation != 1) progress.orientationApplied(pipeline.orientation);
   if (pipeline.threshold != 0) progress.thresholdChosen(pipeline.threshold);
 
+  // Refused before the file is begun.
+  const Correction correction = sheetCorrection(options, ink.width(), ink.height());
   DxfFile file(dxfPath);
   try {
-    result.finished = writeDrawing(file, ink, options, progress, result.entities);
+    result.finished = writeDrawing(file, ink, correction, options, progress, result.entities);
   } catch (const ImageError&) {
     // An image that cannot be read leaves no drawing that looks complete.
     try {

@@ -73,7 +73,8 @@ InkPipeline openInkRows(const RowSourceOpener& open, const ReadingOptions& readi
 // Converts the image into the DXF file dxfPath (created or replaced, name
 // taken as it is); the automatic rule's temporary file goes beside it. Throws ImageError when the image
 // cannot be read, after closing and removing the DXF file it had begun; throws DxfError when the DXF file
-// cannot be created or written (the file keeps what was written).
+// cannot be created or written (the file keeps what was written); throws PoleOnSheetError
+// (convert/sheet_correction.h) before the file is begun when the projective map cannot map the sheet.
 ConversionResult convertImage(const RowSourceOpener& open, const std::string& dxfPath,
                               const ConversionOptions& options, ConversionProgress& progress);
 

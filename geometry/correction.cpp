@@ -1,6 +1,7 @@
 #include "geometry/correction.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace rl {
@@ -30,6 +31,15 @@ ProjectiveTerms projectiveTerms(const Coefficients& c, Vec2 p) {
 
 double bilinearValue(double a, double b, double c, double d, double x, double y) {
   return static_cast<double>(((Extended{a} * x + Extended{b} * y) + (Extended{c} * x) * y) + d);
+}
+
+bool poleOffSheet(const ProjectiveParameters& p, std::int32_t width, std::int32_t height) {
+  // The denominator is linear: its extremes over the rectangle lie at the corners.
+  const auto w = [&p](Extended x, Extended y) { return (Extended{p[6]} * x + Extended{p[7]} * y) + 1.0L; };
+  const Extended right = Extended{width} - 0.5L, bottom = Extended{height} - 0.5L;
+  const std::array<Extended, 4> corners{w(-0.5L, -0.5L), w(right, -0.5L), w(-0.5L, bottom), w(right, bottom)};
+  const auto [low, high] = std::minmax_element(corners.begin(), corners.end());
+  return *low > 0 || *high < 0;
 }
 
 Correction Correction::flipRows(std::int32_t height) {

@@ -23,6 +23,12 @@ struct Jacobian {
   double determinant() const { return xx * yy - xy * yx; }
 };
 
+// The projective map's denominator p7·x + p8·y + 1 keeps one sign, never 0,
+// over the pixels of a sheet of that size ([−½, width − ½] × [−½, height − ½]):
+// otherwise its pole crosses the sheet, and a line across the pole maps to
+// the wrong one of its two pieces.
+bool poleOffSheet(const ProjectiveParameters& parameters, std::int32_t width, std::int32_t height);
+
 class Correction {
  public:
   // X = x, Y = (height − 1) − y.

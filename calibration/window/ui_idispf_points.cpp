@@ -87,7 +87,10 @@ void TIdispf::computeTransform(TransformKind kind) {
   const std::vector<ControlPoint> points = table_.controlPoints();
   TransformFit fit;
   try {
-    fit = fitTransform(kind, points);
+    // The image shown is the sheet the map is for: its pole must lie off it.
+    std::optional<SheetSize> sheet;
+    if (ImageWidth > 0 && ImageHeight > 0) sheet = SheetSize{ImageWidth, ImageHeight};
+    fit = fitTransform(kind, points, sheet);
   } catch (const CalibrationError& e) {
     // Nothing changes: the earlier coefficients still go with the table.
     showMessage(MessageKind::Information, QString::fromStdString(e.userText()), this);

@@ -356,5 +356,28 @@ TEST(FitTransform, PointsThatOverflowFailAtTheFit) {
   }
 }
 
+// Points on both sides of the pole of X = x / w, Y = y / w, w = 1 − x/1000.
+TEST(FitTransform, AProjectiveMapWithItsPoleOnTheSheetIsRefusedWhenTheSheetIsKnown) {
+  std::vector<ControlPoint> points;
+  for (const Vec2 pixel : {Vec2{100, 100}, Vec2{400, 100}, Vec2{100, 400}, Vec2{400, 400}, Vec2{1600, 300}}) {
+    const double w = 1 - pixel.x / 1000;
+    points.push_back({pixel, {pixel.x / w, pixel.y / w}, true});
+  }
+  try {
+    fitTransform(TransformKind::Projective, points, SheetSize{2000, 1000});
+    ADD_FAILURE() << "no failure";
+  } catch (const CalibrationError& e) {
+    EXPECT_EQ(e.failure(), FitFailure::PoleOnSheet) << e.what();
+    EXPECT_NE(std::string(e.what()).find("pole"), std::string::npos) << e.what();
+  }
+  // Without the sheet, or on one left of the pole, the map is found.
+  for (const std::optional<SheetSize> sheet :
+       {std::optional<SheetSize>(), std::optional(SheetSize{900, 1000})}) {
+    const TransformFit fit = fitTransform(TransformKind::Projective, points, sheet);
+    EXPECT_NEAR(fit.transform.values[6], -0.001, 1e-12);
+    EXPECT_LT(fit.rmsWorld, 1e-6);
+  }
+}
+
 }  // namespace
 }  // namespace rl

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "convert/sheet_correction.h"
 #include "imaging/read_ahead.h"
 #include "tests/ink/memory_rows.h"
 
@@ -201,6 +202,30 @@ TEST_F(PipelineTest, UnreadableImageLeavesNoFileAndNamesTheRow) {
     EXPECT_EQ(std::string(e.what()), "読み込めません: 行 120 でデータが終わっています");
   }
   EXPECT_FALSE(QFile::exists(path_));
+}
+
+// A run across the pole would be drawn as the other piece of its line
+// (columns 0-1999 with the pole at 1000: X 300 → −1300.8).
+TEST_F(PipelineTest, AProjectiveMapWithItsPoleOnTheSheetIsRefusedBeforeTheFile) {
+  const auto rows = [] { return grayRows(2000, 3, std::vector<std::uint8_t>(6000, 0)); };
+  ConversionOptions options;
+  options.correction = true;
+  options.projective = ProjectiveParameters{0.3, 0, 300, 0, 0.3, 0, -0.001, 0};
+  try {
+    Convert(rows, options);
+    ADD_FAILURE() << "converted: " << Lines(ReadAll(path_)).front();
+  } catch (const PoleOnSheetError& e) {
+    EXPECT_EQ(e.kind(), FaultKind::Usage);
+    EXPECT_NE(std::string(e.what()).find("pole"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("2000 x 3 pixels"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(QFile::exists(path_));
+
+  // The same map on a sheet left of its pole.
+  const ConversionResult left =
+      Convert([] { return grayRows(900, 3, std::vector<std::uint8_t>(2700, 0)); }, options);
+  EXPECT_TRUE(left.finished);
+  EXPECT_EQ(Lines(ReadAll(path_)).front(), "300.00000 0.00000 5640.59406 0.00000");
 }
 
 TEST_F(PipelineTest, AutomaticRuleDecodesOnceAndReportsItsThresholdFirst) {

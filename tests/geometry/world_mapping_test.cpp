@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "geometry/correction.h"
 #include "geometry/flatten.h"
 
 namespace rl {
@@ -243,6 +244,28 @@ TEST(WorldMapping, ProjectiveMapKeepsLinesAndBendsCircles) {
   });
   EXPECT_LT(stray, strokeTolerance(4));
   EXPECT_FALSE(std::get<PolylineEntity>(world.entities[2]).closed);
+}
+
+// The denominator p7·x + p8·y + 1 over the pixels [−½, w − ½] × [−½, h − ½]
+// (1 at the origin, so never negative over the whole sheet).
+TEST(PoleOffSheet, TheDenominatorKeepsOneSignOverTheSheet) {
+  const struct {
+    const char* name;
+    double p7, p8;
+    bool off;
+  } cases[] = {
+      {"affine", 0, 0, true},
+      {"pole at column 1000", -0.001, 0, false},
+      {"pole at row 500", 0, -0.002, false},
+      {"pole half a pixel past the last column", -1.0 / 1999.5, 0, false},
+      {"pole just past the last pixel", -1.0 / 1999.6, 0, true},
+      {"pole just before the first pixel", 1.0 / 0.6, 0, true},
+      {"pole through the first pixel", 1.0 / 0.4, 0, false},
+      {"pole across a corner only", -0.0006, -0.0006, false},
+      {"a mild tilt", 1e-5, -2e-5, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(poleOffSheet({1, 0, 0, 0, 1, 0, c.p7, c.p8}, 2000, 1000), c.off) << c.name;
 }
 
 }  // namespace
