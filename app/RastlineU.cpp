@@ -122,8 +122,15 @@ void TRastlineF::FormCreate() {
   const IniFile ini(settingsPath_);
   Edit2->setText(ini.ReadString(FileSection(), inputNameKey(), QString()));
   Edit1->setText(ini.ReadString(FileSection(), outputNameKey(), QString()));
-  CorrectionCoefficients = readCoefficients(ini, Edit2->text());
-  CorrectionProjective = readProjective(ini, Edit2->text());
+  try {
+    CorrectionCoefficients = readCoefficients(ini, Edit2->text());
+    CorrectionProjective = readProjective(ini, Edit2->text());
+  } catch (const StoredValueError& e) {
+    CorrectionCoefficients = kIdentityCoefficients;
+    CorrectionProjective.reset();
+    unreadCorrection_ = e;
+    appendLog(QString::fromStdString(e.userText()));
+  }
   CheckBox1->setChecked(readCorrectionSwitch(ini, Edit2->text()));
 }
 
@@ -132,7 +139,9 @@ bool TRastlineF::FormClose(bool report) {
     IniFile ini(settingsPath_);
     ini.WriteString(FileSection(), inputNameKey(), Edit2->text());
     ini.WriteString(FileSection(), outputNameKey(), Edit1->text());
-    writeCoefficients(ini, Edit2->text(), CorrectionCoefficients);
+    // Stored texts that could not be read stay as they are, unless a
+    // calibration has replaced them since.
+    if (!unreadCorrectionInUse()) writeCoefficients(ini, Edit2->text(), CorrectionCoefficients);
     writeCorrectionSwitch(ini, Edit2->text(), CheckBox1->isChecked());
   };
   if (report) return reportErrors(write, this);
@@ -176,7 +185,12 @@ void TRastlineF::Button3Click() {
     const QString dxfName = Edit1->text();
     const QString imageName = Edit2->text();
     running_ = true;
-    reportErrors([&] { RunConversion(imageName, dxfName, correction, *this); }, this);
+    reportErrors(
+        [&] {
+          if (correction && unreadCorrectionInUse()) throw *unreadCorrection_;
+          RunConversion(imageName, dxfName, correction, *this);
+        },
+        this);
     running_ = false;
     Button3->setText(kConvert);
   }
@@ -185,6 +199,10 @@ void TRastlineF::Button3Click() {
 }
 
 void TRastlineF::Button4Click() { close(); }
+
+bool TRastlineF::unreadCorrectionInUse() const {
+  return unreadCorrection_ && CorrectionCoefficients == kIdentityCoefficients && !CorrectionProjective;
+}
 
 void TRastlineF::Button5Click() {
   // The running conversion reads the loaded image: it must not be replaced under it.

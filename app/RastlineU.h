@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "app/run/conversion_run.h"
+#include "record/stored_value_error.h"
 
 class QCheckBox;
 class QDragEnterEvent;
@@ -99,6 +100,11 @@ class TRastlineF : public QWidget, private ConversionHost {
   bool quitAfterRun_ = false;
   // A close could not write the settings and the user was told so.
   bool closeRefused_ = false;
+  // The image's stored correction could not be read at start (the log says
+  // why). Until a calibration replaces it, a corrected conversion is refused
+  // with it and the close writes no coefficients over the stored texts.
+  std::optional<StoredValueError> unreadCorrection_;
+  bool unreadCorrectionInUse() const;
 };
 
 }  // namespace rl

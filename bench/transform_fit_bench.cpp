@@ -1,6 +1,7 @@
 // The calibration fits: with a points file and a kind, prints the fitted
 // parameters and the RMS with every digit (for transform_fit_numpy.py);
-// without arguments, times each fit over 20 and 1000 noisy points.
+// without arguments, times each fit over 20 and 1000 noisy points, and the
+// projective one over 10⁶ points that no map fits.
 //
 //   transform_fit_bench POINTS.csv similarity|affine|projective|bilinear-lsq
 #include <chrono>
@@ -27,6 +28,16 @@ std::vector<ControlPoint> noisyPoints(const Transform& t, int count) {
     const Vec2 w = map.map(p);
     points.push_back({p, {w.x + noise(random), w.y + noise(random)}, true});
   }
+  return points;
+}
+
+// Pixels and world positions drawn apart: no projective map comes near them.
+std::vector<ControlPoint> inconsistentPoints(int count) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> column(0, 9000), row(0, 6000), world(-5000, 5000);
+  std::vector<ControlPoint> points;
+  for (int i = 0; i < count; ++i)
+    points.push_back({{column(random), row(random)}, {world(random), world(random)}, true});
   return points;
 }
 
@@ -63,5 +74,11 @@ int main(int argc, char** argv) {
                   sink / kRepeats);
     }
   }
+  // The worst case of the Gauss–Newton refinement: 10⁶ points that fit badly.
+  const std::vector<ControlPoint> points = inconsistentPoints(1000000);
+  const auto start = std::chrono::steady_clock::now();
+  const TransformFit fit = fitTransform(TransformKind::Projective, points);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  std::printf("projective    10⁶ inconsistent points: %.2f s (RMS %.4g)\n", took.count(), fit.rmsWorld);
   return 0;
 }

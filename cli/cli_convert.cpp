@@ -129,9 +129,13 @@ SheetOptionsRule optionsRule(const ConvertArguments& a, QString& error) {
       error = QStringLiteral("no calibration stored for %1 in %2").arg(a.calibrationImage, path);
       return rule;
     }
-    const ImageRecord record = readImageRecord(*ini, *name);
-    rule.coefficients = record.coefficients;
-    rule.projective = record.projective;
+    // Its correction only: its reading options are not the batch's.
+    try {
+      rule.coefficients = readCoefficients(*ini, *name);
+      rule.projective = readProjective(*ini, *name);
+    } catch (const StoredValueError& e) {
+      error = QStringLiteral("%1 in %2").arg(QString::fromUtf8(e.what()), path);
+    }
   }
   return rule;
 }

@@ -48,7 +48,15 @@ SheetOptions sheetOptions(const SheetOptionsRule& rule, const QString& image, co
         sheet.fault = FaultKind::Settings;
         return sheet;
       }
-      const ImageRecord record = readImageRecord(ini, *name);
+      ImageRecord record;
+      try {
+        record = readImageRecord(ini, *name);
+      } catch (const StoredValueError& e) {
+        // As for no calibration at all: the sheet is not converted with another one.
+        sheet.error = QStringLiteral("%1 in %2").arg(QString::fromUtf8(e.what()), ini.Path());
+        sheet.fault = FaultKind::Settings;
+        return sheet;
+      }
       o.correction = true;
       o.coefficients = record.coefficients;
       o.projective = record.projective;

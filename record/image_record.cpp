@@ -1,10 +1,8 @@
 #include "record/image_record.h"
 
-#include <cmath>
-#include <limits>
-
 #include "settings/ini_file.h"
 #include "settings/ini_snapshot.h"
+#include "settings/number_text.h"
 #include "settings/sections.h"
 
 namespace rl {
@@ -13,40 +11,69 @@ namespace {
 
 // The reads below take an IniFile (read afresh at each value) or an
 // IniSnapshot (read once) alike.
+
+// The stored value through parse; nullopt when the key is missing or holds
+// nothing. Throws StoredValueError for a value parse does not take.
+template <class Ini, class Parse>
+auto storedValue(const Ini& ini, const QString& section, const QString& key, Parse parse) {
+  const QString text = ini.ReadString(section, key, QString()).trimmed();
+  decltype(parse(text)) value;
+  if (text.isEmpty()) return value;
+  value = parse(text);
+  if (!value) throw StoredValueError(section, key, text);
+  return value;
+}
+
 template <class Ini>
 Coefficients coefficientsOf(const Ini& ini, const QString& imageName) {
   const QString section = ConversionSection(imageName);
   Coefficients c{};
   for (std::size_t i = 0; i < c.size(); ++i)
-    c[i] = ini.ReadFloat(section, coefficientKeys()[i], kIdentityCoefficients[i]);
+    c[i] = storedValue(ini, section, coefficientKeys()[i], textToFloat).value_or(kIdentityCoefficients[i]);
   return c;
 }
 
 template <class Ini>
 bool holdsAnyCoefficient(const Ini& ini, const QString& imageName) {
-  // No stored number reads as NaN, so NaN marks a missing or unreadable value.
   const QString section = ConversionSection(imageName);
   for (const QString& key : coefficientKeys())
-    if (!std::isnan(ini.ReadFloat(section, key, std::numeric_limits<double>::quiet_NaN()))) return true;
+    if (!ini.ReadString(section, key, QString()).trimmed().isEmpty()) return true;
   return false;
 }
 
+// The options with each value that cannot be read at its default, and the
+// errors of those values.
 template <class Ini>
-ReadingOptions readingOptionsOf(const Ini& ini, const QString& imageName) {
+StoredReadingOptions readingOptionsOf(const Ini& ini, const QString& imageName) {
   const QString section = ConversionSection(imageName);
-  ReadingOptions options;
-  options.white = parseWhiteRule(ini.ReadString(section, whiteRuleKey(), QString())).value_or(WhiteRule{});
-  options.speckSize = parseSpeckSize(ini.ReadString(section, speckSizeKey(), QString())).value_or(0);
-  options.unit =
-      parseDrawingUnit(ini.ReadString(section, drawingUnitKey(), QString())).value_or(DrawingUnit::None);
-  options.output = parseOutputMode(ini.ReadString(section, outputModeKey(), QString()));
-  return options;
+  StoredReadingOptions stored;
+  ReadingOptions& o = stored.options;
+  const auto take = [&](auto& field, const QString& key, auto parse) {
+    try {
+      if (const auto value = storedValue(ini, section, key, parse)) field = *value;
+    } catch (const StoredValueError& e) {
+      stored.unreadable.push_back(e);
+    }
+  };
+  take(o.white, whiteRuleKey(), parseWhiteRule);
+  take(o.speckSize, speckSizeKey(), parseSpeckSize);
+  take(o.unit, drawingUnitKey(), parseDrawingUnit);
+  take(o.output, outputModeKey(), parseOutputMode);
+  return stored;
+}
+
+template <class Ini>
+ReadingOptions strictReadingOptionsOf(const Ini& ini, const QString& imageName) {
+  StoredReadingOptions stored = readingOptionsOf(ini, imageName);
+  if (!stored.unreadable.empty()) throw stored.unreadable.front();
+  return stored.options;
 }
 
 template <class Ini>
 TransformKind transformKindOf(const Ini& ini, const QString& imageName) {
-  const QString text = ini.ReadString(ConversionSection(imageName), transformKey(), QString()).trimmed();
-  return parseTransformLabel(text.toStdString()).value_or(TransformKind::Bilinear);
+  const auto parse = [](const QString& text) { return parseTransformLabel(text.toStdString()); };
+  return storedValue(ini, ConversionSection(imageName), transformKey(), parse)
+      .value_or(TransformKind::Bilinear);
 }
 
 template <class Ini>
@@ -55,8 +82,13 @@ std::optional<ProjectiveParameters> projectiveOf(const Ini& ini, const QString& 
   const QString section = ConversionSection(imageName);
   ProjectiveParameters p{};
   for (std::size_t i = 0; i < p.size(); ++i) {
-    p[i] = ini.ReadFloat(section, projectiveKeys()[i], std::numeric_limits<double>::quiet_NaN());
-    if (!std::isfinite(p[i])) return std::nullopt;
+    const auto value = storedValue(ini, section, projectiveKeys()[i], textToFloat);
+    // A..H would convert the sheet in another frame.
+    if (!value)
+      throw StoredValueError::missing(
+          section, projectiveKeys()[i],
+          transformKey() + u'=' + QString::fromStdString(transformLabel(TransformKind::Projective)));
+    p[i] = *value;
   }
   return p;
 }
@@ -65,7 +97,7 @@ template <class Ini>
 ImageRecord imageRecordOf(const Ini& ini, const QString& imageName) {
   return {coefficientsOf(ini, imageName),
           ini.ReadBool(ConversionSection(imageName), correctionSwitchKey(), false),
-          readingOptionsOf(ini, imageName), projectiveOf(ini, imageName)};
+          strictReadingOptionsOf(ini, imageName), projectiveOf(ini, imageName)};
 }
 
 }  // namespace
@@ -119,7 +151,15 @@ void writeCorrectionSwitch(IniFile& ini, const QString& imageName, bool on) {
 }
 
 ReadingOptions readReadingOptions(const IniFile& ini, const QString& imageName) {
+  return strictReadingOptionsOf(ini, imageName);
+}
+
+StoredReadingOptions readStoredReadingOptions(const IniFile& ini, const QString& imageName) {
   return readingOptionsOf(ini, imageName);
+}
+
+void writeDrawingUnit(IniFile& ini, const QString& imageName, DrawingUnit unit) {
+  ini.WriteString(ConversionSection(imageName), drawingUnitKey(), drawingUnitText(unit));
 }
 
 void writeReadingOptions(IniFile& ini, const QString& imageName, const ReadingOptions& options) {
@@ -156,6 +196,10 @@ TransformKind readTransformKind(const IniFile& ini, const QString& imageName) {
 }
 
 std::optional<ProjectiveParameters> readProjective(const IniFile& ini, const QString& imageName) {
+  return projectiveOf(ini, imageName);
+}
+
+std::optional<ProjectiveParameters> readProjective(const IniSnapshot& ini, const QString& imageName) {
   return projectiveOf(ini, imageName);
 }
 

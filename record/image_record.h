@@ -9,6 +9,11 @@
 // nothing is cached. Writes throw SettingsError. The command line reads
 // through an IniSnapshot (settings/ini_snapshot.h), the file read once a
 // batch.
+//
+// A key that is missing or holds nothing reads as its default. A value that
+// is there but cannot be read is never replaced by the default: the reads
+// throw StoredValueError (record/stored_value_error.h) naming it, and the
+// texts stay in the file as they are.
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -19,6 +24,7 @@
 #include "geometry/coefficients.h"
 #include "geometry/transform.h"
 #include "record/reading_options.h"
+#include "record/stored_value_error.h"
 
 namespace rl {
 
@@ -28,12 +34,11 @@ class IniSnapshot;
 // Texts of the coefficients A..H, in order.
 using CoefficientTexts = std::array<QString, 8>;
 
-// Numbers, as the main window reads them: a missing or unreadable value is
-// the identity's.
+// Numbers, as the main window reads them: a missing value is the identity's.
 Coefficients readCoefficients(const IniFile& ini, const QString& imageName);
 Coefficients readCoefficients(const IniSnapshot& ini, const QString& imageName);
 void writeCoefficients(IniFile& ini, const QString& imageName, const Coefficients& coefficients);
-// At least one of A..H stored as a readable number.
+// At least one of A..H holds something.
 bool holdsCoefficients(const IniFile& ini, const QString& imageName);
 bool holdsCoefficients(const IniSnapshot& ini, const QString& imageName);
 
@@ -45,10 +50,19 @@ void writeCoefficientTexts(IniFile& ini, const QString& imageName, const Coeffic
 bool readCorrectionSwitch(const IniFile& ini, const QString& imageName);
 void writeCorrectionSwitch(IniFile& ini, const QString& imageName, bool on);
 
-// Unreadable values read as their default. The output mode is written only
-// once it was chosen, so files that never chose the trace keep their bytes.
+// The output mode is written only once it was chosen, so files that never
+// chose the trace keep their bytes.
 ReadingOptions readReadingOptions(const IniFile& ini, const QString& imageName);
 void writeReadingOptions(IniFile& ini, const QString& imageName, const ReadingOptions& options);
+// For a dialog that lets the values be chosen again: the default in place of
+// each value that cannot be read, and why each could not. Throws nothing.
+struct StoredReadingOptions {
+  ReadingOptions options;
+  std::vector<StoredValueError> unreadable;
+};
+StoredReadingOptions readStoredReadingOptions(const IniFile& ini, const QString& imageName);
+// The drawing unit alone, the other options left as stored.
+void writeDrawingUnit(IniFile& ini, const QString& imageName, DrawingUnit unit);
 
 // The point records: keys 1 to the stored count that are present, in number
 // order, as (number, record text).
@@ -56,14 +70,15 @@ std::vector<std::pair<std::int64_t, QString>> readPointRecords(const IniFile& in
 void writePointCount(IniFile& ini, const QString& imageName, std::int64_t count);
 void writePointRecord(IniFile& ini, const QString& imageName, std::int64_t number, const QString& record);
 
-// The calibration's transform: "変換式" names the kind (missing or unknown:
-// the bilinear one); the projective parameters are "P1".."P8", written in
-// full precision. Both are written only once a transform other than the
-// bilinear one was chosen, so files that never did keep their bytes; the
-// other kinds keep their values in A..H.
+// The calibration's transform: "変換式" names the kind (missing: the
+// bilinear one); the projective parameters are "P1".."P8", written in full
+// precision, every one needed when the kind is projective. Both are written only once a transform other than
+// the bilinear one was chosen, so files that never did keep their bytes; the other kinds keep their values in
+// A..H.
 TransformKind readTransformKind(const IniFile& ini, const QString& imageName);
-// nullopt unless the kind is projective and every parameter is readable.
+// nullopt unless the kind is projective.
 std::optional<ProjectiveParameters> readProjective(const IniFile& ini, const QString& imageName);
+std::optional<ProjectiveParameters> readProjective(const IniSnapshot& ini, const QString& imageName);
 void writeTransform(IniFile& ini, const QString& imageName, const Transform& transform);
 
 // The numbers of the switched-off points, "無効" of the point section as

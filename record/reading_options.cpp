@@ -92,8 +92,11 @@ QString outputModeText(OutputMode mode) {
   return mode == OutputMode::Centerline ? QStringLiteral("中心線") : QStringLiteral("ラン");
 }
 
-OutputMode parseOutputMode(const QString& stored) {
-  return stored.trimmed() == u"中心線" ? OutputMode::Centerline : OutputMode::Runs;
+std::optional<OutputMode> parseOutputMode(const QString& stored) {
+  const QString t = stored.trimmed();
+  if (t == outputModeText(OutputMode::Runs)) return OutputMode::Runs;
+  if (t == outputModeText(OutputMode::Centerline)) return OutputMode::Centerline;
+  return std::nullopt;
 }
 
 std::optional<OutputMode> parseOutputModeOption(const QString& option) {

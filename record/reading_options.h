@@ -1,8 +1,9 @@
 #pragma once
 // The reading options kept per image: the white rule, speck removal, the
 // drawing unit and the output mode, with the texts the settings file and the
-// command line write them in. A missing or unreadable value means the exact
-// behaviour, so files written by other versions read as before.
+// command line write them in. A missing value means the exact behaviour, so
+// files written by other versions read as before; record/image_record.h
+// refuses one that cannot be read.
 #include <QString>
 #include <optional>
 
@@ -43,7 +44,7 @@ std::optional<DrawingUnit> parseDrawingUnit(const QString& text);
 // "ラン" (runs) and "中心線" (centre lines) as stored; the command line's
 // "runs" and "centerline".
 QString outputModeText(OutputMode mode);
-OutputMode parseOutputMode(const QString& stored);  // anything unknown: runs
+std::optional<OutputMode> parseOutputMode(const QString& stored);
 std::optional<OutputMode> parseOutputModeOption(const QString& option);
 // "0".."10000".
 std::optional<int> parseSpeckSize(const QString& text);

@@ -86,9 +86,13 @@ void TIdispf::FormCreate() {
   const CoefficientTexts texts = loadCalibrationSettings(settingsPath_, imageName_(), table_);
   const std::array<QLineEdit*, 8> edits = coefficientEdits();
   for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(texts[i]);
-  {
+  try {
     const IniFile ini(settingsPath_);
     TransformBox->setCurrentIndex(static_cast<int>(readTransformKind(ini, imageName_())));
+  } catch (const StoredValueError&) {
+    // The main window's log names it; the stored text is written over only
+    // by a calibration chosen here.
+    TransformBox->setCurrentIndex(static_cast<int>(TransformKind::Bilinear));
   }
   for (const Column c : {Column::WX, Column::WY, Column::XX, Column::YY})
     SG1->setColumnWidth(static_cast<int>(c), 60);

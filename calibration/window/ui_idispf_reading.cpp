@@ -60,8 +60,13 @@ ReadingOptions TIdispf::storedReadingOptions() const {
 void TIdispf::readingButtonClick() {
   reportErrors(
       [this] {
+        // Values that cannot be read are named, and offered at their defaults
+        // to be chosen again.
+        const StoredReadingOptions stored = readStoredReadingOptions(IniFile(settingsPath_), imageName_());
+        for (const StoredValueError& e : stored.unreadable)
+          showMessage(MessageKind::Error, QString::fromStdString(e.userText()), this);
         ReadingOptionsDialog dialog(this);
-        dialog.setOptions(storedReadingOptions());
+        dialog.setOptions(stored.options);
         if (dialog.exec() != QDialog::Accepted) return;
         IniFile ini(settingsPath_);
         writeReadingOptions(ini, imageName_(), dialog.options());
@@ -94,11 +99,10 @@ void TIdispf::millimetreButtonClick() {
         solved_ = Transform{TransformKind::Bilinear, c};
         TransformBox->setCurrentIndex(static_cast<int>(TransformKind::Bilinear));
         tickCorrectionSwitch_();
-        ReadingOptions options = storedReadingOptions();
-        options.unit = DrawingUnit::Millimetre;
+        // The unit alone: the other options stay as stored, read or not.
         IniFile ini(settingsPath_);
-        writeReadingOptions(ini, imageName_(), options);
-        traceUnit_ = options.unit;
+        writeDrawingUnit(ini, imageName_(), DrawingUnit::Millimetre);
+        traceUnit_ = DrawingUnit::Millimetre;
       },
       this);
 }

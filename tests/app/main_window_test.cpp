@@ -28,6 +28,7 @@
 #include "imaging/kit/imagekit.h"
 #include "record/image_record.h"
 #include "settings/ini_file.h"
+#include "settings/sections.h"
 #include "widgets/app_font.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
@@ -444,7 +445,7 @@ class MainWindowTest : public QObject {
     ini += "\x93\xFC\x97\xCD\x96\xBC=/scan/plan.tif\r\n";       // 入力名
     ini += "\x8F\x6F\x97\xCD\x96\xBC=/out/plan.dxf\r\n";        // 出力名
     ini += "[/scan/plan.tif\x95\xCF\x8A\xB7]\r\n";              // 変換
-    ini += "A=2\r\nb=0.5\r\nC=abc\r\nD=1E-5\r\nE=-3\r\nF=\r\nH=12.375\r\n";
+    ini += "A=2\r\nb=0.5\r\nC=\"0\"\r\nD=1E-5\r\nE=-3\r\nF=\r\nH=12.375\r\n";
     ini += "\x8D\xC0\x95\x57\x95\xE2\x90\xB3=2\r\n";  // 座標補正
     const QString path = Path("start.Ini");
     QFile f(path);
@@ -463,6 +464,56 @@ class MainWindowTest : public QObject {
     QVERIFY(fresh.Edit2->text().isEmpty());
     QVERIFY(!fresh.CheckBox1->isChecked());
     QCOMPARE(CorrectionCoefficients, kIdentityCoefficients);
+  }
+
+  // A stored value that cannot be read is named in the log and in the
+  // refusal of every conversion that would need it; its text stays in the
+  // file until a calibration or a choice replaces it.
+  void storedValuesThatCannotBeReadAreNamedAndKept() {
+    const QString path = Path("damaged.Ini");
+    const QString image = saveWhiteImage(Path("damaged.png"), 5, 60, 2);
+    const QString section = ConversionSection(image);
+    {
+      IniFile ini(path);
+      ini.WriteString(FileSection(), inputNameKey(), image);
+      ini.WriteString(FileSection(), outputNameKey(), Path("damaged.dxf"));
+      writeCoefficients(ini, image, {2, 0, 0, 5, 0, -2, 0, 100});
+      ini.WriteString(section, "C", "abc");
+      ini.WriteBool(section, correctionSwitchKey(), true);
+    }
+    const QString named = "設定ファイルの値を読めません: [" + section + "] C=abc";
+    {
+      TRastlineF w(path);
+      QCOMPARE(w.Memo1->toPlainText(), "開始\n" + named);
+      QCOMPARE(CorrectionCoefficients, kIdentityCoefficients);
+      QTest::mouseClick(w.Button3, Qt::LeftButton);
+      QCOMPARE(messages_, QStringList{named});
+      QVERIFY(!QFile::exists(Path("damaged.dxf")));
+      // Without the correction nothing stored is needed but the reading options.
+      w.CheckBox1->setChecked(false);
+      QTest::mouseClick(w.Button3, Qt::LeftButton);
+      QVERIFY(QFile::exists(Path("damaged.dxf")));
+      QVERIFY(w.close());
+    }
+    QCOMPARE(IniFile(path).ReadString(section, "C", ""), QStringLiteral("abc"));
+    QCOMPARE(IniFile(path).ReadString(section, "A", ""), QStringLiteral("2"));
+
+    // A reading option that cannot be read refuses the conversion itself.
+    IniFile(path).WriteString(section, whiteRuleKey(), "adaptive:99");
+    messages_.clear();
+    QVERIFY(QFile::remove(Path("damaged.dxf")));
+    {
+      TRastlineF w(path);
+      w.CheckBox1->setChecked(false);
+      QTest::mouseClick(w.Button3, Qt::LeftButton);
+      QCOMPARE(messages_, QStringList{"設定ファイルの値を読めません: [" + section + "] 白判定=adaptive:99"});
+      QVERIFY(!QFile::exists(Path("damaged.dxf")));
+      // A calibration since replaces the coefficients, which the close then stores.
+      CorrectionCoefficients = {3, 0, 0, 1, 0, -3, 0, 50};
+      QVERIFY(w.close());
+    }
+    QCOMPARE(IniFile(path).ReadString(section, "C", ""), QStringLiteral("0"));
+    QCOMPARE(IniFile(path).ReadString(section, whiteRuleKey(), ""), QStringLiteral("adaptive:99"));
   }
 
   void closeWritesTheSettingsFile() {

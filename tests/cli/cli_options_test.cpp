@@ -88,11 +88,10 @@ TEST_F(CliOptionsTest, WhatCountsAsAStoredCalibration) {
   // Only the switch or the reading options: no coefficients, so no calibration.
   ini.WriteBool(ConversionSection("switch.tif"), correctionSwitchKey(), true);
   writeReadingOptions(ini, "options.tif", {WhiteRule{WhiteRuleKind::Automatic}, 3, DrawingUnit::Metre});
-  ini.WriteString(ConversionSection("text.tif"), "A", "abc");
-  // One readable coefficient is a calibration; the others read as the identity's, as in the window.
+  // One coefficient is a calibration; the others read as the identity's, as in the window.
   ini.WriteString(ConversionSection("one.tif"), "h", "12.5");
 
-  for (const char* name : {"switch.tif", "options.tif", "text.tif", "never.tif"}) {
+  for (const char* name : {"switch.tif", "options.tif", "never.tif"}) {
     const SheetOptions sheet = sheetOptions(calibrationRule(), name, kInfo);
     EXPECT_TRUE(sheet.error.contains("no calibration stored")) << name;
   }
@@ -129,10 +128,54 @@ TEST_F(CliOptionsTest, WhiteRulesAreStoredAsTheirTexts) {
               WhiteRule{WhiteRuleKind::Adaptive})
         << text;
   }
-  for (const char* text : {"adaptive:0", "adaptive:51", "adaptive:x", "locally"}) {
-    IniFile(settings_).WriteString(ConversionSection("plan.tif"), whiteRuleKey(), text);
-    EXPECT_EQ(sheetOptions(calibrationRule(), "plan.tif", kInfo).options.reading.white, WhiteRule{}) << text;
+}
+
+// A stored value that cannot be read fails the sheet as a missing
+// calibration does, naming it: converted with the default, the sheet would
+// come out with other settings than those stored, and say nothing.
+TEST_F(CliOptionsTest, StoredValuesThatCannotBeReadFailTheSheet) {
+  const QString section = ConversionSection("plan.tif");
+  const struct {
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"白判定", "adaptive:0"},
+      {"白判定", "adaptive:51"},
+      {"白判定", "adaptive:x"},
+      {"白判定", "locally"},
+      {"白判定", "0"},
+      {"白判定", "256"},
+      {"出力", "centerline"},
+      {"変換式", "zz"},
+      {"ゴミ除去", "-5"},
+      {"ゴミ除去", "99999"},
+      {"単位", "km"},
+      {"A", "abc"},
+      {"A", "1e309"},
+      {"P3", "abc"},
+      {"P3", "nan"},
+  };
+  for (const auto& c : cases) {
+    const std::string named = std::string(c.key) + "=" + c.value;
+    SCOPED_TRACE(named);
+    ASSERT_TRUE(!QFile::exists(settings_) || QFile::remove(settings_));
+    store("plan.tif", kBent);
+    IniFile ini(settings_);
+    if (c.key[0] == 'P')
+      writeTransform(ini, "plan.tif", {TransformKind::Projective, {1, 0, 0, 0, 1, 0, 0, 0}});
+    ini.WriteString(section, QString::fromUtf8(c.key), QString::fromUtf8(c.value));
+    const SheetOptions sheet = sheetOptions(calibrationRule(), "plan.tif", kInfo);
+    EXPECT_EQ(sheet.fault, FaultKind::Settings);
+    EXPECT_TRUE(sheet.error.contains(QString::fromStdString(named))) << sheet.error.toStdString();
+    EXPECT_TRUE(sheet.error.contains(settings_)) << sheet.error.toStdString();
   }
+  // P1..P8 missing under 変換式=射影: A..H are another frame.
+  ASSERT_TRUE(QFile::remove(settings_));
+  store("plan.tif", kBent);
+  IniFile(settings_).WriteString(section, transformKey(), "射影");
+  const SheetOptions sheet = sheetOptions(calibrationRule(), "plan.tif", kInfo);
+  EXPECT_EQ(sheet.fault, FaultKind::Settings);
+  EXPECT_TRUE(sheet.error.contains("P1 of [plan.tif変換] is missing")) << sheet.error.toStdString();
 }
 
 TEST_F(CliOptionsTest, StoredReadingOptionsApplyOnlyWithCalibrationAndGivenOnesWin) {
@@ -178,16 +221,15 @@ TEST_F(CliOptionsTest, StoredReadingOptionsApplyOnlyWithCalibrationAndGivenOnesW
   }
 }
 
-// Only 中心線 chooses the trace; a file that never chose it keeps its bytes
-// when the options are written back unchanged.
+// 中心線 chooses the trace, ラン or nothing the runs; a file that never
+// chose it keeps its bytes when the options are written back unchanged.
 TEST_F(CliOptionsTest, StoredOutputMode) {
   const QString section = ConversionSection("plan.tif");
   for (const auto& [stored, mode] :
-       std::vector<std::pair<QString, OutputMode>>{{"中心線", OutputMode::Centerline},
+       std::vector<std::pair<QString, OutputMode>>{{"", OutputMode::Runs},
+                                                   {"中心線", OutputMode::Centerline},
                                                    {" 中心線 ", OutputMode::Centerline},
-                                                   {"ラン", OutputMode::Runs},
-                                                   {"", OutputMode::Runs},
-                                                   {"centerline", OutputMode::Runs}}) {
+                                                   {"ラン", OutputMode::Runs}}) {
     IniFile(settings_).WriteString(section, "出力", stored);
     EXPECT_EQ(readReadingOptions(IniFile(settings_), "plan.tif").output, mode) << stored.toStdString();
   }

@@ -66,13 +66,108 @@ TEST_F(ImageRecordTest, TransformAndSwitchedOffPointsReadBackAsWritten) {
   EXPECT_EQ(readProjective(ini, "plan.tif"), std::nullopt);
   EXPECT_TRUE(readDisabledPoints(ini, "plan.tif").empty());
   EXPECT_EQ(ini.ReadString(ConversionSection("plan.tif"), transformKey(), {}), "アフィン");
+}
 
-  // Unknown or damaged values read as the bilinear default.
-  ini.WriteString(ConversionSection("plan.tif"), transformKey(), "spline");
-  EXPECT_EQ(readTransformKind(ini, "plan.tif"), TransformKind::Bilinear);
-  writeTransform(ini, "plan.tif", {TransformKind::Projective, p});
-  ini.WriteString(ConversionSection("plan.tif"), "P7", "abc");
-  EXPECT_EQ(readProjective(ini, "plan.tif"), std::nullopt);
+// A value that is there but cannot be read is named, never taken as its
+// default: the sheet would be converted with settings other than those
+// stored. Both readers alike, and the file stays as it was.
+TEST_F(ImageRecordTest, ValuesThatCannotBeReadAreNamedNotReplaced) {
+  const QString section = ConversionSection("plan.tif");
+  const struct {
+    const char* key;
+    const char* value;
+    const char* projectiveKey;  // set: 変換式=射影 with P1..P8, this one as value
+  } cases[] = {
+      {"白判定", "adaptive:0", nullptr},
+      {"白判定", "adaptive:99", nullptr},
+      {"白判定", "adaptive:abc", nullptr},
+      {"白判定", "0", nullptr},
+      {"白判定", "256", nullptr},
+      {"出力", "centerline", nullptr},
+      {"出力", "線", nullptr},
+      {"変換式", "zz", nullptr},
+      {"ゴミ除去", "-5", nullptr},
+      {"ゴミ除去", "99999", nullptr},
+      {"単位", "km", nullptr},
+      {"A", "abc", nullptr},
+      {"A", "1e309", nullptr},
+      {"H", "0x10", nullptr},
+      {"P3", "abc", "P3"},
+      {"P3", "nan", "P3"},
+      {"P8", "1e400", "P8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    ASSERT_TRUE(QFile::remove(path_));
+    SetUp();
+    {
+      IniFile ini(path_);
+      if (c.projectiveKey)
+        writeTransform(ini, "plan.tif", {TransformKind::Projective, {1, 0, 0, 0, 1, 0, 0, 0}});
+      ini.WriteString(section, QString::fromUtf8(c.key), QString::fromUtf8(c.value));
+    }
+    const QByteArray before = bytes();
+    const std::string named = std::string(c.key) + "=" + c.value;
+    for (int reader = 0; reader < 2; ++reader) {
+      try {
+        if (reader == 0)
+          readImageRecord(IniFile(path_), "plan.tif");
+        else
+          readImageRecord(IniSnapshot(path_), "plan.tif");
+        ADD_FAILURE() << "read";
+      } catch (const StoredValueError& e) {
+        EXPECT_EQ(e.kind(), FaultKind::Settings);
+        EXPECT_EQ(e.key(), QString::fromUtf8(c.key));
+        EXPECT_NE(std::string(e.what()).find(named), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("plan.tif変換"), std::string::npos) << e.what();
+        EXPECT_NE(e.userText().find(named), std::string::npos) << e.userText();
+      }
+    }
+    EXPECT_EQ(bytes(), before);
+    EXPECT_TRUE(holdsCoefficients(IniSnapshot(path_), "plan.tif"));
+  }
+}
+
+TEST_F(ImageRecordTest, MissingOrEmptyKeysKeepTheirDefaults) {
+  const QString section = ConversionSection("elsewhere.tif");
+  IniFile ini(path_);
+  for (const QString& key : {whiteRuleKey(), speckSizeKey(), drawingUnitKey(), outputModeKey(),
+                             transformKey(), coefficientKeys()[0], coefficientKeys()[5]})
+    ini.WriteString(section, key, "  ");
+  ini.WriteString(section, coefficientKeys()[3], "12.5");
+  const ImageRecord record = readImageRecord(IniSnapshot(path_), "elsewhere.tif");
+  EXPECT_EQ(record.reading, ReadingOptions{});
+  EXPECT_EQ(record.coefficients, (Coefficients{1, 0, 0, 12.5, 0, 1, 0, 0}));
+  EXPECT_EQ(record.projective, std::nullopt);
+  EXPECT_EQ(readImageRecord(IniSnapshot(path_), "never.tif").coefficients, kIdentityCoefficients);
+
+  // 変換式=射影 needs every parameter: A..H are another frame.
+  writeTransform(ini, "plan.tif", {TransformKind::Projective, {1, 0, 0, 0, 1, 0, 0, 0}});
+  ini.WriteString(ConversionSection("plan.tif"), "P5", "");
+  try {
+    readProjective(ini, "plan.tif");
+    ADD_FAILURE() << "read";
+  } catch (const StoredValueError& e) {
+    EXPECT_EQ(e.key(), "P5");
+    EXPECT_NE(std::string(e.what()).find("P5 of [plan.tif変換] is missing"), std::string::npos) << e.what();
+  }
+}
+
+// A dialog that offers them again gets the default for each value it cannot
+// read, the others as stored, and the reasons.
+TEST_F(ImageRecordTest, TheLenientReadNamesEachUnreadableValue) {
+  IniFile ini(path_);
+  const QString section = ConversionSection("plan.tif");
+  ini.WriteString(section, whiteRuleKey(), "adaptive:0");
+  ini.WriteString(section, speckSizeKey(), "4");
+  ini.WriteString(section, outputModeKey(), "zz");
+  const StoredReadingOptions stored = readStoredReadingOptions(ini, "plan.tif");
+  ReadingOptions expected;
+  expected.speckSize = 4;
+  EXPECT_EQ(stored.options, expected);
+  ASSERT_EQ(stored.unreadable.size(), 2u);
+  EXPECT_EQ(stored.unreadable[0].key(), whiteRuleKey());
+  EXPECT_EQ(stored.unreadable[1].key(), outputModeKey());
 }
 
 }  // namespace
