@@ -32,19 +32,21 @@ void TIdispf::createReadingControls() {
   InkPreviewBox = Place(new QCheckBox(QStringLiteral("インク表示"), this), 768, 604, 90, 17);
   connect(ReadingButton, &QPushButton::clicked, this, [this] { readingButtonClick(); });
   connect(MillimetreButton, &QPushButton::clicked, this, [this] { millimetreButtonClick(); });
-  connect(InkPreviewBox, &QCheckBox::toggled, this, [this](bool on) { showInkPreview(on); });
 
+  // The box and its menu item agree before a preview starts: one that fails
+  // unticks both, and no later sync may tick them again.
   InkPreviewAction = PopupMenu1->addAction(QStringLiteral("インク表示"));
   InkPreviewAction->setCheckable(true);
   connect(InkPreviewAction, &QAction::toggled, InkPreviewBox, &QCheckBox::setChecked);
   connect(InkPreviewBox, &QCheckBox::toggled, InkPreviewAction, &QAction::setChecked);
+  connect(InkPreviewBox, &QCheckBox::toggled, this, [this](bool on) { showInkPreview(on); });
 
   TracePreviewBox = Place(new QCheckBox(QStringLiteral("トレース表示"), this), 862, 604, 100, 17);
   TracePreviewAction = PopupMenu1->addAction(QStringLiteral("トレース表示"));
   TracePreviewAction->setCheckable(true);
-  connect(TracePreviewBox, &QCheckBox::toggled, this, [this](bool on) { showTracePreview(on); });
   connect(TracePreviewAction, &QAction::toggled, TracePreviewBox, &QCheckBox::setChecked);
   connect(TracePreviewBox, &QCheckBox::toggled, TracePreviewAction, &QAction::setChecked);
+  connect(TracePreviewBox, &QCheckBox::toggled, this, [this](bool on) { showTracePreview(on); });
   TraceInfoLabel = new QLabel(this);
   StatusBar1->addPermanentWidget(TraceInfoLabel);
   traceOverlay_ = new TraceOverlay(this);

@@ -488,6 +488,46 @@ class ReadingControlsTest : public QObject {
         dxf.contains(" 10\r\n         1.27000\r\n 20\r\n        12.63650\r\n 11\r\n        24.06650\r\n"));
   }
 
+  // Options that cannot be read: the dialog names them and offers their
+  // defaults, the others as stored; cancelled, it writes nothing, and ミリ単位
+  // writes the unit alone. The previews say why they cannot start.
+  void optionsThatCannotBeReadAreNamedAndNotWrittenOver() {
+    const QString scan = writeScan(dir_.filePath("damaged.png"), 15748);
+    {
+      IniFile ini(settings_);
+      ini.WriteString(ConversionSection(scan), whiteRuleKey(), QStringLiteral("adaptive:0"));
+      ini.WriteString(ConversionSection(scan), speckSizeKey(), QStringLiteral("3"));
+    }
+    Start(scan);
+    const QString named = "設定ファイルの値を読めません: [" + ConversionSection(scan) + "] 白判定=adaptive:0";
+    TIdispf& w = windows_->calibration;
+    ReadingOptions offered;
+    offered.speckSize = 3;
+    QCOMPARE(shownInDialog(), offered);
+    QCOMPARE(messages_, QStringList{named});
+    QCOMPARE(Stored(scan, whiteRuleKey()), QStringLiteral("adaptive:0"));
+
+    // Each preview says so once and unticks its box and menu item.
+    for (QCheckBox* box : {w.InkPreviewBox, w.TracePreviewBox}) {
+      messages_.clear();
+      box->setChecked(true);
+      QCOMPARE(messages_, QStringList{named});
+      QVERIFY(!box->isChecked());
+    }
+    QVERIFY(!w.InkPreviewAction->isChecked());
+    QVERIFY(!w.TracePreviewAction->isChecked());
+
+    w.MillimetreButton->click();
+    QCOMPARE(Stored(scan, drawingUnitKey()), QStringLiteral("mm"));
+    QCOMPARE(Stored(scan, whiteRuleKey()), QStringLiteral("adaptive:0"));
+    QCOMPARE(Stored(scan, speckSizeKey()), QStringLiteral("3"));
+
+    // Chosen again in the dialog, the value is the user's.
+    setOptionsInDialog([](ReadingOptionsDialog& d) { d.exactButton->setChecked(true); });
+    QCOMPARE(Stored(scan, whiteRuleKey()), QStringLiteral("exact"));
+    QCOMPARE(Stored(scan, drawingUnitKey()), QStringLiteral("mm"));
+  }
+
   void millimetreCommandIsRefusedWithoutAResolution() {
     const QString scan = writeScan(dir_.filePath("nodpi.bmp"), 0);
     Start(scan);
