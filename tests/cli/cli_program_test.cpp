@@ -506,6 +506,27 @@ TEST_F(CliProgramTest, StoredCalibrationsAreTheCoefficientsTheWindowStored) {
   const ProgramRun none = Run({"convert", "--calibration-of", "two.png", "--settings", settings, "one.png"});
   EXPECT_EQ(none.exitCode, 2);
   EXPECT_TRUE(none.err.contains("no calibration stored for two.png")) << none.err.toStdString();
+
+  // A stored value that cannot be read fails as a missing calibration does,
+  // named with its key: two.png's sheet, or the batch that takes one.png's.
+  {
+    IniFile ini(settings);
+    for (std::size_t i = 0; i < bent.size(); ++i)
+      ini.WriteFloat(ConversionSection(Path("two.png")), coefficientKeys()[i], bent[i]);
+    ini.WriteString(ConversionSection(Path("two.png")), whiteRuleKey(), "adaptive:99");
+    ini.WriteString(ConversionSection(Path("one.png")), "A", "1e309");
+  }
+  const ProgramRun damaged =
+      Run({"convert", "--calibration", "--settings", settings, "--output-dir", "damaged", "two.png"});
+  EXPECT_EQ(damaged.exitCode, 1);
+  EXPECT_TRUE(damaged.err.contains("two.png: cannot read the stored value 白判定=adaptive:99 of ["))
+      << damaged.err.toStdString();
+  EXPECT_FALSE(QFile::exists(Path("damaged/two.dxf")));
+  const ProgramRun damagedOf =
+      Run({"convert", "--calibration-of", "one.png", "--settings", settings, "-o", "of.dxf", "two.png"});
+  EXPECT_EQ(damagedOf.exitCode, 2);
+  EXPECT_TRUE(damagedOf.err.contains("cannot read the stored value A=1e309")) << damagedOf.err.toStdString();
+  EXPECT_FALSE(QFile::exists(Path("of.dxf")));
 }
 
 // --points fits the transform without the window and converts with the
