@@ -1,7 +1,8 @@
 // The calibration fits: with a points file and a kind, prints the fitted
 // parameters and the RMS with every digit (for transform_fit_numpy.py);
 // without arguments, times each fit over 20 and 1000 noisy points, and the
-// projective one over 10⁶ points that no map fits.
+// projective one over 10⁶ points that no map fits (2.4 s here, with the
+// refinement's steps bounded by the points' number; 51 s at 50 steps).
 //
 //   transform_fit_bench POINTS.csv similarity|affine|projective|bilinear-lsq
 #include <chrono>

@@ -17,9 +17,14 @@ using Extended = long double;
 // Relative size below which a spread or a cross product counts as none.
 constexpr Extended kFlatTolerance = 1e-12L;
 // Gauss–Newton stops once a step changes no parameter by more than this
-// (relative), or after kMaxIterations.
+// (relative), once a step no longer lowers the error, or after
+// kMaxIterations, fewer for many points: its steps shrink only slowly where
+// no map fits the points, and each step solves over every point (10⁶
+// points: about a second a step).
 constexpr Extended kStepTolerance = 1e-16L;
 constexpr int kMaxIterations = 50;
+constexpr int kFewestIterations = 4;
+constexpr std::size_t kPointStepBudget = 4'000'000;
 // The largest coordinate whose square is still a double.
 const Extended kLargestSquarable = std::sqrt(Extended{std::numeric_limits<double>::max()});
 
@@ -182,9 +187,28 @@ std::optional<Homography> linearisedProjective(const Normalised& n) {
   return q;
 }
 
+// Σ |world − u/w|² in the frames; infinite where a point meets the pole.
+Extended squaredError(const Homography& q, const Normalised& n) {
+  Extended sum = 0;
+  for (std::size_t i = 0; i < n.pixel.size(); ++i) {
+    const ProjectedPoint m = project(q, n.pixel[i]);
+    if (m.w == 0) return std::numeric_limits<Extended>::infinity();
+    const Extended dx = n.world[i].x - m.u / m.w, dy = n.world[i].y - m.v / m.w;
+    sum += dx * dx + dy * dy;
+  }
+  return sum;
+}
+
+int iterationsFor(std::size_t points) {
+  return static_cast<int>(std::clamp<std::size_t>(kPointStepBudget / std::max<std::size_t>(points, 1),
+                                                  kFewestIterations, kMaxIterations));
+}
+
 // Gauss–Newton on Σ |world − u/w|², each step a linear least-squares solve.
 std::optional<Homography> refineProjective(Homography q, const Normalised& n) {
-  for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
+  Extended error = squaredError(q, n);
+  const int iterations = iterationsFor(n.pixel.size());
+  for (int iteration = 0; iteration < iterations; ++iteration) {
     LeastSquares ls(8);
     for (std::size_t i = 0; i < n.pixel.size(); ++i) {
       const Point p = n.pixel[i], t = n.world[i];
@@ -196,12 +220,18 @@ std::optional<Homography> refineProjective(Homography q, const Normalised& n) {
     }
     const auto step = ls.solve();
     if (!step) return std::nullopt;
+    Homography next = q;
     Extended largest = 0, size = 0;
     for (std::size_t k = 0; k < 8; ++k) {
-      q[k] += (*step)[k];
+      next[k] += (*step)[k];
       largest = std::max(largest, std::fabs((*step)[k]));
-      size = std::max(size, std::fabs(q[k]));
+      size = std::max(size, std::fabs(next[k]));
     }
+    const Extended nextError = squaredError(next, n);
+    // A step that makes the error no smaller ends the refinement without it.
+    if (!(nextError < error)) break;
+    q = next;
+    error = nextError;
     if (largest <= kStepTolerance * std::max<Extended>(size, 1)) break;
   }
   return q;
