@@ -195,6 +195,16 @@ class TransformControlsTest : public QObject {
     QCOMPARE(idispf_->eA->text(), QStringLiteral("1.0"));
     QVERIFY(!CorrectionProjective);
     QCOMPARE(idispf_->SG1->cell(1, 5), QString());
+
+    // X = x / w, Y = y / w with w = 1 − x/200: the pole crosses the 400-pixel
+    // image, whose lines across it would come out as the wrong pieces.
+    Create({"40,40,50,50", "160,40,800,200", "40,160,50,200", "160,160,800,800"});
+    choose(TransformKind::Projective);
+    idispf_->Button2->click();
+    QCOMPARE(messages_.size(), std::size_t{1});
+    QCOMPARE(messages_[0].text,
+             QStringLiteral("求めた射影変換の極（分母が 0 になる直線）が画像の中を通ります"));
+    QVERIFY(!CorrectionProjective);
   }
 
   // Delete asks and removes the selected point, Enter opens it, Ctrl+Z undoes
