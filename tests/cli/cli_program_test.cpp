@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QThread>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -327,6 +329,26 @@ TEST_F(CliProgramTest, TemporaryFilesBesideTheOutputsAreCounted) {
   const ProgramRun beside = Run({"convert", "a.png"});
   EXPECT_TRUE(beside.out.contains(" | 1 temporary file found beside the outputs\n"))
       << beside.out.toStdString();
+
+  // The README's recipe, once no batch runs, on files older than a day.
+  Write("out/.a.dxf.rl-short", "not ours");
+  for (const QString& name : Hidden() + QStringList{Path("out/a.dxf")}) {
+    const struct timeval old[2] = {{std::time(nullptr) - 2 * 86400, 0}, {std::time(nullptr) - 2 * 86400, 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(name).constData(), old), 0);
+  }
+  const ProgramRun removed = runProgram(
+      QStringLiteral("/bin/sh"),
+      {"-c",
+       "find out -type f -name '.*.rl-[A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9]' "
+       "-mmin +1440 -print -delete"},
+      dir_.path());
+  EXPECT_EQ(removed.exitCode, 0) << removed.err.toStdString();
+  EXPECT_EQ(removed.out.count('\n'), 3) << removed.out.toStdString();
+  QStringList left = Hidden();
+  left.sort();
+  EXPECT_EQ(left, QStringList({Path(".a.dxf.rl-zzzzzz"), Path("out/.a.dxf.rl-short")}))
+      << left.join(' ').toStdString();
+  EXPECT_TRUE(QFile::exists(Path("out/a.dxf")));
 }
 
 // A report that stops taking lines (here past the file-size limit) is named
