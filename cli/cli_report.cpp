@@ -36,7 +36,7 @@ UniqueFd openRegularForWriting(const std::string& path, std::error_code& error) 
     error = notARegularFile(st.st_mode);
     return UniqueFd();
   }
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
+  UniqueFd fd(openRetrying(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
   if (!fd.valid()) {
     error = lastError();
     return fd;
@@ -99,7 +99,7 @@ bool holdsAnImage(const QString& path) {
   struct stat st {};
   const std::string name = localFileName(path);
   if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  const UniqueFd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const UniqueFd fd(openRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) return false;
   char head[kSignatureBytes] = {};
   const ssize_t n = ::read(fd.get(), head, sizeof head);
