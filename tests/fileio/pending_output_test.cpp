@@ -344,10 +344,10 @@ TEST(PendingOutput, AReplacedFileKeepsItsOwnerAndGroup) {
   const std::string final = dir.file("plan.dxf");
   writeBytes(final, "nobody's drawing");
   ASSERT_EQ(::chown(final.c_str(), 65534, 65534), 0);
-  ASSERT_EQ(::chmod(final.c_str(), 0640), 0);
+  ASSERT_EQ(::chmod(final.c_str(), 02750), 0);  // set-group-id, which a change of owner clears
   EXPECT_EQ(replaceWith(final, "root's drawing"), "");
   EXPECT_EQ(readBytes(final), "root's drawing");
-  EXPECT_EQ(ownerOf(final), (Owner{65534, 65534, 0640}));
+  EXPECT_EQ(ownerOf(final), (Owner{65534, 65534, 02750})) << "the mode given after the owner";
 }
 
 // An ordinary user may not give a file away: the replaced file is then the
