@@ -131,11 +131,15 @@ std::string formatPoints(const std::vector<ControlPoint>& points, PointFileForma
 }
 
 std::vector<ControlPoint> readPointsFile(const QString& path) {
-  const FileContent content = readWholeFile(QFile::encodeName(path).toStdString());
+  return readPointsFile(QFile::encodeName(path).toStdString());
+}
+
+std::vector<ControlPoint> readPointsFile(const std::string& path) {
+  const FileContent content = readWholeFile(path);
   if (content.state != FileState::Read) {
     const std::string why = content.state == FileState::Missing ? "no such file" : content.error.message();
-    throw PointFileError(FaultKind::File, "cannot read the points file " + path.toStdString() + ": " + why,
-                         "座標ファイルを読めません: " + path.toStdString() + " (" + why + ")");
+    throw PointFileError(FaultKind::File, "cannot read the points file " + path + ": " + why,
+                         "座標ファイルを読めません: " + path + " (" + why + ")");
   }
   return parsePoints(content.bytes);
 }

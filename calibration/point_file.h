@@ -40,6 +40,8 @@ std::string formatPoints(const std::vector<ControlPoint>& points, PointFileForma
 
 // Whole-file reads and atomic writes; throw PointFileError.
 std::vector<ControlPoint> readPointsFile(const QString& path);
+// path in the file system's encoding, taken as those bytes.
+std::vector<ControlPoint> readPointsFile(const std::string& path);
 void writePointsFile(const QString& path, const std::vector<ControlPoint>& points, PointFileFormat format,
                      const TransformFit* fit = nullptr);
 

@@ -159,7 +159,12 @@ class Runner {
       return setup_.open(imagePath);
     };
     SlotProgress progress(slot, rowsDone_, setup_.stopRequested);
-    const ConversionResult result = setup_.convert(opener, output.temporaryPath(), options.options, progress);
+    ConversionResult result;
+    try {
+      result = setup_.convert(opener, output.temporaryPath(), options.options, progress);
+    } catch (const DxfError& e) {
+      throw output.namingFinal(e);
+    }
     if (!result.finished) {
       o.status = SheetStatus::Interrupted;
       o.error = QStringLiteral("stopped");

@@ -13,9 +13,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "calibration/point_file.h"
 #include "calibration/transform_fit.h"
+#include "cli/cli_file_checks.h"
 #include "cli/cli_names.h"
 #include "cli/cli_output.h"
 #include "cli/cli_report.h"
@@ -76,7 +79,7 @@ QStringList gatherImages(const ConvertArguments& a, QString& error) {
 // The transform fitted to the points file, into rule; why not in error.
 std::optional<TransformFit> fitPoints(const ConvertArguments& a, SheetOptionsRule& rule, QString& error) {
   try {
-    const TransformFit fit = fitTransform(a.transform, readPointsFile(a.pointsFile));
+    const TransformFit fit = fitTransform(a.transform, readPointsFile(localFileName(a.pointsFile)));
     // The solved values themselves, not texts of them.
     if (fit.transform.kind == TransformKind::Projective) {
       rule.projective = fit.transform.values;
@@ -113,7 +116,7 @@ SheetOptionsRule optionsRule(const ConvertArguments& a, QString& error) {
                            ? locateSettings(QCoreApplication::applicationFilePath()).readFrom()
                            : a.settingsFile;
   // Read once for the whole batch: a sheet's look-up costs its section only.
-  auto ini = std::make_shared<const IniSnapshot>(path);
+  auto ini = std::make_shared<const IniSnapshot>(path, localFileName(path));
   if (!ini->found()) {
     error = QStringLiteral("the settings file %1 does not exist").arg(path);
     return rule;
@@ -140,28 +143,46 @@ SheetOptionsRule optionsRule(const ConvertArguments& a, QString& error) {
   return rule;
 }
 
+// Every file the batch reads.
+std::vector<BatchInput> batchInputs(const ConvertArguments& a, const QStringList& images,
+                                    const SheetOptionsRule& options) {
+  std::vector<BatchInput> inputs;
+  for (const QString& image : images) inputs.push_back({QStringLiteral("image"), image});
+  if (!a.filesFrom.isEmpty()) inputs.push_back({QStringLiteral("list"), a.filesFrom});
+  if (a.correction == CorrectionSource::Points)
+    inputs.push_back({QStringLiteral("points file"), a.pointsFile});
+  if (options.settings) inputs.push_back({QStringLiteral("settings file"), options.settings->Path()});
+  return inputs;
+}
+
 // Failures on standard error, lines into the report, the progress line.
 class ConsoleListener : public BatchListener {
  public:
   ConsoleListener(TerminalLine& line, ReportFile* report) : line_(line), report_(report) {}
 
+  void batchStarts(int sheets, std::size_t temporaries) {
+    if (report_ && !report_->writeStart(sheets, temporaries)) lose();
+  }
   void sheetDone(const SheetOutcome& o) override {
     if (o.status == SheetStatus::Failed || o.status == SheetStatus::Interrupted) {
       line_.clear();
       printText(stderr, QStringLiteral("rastline2: %1: %2\n").arg(o.job.image, o.error));
     }
-    if (report_ && !report_->write(o) && !reportLost_) {
-      reportLost_ = true;
-      line_.clear();
-      printText(stderr,
-                QStringLiteral("rastline2: the report cannot be written: %1\n").arg(report_->error()));
-    }
+    if (report_ && !report_->write(o)) lose();
   }
   void progress(const ProgressSnapshot& snapshot) override { line_.show(snapshot); }
   // A line of the report could not be written.
   bool reportLost() const { return reportLost_; }
 
  private:
+  // Said once, at the first line that cannot be written.
+  void lose() {
+    if (reportLost_) return;
+    reportLost_ = true;
+    line_.clear();
+    printText(stderr, QStringLiteral("rastline2: the report cannot be written: %1\n").arg(report_->error()));
+  }
+
   TerminalLine& line_;
   ReportFile* report_;
   bool reportLost_ = false;
@@ -197,8 +218,9 @@ int runConvert(const ConvertArguments& a, const SourceOpener& open, const SheetC
     fit = fitPoints(a, setup.options, error);
     if (!fit) return usageError(error);
   }
+  const std::vector<BatchInput> inputs = batchInputs(a, images, setup.options);
   if (!a.reportFile.isEmpty()) {
-    if (const QString clash = reportReplaces(a.reportFile, images, a.filesFrom, plan.jobs); !clash.isEmpty())
+    if (const QString clash = reportReplaces(a.reportFile, inputs, plan.jobs); !clash.isEmpty())
       return usageError(clash);
     if (holdsAnImage(a.reportFile))
       return usageError(QStringLiteral("the report '%1' would replace an image (a pattern after --report?)")
@@ -210,9 +232,19 @@ int runConvert(const ConvertArguments& a, const SourceOpener& open, const SheetC
   if (!folder.isEmpty())
     if (const QString why = prepareOutputFolder(folder); !why.isEmpty())
       return usageError(QStringLiteral("cannot write into the folder %1: %2").arg(folder, why));
+  // -o /dev/null would otherwise write /dev/null.dxf.
+  if (!rule.file.isEmpty())
+    if (const std::error_code why = outputNameProblem(localFileName(rule.file)))
+      return usageError(QStringLiteral("cannot write the DXF file %1: %2")
+                            .arg(rule.file, QString::fromStdString(why.message())));
+  if (const QString why = outputProblem(plan.jobs, a.skipExisting); !why.isEmpty()) return usageError(why);
+  if (const QString clash = outputReplaces(plan.jobs, inputs); !clash.isEmpty()) return usageError(clash);
   ReportFile report;
   if (!a.reportFile.isEmpty() && !report.open(a.reportFile))
     return usageError(QStringLiteral("cannot write the report %1: %2").arg(a.reportFile, report.error()));
+  // Counted, never removed: other machines may be writing them now.
+  const std::size_t temporaries = temporariesBeside(plan.jobs);
+  const int sheets = static_cast<int>(plan.jobs.size());
 
   setup.jobs = std::move(plan.jobs);
   setup.threads = a.jobs > 0 ? a.jobs : QThread::idealThreadCount();
@@ -224,7 +256,9 @@ int runConvert(const ConvertArguments& a, const SourceOpener& open, const SheetC
 
   TerminalLine line(!a.quiet && ::isatty(STDERR_FILENO));
   ConsoleListener listener(line, a.reportFile.isEmpty() ? nullptr : &report);
-  const BatchTotals totals = runBatch(setup, listener, kTick);
+  listener.batchStarts(sheets, temporaries);
+  BatchTotals totals = runBatch(setup, listener, kTick);
+  totals.temporaries = temporaries;
   line.clear();
 
   if (!a.quiet) printText(stdout, summaryLine(totals) + (fit ? rmsText(*fit) : QString()) + u'\n');

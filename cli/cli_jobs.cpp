@@ -55,20 +55,6 @@ JobPlan planJobs(QStringList images, const OutputRule& rule, const Shard& shard)
   return plan;
 }
 
-QString reportReplaces(const QString& report, const QStringList& images, const QString& listFile,
-                       const std::vector<SheetJob>& jobs) {
-  const QString key = comparable(report);
-  for (const QString& image : images)
-    if (comparable(image) == key)
-      return QStringLiteral("the report '%1' would replace the image '%2'").arg(report, image);
-  if (!listFile.isEmpty() && listFile != u"-" && comparable(listFile) == key)
-    return QStringLiteral("the report '%1' would replace the list '%2'").arg(report, listFile);
-  for (const SheetJob& job : jobs)
-    if (comparable(job.output) == key)
-      return QStringLiteral("the report '%1' would replace the DXF file of '%2'").arg(report, job.image);
-  return {};
-}
-
 QStringList imageNamesFromList(const QByteArray& text) {
   QStringList names;
   for (QByteArray line : text.split('\n')) {

@@ -40,12 +40,6 @@ struct JobPlan {
 // keeps the shard's images: list positions index - 1, index - 1 + count, ...
 JobPlan planJobs(QStringList images, const OutputRule& rule, const Shard& shard);
 
-// Why the report would replace one of the batch's inputs (an image, the
-// list file; "-" names none) or one of the DXF files of jobs; empty when it
-// replaces none. Names are compared as absolute, cleaned paths.
-QString reportReplaces(const QString& report, const QStringList& images, const QString& listFile,
-                       const std::vector<SheetJob>& jobs);
-
 // The names of a list file, one a line, as bytes (cli_names.h); CR LF line
 // ends and empty lines are allowed.
 QStringList imageNamesFromList(const QByteArray& text);

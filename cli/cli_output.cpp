@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "cli/cli_names.h"
-#include "dxf/dxf_error.h"
 #include "fileio/file_error.h"
 
 namespace rl {
@@ -36,6 +35,17 @@ void PendingDxfOutput::commit() {
   } catch (const FileError& e) {
     throw DxfError(e);
   }
+}
+
+DxfError PendingDxfOutput::namingFinal(const Fault& failure) const {
+  const auto renamed = [this](std::string text) {
+    const std::string& from = temporaryPath();
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + finalPath().size()))
+      text.replace(at, from.size(), finalPath());
+    return text;
+  };
+  return DxfError(Fault(FaultKind::Dxf, renamed(failure.what()), renamed(failure.userText())));
 }
 
 }  // namespace rl

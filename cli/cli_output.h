@@ -5,6 +5,7 @@
 #include <QString>
 #include <string>
 
+#include "dxf/dxf_error.h"
 #include "fileio/pending_output.h"
 
 namespace rl {
@@ -21,6 +22,10 @@ class PendingDxfOutput {
   // Puts the (closed) temporary file in the final name's place. Throws
   // DxfError; the temporary file then goes with this object.
   void commit();
+
+  // A failure of writing the temporary file, told of the final file: the
+  // user never sees the temporary name.
+  DxfError namingFinal(const Fault& failure) const;
 
  private:
   PendingOutput output_;

@@ -84,13 +84,18 @@ QString summaryLine(const BatchTotals& t) {
   if (t.failed) counts << QStringLiteral("%1 failed").arg(t.failed);
   if (t.interrupted) counts << QStringLiteral("%1 interrupted").arg(t.interrupted);
   if (t.notStarted) counts << QStringLiteral("%1 not started").arg(t.notStarted);
-  return QStringLiteral("%1 %2: %3 | %4 entities | %5 | %6")
-      .arg(t.sheets)
-      .arg(t.sheets == 1 ? QStringLiteral("sheet") : QStringLiteral("sheets"))
-      .arg(counts.join(QStringLiteral(", ")))
-      .arg(t.entities)
-      .arg(byteText(t.bytes))
-      .arg(durationText(t.seconds));
+  QString line = QStringLiteral("%1 %2: %3 | %4 entities | %5 | %6")
+                     .arg(t.sheets)
+                     .arg(t.sheets == 1 ? QStringLiteral("sheet") : QStringLiteral("sheets"))
+                     .arg(counts.join(QStringLiteral(", ")))
+                     .arg(t.entities)
+                     .arg(byteText(t.bytes))
+                     .arg(durationText(t.seconds));
+  if (t.temporaries > 0)
+    line += QStringLiteral(" | %1 temporary %2 found beside the outputs")
+                .arg(t.temporaries)
+                .arg(t.temporaries == 1 ? QStringLiteral("file") : QStringLiteral("files"));
+  return line;
 }
 
 void printText(std::FILE* stream, const QString& text) {

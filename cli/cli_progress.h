@@ -3,6 +3,7 @@
 // place, and the summary line at the end. The texts are pure functions of a
 // snapshot; TerminalLine does the drawing.
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -35,6 +36,8 @@ struct BatchTotals {
   std::int64_t entities = 0;  // of the converted sheets
   std::int64_t bytes = 0;
   double seconds = 0;
+  // Temporary files found beside the DXF files as the batch started.
+  std::size_t temporaries = 0;
 };
 
 // Rows still to convert over rows converted a second: the sheets not yet
@@ -48,7 +51,8 @@ QString progressLine(const ProgressSnapshot& s, int columns);
 
 // "20 sheets: 18 converted, 1 skipped, 1 failed | 1234567 entities | 3.6 GB | 2 min 13 s"
 // (after a stop also "2 interrupted, 10 not started")
-// (the counts that are 0 left out, but for converted).
+// (the counts that are 0 left out, but for converted), and when the batch
+// found any, " | 3 temporary files found beside the outputs".
 QString summaryLine(const BatchTotals& t);
 
 // "45 s", "2 min 05 s", "3 h 07 min".

@@ -1,21 +1,56 @@
 #include "cli/cli_report.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
+#include <string>
+#include <system_error>
 
 #include "cli/cli_names.h"
+#include "fileio/file_kind.h"
+#include "fileio/retrying_calls.h"
+#include "imaging/image_signature.h"
 
 namespace rl {
 namespace {
 
 QJsonValue known(std::int64_t value) {
   return value < 0 ? QJsonValue() : QJsonValue(static_cast<qint64>(value));
+}
+
+QString reasonOf(const std::error_code& error) { return QString::fromStdString(error.message()); }
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
+// The file at path opened for writing, emptied, when it is a regular file
+// or nothing is there yet; why not in error. Looked at before it is opened
+// and opened without waiting, so that a FIFO without a reader cannot hold
+// the batch.
+UniqueFd openRegularForWriting(const std::string& path, std::error_code& error) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    error = notARegularFile(st.st_mode);
+    return UniqueFd();
+  }
+  UniqueFd fd(openRetrying(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
+  if (!fd.valid()) {
+    error = lastError();
+    return fd;
+  }
+  // It may have changed since it was looked at; emptied only once known.
+  if (::fstat(fd.get(), &st) != 0)
+    error = lastError();
+  else if (!S_ISREG(st.st_mode))
+    error = notARegularFile(st.st_mode);
+  else if (::ftruncate(fd.get(), 0) != 0)
+    error = lastError();
+  else if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0)
+    error = lastError();
+  return error ? UniqueFd() : std::move(fd);
 }
 
 }  // namespace
@@ -51,34 +86,45 @@ QByteArray reportLine(const SheetOutcome& o) {
   return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
+QByteArray startLine(int sheets, std::size_t temporaries) {
+  QJsonObject object;
+  object.insert(QStringLiteral("sheets"), sheets);
+  object.insert(QStringLiteral("status"), QStringLiteral("started"));
+  object.insert(QStringLiteral("temporaries"), static_cast<qint64>(temporaries));
+  return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
 bool holdsAnImage(const QString& path) {
-  const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  char head[4] = {};
-  const bool read = ::read(fd, head, sizeof head) == sizeof head;
-  ::close(fd);
-  const QByteArrayView start(head, sizeof head);
-  return read && (start.startsWith("BM") || start == "GIF8" || start == "\x89PNG" ||
-                  start == QByteArrayView("II*\0", 4) || start == QByteArrayView("MM\0*", 4));
+  // Only a regular file: a FIFO's writer must not lose its first bytes here.
+  struct stat st {};
+  const std::string name = localFileName(path);
+  if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const UniqueFd fd(openRetrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) return false;
+  char head[kSignatureBytes] = {};
+  const ssize_t n = ::read(fd.get(), head, sizeof head);
+  return n > 0 && formatOfHead(std::string_view(head, static_cast<std::size_t>(n))) != ImageFormat::None;
 }
 
 bool ReportFile::open(const QString& path) {
   // Opened by its bytes: QFile would re-encode a name that is not UTF-8.
-  const int fd = ::open(encodeFileName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error_ = QString::fromUtf8(std::strerror(errno));
-    return false;
-  }
-  if (file_.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) return true;
-  ::close(fd);
-  error_ = file_.errorString();
-  return false;
+  std::error_code error;
+  fd_ = openRegularForWriting(localFileName(path), error);
+  if (!fd_.valid()) error_ = reasonOf(error);
+  return fd_.valid();
 }
 
-bool ReportFile::write(const SheetOutcome& outcome) {
-  const QByteArray line = reportLine(outcome);
-  if (file_.write(line) == line.size()) return true;
-  error_ = file_.errorString();
+bool ReportFile::writeStart(int sheets, std::size_t temporaries) {
+  return writeBytes(startLine(sheets, temporaries));
+}
+
+bool ReportFile::write(const SheetOutcome& outcome) { return writeBytes(reportLine(outcome)); }
+
+bool ReportFile::writeBytes(const QByteArray& line) {
+  const int error =
+      writeAll(fd_.get(), std::string_view(line.constData(), static_cast<std::size_t>(line.size()))).error;
+  if (error == 0) return true;
+  error_ = reasonOf({error, std::generic_category()});
   return false;
 }
 

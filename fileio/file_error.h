@@ -9,9 +9,12 @@ namespace rl {
 
 class FileError : public Fault {
  public:
-  // what(): "Cannot <action> <path>: <the system's reason for errorNumber>";
-  // the text for people: "ファイルを書き出せません: <path> (<reason>)".
-  FileError(const std::string& action, const std::string& path, int errorNumber);
+  // what(): "Cannot <action> <path>: <the reason's message>"; the text for
+  // people: "ファイルを書き出せません: <path> (<the reason's message>)".
+  FileError(const std::string& action, const std::string& path, std::error_code reason);
+  // reason the system's errno.
+  FileError(const std::string& action, const std::string& path, int errorNumber)
+      : FileError(action, path, std::error_code(errorNumber, std::generic_category())) {}
 
   const std::error_code& code() const noexcept { return code_; }
 

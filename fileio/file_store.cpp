@@ -8,6 +8,8 @@
 #include <cstdlib>
 
 #include "fileio/durable_rename.h"
+#include "fileio/file_kind.h"
+#include "fileio/keep_owner.h"
 #include "fileio/paths.h"
 #include "fileio/retrying_calls.h"
 #include "fileio/unique_fd.h"
@@ -17,19 +19,6 @@ namespace {
 
 std::error_code systemError(int error) { return {error, std::generic_category()}; }
 std::error_code lastError() { return systemError(errno); }
-
-// The reason given for a FIFO, device or socket where the file should be.
-class FileStoreCategory : public std::error_category {
- public:
-  const char* name() const noexcept override { return "file store"; }
-  std::string message(int) const override { return "Not a regular file"; }
-};
-
-std::error_code notARegularFile(mode_t mode) {
-  static const FileStoreCategory category;
-  if (S_ISDIR(mode)) return std::make_error_code(std::errc::is_a_directory);
-  return {1, category};
-}
 
 mode_t newFileMode() {
   const mode_t mask = ::umask(0);
@@ -127,12 +116,11 @@ std::error_code replaceFile(const std::string& path, std::string_view bytes) {
 
   TempFile temp(target);
   if (temp.error()) return exists ? rewriteInPlace(target, bytes) : temp.error();
+  // The owner first: a change of owner may clear the mode's set-id bits.
+  if (exists)
+    if (const int error = keepOwner(temp.fd(), old)) return systemError(error);
   const mode_t mode = exists ? (old.st_mode & 07777) : newFileMode();
   if (::fchmod(temp.fd(), mode) != 0) return lastError();
-  if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
-    // Only root can hand the file back to its owner; others keep their own.
-    [[maybe_unused]] const int ignored = ::fchown(temp.fd(), old.st_uid, old.st_gid);
-  }
   if (const int error = writeAllAt(temp.fd(), 0, bytes).error) return systemError(error);
   const std::optional<RenameFailure> failure = temp.publish();
   if (!failure) return {};

@@ -6,11 +6,12 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <string_view>
+#include <string>
 
 #include "imaging/bmp/bmp_rows.h"
 #include "imaging/gif/gif_rows.h"
 #include "imaging/image_file.h"
+#include "imaging/image_signature.h"
 #include "imaging/png/png_rows.h"
 #include "imaging/row_source.h"
 #include "imaging/tiff/tiff_rows.h"
@@ -18,23 +19,10 @@
 namespace rl {
 namespace {
 
-enum class Signature { None, Bmp, Gif, Png, Tiff };
-
-Signature signatureOf(std::string_view head) {
-  const auto starts = [&](std::string_view s) { return head.substr(0, s.size()) == s; };
-  if (starts("\x89PNG\r\n\x1a\n")) return Signature::Png;
-  if (starts("GIF87a") || starts("GIF89a")) return Signature::Gif;
-  if (starts(std::string_view("II*\0", 4)) || starts(std::string_view("MM\0*", 4)) ||
-      starts(std::string_view("II+\0", 4)) || starts(std::string_view("MM\0+", 4)))
-    return Signature::Tiff;
-  if (starts("BM")) return Signature::Bmp;
-  return Signature::None;
-}
-
 // The first bytes of a regular file.
 std::string readHead(const std::string& path) {
   const OpenedFile file = openImageFile(path);
-  std::array<std::uint8_t, 8> head{};
+  std::array<std::uint8_t, kSignatureBytes> head{};
   int error = 0;
   const std::size_t n = readFileAt(file.fd, 0, head.data(), head.size(), error);
   ::close(file.fd);
@@ -45,16 +33,16 @@ std::string readHead(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<RowSource> openRowSource(const std::string& path) {
-  switch (signatureOf(readHead(path))) {
-    case Signature::Bmp:
+  switch (formatOfHead(readHead(path))) {
+    case ImageFormat::Bmp:
       return openBmpRows(path);
-    case Signature::Gif:
+    case ImageFormat::Gif:
       return openGifRows(path);
-    case Signature::Png:
+    case ImageFormat::Png:
       return openPngRows(path);
-    case Signature::Tiff:
+    case ImageFormat::Tiff:
       return openTiffRows(path);
-    case Signature::None:
+    case ImageFormat::None:
       break;
   }
   throw ImageError(ImageFault::NotAnImage);

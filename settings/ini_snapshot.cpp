@@ -17,8 +17,10 @@ QString sectionKey(QByteArrayView storedName) { return decodeCp932(storedName).t
 
 }  // namespace
 
-IniSnapshot::IniSnapshot(QString path) : path_(std::move(path)) {
-  FileContent file = readWholeFile(QFile::encodeName(path_).toStdString());
+IniSnapshot::IniSnapshot(QString path) : IniSnapshot(path, QFile::encodeName(path).toStdString()) {}
+
+IniSnapshot::IniSnapshot(QString path, const std::string& localPath) : path_(std::move(path)) {
+  FileContent file = readWholeFile(localPath);
   found_ = file.state != FileState::Missing;
   if (file.state == FileState::Unreadable) error_ = QString::fromStdString(file.error.message());
   if (file.state != FileState::Read) return;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace rl {
 
@@ -16,6 +17,9 @@ class IniSnapshot {
  public:
   // Reads the file at path; a missing or unreadable file reads as empty.
   explicit IniSnapshot(QString path);
+  // Reads the file whose name in the file system's encoding is localPath,
+  // exactly those bytes; path is the name Path() gives back.
+  IniSnapshot(QString path, const std::string& localPath);
 
   const QString& Path() const { return path_; }
   // Something is at the path (read or not).

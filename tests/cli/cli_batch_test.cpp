@@ -11,8 +11,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -61,6 +63,7 @@ struct FakeSheet {
   std::int32_t dotsPerMeter = 0;
   bool unreadable = false;  // opening throws
   int breaksAtRow = -1;     // the conversion throws there, as truncated data does
+  int diskFullAtRow = -1;   // the conversion's DXF writer throws there
   bool twoPasses = false;   // the conversion opens the image a second time
 };
 
@@ -106,6 +109,7 @@ class FakePipeline {
         out << "EOF\n";
         return result;
       }
+      if (row == s.diskFullAtRow) throw DxfError(DxfAction::Write, dxf, "No space left on device");
       if (row == s.breaksAtRow) {
         out.close();
         std::remove(dxf.c_str());
@@ -263,15 +267,22 @@ TEST_F(CliBatchTest, FailingSheetsLeaveNoFileAndTheOthersGoOn) {
   EXPECT_EQ(d.width, -1) << "never read";
 }
 
-TEST_F(CliBatchTest, AnUnwritableOutputFailsItsSheetOnly) {
+// The user never sees the temporary name: failures name the DXF file.
+TEST_F(CliBatchTest, AnUnwritableOutputFailsItsSheetOnlyNamingTheDxfFile) {
   addSheet("a");
   setup_.jobs.push_back({"b.tif", dir_.filePath("missing/b.dxf")});
   fake_.sheets["b.tif"] = {};
+  addSheet("c", {.diskFullAtRow = 100});
   Run();
   EXPECT_EQ(recorder_.Of("a.tif").status, SheetStatus::Converted);
   const SheetOutcome& b = recorder_.Of("b.tif");
   EXPECT_EQ(b.status, SheetStatus::Failed);
-  EXPECT_TRUE(b.error.contains("missing/.b.dxf.rl-")) << b.error.toStdString();
+  EXPECT_EQ(b.error, "Cannot create " + dir_.filePath("missing/b.dxf") + ": " + std::strerror(ENOENT));
+  const SheetOutcome& c = recorder_.Of("c.tif");
+  EXPECT_EQ(c.status, SheetStatus::Failed);
+  EXPECT_EQ(c.error, "Cannot write " + dir_.filePath("c.dxf") + ": No space left on device");
+  EXPECT_EQ(c.fault, "dxf");
+  EXPECT_EQ(Files(), QStringList({"a.dxf"}));
 }
 
 TEST_F(CliBatchTest, AStopEndsTheRunningSheetsAndStartsNoOther) {

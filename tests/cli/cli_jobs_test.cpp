@@ -116,30 +116,6 @@ TEST(CliJobs, ShardsCoverTheListExactlyOnce) {
             (std::vector<SheetJob>{{"b", "b.dxf"}, {"d", "d.dxf"}}));
 }
 
-TEST(CliJobs, AReportNeverReplacesAnInputOrADxfFile) {
-  const QStringList images = {"scans/a.png", "scans/b.png"};
-  const std::vector<SheetJob> jobs = {{"scans/a.png", "out/a.dxf"}};
-  const struct {
-    const char* report;
-    const char* list;
-    const char* inError;  // nullptr: no error
-  } cases[] = {
-      {"scans/a.png", "", "would replace the image 'scans/a.png'"},  // --report scans/*.png
-      {"./scans/../scans/b.png", "", "would replace the image 'scans/b.png'"},
-      {"list.txt", "list.txt", "would replace the list 'list.txt'"},
-      {"out/a.dxf", "", "would replace the DXF file of 'scans/a.png'"},
-      {"-", "-", nullptr},  // "-" reads standard input, no file
-      {"report.jsonl", "list.txt", nullptr},
-  };
-  for (const auto& c : cases) {
-    const QString error = reportReplaces(c.report, images, c.list, jobs);
-    if (c.inError)
-      EXPECT_TRUE(error.contains(QString::fromUtf8(c.inError))) << c.report << ": " << error.toStdString();
-    else
-      EXPECT_TRUE(error.isEmpty()) << c.report << ": " << error.toStdString();
-  }
-}
-
 TEST(CliJobs, ListFiles) {
   EXPECT_EQ(imageNamesFromList("a.tif\nb c.png\r\n\n/abs/d.gif"),
             QStringList({"a.tif", "b c.png", "/abs/d.gif"}));

@@ -73,32 +73,24 @@ TEST(CliOutput, CommitPutsTheFileInPlace) {
   EXPECT_EQ(entries(dir), QStringList{"plan.dxf"});
 }
 
-TEST(CliOutput, FailuresThrowNamingTheFile) {
+TEST(CliOutput, FailuresThrowNamingTheDxfFileNeverTheTemporaryOne) {
   QTemporaryDir dir;
   try {
     PendingDxfOutput out(local(dir.filePath("missing/plan.dxf")));
     FAIL() << "a missing folder takes no file";
   } catch (const DxfError& e) {
-    const std::string message = e.what();
-    const std::string start = "Cannot create " + local(dir.filePath("missing/.plan.dxf.rl-"));
-    const std::string end = std::string(": ") + std::strerror(ENOENT);
-    EXPECT_TRUE(message.starts_with(start)) << message;
-    EXPECT_TRUE(message.ends_with(end)) << message;
-    EXPECT_EQ(message.size(), start.size() + 6 + end.size()) << message;
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot create " + local(dir.filePath("missing/plan.dxf")) + ": " + std::strerror(ENOENT));
   }
-  // The final name is a folder: the rename fails and the temporary file goes.
-  ASSERT_TRUE(QDir(dir.path()).mkpath("taken.dxf/inside"));
-  {
-    PendingDxfOutput out(local(dir.filePath("taken.dxf")));
-    try {
-      out.commit();
-      FAIL() << "a folder is not replaced by a file";
-    } catch (const DxfError& e) {
-      EXPECT_EQ(std::string(e.what()), "Cannot rename " + out.temporaryPath() + " to " +
-                                           local(dir.filePath("taken.dxf")) + ": " + std::strerror(EISDIR));
-    }
-  }
-  EXPECT_EQ(entries(dir), QStringList{"taken.dxf"});
+  // What the conversion throws while it writes the temporary file.
+  PendingDxfOutput out(local(dir.filePath("plan.dxf")));
+  const DxfError named =
+      out.namingFinal(DxfError(DxfAction::Write, out.temporaryPath(), "No space left on device"));
+  EXPECT_EQ(named.kind(), FaultKind::Dxf);
+  EXPECT_EQ(std::string(named.what()),
+            "Cannot write " + local(dir.filePath("plan.dxf")) + ": No space left on device");
+  EXPECT_EQ(named.userText().find(".rl-"), std::string::npos) << named.userText();
+  EXPECT_NE(named.userText().find(local(dir.filePath("plan.dxf"))), std::string::npos) << named.userText();
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST(CliParallel, ShardsAcrossParallelSlotsConvertTheListOnce) {
   int lines = 0;
   for (int k = 1; k <= 4; ++k)
     lines += read(dir.filePath(QStringLiteral("reports/%1.jsonl").arg(k))).count('\n');
-  EXPECT_EQ(lines, 10);
+  EXPECT_EQ(lines, 4 + 10) << "a first line each, then a line a sheet";
   const test::ProgramRun whole = test::runProgram(
       kProgram, {"convert", "--quiet", "--files-from", "list.txt", "--output-dir", "one"}, dir.path());
   EXPECT_EQ(whole.exitCode, 1);

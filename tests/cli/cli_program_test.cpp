@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QThread>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -87,11 +89,29 @@ class CliProgramTest : public ::testing::Test {
     }
     return hidden;
   }
+  // The report's sheet lines; its first line, the batch's, left out.
   static std::vector<QJsonObject> Report(const QByteArray& text) {
     std::vector<QJsonObject> lines;
     for (const QByteArray& line : text.split('\n'))
       if (!line.isEmpty()) lines.push_back(QJsonDocument::fromJson(line).object());
+    EXPECT_TRUE(!lines.empty() && lines.front()["status"] == "started") << text.left(200).toStdString();
+    if (!lines.empty()) lines.erase(lines.begin());
     return lines;
+  }
+  // Points that fix an affine transform, as a CSV file.
+  void WritePoints(const QString& name) const {
+    const std::vector<ControlPoint> points{
+        {{0, 0}, {0, 100}, true}, {{30, 0}, {300, 100}, true}, {{0, 20}, {0, 0}, true}};
+    Write(name, QByteArray::fromStdString(formatPoints(points, PointFileFormat::Csv)));
+  }
+  // A settings file holding a calibration of image.
+  void WriteSettings(const QByteArray& localName, const QString& image) const {
+    const QString scratch = Path("scratch.Ini");
+    {
+      IniFile ini(scratch);
+      writeCoefficients(ini, image, {2, 0, 0, 5, 0, -2, 0, 100});
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(scratch).constData(), localName.constData()), 0);
   }
 
   QTemporaryDir dir_;
@@ -126,11 +146,10 @@ TEST_F(CliProgramTest, ExitStatusesAndMessages) {
       {{"convert", "a.png", "./a.png"}, 0, "1 sheet: 1 converted |", "a.png: listed twice, converted once"},
       {{"convert", "--files-from", "missing.txt"}, 2, "", "cannot read the list missing.txt"},
       {{"convert", "--report", "nowhere/r.jsonl", "a.png"}, 2, "", "cannot write the report"},
-      // Opened, but no line fits: the sheet is converted, the batch did not do all it was asked.
       {{"convert", "--report", "/dev/full", "a.png"},
-       1,
-       "1 sheet: 1 converted |",
-       "the report cannot be written"},
+       2,
+       "",
+       "cannot write the report /dev/full: Not a regular file"},
       {{"convert", "--calibration", "--settings", "missing.Ini", "a.png"},
        2,
        "",
@@ -166,30 +185,182 @@ TEST_F(CliProgramTest, ExitStatusesAndMessages) {
   }
 }
 
+// Nor does a DXF file, through a link.
 TEST_F(CliProgramTest, AReportNeverReplacesAnInput) {
   saveScan("a.png", 30, 20, 1);
   saveScan("b.png", 30, 20, 2);
   Write("list.txt", "a.png\nb.png\n");
-  const QByteArray a = read("a.png");
+  WritePoints("pts.csv");
+  WriteSettings(QFile::encodeName(Path("set.Ini")), "a.png");
+  // A BigTIFF's first bytes, as the shell's pattern would name it.
+  Write("big.tif", QByteArray("II+\0\x08\0\0\0", 8) + QByteArray(8, '\0'));
+  ASSERT_EQ(::symlink("list.txt", QFile::encodeName(Path("lnk.txt")).constData()), 0);
+  ASSERT_EQ(::link(QFile::encodeName(Path("list.txt")).constData(),
+                   QFile::encodeName(Path("hard.txt")).constData()),
+            0);
+  ASSERT_EQ(::symlink("pts.csv", QFile::encodeName(Path("c.dxf")).constData()), 0);
+  saveScan("c.png", 30, 20, 3);
+  const QStringList kept = {"a.png", "list.txt", "pts.csv", "set.Ini", "big.tif"};
+  QList<QByteArray> before;
+  for (const QString& name : kept) before << read(name);
   const struct {
     QStringList arguments;
     const char* inErr;
   } cases[] = {
       // The shell's expansion of --report scans/*.png: the first scan is the report's name.
-      {{"convert", "--mm", "--report", "a.png", "b.png"}, "the report 'a.png' would replace an image"},
-      {{"convert", "--report", "a.png", "a.png"}, "would replace the image 'a.png'"},
-      {{"convert", "--files-from", "list.txt", "--report", "list.txt"}, "would replace the list 'list.txt'"},
+      {{"--mm", "--report", "a.png", "b.png"}, "the report 'a.png' would replace an image"},
+      {{"--mm", "--report", "big.tif", "b.png"}, "the report 'big.tif' would replace an image"},
+      {{"--report", "a.png", "a.png"}, "would replace the image 'a.png'"},
+      {{"--files-from", "list.txt", "--report", "list.txt"}, "would replace the list 'list.txt'"},
+      {{"--files-from", "list.txt", "--report", "lnk.txt"}, "would replace the list 'list.txt'"},
+      {{"--files-from", "list.txt", "--report", "hard.txt"}, "would replace the list 'list.txt'"},
+      {{"--points", "pts.csv", "--transform", "affine", "--report", "pts.csv", "b.png"},
+       "would replace the points file 'pts.csv'"},
+      {{"--calibration-of", "a.png", "--settings", "set.Ini", "--report", "set.Ini", "b.png"},
+       "would replace the settings file 'set.Ini'"},
+      {{"--calibration", "--settings", "set.Ini", "--report", "set.Ini", "a.png"},
+       "would replace the settings file 'set.Ini'"},
+      {{"--points", "pts.csv", "--transform", "affine", "b.png", "c.png"},
+       "the DXF file of 'c.png' would replace the points file 'pts.csv'"},
   };
   for (const auto& c : cases) {
-    const ProgramRun run = Run(c.arguments);
+    const ProgramRun run = Run(QStringList{"convert"} + c.arguments);
     const std::string words = c.arguments.join(' ').toStdString();
     EXPECT_EQ(run.exitCode, 2) << words;
     EXPECT_TRUE(run.err.contains(c.inErr)) << words << "\n" << run.err.toStdString();
-    EXPECT_EQ(read("a.png"), a) << words;
-    EXPECT_EQ(read("list.txt"), "a.png\nb.png\n") << words;
-    EXPECT_FALSE(QFile::exists(Path("a.dxf"))) << words;
-    EXPECT_FALSE(QFile::exists(Path("b.dxf"))) << words;
+    for (qsizetype i = 0; i < kept.size(); ++i)
+      EXPECT_EQ(read(kept[i]), before[i]) << words << ": " << kept[i].toStdString();
+    EXPECT_TRUE(QFileInfo(Path("lnk.txt")).isSymLink() && QFileInfo(Path("c.dxf")).isSymLink()) << words;
+    for (const char* dxf : {"a.dxf", "b.dxf"}) EXPECT_FALSE(QFile::exists(Path(dxf))) << words;
   }
+}
+
+// What can hold no file is refused before any sheet, with the reason; a FIFO
+// without a reader is not waited for.
+TEST_F(CliProgramTest, OutputsAndReportsThatAreNoRegularFileAreRefused) {
+  saveScan("a.png", 30, 20, 1);
+  saveScan("b.png", 30, 20, 2);
+  for (const char* fifo : {"fifo", "b.dxf"})
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path(fifo)).constData(), 0600), 0);
+  ASSERT_EQ(::symlink("loop.dxf", QFile::encodeName(Path("loop.dxf")).constData()), 0);
+  const struct {
+    QStringList arguments;
+    const char* inErr;
+  } cases[] = {
+      {{"--report", "fifo", "a.png"}, "cannot write the report fifo: Not a regular file"},
+      {{"--report", "/dev/null", "a.png"}, "cannot write the report /dev/null: Not a regular file"},
+      {{"--report", "loop.dxf", "a.png"},
+       "cannot write the report loop.dxf: Too many levels of symbolic links"},
+      {{"-o", "fifo", "a.png"}, "cannot write the DXF file fifo: Not a regular file"},
+      {{"-o", "/dev/full", "a.png"}, "cannot write the DXF file /dev/full: Not a regular file"},
+      {{"-o", "/dev/null", "a.png"}, "cannot write the DXF file /dev/null: Not a regular file"},
+      {{"-o", "loop.dxf", "a.png"}, "cannot write the DXF file loop.dxf: Too many levels of symbolic links"},
+      {{"a.png", "b.png"}, "cannot write the DXF file 'b.dxf': Not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const std::string words = c.arguments.join(' ').toStdString();
+    test::RunningProgram program(kProgram, QStringList{"convert"} + c.arguments, dir_.path());
+    for (int waited = 0; program.running() && waited < 100; ++waited) QThread::msleep(50);
+    const bool blocked = program.running();
+    if (blocked) ::kill(program.pid(), SIGKILL);
+    const ProgramRun run = program.wait();
+    EXPECT_FALSE(blocked) << words;
+    EXPECT_EQ(run.exitCode, 2) << words;
+    EXPECT_TRUE(run.err.contains(c.inErr)) << words << "\n" << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("a.dxf"))) << words;
+    for (const char* written : {"/dev/full.dxf", "/dev/null.dxf"}) {
+      EXPECT_FALSE(QFile::exists(written)) << words;
+      QFile::remove(written);
+    }
+  }
+  for (const char* fifo : {"fifo", "b.dxf"}) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(Path(fifo)).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << fifo;
+  }
+}
+
+// Found at the start, as an unwritable folder is, and never named by the
+// temporary file's name.
+TEST_F(CliProgramTest, OutputNamesTooLongAreFoundBeforeAnySheet) {
+  saveScan("a.png", 30, 20, 1);
+  // A folder whose DXF file's name fits the longest path, but not its temporary name.
+  QString deep = QStringLiteral("deep");
+  while (deep.size() < PATH_MAX - 200) deep += "/" + QString(100, 'd');
+  deep += "/" + QString(PATH_MAX - deep.size() - 12, 'd');
+  const struct {
+    QStringList arguments;
+    QString output;
+  } cases[] = {
+      {{"-o", QString(252, 'n') + ".dxf", "a.png"}, QString(252, 'n') + ".dxf"},
+      {{"--output-dir", deep, "a.png"}, deep + "/a.dxf"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_LT(c.output.size(), PATH_MAX);
+    const ProgramRun run = Run(QStringList{"convert"} + c.arguments);
+    EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("File name too long")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(c.output.toUtf8())) << run.err.left(300).toStdString();
+    EXPECT_FALSE(run.err.contains(".rl-")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << "no sheet: " << run.out.toStdString();
+  }
+  // Paths past PATH_MAX, which QTemporaryDir cannot remove.
+  ASSERT_EQ(runProgram("/bin/rm", {"-rf", "deep"}, dir_.path()).exitCode, 0);
+}
+
+// Left by killed batches or of batches at work on other machines: counted
+// in the summary and the report, never removed.
+TEST_F(CliProgramTest, TemporaryFilesBesideTheOutputsAreCounted) {
+  saveScan("a.png", 30, 20, 1);
+  saveScan("b.png", 30, 20, 2);
+  for (const char* name :
+       {"out/.a.dxf.rl-Ab3xYz", "out/.a.dxf.rl-Q1w2E3", "out/.old.dxf.rl-000000", ".a.dxf.rl-zzzzzz"})
+    Write(name, "half a drawing");
+  const ProgramRun run = Run({"convert", "--output-dir", "out", "--report", "r.jsonl", "a.png", "b.png"});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains(" | 3 temporary files found beside the outputs\n")) << run.out.toStdString();
+  const QJsonObject start = QJsonDocument::fromJson(read("r.jsonl").split('\n').front()).object();
+  EXPECT_EQ(start["status"].toString(), "started");
+  EXPECT_EQ(start["sheets"].toInteger(), 2);
+  EXPECT_EQ(start["temporaries"].toInteger(), 3);
+  EXPECT_EQ(Report(read("r.jsonl")).size(), 2u);
+  EXPECT_EQ(Hidden().size(), 4) << "none removed: " << Hidden().join(' ').toStdString();
+
+  const ProgramRun beside = Run({"convert", "a.png"});
+  EXPECT_TRUE(beside.out.contains(" | 1 temporary file found beside the outputs\n"))
+      << beside.out.toStdString();
+
+  // The README's recipe, once no batch runs, on files older than a day.
+  Write("out/.a.dxf.rl-short", "not ours");
+  for (const QString& name : Hidden() + QStringList{Path("out/a.dxf")}) {
+    const struct timeval old[2] = {{std::time(nullptr) - 2 * 86400, 0}, {std::time(nullptr) - 2 * 86400, 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(name).constData(), old), 0);
+  }
+  const ProgramRun removed = runProgram(
+      QStringLiteral("/bin/sh"),
+      {"-c",
+       "find out -type f -name '.*.rl-[A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9]' "
+       "-mmin +1440 -print -delete"},
+      dir_.path());
+  EXPECT_EQ(removed.exitCode, 0) << removed.err.toStdString();
+  EXPECT_EQ(removed.out.count('\n'), 3) << removed.out.toStdString();
+  QStringList left = Hidden();
+  left.sort();
+  EXPECT_EQ(left, QStringList({Path(".a.dxf.rl-zzzzzz"), Path("out/.a.dxf.rl-short")}))
+      << left.join(' ').toStdString();
+  EXPECT_TRUE(QFile::exists(Path("out/a.dxf")));
+}
+
+// A report that stops taking lines (here past the file-size limit) is named
+// with its reason, and the batch did not do all it was asked.
+TEST_F(CliProgramTest, AReportThatCannotBeWrittenInFullEndsWithStatus1) {
+  for (int i = 0; i < 30; ++i) saveScan(QStringLiteral("s%1.png").arg(i, 2, 10, QChar('0')), 3, 2, i);
+  const ProgramRun run = runProgram(
+      QStringLiteral("/bin/sh"),
+      {"-c", "ulimit -f 8 && exec \"$0\" convert --jobs 1 --report r.jsonl s*.png", kProgram}, dir_.path());
+  EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+  EXPECT_TRUE(run.out.contains("30 sheets: 30 converted |")) << run.out.toStdString();
+  EXPECT_EQ(run.err, QByteArray("rastline2: the report cannot be written: ") + std::strerror(EFBIG) + "\n");
 }
 
 TEST_F(CliProgramTest, FailingSheetsInABatchLeaveNoFileAndTheOthersAreConverted) {
@@ -426,6 +597,29 @@ TEST_F(CliProgramTest, NamesThatAreNotUtf8ReachTheFileSystemAsGiven) {
   }
   for (const QByteArray& name : {sjis + ".png", sjis + "/a.png", sjis + "/b.png"}) ::unlink(here + name);
   ::rmdir(here + sjis);
+}
+
+TEST_F(CliProgramTest, PointsAndSettingsFilesAreNamedAsTheBytesGiven) {
+  const QByteArray sjis = "\x90\x7D\x96\xCA";  // 図面 in Shift_JIS
+  const QByteArray here = QFile::encodeName(dir_.path()) + "/";
+  saveScan("a.png", 30, 20, 1);
+  WritePoints("pts.csv");
+  ASSERT_EQ(::rename(here + "pts.csv", here + sjis + ".csv"), 0);
+  WriteSettings(here + sjis + ".Ini", "a.png");
+  for (const char* options :
+       {"--points \"$n.csv\" --transform affine", "--calibration-of a.png --settings \"$n.Ini\""}) {
+    const ProgramRun run = runProgram(
+        QStringLiteral("/bin/sh"),
+        {"-c",
+         QStringLiteral("n=$(printf '\\220}\\226\\312') && exec \"$0\" convert %1 -o out.dxf a.png")
+             .arg(options),
+         kProgram},
+        dir_.path());
+    EXPECT_EQ(run.exitCode, 0) << options << "\n" << run.err.toStdString();
+    EXPECT_TRUE(read("out.dxf").endsWith(kEnd)) << options;
+    QFile::remove(Path("out.dxf"));
+  }
+  for (const char* end : {".csv", ".Ini"}) ::unlink(here + sjis + end);
 }
 
 QString coefficientText(const Coefficients& c) {

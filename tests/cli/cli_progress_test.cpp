@@ -98,6 +98,15 @@ TEST(CliProgress, Summary) {
   stopped.notStarted = 10;
   EXPECT_EQ(summaryLine(stopped).toStdString(),
             "16 sheets: 4 converted, 2 interrupted, 10 not started | 0 entities | 0 B | 0 s");
+  BatchTotals left;
+  left.sheets = 2;
+  left.converted = 2;
+  for (const auto& [found, end] : {std::pair{1u, " | 1 temporary file found beside the outputs"},
+                                   {14u, " | 14 temporary files found beside the outputs"}}) {
+    left.temporaries = found;
+    EXPECT_EQ(summaryLine(left).toStdString(),
+              std::string("2 sheets: 2 converted | 0 entities | 0 B | 0 s") + end);
+  }
 }
 
 }  // namespace

@@ -1,13 +1,20 @@
-// The report: one JSON object a line with every field, unknown values null,
-// and a file that holds each line as soon as its sheet ends.
+// The report: its first line, one JSON object a line with every field,
+// unknown values null, a file that holds each line as soon as its sheet ends,
+// and only a regular file taking it.
 #include "cli/cli_report.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 namespace rl {
 namespace {
@@ -89,14 +96,79 @@ TEST(CliReport, FileHoldsEachLineAtOnce) {
   ASSERT_TRUE(report.open(path));
   SheetOutcome o;
   o.job = {"a.tif", "a.dxf"};
+  ASSERT_TRUE(report.writeStart(20, 3));
   ASSERT_TRUE(report.write(o));
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), reportLine(o)) << "emptied, then the line without waiting for the close";
+  EXPECT_EQ(f.readAll(), startLine(20, 3) + reportLine(o))
+      << "emptied, then the lines without waiting for the close";
 
   ReportFile nowhere;
   EXPECT_FALSE(nowhere.open(dir.filePath("missing/report.jsonl")));
   EXPECT_FALSE(nowhere.error().isEmpty());
+}
+
+TEST(CliReport, TheFirstLineCountsTheSheetsAndTheTemporaryFilesFound) {
+  const QJsonObject j = parsed(startLine(20, 3));
+  EXPECT_EQ(j.keys(), QStringList({"sheets", "status", "temporaries"}));
+  EXPECT_EQ(j["sheets"].toInteger(), 20);
+  EXPECT_EQ(j["status"].toString(), "started");
+  EXPECT_EQ(j["temporaries"].toInteger(), 3);
+}
+
+// Anything but a regular file is refused as it is, without waiting for a
+// reader of a FIFO: the check would otherwise never return.
+TEST(CliReport, OnlyARegularFileTakesTheReport) {
+  QTemporaryDir dir;
+  const std::string fifo = QFile::encodeName(dir.filePath("fifo")).toStdString();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("fifo", QFile::encodeName(dir.filePath("to-fifo")).constData()), 0);
+  ASSERT_EQ(::symlink("loop", QFile::encodeName(dir.filePath("loop")).constData()), 0);
+  ASSERT_EQ(::symlink("/dev/null", QFile::encodeName(dir.filePath("to-null")).constData()), 0);
+  const struct {
+    QString path;
+    const char* reason;
+  } cases[] = {
+      {dir.filePath("fifo"), "Not a regular file"},
+      {dir.filePath("to-fifo"), "Not a regular file"},
+      {"/dev/full", "Not a regular file"},
+      {"/dev/null", "Not a regular file"},
+      {dir.filePath("to-null"), "Not a regular file"},
+      {dir.path(), "Is a directory"},
+      {dir.filePath("loop"), "Too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    ReportFile report;
+    EXPECT_FALSE(report.open(c.path)) << c.path.toStdString();
+    EXPECT_EQ(report.error(), c.reason) << c.path.toStdString();
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// Opens the report, lets the file grow to the first line and no more, and
+// exits with 0 when the next line fails with its reason on standard error.
+[[noreturn]] void writePastTheSizeLimit(const QString& path) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  ReportFile report;
+  if (!report.open(path)) std::_Exit(2);
+  const rlimit limit{60, 60};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  if (!report.writeStart(1, 0)) std::_Exit(3);
+  SheetOutcome o;
+  o.job = {"a.tif", "a.dxf"};
+  const bool written = report.write(o);
+  std::fprintf(stderr, "%s\n", report.error().toUtf8().constData());
+  std::_Exit(written ? 4 : 0);
+}
+
+// A line that does not fit (here past the file-size limit) is a failure with
+// its reason. Run in a child, whose limit ends with it.
+TEST(CliReport, ALineThatCannotBeWrittenSaysWhy) {
+  QTemporaryDir dir;
+  EXPECT_EXIT(writePastTheSizeLimit(dir.filePath("report.jsonl")), ::testing::ExitedWithCode(0),
+              "File too large");
 }
 
 TEST(CliReport, AnImageIsNoReport) {
@@ -109,6 +181,8 @@ TEST(CliReport, AnImageIsNoReport) {
       {"GIF89a", true},
       {QByteArray("II*\0\x08\0", 6), true},
       {QByteArray("MM\0*\0\0", 6), true},
+      {QByteArray("II+\0\x08\0", 6), true},  // BigTIFF
+      {QByteArray("MM\0+\0\x08", 6), true},
       {QByteArray("BM\x36\0\0\0", 6), true},
       {"{\"bytes\":1}\n", false},  // an older report
       {"an", false},               // shorter than any signature

@@ -82,6 +82,21 @@ TEST(FileStore, ReplacementKeepsPermissionsAndLeavesNoTemporaryFile) {
   EXPECT_EQ(dir.entries(), Names{"s.Ini"});
 }
 
+TEST(FileStore, AReplacedFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  ScratchFolder dir;
+  const std::string path = dir.file("s.Ini");
+  writeBytes(path, "nobody's settings");
+  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 02750), 0);  // set-group-id, which a change of owner clears
+  ASSERT_TRUE(replaced(path, "root's settings"));
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 02750u) << "the mode given after the owner";
+}
+
 TEST(FileStore, ASymbolicLinkIsFollowedNotReplaced) {
   ScratchFolder dir;
   const std::string target = dir.file("real.Ini");
