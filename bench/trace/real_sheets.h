@@ -1,0 +1,26 @@
+#pragma once
+// Sheets of real drawings (librecad_sheets.py writes them): the primitives
+// of CAD symbols in the text form that script describes, each tagged with
+// the folder of the parts library it comes from.
+#include <string>
+#include <vector>
+
+#include "bench/trace/test_sheets.h"
+
+namespace rl::bench {
+
+struct FolderSheet {
+  TestSheet sheet;
+  std::vector<std::string> folders;  // in the order first met
+  std::vector<int> folderOf;         // per drawn primitive
+  std::vector<int> symbols;          // per folder
+};
+
+// Throws std::runtime_error naming the line for a file that cannot be read
+// or an item it does not know.
+std::vector<FolderSheet> readFolderSheets(const std::string& path);
+
+// The sheet with only the primitives of one folder measured.
+TestSheet folderPart(const FolderSheet& sheet, int folder);
+
+}  // namespace rl::bench
