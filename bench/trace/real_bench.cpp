@@ -2,7 +2,9 @@
 // librecad_sheets.py from LibreCAD's parts library), each read five ways
 // (sheet_readings.h), against the measures of trace_measures.h: per sheet
 // one table of every measure per reading with its target, one of the main
-// measures per symbol folder, then what failed, by kind of primitive.
+// measures per symbol folder (over the entities nearest its symbols;
+// entities far from every symbol count on the whole sheet only), then what
+// failed, by kind of primitive.
 //
 //   real_bench SHEETS            the tracer
 //   real_bench SHEETS --clean    the clean readings only
@@ -73,7 +75,8 @@ bool measureSheet(const FolderSheet& folderSheet, bool perfectOnly, bool cleanOn
   std::printf("\n== %s: %d x %d px at %d dpi; symbols:", sheet.name.c_str(), sheet.width, sheet.height,
               sheet.dpi);
   for (std::size_t f = 0; f < folderSheet.folders.size(); ++f)
-    std::printf(" %s %d,", folderSheet.folders[f].c_str(), folderSheet.symbols[f]);
+    if (folderSheet.symbols[f] > 0)
+      std::printf(" %s %d,", folderSheet.folders[f].c_str(), folderSheet.symbols[f]);
   std::printf(" primitives:");
   for (const auto& [kind, n] : kinds) std::printf(" %s %d,", kindName(kind), n);
   std::printf("\n");
@@ -91,7 +94,13 @@ bool measureSheet(const FolderSheet& folderSheet, bool perfectOnly, bool cleanOn
     double seconds = 0;
     const std::vector<Entity> entities = perfectOnly ? perfectEntities(sheet) : traceInk(read.ink, seconds);
     figures[reading] = measureTrace(sheet, entities);
-    for (const TestSheet& part : parts) byFolder[reading].push_back(measureTrace(part, entities));
+    const std::vector<int> owners = entityFolders(folderSheet, entities);
+    for (int f = 0; f < static_cast<int>(parts.size()); ++f) {
+      std::vector<Entity> mine;
+      for (std::size_t j = 0; j < entities.size(); ++j)
+        if (owners[j] == f) mine.push_back(entities[j]);
+      byFolder[reading].push_back(measureTrace(parts[f], mine));
+    }
     std::printf(
         "%-12s: ink %lld px, %lld px unlike the clean sheet, Otsu threshold %s; %zu entities; traced in %.2f "
         "s, "

@@ -1,9 +1,14 @@
 #include "bench/trace/real_sheets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
+
+#include "bench/trace/curve_index.h"
+#include "bench/trace/curve_samples.h"
 
 namespace rl::bench {
 
@@ -99,6 +104,34 @@ TestSheet folderPart(const FolderSheet& sheet, int folder) {
   for (std::size_t i = 0; i < part.drawn.size(); ++i)
     if (sheet.folderOf[i] != folder) part.drawn[i].primitive.measured = false;
   return part;
+}
+
+std::vector<int> entityFolders(const FolderSheet& sheet, const std::vector<Entity>& entities) {
+  constexpr double kReach = 20;
+  CurveIndex index(sheet.sheet.width, sheet.sheet.height);
+  for (int i = 0; i < static_cast<int>(sheet.sheet.drawn.size()); ++i)
+    index.add(sampleShape(sheet.sheet.drawn[i].primitive.shape), i);
+  std::vector<int> folders;
+  for (const Entity& e : entities) {
+    std::map<int, int> votes;
+    for (const auto& part : sampleEntity(e))
+      for (const Vec2 p : part) {
+        int nearest = -1;
+        double nearestDistance = INFINITY;
+        index.near(p, kReach, [&](const Piece& piece, double d) {
+          if (d < nearestDistance) {
+            nearest = piece.owner;
+            nearestDistance = d;
+          }
+        });
+        if (nearest >= 0) ++votes[sheet.folderOf[nearest]];
+      }
+    int best = -1;
+    for (const auto& [folder, count] : votes)
+      if (best < 0 || count > votes[best]) best = folder;
+    folders.push_back(best);
+  }
+  return folders;
 }
 
 }  // namespace rl::bench

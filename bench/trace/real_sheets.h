@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/trace/test_sheets.h"
+#include "geometry/entities.h"
 
 namespace rl::bench {
 
@@ -22,5 +23,9 @@ std::vector<FolderSheet> readFolderSheets(const std::string& path);
 
 // The sheet with only the primitives of one folder measured.
 TestSheet folderPart(const FolderSheet& sheet, int folder);
+
+// Per entity, the folder most of its samples lie nearest, counting only
+// samples within 20 px of a primitive; -1 for an entity far from all.
+std::vector<int> entityFolders(const FolderSheet& sheet, const std::vector<Entity>& entities);
 
 }  // namespace rl::bench

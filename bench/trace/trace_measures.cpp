@@ -98,6 +98,8 @@ void recall(const Truth& truth, const CurveIndex& traced, Figures& f, Contacts& 
     const bool open = isOpen(prim.shape);
     const double length = curveLength(truth.curves[i]);
     const bool wide = !narrow(prim);
+    // A sampled free curve has no corners: its pieces are one curve.
+    const bool smooth = truth.sheet.drawn[i].kind == Kind::Curve;
     std::vector<bool> met;
     double along = 0;
     for (int part = 0; part < static_cast<int>(truth.curves[i].size()); ++part) {
@@ -108,7 +110,7 @@ void recall(const Truth& truth, const CurveIndex& traced, Figures& f, Contacts& 
         bool left = open && (along < h + 1 || length - along < h + 1);
         bool other = false;
         truth.index.near(p, h + truth.widest / 2 + 1, [&](const Piece& piece, double d) {
-          if (piece.owner == i && piece.part == part) return;
+          if (piece.owner == i && (smooth || piece.part == part)) return;
           if (d > h + truth.half(piece.owner) + 1) return;
           left = true;
           if (piece.owner != i) {

@@ -7,7 +7,8 @@
 //   Left out: within w / 2 + 1 px (along the curve) of an open curve's ends,
 //   and every sample where the stroke's ink meets other ink — within
 //   w / 2 + w' / 2 + 1 px of the centre curve of another primitive (width
-//   w'), or of another piece of the same chain or outline. A dot is one
+//   w'), or of another piece of the same chain or outline (but for a
+//   sampled free curve, Kind::Curve, whose pieces are one curve). A dot is one
 //   sample, its centre; a filled area's curve is its outline (tau 1 px).
 // - Precision: the share of entity samples within tau(w) of the centre curve
 //   of a measured primitive of width w (a filled area's outline: 1 px).
