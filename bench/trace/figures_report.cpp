@@ -1,5 +1,6 @@
 #include "bench/trace/figures_report.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "bench/trace/curve_samples.h"
@@ -18,6 +19,8 @@ double entitiesPerPrimitive(const Figures& f) {
   return f.primitives ? double(f.entities) / double(f.primitives) : 0;
 }
 
+double caseShare(const Share& share) { return share.cases ? share.percent() : std::nan(""); }
+
 std::vector<Measure> standardMeasures() {
   return {
       {"recall, all strokes (%)", [](const Figures& f) { return f.recall.percent(); }, 99.8, {}},
@@ -26,13 +29,13 @@ std::vector<Measure> standardMeasures() {
        {},
        99},
       {"precision (%)", [](const Figures& f) { return f.precision.percent(); }, 99.8, 99},
-      {"isolated strokes >= 40 px: one LINE (%)", [](const Figures& f) { return f.oneLine.percent(); }, 98,
+      {"isolated strokes >= 40 px: one LINE (%)", [](const Figures& f) { return caseShare(f.oneLine); }, 98,
        95},
-      {"joined strokes: <= 1 + junctions entities (%)", [](const Figures& f) { return f.joined.percent(); },
+      {"joined strokes: <= 1 + junctions entities (%)", [](const Figures& f) { return caseShare(f.joined); },
        95, 95},
-      {"circles: one CIRCLE (%)", [](const Figures& f) { return f.oneCircle.percent(); }, 95, 90},
-      {"arcs, interior free: one ARC (%)", [](const Figures& f) { return f.oneArc.percent(); }, 90, 85},
-      {"LINE within 0.2 deg, strokes >= 200 px (%)", [](const Figures& f) { return f.direction.percent(); },
+      {"circles: one CIRCLE (%)", [](const Figures& f) { return caseShare(f.oneCircle); }, 95, 90},
+      {"arcs, interior free: one ARC (%)", [](const Figures& f) { return caseShare(f.oneArc); }, 90, 85},
+      {"LINE within 0.2 deg, strokes >= 200 px (%)", [](const Figures& f) { return caseShare(f.direction); },
        95, 95},
       {"entities per drawn primitive", entitiesPerPrimitive, 1.5, 1.5, true},
   };
@@ -48,6 +51,10 @@ bool printMeasures(const std::vector<Column>& columns, const std::vector<Measure
     for (const Column& c : columns) {
       const double v = row.value(c.figures);
       const auto target = c.clean ? row.clean : row.scans;
+      if (std::isnan(v)) {
+        std::printf("  %8s %-5s", "-", "");
+        continue;
+      }
       const bool ok = meets(v, target, row.atMost);
       all = all && ok;
       std::printf("  %8.2f %-5s", v, !target ? "" : ok ? "pass" : "MISS");

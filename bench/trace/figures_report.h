@@ -25,6 +25,8 @@ struct Column {
 };
 
 double entitiesPerPrimitive(const Figures& f);
+// The share in per cent; NaN, shown as "-" and meeting any target, without cases.
+double caseShare(const Share& share);
 
 // The measures every bench shows; their targets those of the synthetic sheets.
 std::vector<Measure> standardMeasures();

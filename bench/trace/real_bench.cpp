@@ -11,11 +11,14 @@
 //   real_bench SHEETS --perfect  the primitives themselves as entities
 //
 // Exit status 0 when every target is met, 2 when SHEETS cannot be read.
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <map>
+#include <string>
 
 #include "bench/trace/figures_report.h"
 #include "bench/trace/real_sheets.h"
@@ -37,21 +40,32 @@ std::vector<Measure> realMeasures() {
       {"recall (%)", [](const Figures& f) { return f.recall.percent(); }, 99.8, 99},
       {"precision (%)", [](const Figures& f) { return f.precision.percent(); }, 99.8, 99},
       {"LINE >= 40 px touching nothing: one LINE (%)",
-       [](const Figures& f) { return f.oneLine.percent(); },
+       [](const Figures& f) { return caseShare(f.oneLine); },
        98,
        {}},
       {"joined LINEs: <= 1 + junctions entities (%)",
-       [](const Figures& f) { return f.joined.percent(); },
+       [](const Figures& f) { return caseShare(f.joined); },
        {},
        {}},
-      {"CIRCLE: one CIRCLE (%)", [](const Figures& f) { return f.oneCircle.percent(); }, 95, {}},
+      {"CIRCLE: one CIRCLE (%)", [](const Figures& f) { return caseShare(f.oneCircle); }, 95, {}},
       {"ARC, interior free: one ARC or bulge (%)",
-       [](const Figures& f) { return f.oneArc.percent(); },
+       [](const Figures& f) { return caseShare(f.oneArc); },
        90,
        {}},
-      {"LINE within 0.2 deg, >= 200 px (%)", [](const Figures& f) { return f.direction.percent(); }, {}, {}},
+      {"LINE within 0.2 deg, >= 200 px (%)", [](const Figures& f) { return caseShare(f.direction); }, {}, {}},
       {"entities per original primitive", entitiesPerPrimitive, 1.5, 1.3, true},
   };
+}
+
+// "LINE n, ARC n, ...": the entities by kind.
+std::string entityKinds(const std::vector<Entity>& entities) {
+  static const char* const kNames[] = {"LINE", "ARC", "CIRCLE", "POLYLINE", "POINT"};
+  std::array<int, std::size(kNames)> counts{};
+  for (const Entity& e : entities) ++counts[e.index()];
+  std::string text;
+  for (std::size_t k = 0; k < counts.size(); ++k)
+    text += std::string(k ? ", " : "") + kNames[k] + " " + std::to_string(counts[k]);
+  return text;
 }
 
 void printFolders(const FolderSheet& sheet, const std::map<Reading, std::vector<Figures>>& byFolder) {
@@ -101,13 +115,12 @@ bool measureSheet(const FolderSheet& folderSheet, bool perfectOnly, bool cleanOn
         if (owners[j] == f) mine.push_back(entities[j]);
       byFolder[reading].push_back(measureTrace(parts[f], mine));
     }
-    std::printf(
-        "%-12s: ink %lld px, %lld px unlike the clean sheet, Otsu threshold %s; %zu entities; traced in %.2f "
-        "s, "
-        "all %.1f s\n",
-        readingName(reading), (long long)read.ink.inkCount(), (long long)pixelsApart(read.ink, clean),
-        read.threshold ? std::to_string(read.threshold).c_str() : "-", entities.size(), seconds,
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    std::printf("%-12s: ink %lld px, %lld px unlike the clean sheet, Otsu threshold %s; %zu entities (%s)\n",
+                readingName(reading), (long long)read.ink.inkCount(), (long long)pixelsApart(read.ink, clean),
+                read.threshold ? std::to_string(read.threshold).c_str() : "-", entities.size(),
+                entityKinds(entities).c_str());
+    std::printf("%-12s  traced in %.2f s, read, traced and measured in %.1f s\n", "", seconds,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   std::vector<Column> columns;
   for (const auto& [reading, f] : figures)

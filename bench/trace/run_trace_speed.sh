@@ -58,7 +58,7 @@ awk -v rs="$runsS" -v ts="$traceS" -v ps="$potraceS" -v rk="$runsK" -v tk="$trac
     if (ts < 0.01) ts = 0.01  # /usr/bin/time counts in hundredths
     printf "trace time / runs time        %7.2f   (target <= 3)      %s\n", ts / rs, verdict(ts <= 3 * rs)
     printf "potrace time / trace time     %7.2f   (target >= 3)      %s%s\n", ps / ts, verdict(ps >= 3 * ts),
-      ps < 3 * ts && ps >= 2 * ts ? " (above the bar of 2)" : ""
+      (ps < 3 * ts && ps >= 2 * ts ? " (above the bar of 2)" : "")
     printf "trace peak - runs peak        %7.1f MiB (target <= 96) %s\n", (tk - rk) / 1024, verdict(tk - rk <= 96 * 1024)
     printf "trace DXF / runs DXF          %7.4f   (target <= 0.1)    %s\n", tb / rb, verdict(10 * tb <= rb)
   }'
