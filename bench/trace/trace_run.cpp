@@ -2,8 +2,11 @@
 
 #include <bit>
 #include <chrono>
+#include <cmath>
+#include <variant>
 
 #include "bench/trace/curve_samples.h"
+#include "bench/trace/sheet_groups.h"
 #include "trace/centerline_trace.h"
 
 namespace rl::bench {
@@ -29,7 +32,17 @@ std::vector<Entity> traceInk(const testing::BitSheet& ink, double& seconds) {
 
 std::vector<Entity> perfectEntities(const TestSheet& sheet) {
   std::vector<Entity> entities;
-  for (const DrawnPrimitive& d : sheet.drawn) entities.push_back(perfectEntity(d.primitive));
+  bool asBulge = false;
+  for (const DrawnPrimitive& d : sheet.drawn) {
+    const auto* arc = std::get_if<testing::Arc>(&d.primitive.shape);
+    if (arc && (asBulge = !asBulge)) {
+      const Vec2 a = along(arc->centre, arc->startAngle, arc->radius);
+      const Vec2 b = along(arc->centre, arc->startAngle + arc->sweep, arc->radius);
+      entities.push_back(PolylineEntity{{{a, std::tan(arc->sweep / 4)}, {b, 0}}, false, d.primitive.width});
+    } else {
+      entities.push_back(perfectEntity(d.primitive));
+    }
+  }
   return entities;
 }
 

@@ -12,6 +12,9 @@ namespace rl::bench {
 // The tracer's entities; the tracing time added to `seconds`.
 std::vector<Entity> traceInk(const testing::BitSheet& ink, double& seconds);
 
+// Each primitive's centre curve as one entity; every other arc as a
+// POLYLINE of one bulge piece, so that the measures' bulge matching is
+// checked too.
 std::vector<Entity> perfectEntities(const TestSheet& sheet);
 
 // Pixels that are ink in one sheet and not in the other.
