@@ -61,7 +61,6 @@ def wcs_arc(e):
     if e.dxftype() == "CIRCLE":
         return (c.x, c.y), r, None, None
     s = e.start_point
-    t = e.end_point
     sweep = (e.dxf.end_angle - e.dxf.start_angle) % 360.0 or 360.0
     sweep = math.radians(sweep) * (1 if e.dxf.extrusion.z >= 0 else -1)
     return (c.x, c.y), r, math.atan2(s.y - c.y, s.x - c.x), sweep
@@ -132,23 +131,17 @@ def symbol_items(doc, rng):
             for p in path.from_hatch(e):
                 items.append(("F", p))
         elif t in ("TEXT", "MTEXT"):
+            at = e.dxf.insert
+            angle = math.radians(e.dxf.get("rotation", 0.0))
             if t == "TEXT":
-                text = e.dxf.text
-                height = e.dxf.height
-                wf = e.dxf.get("width", 1.0)
-                at = e.dxf.insert
-                angle = math.radians(e.dxf.get("rotation", 0.0))
+                text, height, wf = e.dxf.text, e.dxf.height, e.dxf.get("width", 1.0)
+                corner = (at.x, at.y)
             else:
-                text = e.plain_text()
-                height = e.dxf.char_height
-                wf = 1.0
-                at = e.dxf.insert
-                angle = math.radians(e.dxf.get("rotation", 0.0))
-                at = (at.x, at.y - height)  # MTEXT hangs from its insert point
-            x, y = (at[0], at[1]) if isinstance(at, tuple) else (at.x, at.y)
+                text, height, wf = e.plain_text(), e.dxf.char_height, 1.0
+                corner = (at.x, at.y - height)  # its first line hangs from the insert point
             glyphs = len([ch for ch in text if not ch.isspace()])
-            for s in glyph_strokes((x, y), height, wf, angle, glyphs, rng):
-                items.append(("T", s))
+            for stroke in glyph_strokes(corner, height, wf, angle, glyphs, rng):
+                items.append(("T", stroke))
     return items
 
 
@@ -213,10 +206,9 @@ def write_sheet(out, name, width_mm, height_mm, dpi, symbols, rng):
     bottom = height - 1 - left
     x, y, shelf = left, left, 0.0
     turn = {f: 0 for f in FOLDERS}
-    order = [f for f in FOLDERS]
     k = 0
     while True:
-        left_folders = [f for f in order if turn[f] < len(symbols[f])]
+        left_folders = [f for f in FOLDERS if turn[f] < len(symbols[f])]
         if not left_folders:
             break
         folder = left_folders[k % len(left_folders)]
