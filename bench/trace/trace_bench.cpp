@@ -58,6 +58,7 @@ bool measureSet(const char* title, const std::vector<TestSheet>& sheets, bool pe
   std::printf("\n");
 
   std::map<Reading, Figures> figures;
+  Figures scanWide;  // the scan's former figures, strokes under 2 px left out
   for (std::size_t i = 0; i < sheets.size(); ++i) {
     const TestSheet& sheet = sheets[i];
     const testing::BitSheet clean = testing::renderSheet(sheet.width, sheet.height, sheet.primitives());
@@ -71,11 +72,14 @@ bool measureSet(const char* title, const std::vector<TestSheet>& sheets, bool pe
                   (long long)pixelsApart(read.ink, clean),
                   read.threshold ? std::to_string(read.threshold).c_str() : "-", entities.size());
       figures[reading].add(measureTrace(sheet, entities));
+      if (reading == Reading::Scan) scanWide.add(measureTrace(sheet, entities, true));
     }
   }
   std::vector<Column> columns;
-  for (const auto& [reading, f] : figures)
+  for (const auto& [reading, f] : figures) {
     columns.push_back({readingName(reading), reading == Reading::Clean, f});
+    if (reading == Reading::Scan) columns.push_back({"scan, 2 px+", false, scanWide});
+  }
   std::printf("\n%s", title);
   const bool met = printMeasures(columns, standardMeasures());
   printCases(figures.begin()->second, columns);

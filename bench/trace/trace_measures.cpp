@@ -33,7 +33,7 @@ bool isOpen(const testing::Shape& shape) {
          (std::holds_alternative<Chain>(shape) && !std::get<Chain>(shape).closed);
 }
 
-// A stroke under 2 px wide: the wide recall leaves it out. Filled areas
+// A stroke under 2 px wide: the wide figures leave it out. Filled areas
 // (width 0) are not strokes.
 bool narrow(const testing::Primitive& p) {
   return p.width < 2 && !std::holds_alternative<FilledPolygon>(p.shape);
@@ -339,7 +339,7 @@ void Figures::add(const Figures& other) {
   }
 }
 
-Figures measureTrace(const TestSheet& sheet, const std::vector<Entity>& entities) {
+Figures measureTrace(const TestSheet& sheet, const std::vector<Entity>& entities, bool wideOnly) {
   Figures f;
   const Truth truth(sheet);
   std::vector<Polylines> traced;
@@ -352,7 +352,7 @@ Figures measureTrace(const TestSheet& sheet, const std::vector<Entity>& entities
   recall(truth, tracedIndex, f, contacts);
   const std::vector<Votes> votes = precision(truth, traced, f);
 
-  const auto leftOut = [&](int i) { return !truth.measured(i); };
+  const auto leftOut = [&](int i) { return !truth.measured(i) || (wideOnly && narrow(truth.primitive(i))); };
   std::vector<std::vector<int>> on(sheet.drawn.size());
   for (int j = 0; j < static_cast<int>(entities.size()); ++j) {
     const Votes& v = votes[j];

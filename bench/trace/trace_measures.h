@@ -34,6 +34,9 @@
 //     entities of text (half their samples near it).
 // An entity is put down to the primitive that most of its samples lie on.
 // Figures of a part of a sheet: mark the rest not measured, as text is.
+// With wideOnly (the scans' former figures), strokes under 2 px wide, and the
+// entities put down to them, are left out of the economy as they are of the
+// wide recall.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -83,6 +86,6 @@ struct Figures {
   void add(const Figures& other);
 };
 
-Figures measureTrace(const TestSheet& sheet, const std::vector<Entity>& entities);
+Figures measureTrace(const TestSheet& sheet, const std::vector<Entity>& entities, bool wideOnly = false);
 
 }  // namespace rl::bench
