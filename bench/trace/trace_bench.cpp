@@ -58,7 +58,8 @@ bool measureSet(const char* title, const std::vector<TestSheet>& sheets, bool pe
   std::printf("\n");
 
   std::map<Reading, Figures> figures;
-  Figures scanWide;  // the scan's former figures, strokes under 2 px left out
+  // The scans' former figures, strokes under 2 px left out.
+  std::map<Reading, Figures> wide;
   for (std::size_t i = 0; i < sheets.size(); ++i) {
     const TestSheet& sheet = sheets[i];
     const testing::BitSheet clean = testing::renderSheet(sheet.width, sheet.height, sheet.primitives());
@@ -72,13 +73,15 @@ bool measureSet(const char* title, const std::vector<TestSheet>& sheets, bool pe
                   (long long)pixelsApart(read.ink, clean),
                   read.threshold ? std::to_string(read.threshold).c_str() : "-", entities.size());
       figures[reading].add(measureTrace(sheet, entities));
-      if (reading == Reading::Scan) scanWide.add(measureTrace(sheet, entities, true));
+      if (reading == Reading::Scan || reading == Reading::Specks)
+        wide[reading].add(measureTrace(sheet, entities, true));
     }
   }
   std::vector<Column> columns;
   for (const auto& [reading, f] : figures) {
     columns.push_back({readingName(reading), reading == Reading::Clean, f});
-    if (reading == Reading::Scan) columns.push_back({"scan, 2 px+", false, scanWide});
+    if (wide.count(reading))
+      columns.push_back({std::string(readingName(reading)) + ", 2 px+", false, wide[reading]});
   }
   std::printf("\n%s", title);
   const bool met = printMeasures(columns, standardMeasures());

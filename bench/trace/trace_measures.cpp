@@ -281,7 +281,7 @@ class Economy {
         if (!piece) continue;
         const auto [ok, text] = arcMatches(a, w, *piece);
         if (ok) return note(f_.oneArc, true, "");
-        why = "POLYLINE's nearest bulge " + text;
+        why = "POLYLINE, no bulge matching; the last: " + text;
       }
       return note(f_.oneArc, false, why);
     }
