@@ -33,8 +33,8 @@ using namespace rl::bench;
 
 constexpr std::uint32_t kSeed = 20270104;
 
-// The targets for real drawings: the scans' economy has none but
-// entities per primitive.
+// The targets for real drawings: on the scans, recall, precision and entities
+// per primitive only.
 std::vector<Measure> realMeasures() {
   return {
       {"recall (%)", [](const Figures& f) { return f.recall.percent(); }, 99.8, 99},
