@@ -13,9 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <utility>
+#include <string>
 
-#include "bench/trace/curve_samples.h"
 #include "bench/trace/drawing_features.h"
 #include "bench/trace/figures_report.h"
 #include "bench/trace/sheet_readings.h"
