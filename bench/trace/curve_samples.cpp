@@ -43,19 +43,11 @@ Polylines samplePieces(const std::vector<Vec2>& points, bool closed) {
   return parts;
 }
 
-// The stretch from a to b of signed sweep 4 atan(bulge), turning from +x
-// towards +y when positive: its centre lies on that side's normal of ab.
 std::vector<Vec2> sampleBulge(Vec2 a, Vec2 b, double bulge) {
   if (bulge == 0) return sampleSegment(a, b);
-  const double sweep = 4 * std::atan(bulge);
-  const double dx = b.x - a.x;
-  const double dy = b.y - a.y;
-  const double chord = std::hypot(dx, dy);
-  if (chord == 0) return {a};
-  const double offset = chord / 2 / std::tan(sweep / 2);
-  const Vec2 centre{(a.x + b.x) / 2 - dy / chord * offset, (a.y + b.y) / 2 + dx / chord * offset};
-  const double radius = std::hypot(a.x - centre.x, a.y - centre.y);
-  return sampleArc(centre, radius, std::atan2(a.y - centre.y, a.x - centre.x), sweep);
+  const auto arc = bulgeArc(a, b, bulge);
+  if (!arc) return {a};
+  return sampleArc(arc->centre, arc->radius, arc->startAngle, arc->sweep);
 }
 
 template <class... F>
@@ -64,6 +56,18 @@ struct Overload : F... {
 };
 
 }  // namespace
+
+std::optional<ArcEntity> bulgeArc(Vec2 a, Vec2 b, double bulge) {
+  const double sweep = 4 * std::atan(bulge);
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  const double chord = std::hypot(dx, dy);
+  if (bulge == 0 || chord == 0) return std::nullopt;
+  const double offset = chord / 2 / std::tan(sweep / 2);
+  const Vec2 centre{(a.x + b.x) / 2 - dy / chord * offset, (a.y + b.y) / 2 + dx / chord * offset};
+  const double radius = std::hypot(a.x - centre.x, a.y - centre.y);
+  return ArcEntity{centre, radius, std::atan2(a.y - centre.y, a.x - centre.x), sweep};
+}
 
 Polylines sampleShape(const testing::Shape& shape) {
   using namespace testing;

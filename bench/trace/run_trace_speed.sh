@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The centre-line tracer's time, peak memory and DXF size on the synthetic
 # A0 400 dpi G4 sheet, beside the runs conversion and potrace on the same
-# sheet. Targets: trace time <= 3 x runs, >= 2 x faster than potrace, peak
-# <= runs + 96 MiB, DXF <= 1/10 of the runs file.
+# sheet. Targets: trace time <= 3 x runs, >= 3 x faster than potrace (the
+# bar: 2 x), peak <= runs + 96 MiB, DXF <= 1/10 of the runs file.
 # Usage: bench/trace/run_trace_speed.sh BUILD_DIR [WORK_DIR]
 # Needs rastline2 and bench/make_a0_scan built, and potrace. The sheet and
 # the DXF files (about 1.5 GB together) are deleted at the end.
@@ -10,7 +10,7 @@ set -euo pipefail
 export QT_QPA_PLATFORM=offscreen
 build=${1:?build dir}
 work=${2:-/tmp/rastline-trace-speed}
-program="$build/rastline2"
+program="$build/app/rastline2"
 command -v potrace >/dev/null || { echo "potrace missing: apt-get install potrace"; exit 1; }
 mkdir -p "$work"
 trap 'rm -f "$work"/a0_scan.tif "$work"/a0_scan.pbm "$work"/*.dxf "$work"/*.time' EXIT
@@ -57,7 +57,8 @@ awk -v rs="$runsS" -v ts="$traceS" -v ps="$potraceS" -v rk="$runsK" -v tk="$trac
   BEGIN {
     if (ts < 0.01) ts = 0.01  # /usr/bin/time counts in hundredths
     printf "trace time / runs time        %7.2f   (target <= 3)      %s\n", ts / rs, verdict(ts <= 3 * rs)
-    printf "potrace time / trace time     %7.2f   (target >= 2)      %s\n", ps / ts, verdict(ps >= 2 * ts)
+    printf "potrace time / trace time     %7.2f   (target >= 3)      %s%s\n", ps / ts, verdict(ps >= 3 * ts),
+      (ps < 3 * ts && ps >= 2 * ts ? " (above the bar of 2)" : "")
     printf "trace peak - runs peak        %7.1f MiB (target <= 96) %s\n", (tk - rk) / 1024, verdict(tk - rk <= 96 * 1024)
     printf "trace DXF / runs DXF          %7.4f   (target <= 0.1)    %s\n", tb / rb, verdict(10 * tb <= rb)
   }'

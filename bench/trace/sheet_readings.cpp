@@ -96,9 +96,11 @@ void addSpecks(std::vector<float>& cover, const BitSheet& clean, std::mt19937& r
   }
 }
 
+std::int32_t dotsPerMetre(int dpi) { return static_cast<std::int32_t>(std::lround(dpi / 0.0254)); }
+
 class GraySource final : public RowSource {
  public:
-  GraySource(const std::vector<std::uint8_t>& pixels, int width, int height) : pixels_(pixels) {
+  GraySource(const std::vector<std::uint8_t>& pixels, int width, int height, int dpi) : pixels_(pixels) {
     info_.width = width;
     info_.height = height;
     info_.format = RowFormat::Indexed8;
@@ -106,7 +108,7 @@ class GraySource final : public RowSource {
       const auto v = static_cast<std::uint8_t>(i);
       info_.palette[i] = {v, v, v};
     }
-    info_.dotsPerMeterX = info_.dotsPerMeterY = 15748;  // 400 dpi
+    info_.dotsPerMeterX = info_.dotsPerMeterY = dotsPerMetre(dpi);
   }
   void readRow(std::uint8_t* row) override {
     std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(next_++) * info_.width, info_.width, row);
@@ -136,6 +138,10 @@ const char* readingName(Reading reading) {
       return "scan";
     case Reading::Specks:
       return "specks";
+    case Reading::ScanLocal:
+      return "scan local";
+    case Reading::SpecksLocal:
+      return "specks local";
   }
   return "";
 }
@@ -145,7 +151,8 @@ SheetInk readSheet(const TestSheet& sheet, const BitSheet& clean, Reading readin
   std::mt19937 rng(seed);
   std::vector<float> cover = coverage(sheet);
   blur(cover, sheet.width, sheet.height);
-  if (reading == Reading::Specks) addSpecks(cover, clean, rng);
+  const bool specks = reading == Reading::Specks || reading == Reading::SpecksLocal;
+  if (specks) addSpecks(cover, clean, rng);
   std::normal_distribution<float> noise;
   std::vector<std::uint8_t> gray(cover.size());
   for (std::size_t i = 0; i < cover.size(); ++i) {
@@ -153,11 +160,17 @@ SheetInk readSheet(const TestSheet& sheet, const BitSheet& clean, Reading readin
     const float v = kPaper + (kInk - kPaper) * c + (kPaperSd + (kInkSd - kPaperSd) * c) * noise(rng);
     gray[i] = static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
   }
-  GraySource counted(gray, sheet.width, sheet.height);
-  const int threshold = otsuThreshold(lightnessHistogram(counted));
-  auto rows = thresholdInk(std::make_unique<GraySource>(gray, sheet.width, sheet.height),
-                           {WhiteRuleKind::Fixed, threshold});
-  if (reading == Reading::Specks) rows = removeSpecks(std::move(rows), 4);
+  auto source = std::make_unique<GraySource>(gray, sheet.width, sheet.height, sheet.dpi);
+  std::unique_ptr<InkRows> rows;
+  int threshold = 0;
+  if (reading == Reading::Scan || reading == Reading::Specks) {
+    GraySource counted(gray, sheet.width, sheet.height, sheet.dpi);
+    threshold = otsuThreshold(lightnessHistogram(counted));
+    rows = thresholdInk(std::move(source), {WhiteRuleKind::Fixed, threshold});
+  } else {
+    rows = localInk(std::move(source), localWindowSide(dotsPerMetre(sheet.dpi)));
+  }
+  if (specks) rows = removeSpecks(std::move(rows), 4);
   return {drain(*rows), threshold};
 }
 

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
-#include <random>
 
-#include "bench/trace/curve_samples.h"
+#include "bench/trace/sheet_groups.h"
 
 namespace rl::bench {
 
@@ -16,33 +14,7 @@ using testing::Chain;
 using testing::Circle;
 using testing::Dot;
 using testing::FilledPolygon;
-using testing::Primitive;
 using testing::Segment;
-
-constexpr double kPi = std::numbers::pi;
-constexpr double kWidths[] = {1, 2, 3, 5, 8};
-constexpr int kGap = 16;  // px of paper between groups and around a sheet
-
-double degrees(double d) { return d * kPi / 180; }
-Vec2 along(Vec2 from, double angle, double length) {
-  return {from.x + length * std::cos(angle), from.y + length * std::sin(angle)};
-}
-
-class Maker {
- public:
-  explicit Maker(std::uint32_t seed) : rng_(seed) {}
-  double uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng_); }
-  double logUniform(double a, double b) { return std::exp(uniform(std::log(a), std::log(b))); }
-  int below(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
-  double width() { return kWidths[below(5)]; }
-  // A point with a fractional part, so strokes fall across pixels every way.
-  Vec2 jitter() { return {uniform(0, 1), uniform(0, 1)}; }
-
- private:
-  std::mt19937 rng_;
-};
-
-using Group = std::vector<DrawnPrimitive>;
 
 void strokes(Maker& m, std::vector<Group>& groups) {
   const double fixedAngles[] = {0, 90, 45, 135, 1, 2, 3, 177, 178, 88, 89, 91, 30, 60, 150};
@@ -207,34 +179,13 @@ void text(Maker& m, std::vector<Group>& groups) {
   }
 }
 
-struct Box {
-  double left = INFINITY;
-  double top = INFINITY;
-  double right = -INFINITY;
-  double bottom = -INFINITY;
-};
-
-Box inkBox(const Group& g) {
-  Box box;
-  for (const DrawnPrimitive& d : g) {
-    const double h = d.primitive.width / 2;
-    for (const auto& part : sampleShape(d.primitive.shape))
-      for (const Vec2 p : part) {
-        box.left = std::min(box.left, p.x - h);
-        box.top = std::min(box.top, p.y - h);
-        box.right = std::max(box.right, p.x + h);
-        box.bottom = std::max(box.bottom, p.y + h);
-      }
-  }
-  return box;
-}
-
 }  // namespace
 
 const char* kindName(Kind kind) {
-  static const char* const kNames[kKindCount] = {"stroke",   "circle", "arc",  "corner",
-                                                 "crossing", "T join", "dash", "parallel",
-                                                 "hatching", "filled", "dot",  "text"};
+  static const char* const kNames[kKindCount] = {
+      "stroke",   "circle",     "arc",         "corner", "crossing",  "T join", "dash", "parallel",
+      "hatching", "filled",     "dot",         "text",   "door",      "fillet", "slot", "rounded",
+      "tangent",  "concentric", "arc crossed", "heavy",  "half disc", "curve"};
   return kNames[static_cast<int>(kind)];
 }
 
@@ -256,40 +207,7 @@ std::vector<TestSheet> makeTestSheets(std::uint32_t seed, int side) {
   filled(m, groups);
   text(m, groups);
 
-  // Shelves, tallest groups first; whole pixels of offset keep each group's
-  // fractional placement.
-  std::vector<std::pair<Box, Group*>> boxes;
-  for (Group& g : groups) boxes.push_back({inkBox(g), &g});
-  std::stable_sort(boxes.begin(), boxes.end(), [](const auto& a, const auto& b) {
-    return a.first.bottom - a.first.top > b.first.bottom - b.first.top;
-  });
-  std::vector<TestSheet> sheets;
-  double x = side;
-  double y = side;
-  double shelf = 0;
-  for (auto& [box, group] : boxes) {
-    const double w = box.right - box.left;
-    const double h = box.bottom - box.top;
-    if (x + w + kGap > side) {
-      x = kGap;
-      y += shelf + kGap;
-      shelf = 0;
-    }
-    if (y + h + kGap > side) {
-      sheets.push_back({"sheet " + std::to_string(sheets.size() + 1), side, side, {}});
-      x = kGap;
-      y = kGap;
-      shelf = 0;
-    }
-    const Vec2 by{std::ceil(x - box.left), std::ceil(y - box.top)};
-    for (DrawnPrimitive& d : *group) {
-      d.primitive.shape = movedShape(d.primitive.shape, 1, by);
-      sheets.back().drawn.push_back(d);
-    }
-    x += w + kGap + 1;
-    shelf = std::max(shelf, h + 1);
-  }
-  return sheets;
+  return packGroups(std::move(groups), side, "sheet");
 }
 
 }  // namespace rl::bench

@@ -24,8 +24,19 @@ enum class Kind {
   Filled,    // a filled area
   Dot,       // an isolated dot
   Text,      // glyph strokes, left out of the figures
+  // What real drawings have (drawing_features.h):
+  Door,        // a door's leaf, swing and jambs
+  Fillet,      // two straight arms and the arc that rounds their corner
+  Slot,        // two straight sides and two half circles
+  Rounded,     // a rectangle with rounded corners
+  Tangent,     // arcs meeting tangentially, turning opposite ways
+  Concentric,  // circles and arcs about one centre
+  ArcCrossed,  // an arc and a straight stroke across it
+  Heavy,       // a small symbol drawn with a heavy pen
+  HalfDisc,    // hatching in a half disc
+  Curve,       // a free curve sampled as a chain (real drawings' ellipses, splines)
 };
-inline constexpr int kKindCount = 12;
+inline constexpr int kKindCount = 22;
 const char* kindName(Kind kind);
 
 struct DrawnPrimitive {
@@ -37,11 +48,13 @@ struct TestSheet {
   std::string name;
   int width = 0;
   int height = 0;
+  int dpi = 400;  // what a scan of it says
   std::vector<DrawnPrimitive> drawn;
   std::vector<testing::Primitive> primitives() const;
 };
 
-// Every kind, in groups packed onto as many sheets of side `side` as they need.
+// The kinds from Stroke to Text, in groups packed onto as many sheets of
+// side `side` as they need.
 std::vector<TestSheet> makeTestSheets(std::uint32_t seed, int side);
 
 }  // namespace rl::bench

@@ -33,7 +33,7 @@ bool isOpen(const testing::Shape& shape) {
          (std::holds_alternative<Chain>(shape) && !std::get<Chain>(shape).closed);
 }
 
-// A stroke under 2 px wide: the scans' figures leave it out. Filled areas
+// A stroke under 2 px wide: the wide figures leave it out. Filled areas
 // (width 0) are not strokes.
 bool narrow(const testing::Primitive& p) {
   return p.width < 2 && !std::holds_alternative<FilledPolygon>(p.shape);
@@ -76,9 +76,21 @@ struct Truth {
   double half(int i) const { return primitive(i).width / 2; }
 };
 
-// Recall over every measured primitive; the other primitives whose ink
-// meets each one's.
-void recall(const Truth& truth, const CurveIndex& traced, Figures& f, std::vector<std::set<int>>& touching) {
+struct Contacts {
+  std::vector<std::set<int>> touching;  // the other primitives whose ink meets each one's
+  std::vector<bool> interiorTouched;    // an arc met by other ink away from its ends
+};
+
+// Whether other ink meets an arc's samples other than in a run from one of
+// its ends; an arc met everywhere has no free interior and counts as met.
+bool interiorMet(const std::vector<bool>& met) {
+  const auto first = std::find(met.begin(), met.end(), false);
+  const auto last = std::find(met.rbegin(), met.rend(), false).base();
+  return first == met.end() || std::find(first, last, true) != last;
+}
+
+// Recall over every measured primitive, and what meets each one.
+void recall(const Truth& truth, const CurveIndex& traced, Figures& f, Contacts& contacts) {
   for (int i = 0; i < static_cast<int>(truth.curves.size()); ++i) {
     if (!truth.measured(i)) continue;
     const testing::Primitive& prim = truth.primitive(i);
@@ -86,6 +98,9 @@ void recall(const Truth& truth, const CurveIndex& traced, Figures& f, std::vecto
     const bool open = isOpen(prim.shape);
     const double length = curveLength(truth.curves[i]);
     const bool wide = !narrow(prim);
+    // A sampled free curve has no corners: its pieces are one curve.
+    const bool smooth = truth.sheet.drawn[i].kind == Kind::Curve;
+    std::vector<bool> met;
     double along = 0;
     for (int part = 0; part < static_cast<int>(truth.curves[i].size()); ++part) {
       const auto& points = truth.curves[i][part];
@@ -93,12 +108,17 @@ void recall(const Truth& truth, const CurveIndex& traced, Figures& f, std::vecto
         if (s > 0) along += distance(points[s - 1], points[s]);
         const Vec2 p = points[s];
         bool left = open && (along < h + 1 || length - along < h + 1);
+        bool other = false;
         truth.index.near(p, h + truth.widest / 2 + 1, [&](const Piece& piece, double d) {
-          if (piece.owner == i && piece.part == part) return;
+          if (piece.owner == i && (smooth || piece.part == part)) return;
           if (d > h + truth.half(piece.owner) + 1) return;
           left = true;
-          if (piece.owner != i) touching[i].insert(piece.owner);
+          if (piece.owner != i) {
+            contacts.touching[i].insert(piece.owner);
+            other = true;
+          }
         });
+        met.push_back(other);
         if (left) continue;
         bool hit = false;
         traced.near(p, tau(prim.width), [&](const Piece&, double) { hit = true; });
@@ -107,6 +127,7 @@ void recall(const Truth& truth, const CurveIndex& traced, Figures& f, std::vecto
         f.kinds[static_cast<int>(truth.sheet.drawn[i].kind)].recall.add(hit);
       }
     }
+    if (std::holds_alternative<Arc>(prim.shape)) contacts.interiorTouched[i] = interiorMet(met);
   }
 }
 
@@ -126,17 +147,18 @@ std::vector<Votes> precision(const Truth& truth, const std::vector<Polylines>& t
         ++votes[j].samples;
         int best = -1;
         double bestDistance = INFINITY;
-        bool nearText = false;
+        double textDistance = INFINITY;
         truth.index.near(p, reach, [&](const Piece& piece, double d) {
           const int k = piece.owner;
           if (!truth.measured(k)) {
-            nearText = nearText || d <= truth.half(k) + 2;
+            if (d <= truth.half(k) + 2) textDistance = std::min(textDistance, d);
           } else if (d <= tau(truth.primitive(k).width) && d < bestDistance) {
             best = k;
             bestDistance = d;
           }
         });
-        if (best >= 0) {
+        const bool nearText = textDistance < INFINITY;
+        if (best >= 0 && bestDistance <= textDistance) {
           f.precision.add(true);
           ++votes[j].primitives[best];
         } else if (nearText) {
@@ -172,20 +194,20 @@ class Economy {
   Economy(const Truth& truth, const std::vector<Entity>& entities, Figures& f)
       : truth_(truth), entities_(entities), f_(f) {}
 
-  void judge(int i, const std::vector<int>& on, int touching) {
+  void judge(int i, const std::vector<int>& on, int touching, bool interiorTouched) {
     const testing::Primitive& prim = truth_.primitive(i);
     where_ =
         format("w %.0f at (%.0f, %.0f)", prim.width, anchor(truth_.curves[i]).x, anchor(truth_.curves[i]).y);
     kind_ = &f_.kinds[static_cast<int>(truth_.sheet.drawn[i].kind)];
     if (const auto* s = std::get_if<Segment>(&prim.shape)) {
-      if (truth_.sheet.drawn[i].kind == Kind::Stroke) stroke(*s, prim.width, on);
+      if (truth_.sheet.drawn[i].kind == Kind::Stroke && touching == 0) stroke(*s, prim.width, on);
       if (touching > 0) {
         const bool ok = !on.empty() && static_cast<int>(on.size()) <= 1 + touching;
         note(f_.joined, ok, format("%.0f junctions: ", touching) + listEntities(on, entities_));
       }
     } else if (const auto* c = std::get_if<Circle>(&prim.shape)) {
       circle(*c, prim.width, on);
-    } else if (const auto* a = std::get_if<Arc>(&prim.shape)) {
+    } else if (const auto* a = std::get_if<Arc>(&prim.shape); a && !interiorTouched) {
       arc(*a, prim.width, on);
     }
   }
@@ -242,27 +264,47 @@ class Economy {
          format("CIRCLE centre off by %.2f px, radius by %.2f px", centreOff, radiusOff));
   }
 
+  // One ARC, or one POLYLINE with a bulge piece, that matches the arc.
   void arc(const Arc& a, double w, const std::vector<int>& on) {
+    where_ += format(", r %.1f, sweep %.0f deg", a.radius, a.sweep * 180 / kPi);
+    const Entity* got = single(on);
+    if (const auto* one = got ? std::get_if<ArcEntity>(got) : nullptr) {
+      const auto [ok, why] = arcMatches(a, w, *one);
+      return note(f_.oneArc, ok, "ARC " + why);
+    }
+    if (const auto* p = got ? std::get_if<PolylineEntity>(got) : nullptr) {
+      std::string why = "POLYLINE without a bulge";
+      const auto& v = p->vertices;
+      for (std::size_t k = 0; k < v.size(); ++k) {
+        if (k + 1 == v.size() && !p->closed) break;
+        const auto piece = bulgeArc(v[k].at, v[(k + 1) % v.size()].at, v[k].bulge);
+        if (!piece) continue;
+        const auto [ok, text] = arcMatches(a, w, *piece);
+        if (ok) return note(f_.oneArc, true, "");
+        why = "POLYLINE, no bulge matching; the last: " + text;
+      }
+      return note(f_.oneArc, false, why);
+    }
+    note(f_.oneArc, false, listEntities(on, entities_));
+  }
+
+  static std::pair<bool, std::string> arcMatches(const Arc& a, double w, const ArcEntity& got) {
     const double tolerance = 0.5 + w / 4;
     const double angleTolerance = 2 * kPi / 180 + (w / 2 + 1) / a.radius;
-    where_ += format(", r %.1f, sweep %.0f deg", a.radius, a.sweep * 180 / kPi);
-    const auto* got = single(on) ? std::get_if<ArcEntity>(single(on)) : nullptr;
-    if (!got) return note(f_.oneArc, false, listEntities(on, entities_));
     // Both turning the positive way, from the start.
     const auto positive = [](double start, double sweep) {
       return sweep < 0 ? std::pair{start + sweep, -sweep} : std::pair{start, sweep};
     };
     const auto [wantStart, wantSweep] = positive(a.startAngle, a.sweep);
-    const auto [gotStart, gotSweep] = positive(got->startAngle, got->sweep);
-    const double centreOff = distance(got->centre, a.centre);
-    const double radiusOff = std::abs(got->radius - a.radius);
+    const auto [gotStart, gotSweep] = positive(got.startAngle, got.sweep);
+    const double centreOff = distance(got.centre, a.centre);
+    const double radiusOff = std::abs(got.radius - a.radius);
     const double endsOff = std::max(angleApart(wantStart, gotStart, 2 * kPi),
                                     angleApart(wantStart + wantSweep, gotStart + gotSweep, 2 * kPi));
     const bool ok = centreOff <= tolerance && radiusOff <= tolerance && endsOff <= angleTolerance &&
                     std::abs(wantSweep - gotSweep) <= 2 * angleTolerance;
-    note(f_.oneArc, ok,
-         format("ARC centre off by %.2f px, radius by %.2f px, ends by %.2f deg (sweep %.0f deg)", centreOff,
-                radiusOff, endsOff * 180 / kPi, gotSweep * 180 / kPi));
+    return {ok, format("centre off by %.2f px, radius by %.2f px, ends by %.2f deg (sweep %.0f deg)",
+                       centreOff, radiusOff, endsOff * 180 / kPi, gotSweep * 180 / kPi)};
   }
 
   const Truth& truth_;
@@ -306,8 +348,8 @@ Figures measureTrace(const TestSheet& sheet, const std::vector<Entity>& entities
     traced.push_back(sampleEntity(entities[j]));
     tracedIndex.add(traced.back(), j);
   }
-  std::vector<std::set<int>> touching(sheet.drawn.size());
-  recall(truth, tracedIndex, f, touching);
+  Contacts contacts{std::vector<std::set<int>>(sheet.drawn.size()), std::vector<bool>(sheet.drawn.size())};
+  recall(truth, tracedIndex, f, contacts);
   const std::vector<Votes> votes = precision(truth, traced, f);
 
   const auto leftOut = [&](int i) { return !truth.measured(i) || (wideOnly && narrow(truth.primitive(i))); };
@@ -328,7 +370,7 @@ Figures measureTrace(const TestSheet& sheet, const std::vector<Entity>& entities
   for (int i = 0; i < static_cast<int>(sheet.drawn.size()); ++i) {
     if (leftOut(i)) continue;
     ++f.primitives;
-    economy.judge(i, on[i], static_cast<int>(touching[i].size()));
+    economy.judge(i, on[i], static_cast<int>(contacts.touching[i].size()), contacts.interiorTouched[i]);
   }
   return f;
 }

@@ -7,30 +7,36 @@
 //   Left out: within w / 2 + 1 px (along the curve) of an open curve's ends,
 //   and every sample where the stroke's ink meets other ink — within
 //   w / 2 + w' / 2 + 1 px of the centre curve of another primitive (width
-//   w'), or of another piece of the same chain or outline. A dot is one
+//   w'), or of another piece of the same chain or outline (but for a
+//   sampled free curve, Kind::Curve, whose pieces are one curve). A dot is one
 //   sample, its centre; a filled area's curve is its outline (tau 1 px).
 // - Precision: the share of entity samples within tau(w) of the centre curve
 //   of a measured primitive of width w (a filled area's outline: 1 px).
-//   Samples within w / 2 + 2 px of a text stroke are left out.
+//   Samples within w / 2 + 2 px of a primitive not measured (text) are left
+//   out, unless a measured primitive is nearer.
 // - An entity lies on a primitive when at least 10 of its samples, or half
 //   of them, have that primitive as the nearest of those within their tau.
 // - Economy, each a share of cases:
-//   - one LINE: isolated straight strokes of 40 px or more on which lies
-//     exactly one entity, a LINE whose ends are within w / 2 + 1 px of the
-//     stroke's;
+//   - one LINE: isolated straight strokes (Kind::Stroke, their ink meeting
+//     no other) of 40 px or more on which lies exactly one entity, a LINE
+//     whose ends are within w / 2 + 1 px of the stroke's;
 //   - joined: straight strokes whose ink meets n > 0 other primitives, on
 //     which lie 1 to 1 + n entities;
-//   - one CIRCLE: isolated circles on which lies exactly one entity, a
-//     CIRCLE with centre and radius within 0.5 + w / 4 px;
-//   - one ARC: isolated arcs, the same with an ARC whose ends (as angles)
-//     are within 2° + (w / 2 + 1) / r rad, turning the same way round;
+//   - one CIRCLE: circles on which lies exactly one entity, a CIRCLE with
+//     centre and radius within 0.5 + w / 4 px;
+//   - one ARC: arcs whose interior no other ink meets (other ink may meet
+//     them in a run of samples from an end), the same with an ARC, or a
+//     POLYLINE one of whose bulge pieces is such an arc, whose ends (as
+//     angles) are within 2° + (w / 2 + 1) / r rad, turning the same way round;
 //   - direction: isolated straight strokes of 200 px or more on which lies
 //     exactly one entity, a LINE within 0.2° of the stroke's direction;
 //   - entities per primitive: entities over measured primitives, less the
 //     entities of text (half their samples near it).
 // An entity is put down to the primitive that most of its samples lie on.
-// For the scans (wideOnly), strokes under 2 px wide, and the entities put
-// down to them, are left out of the economy as they are of the recall.
+// Figures of a part of a sheet: mark the rest not measured, as text is.
+// With wideOnly (the scans' former figures), strokes under 2 px wide, and the
+// entities put down to them, are left out of the economy as they are of the
+// wide recall.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -80,7 +86,6 @@ struct Figures {
   void add(const Figures& other);
 };
 
-// wideOnly: for the scans, as above.
-Figures measureTrace(const TestSheet& sheet, const std::vector<Entity>& entities, bool wideOnly);
+Figures measureTrace(const TestSheet& sheet, const std::vector<Entity>& entities, bool wideOnly = false);
 
 }  // namespace rl::bench

@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: trace_picture OUT.png\n");
     return 2;
   }
-  bench::TestSheet sheet{"plan", 600, 400, {}};
+  bench::TestSheet sheet{"plan", 600, 400, 400, {}};
   for (const Primitive& p : plan()) sheet.drawn.push_back({p, bench::Kind::Stroke});
   const testing::BitSheet clean = testing::renderSheet(sheet.width, sheet.height, sheet.primitives());
   const bench::SheetInk scan = bench::readSheet(sheet, clean, bench::Reading::Scan, 7);
