@@ -110,6 +110,8 @@ void TRastlineF::createControls() {
   connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
   connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
   connect(Button5, &QPushButton::clicked, this, [this] { reportErrors([this] { Button5Click(); }, this); });
+  // A typed name is taken once the typing is done (Enter, or the field left).
+  connect(Edit2, &QLineEdit::editingFinished, this, [this] { followImage(); });
 }
 
 void TRastlineF::FormCreate() {
@@ -119,12 +121,41 @@ void TRastlineF::FormCreate() {
   Edit2->clear();
   Memo1->setPlainText(QStringLiteral("開始"));
 
+  {
+    const IniFile ini(settingsPath_);
+    Edit2->setText(ini.ReadString(FileSection(), inputNameKey(), QString()));
+    Edit1->setText(ini.ReadString(FileSection(), outputNameKey(), QString()));
+  }
+  recordImage_ = Edit2->text();
+  readRecord();
+}
+
+void TRastlineF::readRecord() {
   const IniFile ini(settingsPath_);
-  Edit2->setText(ini.ReadString(FileSection(), inputNameKey(), QString()));
-  Edit1->setText(ini.ReadString(FileSection(), outputNameKey(), QString()));
-  CorrectionCoefficients = readCoefficients(ini, Edit2->text());
-  CorrectionProjective = readProjective(ini, Edit2->text());
-  CheckBox1->setChecked(readCorrectionSwitch(ini, Edit2->text()));
+  CorrectionCoefficients = readCoefficients(ini, recordImage_);
+  CorrectionProjective = readProjective(ini, recordImage_);
+  CheckBox1->setChecked(readCorrectionSwitch(ini, recordImage_));
+}
+
+void TRastlineF::storeRecord() {
+  IniFile ini(settingsPath_);
+  writeCoefficients(ini, recordImage_, CorrectionCoefficients);
+  writeCorrectionSwitch(ini, recordImage_, CheckBox1->isChecked());
+}
+
+bool TRastlineF::followImage() {
+  const QString next = Edit2->text();
+  if (next == recordImage_) return true;
+  // The calibration window first: its close may tick the switch being stored.
+  const bool left = (!follower_.leave || follower_.leave()) && reportErrors([this] { storeRecord(); }, this);
+  if (!left) {
+    Edit2->setText(recordImage_);
+    return false;
+  }
+  recordImage_ = next;
+  readRecord();
+  if (follower_.enter) follower_.enter(recordImage_);
+  return true;
 }
 
 bool TRastlineF::FormClose(bool report) {
@@ -132,9 +163,12 @@ bool TRastlineF::FormClose(bool report) {
     IniFile ini(settingsPath_);
     ini.WriteString(FileSection(), inputNameKey(), Edit2->text());
     ini.WriteString(FileSection(), outputNameKey(), Edit1->text());
-    writeCoefficients(ini, Edit2->text(), CorrectionCoefficients);
-    writeCorrectionSwitch(ini, Edit2->text(), CheckBox1->isChecked());
+    writeCoefficients(ini, recordImage_, CorrectionCoefficients);
+    writeCorrectionSwitch(ini, recordImage_, CheckBox1->isChecked());
   };
+  // A name typed and not yet taken is taken now, so that what is written
+  // below belongs to the image it is written under.
+  followImage();
   if (report) return reportErrors(write, this);
   try {
     write();
@@ -158,8 +192,10 @@ void TRastlineF::Button2Click() {
 }
 
 void TRastlineF::takeImageName(const QString& name) {
+  const QString dxfName = Edit1->text();
   Edit2->setText(name);
   Edit1->setText(changeFileExt(name, QStringLiteral(".dxf")));
+  if (!followImage()) Edit1->setText(dxfName);
 }
 
 void TRastlineF::Button1Click() {
@@ -168,7 +204,7 @@ void TRastlineF::Button1Click() {
 }
 
 void TRastlineF::Button3Click() {
-  if (Button3->text() == kConvert && !running_) {
+  if (Button3->text() == kConvert && !running_ && followImage()) {
     Button3->setText(kStop);
     QCoreApplication::processEvents();
     ConversionBusy = true;
@@ -189,7 +225,7 @@ void TRastlineF::Button4Click() { close(); }
 void TRastlineF::Button5Click() {
   // The running conversion reads the loaded image: it must not be replaced under it.
   if (running_) return;
-  if (Edit2->text().isEmpty()) return;
+  if (Edit2->text().isEmpty() || !followImage()) return;
   if (ImageHandle != 0) {
     IKFreeMemory(ImageHandle);
     ImageHandle = 0;
@@ -248,7 +284,7 @@ bool TRastlineF::keepRunning() const { return ConversionBusy; }
 void TRastlineF::ProcessMessages() { QCoreApplication::processEvents(); }
 
 ReadingOptions TRastlineF::Reading() const {
-  return readReadingOptions(IniFile(settingsPath_), Edit2->text());
+  return readReadingOptions(IniFile(settingsPath_), recordImage_);
 }
 
 void TRastlineF::showUnsupportedFile() {

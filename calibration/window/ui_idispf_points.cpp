@@ -118,7 +118,28 @@ void TIdispf::showRms(const TransformFit& fit) {
   RmsPixelsLabel->setText(QStringLiteral("%1 画素").arg(fit.rmsPixels, 0, 'g', 6));
 }
 
-void TIdispf::rememberTable() { undo_.push_back(table_); }
+void TIdispf::rememberTable(std::optional<DrawingUnit> unit) {
+  UndoStep step{table_,
+                {},
+                CorrectionCoefficients,
+                CorrectionProjective,
+                solved_,
+                TransformBox->currentIndex(),
+                RmsLabel->text(),
+                RmsPixelsLabel->text(),
+                unit};
+  const std::array<QLineEdit*, 8> edits = coefficientEdits();
+  for (std::size_t i = 0; i < edits.size(); ++i) step.texts[i] = edits[i]->text();
+  undo_.push_back(std::move(step));
+}
+
+void TIdispf::clearResiduals() {
+  for (std::int32_t r = 1; r < table_.rowCount(); ++r)
+    for (const Column c : {Column::Error, Column::XX, Column::YY}) table_.setCell(r, c, QString());
+  RmsLabel->clear();
+  RmsPixelsLabel->clear();
+  syncGrid();
+}
 
 void TIdispf::togglePoint(std::int32_t row) {
   if (row < 1 || row > table_.PointCount()) return;
@@ -128,7 +149,7 @@ void TIdispf::togglePoint(std::int32_t row) {
   reportErrors(
       [this] {
         IniFile ini(settingsPath_);
-        writeDisabledPoints(ini, imageName_(), table_.disabledRows());
+        writeDisabledPoints(ini, image_, table_.disabledRows());
       },
       this);
 }
@@ -149,14 +170,28 @@ void TIdispf::deleteSelectedPoint() {
 
 void TIdispf::undoPointChange() {
   if (undo_.empty()) return;
-  table_ = std::move(undo_.back());
+  UndoStep step = std::move(undo_.back());
   undo_.pop_back();
+  table_ = std::move(step.table);
+  const std::array<QLineEdit*, 8> edits = coefficientEdits();
+  for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(step.texts[i]);
+  CorrectionCoefficients = step.coefficients;
+  CorrectionProjective = step.projective;
+  solved_ = step.solved;
+  TransformBox->setCurrentIndex(step.transformIndex);
+  RmsLabel->setText(step.rms);
+  RmsPixelsLabel->setText(step.rmsPixels);
   syncGrid();
   repaintView();
   reportErrors(
-      [this] {
+      [this, &step] {
         IniFile ini(settingsPath_);
-        table_.SavePoints(ini, imageName_());
+        table_.SavePoints(ini, image_);
+        if (!step.unit) return;
+        ReadingOptions options = readReadingOptions(ini, image_);
+        options.unit = *step.unit;
+        writeReadingOptions(ini, image_, options);
+        traceUnit_ = options.unit;
       },
       this);
 }
@@ -168,7 +203,7 @@ void TIdispf::importPoints(const QString& path) {
         rememberTable();
         try {
           IniFile ini(settingsPath_);
-          table_.replacePoints(ini, imageName_(), points);
+          table_.replacePoints(ini, image_, points);
         } catch (...) {
           syncGrid();
           throw;

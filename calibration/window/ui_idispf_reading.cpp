@@ -54,7 +54,7 @@ void TIdispf::createReadingControls() {
 }
 
 ReadingOptions TIdispf::storedReadingOptions() const {
-  return readReadingOptions(IniFile(settingsPath_), imageName_());
+  return readReadingOptions(IniFile(settingsPath_), image_);
 }
 
 void TIdispf::readingButtonClick() {
@@ -64,7 +64,7 @@ void TIdispf::readingButtonClick() {
         dialog.setOptions(storedReadingOptions());
         if (dialog.exec() != QDialog::Accepted) return;
         IniFile ini(settingsPath_);
-        writeReadingOptions(ini, imageName_(), dialog.options());
+        writeReadingOptions(ini, image_, dialog.options());
         if (InkPreviewBox->isChecked()) showInkPreview(true);
         if (TracePreviewBox->isChecked()) showTracePreview(true);
       },
@@ -84,6 +84,8 @@ void TIdispf::millimetreButtonClick() {
           return;
         }
         const Coefficients c = millimetreCoefficients(dpiX, dpiY, ImageHeight);
+        ReadingOptions options = storedReadingOptions();
+        rememberTable(options.unit);
         const std::array<QLineEdit*, 8> edits = coefficientEdits();
         for (std::size_t i = 0; i < edits.size(); ++i) {
           edits[i]->setText(QString::fromStdString(formatFixed(c[i], 8, 6)));
@@ -93,11 +95,11 @@ void TIdispf::millimetreButtonClick() {
         CorrectionProjective.reset();
         solved_ = Transform{TransformKind::Bilinear, c};
         TransformBox->setCurrentIndex(static_cast<int>(TransformKind::Bilinear));
+        clearResiduals();
         tickCorrectionSwitch_();
-        ReadingOptions options = storedReadingOptions();
         options.unit = DrawingUnit::Millimetre;
         IniFile ini(settingsPath_);
-        writeReadingOptions(ini, imageName_(), options);
+        writeReadingOptions(ini, image_, options);
         traceUnit_ = options.unit;
       },
       this);

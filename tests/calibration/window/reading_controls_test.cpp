@@ -24,6 +24,7 @@
 
 #include "app/program_windows.h"
 #include "app/run/app_state.h"
+#include "calibration/window/GridWidget.h"
 #include "calibration/window/PaintBoxWidget.h"
 #include "calibration/window/ReadingOptionsDialog.h"
 #include "dxf/dxf_drawing.h"
@@ -146,6 +147,13 @@ class ReadingControlsTest : public QObject {
     QVERIFY(windows_->calibration.isVisible());
   }
 
+  // Another image chosen with 参　照 and opened with 設　定.
+  void openOn(const QString& image) {
+    windows_->main.takeImageName(image);
+    windows_->main.Button5->click();
+    QVERIFY(windows_->calibration.isVisible());
+  }
+
   // Presses 読取設定 and lets edit() set the modal dialog before accepting it.
   void setOptionsInDialog(const std::function<void(ReadingOptionsDialog&)>& edit, bool accept = true) {
     bool seen = false;
@@ -217,11 +225,11 @@ class ReadingControlsTest : public QObject {
     QCOMPARE(windows_->calibration.eA->text(), QStringLiteral("0.5"));
 
     // Another image has its own options; the first keeps its own.
-    windows_->main.Edit2->setText(b);
+    openOn(b);
     QCOMPARE(shownInDialog(), ReadingOptions{});
     setOptionsInDialog([](ReadingOptionsDialog& d) { d.automaticButton->setChecked(true); });
     QCOMPARE(Stored(b, whiteRuleKey()), QStringLiteral("auto"));
-    windows_->main.Edit2->setText(a);
+    openOn(a);
     const ReadingOptions back = shownInDialog();
     QCOMPARE(back.white, (WhiteRule{WhiteRuleKind::Fixed, 200}));
     QCOMPARE(back.speckSize, 4);
@@ -241,10 +249,10 @@ class ReadingControlsTest : public QObject {
     QCOMPARE(Stored(a, outputModeKey()), QStringLiteral("中心線"));
     QCOMPARE(shownInDialog().output, OutputMode::Centerline);
 
-    windows_->main.Edit2->setText(b);
+    openOn(b);
     QCOMPARE(shownInDialog().output, OutputMode::Runs);
     QCOMPARE(Stored(b, outputModeKey()), QStringLiteral("<none>"));
-    windows_->main.Edit2->setText(a);
+    openOn(a);
     // A cancelled dialog stores nothing.
     setOptionsInDialog([](ReadingOptionsDialog& d) { d.runsButton->setChecked(true); }, false);
     QCOMPARE(Stored(a, outputModeKey()), QStringLiteral("中心線"));
@@ -486,6 +494,46 @@ class ReadingControlsTest : public QObject {
     QVERIFY(dxf.contains("  9\r\n$INSUNITS\r\n 70\r\n     4\r\n"));
     QVERIFY(
         dxf.contains(" 10\r\n         1.27000\r\n 20\r\n        12.63650\r\n 11\r\n        24.06650\r\n"));
+  }
+
+  // ミリ単位 after a fit: the fit's residuals and RMS go (they describe other
+  // coefficients); Ctrl+Z brings back the coefficients, the transform, the
+  // residuals, the RMS and the drawing unit as they were.
+  void millimetreCommandClearsTheFitAndIsUndone() {
+    const QString scan = writeScan(dir_.filePath("fit.png"), 15748);
+    {
+      IniFile ini(settings_);
+      const QStringList records{"0,0,0,0", "300,0,150,0", "0,200,0,100", "300,200,150,100", "100,100,51,50"};
+      ini.WriteString(PointSection(scan), pointCountKey(), QString::number(records.size()));
+      for (int i = 0; i < records.size(); ++i)
+        ini.WriteString(PointSection(scan), QString::number(i + 1), records[i]);
+    }
+    Start(scan);
+    TIdispf& w = windows_->calibration;
+    w.TransformBox->setCurrentIndex(static_cast<int>(TransformKind::Affine));
+    w.Button2->click();
+    QVERIFY(messages_.isEmpty());
+    const auto shown = [&w] {
+      QStringList texts{w.eA->text(), w.eF->text(), w.RmsLabel->text(), w.RmsPixelsLabel->text()};
+      for (int c = 5; c <= 7; ++c) texts << w.SG1->cell(5, c);
+      return texts;
+    };
+    const QStringList fitted = shown();
+    QVERIFY(!w.RmsLabel->text().isEmpty() && !w.SG1->cell(5, 5).isEmpty());
+    const Coefficients fittedCoefficients = CorrectionCoefficients;
+
+    w.MillimetreButton->click();
+    QCOMPARE(shown().mid(2), QStringList(5, QString()));
+    QCOMPARE(w.chosenTransform(), TransformKind::Bilinear);
+
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.SG1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(shown(), fitted);
+    QCOMPARE(w.chosenTransform(), TransformKind::Affine);
+    QCOMPARE(CorrectionCoefficients, fittedCoefficients);
+    QCOMPARE(readReadingOptions(IniFile(settings_), scan).unit, DrawingUnit::None);
+    QCOMPARE(w.Table().PointCount(), 5);
   }
 
   void millimetreCommandIsRefusedWithoutAResolution() {

@@ -476,6 +476,48 @@ class WindowsTest : public QObject {
     QCOMPARE(ini.ReadString(ConversionSection(kImageName), "F", {}), QStringLiteral("1.0"));
   }
 
+  // What the screen shows of the view, as last painted: nothing repaints it here.
+  QImage Screen() const {
+    QCoreApplication::processEvents();
+    const QPoint at = idispf_->PaintBox1->mapTo(idispf_.get(), QPoint(0, 0));
+    return idispf_->screen()
+        ->grabWindow(idispf_->winId(), at.x(), at.y(), idispf_->PaintBox1->width(),
+                     idispf_->PaintBox1->height())
+        .toImage();
+  }
+
+  // 登録, 削除 and すべてクリア show at once on the screen: a marker drawn, gone.
+  void markersFollowEachChangeOfThePointsOnTheScreen() {
+    Create({"10,10,1,1"});
+    answer_ = QMessageBox::Yes;
+    QVERIFY(!pixelsWhere(Screen(), isBlue).isNull());  // point 1, by the window's first paint
+    // Image (998, 498) lies at view (284, 284): its marker box (280, 280)-(288, 288).
+    const auto markerAt284 = [this] { return pixelsWhere(Screen().copy(270, 270, 30, 30), isBlue); };
+    inputF_->setFields({"2", "998", "498", "5", "5"});
+    inputF_->Button1->click();
+    QCOMPARE(markerAt284(), QRect(10, 10, 8, 8));
+    inputF_->setFields({"2", "998", "498", "5", "5"});
+    inputF_->Button2->click();
+    QVERIFY(markerAt284().isNull());
+    idispf_->Button3->click();
+    QVERIFY(pixelsWhere(Screen(), isBlue).isNull());
+  }
+
+  // すべてクリア is a step of the undo history: Ctrl+Z brings the points back,
+  // residuals and all, and stores them again.
+  void clearAllIsUndone() {
+    Create({"0,0,0,0", "1000,0,2000,0", "0,1000,0,1000", "1000,1000,2000,1000"});
+    idispf_->Button2->click();
+    const QStringList computed = Row(4);
+    idispf_->Button3->click();
+    QCOMPARE(idispf_->Table().PointCount(), 0);
+    QTest::keyClick(idispf_->SG1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(idispf_->Table().PointCount(), 4);
+    QCOMPARE(Row(4), computed);
+    QCOMPARE(Stored(pointCountKey()), QStringLiteral("4"));
+    QVERIFY(!pixelsWhere(View(), isBlue).isNull());
+  }
+
   void closeThatCannotWriteKeepsWindowOpen() {
     Create({}, dir_.filePath(QStringLiteral("missing/Rastline2.Ini")));
     inputF_->showInFront();
