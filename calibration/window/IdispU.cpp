@@ -316,6 +316,11 @@ bool TIdispf::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
+  if (watched == PaintBox1 && event->type() == QEvent::Leave && !hovered_.isEmpty()) {
+    // The pointer is over no entity any more.
+    hovered_.clear();
+    showTraceInfo();
+  }
   if (watched == PaintBox1 && event->type() == QEvent::MouseMove) {
     const auto* move = static_cast<QMouseEvent*>(event);
     if (move->buttons() != Qt::NoButton) return false;

@@ -1,5 +1,6 @@
 #include "calibration/window/InpuU.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -52,6 +53,14 @@ void TInputF::showInFront() {
   show();
   raise();
   activateWindow();
+}
+
+void TInputF::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TInputF::Button1Click() {

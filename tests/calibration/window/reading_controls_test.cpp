@@ -297,6 +297,10 @@ class ReadingControlsTest : public QObject {
     QVERIFY2(inPixels.startsWith(QStringLiteral("直線 長さ ")) && inPixels.endsWith(QStringLiteral(" 画素")),
              qPrintable(inPixels));
     QVERIFY(std::abs(sizeIn(inPixels) - 320) < 6);
+    // The pointer leaving the view leaves no entity named.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w.PaintBox1, &leave);
+    QCOMPARE(w.TraceInfoLabel->text(), QString());
     const QString circle = hoverAt(w, viewOf(w, {250, 180}));
     QVERIFY2(circle.startsWith(QStringLiteral("円 半径 ")), qPrintable(circle));
     QVERIFY(std::abs(sizeIn(circle) - 50) < 2);

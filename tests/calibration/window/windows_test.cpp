@@ -311,6 +311,18 @@ class WindowsTest : public QObject {
     QCOMPARE(inputF_->windowTitle(), QStringLiteral("5"));
   }
 
+  // Esc dismisses the entry dialog as its close icon does; nothing is registered.
+  void escapeDismissesTheEntryDialog() {
+    Create({"10,10,1,1"});
+    inputF_->setFields({"2", "20", "20", "2", "2"});
+    inputF_->showInFront();
+    QVERIFY(QTest::qWaitForWindowExposed(inputF_.get()));
+    QTest::keyClick(inputF_->eOutX, Qt::Key_Escape);
+    QVERIFY(!inputF_->isVisible());
+    QCOMPARE(idispf_->Table().PointCount(), 1);
+    QCOMPARE(Stored(pointCountKey()), QStringLiteral("1"));
+  }
+
   void deleteAsksFirst() {
     Create({"10,10,1,1", "20,20,2,2", "30,30,3,3", "40,40,4,4"});
     inputF_->setFields({"2", "20", "20", "2", "2"});
