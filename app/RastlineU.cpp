@@ -37,11 +37,6 @@ W* Place(W* widget, int left, int top, int width, int height) {
   return widget;
 }
 
-std::optional<QString> chooseWithDialog(FileDialogKind kind, QWidget* parent) {
-  return runFileDialog(kind == FileDialogKind::OpenImage ? makeOpenImageDialog(parent)
-                                                         : makeSaveDxfDialog(parent));
-}
-
 // The file that a drag from a file manager carries: the first one, if it is a
 // local file (the open dialog chooses no folders either). Only a copy is
 // accepted, so that the file manager never removes the dragged file.
@@ -60,7 +55,11 @@ TRastlineF::TRastlineF(QString settingsPath, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       settingsPath_(std::move(settingsPath)),
-      chooseFile_(chooseWithDialog) {
+      chooseFile_([this](FileDialogKind kind, QWidget* parent) {
+        // Beside the current image; the DXF under the name proposed.
+        return runFileDialog(kind == FileDialogKind::OpenImage ? makeOpenImageDialog(parent, Edit2->text())
+                                                               : makeSaveDxfDialog(parent, Edit1->text()));
+      }) {
   createControls();
   FormCreate();
 }

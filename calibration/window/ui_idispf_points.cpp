@@ -64,10 +64,11 @@ void TIdispf::createPointControls() {
   connect(SG1, &QWidget::customContextMenuRequested, this,
           [this](QPoint pos) { PopupMenu2->popup(SG1->viewport()->mapToGlobal(pos)); });
   connect(ImportPointsAction, &QAction::triggered, this, [this] {
-    if (const std::optional<QString> path = runFileDialog(makeOpenPointsDialog(this))) importPoints(*path);
+    if (const std::optional<QString> path = runFileDialog(makeOpenPointsDialog(this, image_)))
+      importPoints(*path);
   });
   connect(ExportPointsAction, &QAction::triggered, this, [this] {
-    const std::optional<QString> path = runFileDialog(makeSavePointsDialog(this));
+    const std::optional<QString> path = runFileDialog(makeSavePointsDialog(this, image_));
     if (!path) return;
     const bool gis = path->endsWith(QStringLiteral(".points"), Qt::CaseInsensitive);
     exportPoints(*path, gis ? PointFileFormat::GisPoints : PointFileFormat::Csv);
