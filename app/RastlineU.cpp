@@ -24,6 +24,7 @@
 #include "widgets/app_font.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
+#include "widgets/whole_text_tip.h"
 
 namespace rl {
 namespace {
@@ -94,6 +95,8 @@ void TRastlineF::createControls() {
   for (QWidget* field : std::initializer_list<QWidget*>{Edit1, Edit2, Memo1}) field->setAcceptDrops(false);
   Label1->adjustSize();
   Label2->adjustSize();
+  tipWholeTextWhenCut(Edit1);
+  tipWholeTextWhenCut(Edit2);
 
   setTabOrder(Edit1, Button1);
   setTabOrder(Button1, Edit2);

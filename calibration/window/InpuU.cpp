@@ -9,6 +9,7 @@
 #include "calibration/window/ui_form.h"
 #include "widgets/app_font.h"
 #include "widgets/message_box.h"
+#include "widgets/whole_text_tip.h"
 
 namespace rl {
 
@@ -29,6 +30,7 @@ TInputF::TInputF(TIdispf& owner, QWidget* parent)
   eInY->setEnabled(false);
   eOutX = Place(new QLineEdit(QStringLiteral("eOutX"), this), 72, 8, 121, 20);
   eOutY = Place(new QLineEdit(QStringLiteral("eOutY"), this), 72, 40, 121, 20);
+  for (QLineEdit* field : {eInX, eInY, eOutX, eOutY}) tipWholeTextWhenCut(field);
   Button1 = Place(new QPushButton(QStringLiteral("登録"), this), 200, 8, 41, 25);
   Button2 = Place(new QPushButton(QStringLiteral("削除"), this), 200, 40, 41, 25);
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });

@@ -199,6 +199,13 @@ class MainWindowTest : public QObject {
       QCOMPARE(w.Edit2->text(), c.chosen);
       QCOMPARE(w.Edit1->text(), c.dxf);
     }
+    // A name longer than the field has its whole text as the tooltip.
+    QCOMPARE(w.Edit2->toolTip(), QString());
+    const QString deep = "/scan/" + QString(40, 'd') + "/" + QString(40, 'e') + "/plan.tif";
+    w.takeImageName(deep);
+    QCOMPARE(w.Edit2->toolTip(), deep);
+    QCOMPARE(w.Edit1->toolTip(), w.Edit1->text());
+    w.takeImageName("/scan.old/plan");
     // Cancelled dialogs change nothing; the save dialog's name is taken as it is.
     w.setFileChooser([](FileDialogKind, QWidget*) { return std::optional<QString>(); });
     QTest::mouseClick(w.Button2, Qt::LeftButton);

@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 #include <memory>
 
@@ -467,6 +468,34 @@ class WindowsTest : public QObject {
     QTest::keyClick(w.eH, Qt::Key_Tab);
     QVERIFY(!w.eH->hasFocus());
     QCOMPARE(w.eH->cursorPosition(), 0);
+  }
+
+  // A cell or field too narrow for its text shows it whole as a tooltip;
+  // one whose text fits shows none.
+  void cutCellsAndFieldsShowTheirWholeText() {
+    Create({"0,0,0,0", "1000,0,2000,0", "0,1000,0,1000", "1000,1000,2000,1000", "500,500,1003,504"});
+    idispf_->Button2->click();
+    const auto tipAt = [this](int row, int column) {
+      QToolTip::hideText();
+      QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+      const QPoint at = cellCentre(row, column);
+      QHelpEvent help(QEvent::ToolTip, at, idispf_->SG1->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(idispf_->SG1->viewport(), &help);
+      return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(Row(5)[5], QStringLiteral("      5.000"));
+    QCOMPARE(tipAt(5, 5), Row(5)[5]);
+    QCOMPARE(tipAt(2, 6), QStringLiteral("   2000.000"));
+    QCOMPARE(tipAt(5, 0), QString());
+    QCOMPARE(tipAt(5, 3), QString());
+    // Widened by the user, the cell shows its text and no tooltip.
+    idispf_->SG1->setColumnWidth(5, 120);
+    QCOMPARE(tipAt(5, 5), QString());
+
+    inputF_->eOutX->setText(QStringLiteral("-123456789.123456789012345"));
+    QCOMPARE(inputF_->eOutX->toolTip(), inputF_->eOutX->text());
+    inputF_->eOutX->setText(QStringLiteral("120"));
+    QCOMPARE(inputF_->eOutX->toolTip(), QString());
   }
 
   void clearAllThenCloseStoresNoPoints() {
