@@ -262,7 +262,7 @@ void TIdispf::PaintBox2Paint(QPainter& painter) {
 
 void TIdispf::PaintBox1MouseDown(Qt::MouseButton button, QPoint pos) {
   if (button == Qt::LeftButton) {
-    view_.leftPress(pos.x(), pos.y(), ImageHandle != 0);
+    view_.leftPress(pos.x(), pos.y());
     dragSnapshot_ = frame_.copy();
   } else if (button == Qt::RightButton) {
     const bool picked = reportErrors(

@@ -518,13 +518,42 @@ class WindowsTest : public QObject {
   }
 
   // What the screen shows of the view, as last painted: nothing repaints it here.
-  QImage Screen() const {
+  QImage Screen(QWidget* box = nullptr) const {
+    if (box == nullptr) box = idispf_->PaintBox1;
     QCoreApplication::processEvents();
-    const QPoint at = idispf_->PaintBox1->mapTo(idispf_.get(), QPoint(0, 0));
+    const QPoint at = box->mapTo(idispf_.get(), QPoint(0, 0));
     return idispf_->screen()
-        ->grabWindow(idispf_->winId(), at.x(), at.y(), idispf_->PaintBox1->width(),
-                     idispf_->PaintBox1->height())
+        ->grabWindow(idispf_->winId(), at.x(), at.y(), box->width(), box->height())
         .toImage();
+  }
+
+  // The overview shows the whole image, also after a press anywhere in the
+  // view and a repaint, and the new image as soon as the window opens on it.
+  void overviewShowsTheWholeCurrentImage() {
+    Create({});
+    for (const QPoint press : {QPoint(500, 300), QPoint(100, 500)}) {
+      QTest::mousePress(idispf_->PaintBox1, Qt::LeftButton, {}, press);
+      QTest::mouseRelease(idispf_->PaintBox1, Qt::LeftButton, {}, press);
+      idispf_->PaintBox2->repaint();
+      const QImage overview = Screen(idispf_->PaintBox2);
+      QCOMPARE(overview.pixel(75, 75), qRgb(0, 0, 0));
+      QCOMPARE(overview.pixel(40, 75), qRgb(255, 255, 255));
+    }
+    QImage dark(300, 300, QImage::Format_RGB32);
+    dark.fill(qRgb(0, 0, 0));
+    const QString file = dir_.filePath(QStringLiteral("dark.png"));
+    QVERIFY(dark.save(file));
+    const IKHandle kept = ImageHandle;
+    const auto restore = qScopeGuard([kept] {
+      IKFreeMemory(ImageHandle);
+      ImageHandle = kept;
+      ImageWidth = 2000;
+      ImageHeight = 1000;
+    });
+    ImageHandle = IKFileLoad(file);
+    ImageWidth = ImageHeight = 300;
+    idispf_->openOnImage();
+    QCOMPARE(Screen(idispf_->PaintBox2).pixel(40, 75), qRgb(0, 0, 0));
   }
 
   // 登録, 削除 and すべてクリア show at once on the screen: a marker drawn, gone.
