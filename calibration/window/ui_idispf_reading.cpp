@@ -180,8 +180,9 @@ void TIdispf::hoverTrace(QPoint pos) {
   if (TracePreviewBox->isChecked() && !traceOverlay_->shapes().empty() &&
       placeImage(ImageWidth, ImageHeight, rect, placement)) {
     const double scale = static_cast<double>(placement.scale);
-    const QPointF at((pos.x() + 0.5 - rect.left) * scale - static_cast<double>(placement.offsetX) - 0.5,
-                     (pos.y() + 0.5 - rect.top) * scale - static_cast<double>(placement.offsetY) - 0.5);
+    // The centre of the view pixel, where image pixel (c, r) has its centre at (c, r).
+    const QPointF at((pos.x() + 0.5 - rect.left) * scale - static_cast<double>(placement.offsetX),
+                     (pos.y() + 0.5 - rect.top) * scale - static_cast<double>(placement.offsetY));
     constexpr double kReachViewPixels = 4.0;
     const int picked = traceOverlay_->layer().pick(at, kReachViewPixels * scale);
     if (picked >= 0) {

@@ -87,8 +87,8 @@ QPoint viewOf(const TIdispf& w, QPointF p) {
   ImagePlacement placement;
   placeImage(ImageWidth, ImageHeight, rect, placement);
   const double scale = static_cast<double>(placement.scale);
-  return QPoint(static_cast<int>((p.x() + 0.5 + static_cast<double>(placement.offsetX)) / scale + rect.left),
-                static_cast<int>((p.y() + 0.5 + static_cast<double>(placement.offsetY)) / scale + rect.top));
+  return QPoint(static_cast<int>((p.x() + static_cast<double>(placement.offsetX)) / scale + rect.left),
+                static_cast<int>((p.y() + static_cast<double>(placement.offsetY)) / scale + rect.top));
 }
 
 const QColor kTraceColour(255, 0, 200);

@@ -477,7 +477,7 @@ class WindowsTest : public QObject {
     idispf_->Button2->click();
     const auto tipAt = [this](int row, int column) {
       QToolTip::hideText();
-      QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+      if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); })) return QStringLiteral("<stays>");
       const QPoint at = cellCentre(row, column);
       QHelpEvent help(QEvent::ToolTip, at, idispf_->SG1->viewport()->mapToGlobal(at));
       QApplication::sendEvent(idispf_->SG1->viewport(), &help);
@@ -525,6 +525,37 @@ class WindowsTest : public QObject {
     return idispf_->screen()
         ->grabWindow(idispf_->winId(), at.x(), at.y(), box->width(), box->height())
         .toImage();
+  }
+
+  // Zoomed in (about 14 view pixels an image pixel), the view pixels that show
+  // an image pixel are exactly those whose right click picks it.
+  void rightClickPicksThePixelDrawnUnderIt() {
+    Create({});
+    QImage dot(40, 40, QImage::Format_RGB32);
+    dot.fill(Qt::white);
+    dot.setPixel(20, 10, qRgb(0, 0, 0));
+    const QString file = dir_.filePath(QStringLiteral("dot.png"));
+    QVERIFY(dot.save(file));
+    const IKHandle kept = ImageHandle;
+    const auto restore = qScopeGuard([kept] {
+      IKFreeMemory(ImageHandle);
+      ImageHandle = kept;
+      ImageWidth = 2000;
+      ImageHeight = 1000;
+    });
+    ImageHandle = IKFileLoad(file);
+    ImageWidth = ImageHeight = 40;
+    idispf_->openOnImage();
+    const QRect drawn = pixelsWhere(View(), [](QRgb c) { return c == qRgb(0, 0, 0); });
+    QVERIFY(drawn.width() >= 14 && drawn.width() <= 15);
+    const auto pick = [this](QPoint v) {
+      rightClick(v);
+      return QStringList{inputF_->eInX->text(), inputF_->eInY->text()};
+    };
+    for (const QPoint corner : {drawn.topLeft(), drawn.topRight(), drawn.bottomLeft(), drawn.bottomRight()})
+      QCOMPARE(pick(corner), (QStringList{"20", "10"}));
+    QCOMPARE(pick(drawn.topLeft() - QPoint(1, 0)), (QStringList{"19", "10"}));
+    QCOMPARE(pick(drawn.bottomRight() + QPoint(1, 1)), (QStringList{"21", "11"}));
   }
 
   // The overview shows the whole image, also after a press anywhere in the
