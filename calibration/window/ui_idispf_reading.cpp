@@ -84,8 +84,7 @@ void TIdispf::millimetreButtonClick() {
           return;
         }
         const Coefficients c = millimetreCoefficients(dpiX, dpiY, ImageHeight);
-        ReadingOptions options = storedReadingOptions();
-        rememberTable(options.unit);
+        rememberTable(storedReadingOptions().unit);
         const std::array<QLineEdit*, 8> edits = coefficientEdits();
         for (std::size_t i = 0; i < edits.size(); ++i) {
           edits[i]->setText(QString::fromStdString(formatFixed(c[i], 8, 6)));
@@ -93,10 +92,11 @@ void TIdispf::millimetreButtonClick() {
         }
         CorrectionCoefficients = c;
         CorrectionProjective.reset();
+        clearResiduals();
         solved_ = Transform{TransformKind::Bilinear, c};
         TransformBox->setCurrentIndex(static_cast<int>(TransformKind::Bilinear));
-        clearResiduals();
         tickCorrectionSwitch_();
+        ReadingOptions options = storedReadingOptions();
         options.unit = DrawingUnit::Millimetre;
         IniFile ini(settingsPath_);
         writeReadingOptions(ini, image_, options);
