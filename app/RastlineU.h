@@ -58,8 +58,6 @@ class TRastlineF : public QWidget, private ConversionHost {
   // and the command "open" choose. Refused (both names as they were) when
   // the image being left could not be stored.
   void takeImageName(const QString& name);
-  // The image whose coefficients, projective map and switch the window holds.
-  const QString& RecordImage() const { return recordImage_; }
   // Makes the image named in Edit2 the one the windows hold, when it is
   // another: the coefficients, the switch and what the other windows show of
   // the image being left are stored under its name, and those of the new
@@ -118,6 +116,7 @@ class TRastlineF : public QWidget, private ConversionHost {
   std::function<void()> openCalibration_;
   FileChooser chooseFile_;
   ImageFollower follower_;
+  // The image whose coefficients, projective map and switch the window holds.
   QString recordImage_;
   bool running_ = false;
   bool quitAfterRun_ = false;

@@ -64,9 +64,6 @@ class TIdispf : public QWidget {
   // ViewRect := (0, 0, PaintBox1 width, PaintBox1 height); repaints.
   void resetViewRect();
 
-  // The image whose points, coefficient texts and transform the window shows;
-  // every settings access of the window goes to its sections.
-  const QString& ShownImage() const { return image_; }
   // Another image is chosen: an open window stores what it shows as its close
   // does, and closes; false (the window stays) when that failed and was told.
   bool leaveImage();
@@ -218,6 +215,8 @@ class TIdispf : public QWidget {
 
   QString settingsPath_;
   std::function<QString()> imageName_;
+  // The image whose points, coefficient texts and transform the window shows;
+  // every settings access of the window goes to its sections.
   QString image_;
   std::function<void()> tickCorrectionSwitch_;
   TInputF* entryDialog_ = nullptr;

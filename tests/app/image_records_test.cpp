@@ -201,7 +201,6 @@ class ImageRecordsTest : public QObject {
     QTest::mouseClick(w.calibration.Button3, Qt::LeftButton);  // すべてクリア, not stored yet
     choose(w, drawing_);
     QVERIFY(!w.calibration.isVisible());
-    QCOMPARE(w.calibration.ShownImage(), drawing_);
     QCOMPARE(Stored(PointSection(plan_), pointCountKey()), QStringLiteral("0"));
     QVERIFY(w.main.CheckBox1->isChecked() == false);
     QCOMPARE(Stored(ConversionSection(plan_), correctionSwitchKey()), QStringLiteral("1"));
@@ -214,8 +213,9 @@ class ImageRecordsTest : public QObject {
     QVERIFY(w.calibration.isVisible());
     QTest::keyClick(w.main.Edit2, Qt::Key_Return);
     QVERIFY(!w.calibration.isVisible());
-    QCOMPARE(w.calibration.ShownImage(), plan_);
-    QCOMPARE(w.main.RecordImage(), plan_);
+    // drawing.png's close stored its (empty) table and ticked its switch.
+    QCOMPARE(Stored(PointSection(drawing_), pointCountKey()), QStringLiteral("0"));
+    QCOMPARE(Stored(ConversionSection(drawing_), correctionSwitchKey()), QStringLiteral("1"));
   }
 
   // Calibrated on plan.png, then drawing.png chosen and converted: in pixels,
@@ -256,7 +256,6 @@ class ImageRecordsTest : public QObject {
     messages_.clear();
     QVERIFY(w.main.Edit2->text().isEmpty());
     QCOMPARE(w.main.Edit1->text(), QStringLiteral("kept.dxf"));
-    QVERIFY(w.main.RecordImage().isEmpty());
   }
 };
 
