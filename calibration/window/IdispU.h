@@ -181,9 +181,11 @@ class TIdispf : public QWidget {
   void createControls();
   void createReadingControls();
   void createPointControls();
-  // Before each step of the undo history: the table, the coefficients and the
-  // transform as they are (with the drawing unit, when the step changes it).
-  void rememberTable(std::optional<DrawingUnit> unit = std::nullopt);
+  // Before each step of the undo history: the table as it is; before a step
+  // that sets the coefficients (ミリ単位), also the coefficients, the
+  // transform, the RMS and the drawing unit.
+  void rememberTable();
+  void rememberCoefficients(DrawingUnit unit);
   // The coefficients changed without a fit: the residuals and the RMS no
   // longer describe them.
   void clearResiduals();
@@ -238,8 +240,7 @@ class TIdispf : public QWidget {
   DrawingUnit traceUnit_ = DrawingUnit::None;
   QString hovered_;
   // What a step of the undo history brings back.
-  struct UndoStep {
-    ControlPointTable table;
+  struct CoefficientState {
     CoefficientTexts texts;
     Coefficients coefficients;
     std::optional<ProjectiveParameters> projective;
@@ -247,7 +248,13 @@ class TIdispf : public QWidget {
     int transformIndex = 0;
     QString rms;
     QString rmsPixels;
-    std::optional<DrawingUnit> unit;
+    DrawingUnit unit = DrawingUnit::None;
+  };
+  struct UndoStep {
+    ControlPointTable table;
+    // Only for a step that set the coefficients: undoing a point's change
+    // leaves a later fit alone.
+    std::optional<CoefficientState> coefficients;
   };
   // The states before each step, the latest last.
   std::vector<UndoStep> undo_;

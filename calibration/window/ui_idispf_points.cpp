@@ -119,19 +119,20 @@ void TIdispf::showRms(const TransformFit& fit) {
   RmsPixelsLabel->setText(QStringLiteral("%1 画素").arg(fit.rmsPixels, 0, 'g', 6));
 }
 
-void TIdispf::rememberTable(std::optional<DrawingUnit> unit) {
-  UndoStep step{table_,
-                {},
-                CorrectionCoefficients,
-                CorrectionProjective,
-                solved_,
-                TransformBox->currentIndex(),
-                RmsLabel->text(),
-                RmsPixelsLabel->text(),
-                unit};
+void TIdispf::rememberTable() { undo_.push_back({table_, std::nullopt}); }
+
+void TIdispf::rememberCoefficients(DrawingUnit unit) {
+  CoefficientState state{{},
+                         CorrectionCoefficients,
+                         CorrectionProjective,
+                         solved_,
+                         TransformBox->currentIndex(),
+                         RmsLabel->text(),
+                         RmsPixelsLabel->text(),
+                         unit};
   const std::array<QLineEdit*, 8> edits = coefficientEdits();
-  for (std::size_t i = 0; i < edits.size(); ++i) step.texts[i] = edits[i]->text();
-  undo_.push_back(std::move(step));
+  for (std::size_t i = 0; i < edits.size(); ++i) state.texts[i] = edits[i]->text();
+  undo_.push_back({table_, std::move(state)});
 }
 
 void TIdispf::clearResiduals() {
@@ -174,23 +175,26 @@ void TIdispf::undoPointChange() {
   UndoStep step = std::move(undo_.back());
   undo_.pop_back();
   table_ = std::move(step.table);
-  const std::array<QLineEdit*, 8> edits = coefficientEdits();
-  for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(step.texts[i]);
-  CorrectionCoefficients = step.coefficients;
-  CorrectionProjective = step.projective;
-  solved_ = step.solved;
-  TransformBox->setCurrentIndex(step.transformIndex);
-  RmsLabel->setText(step.rms);
-  RmsPixelsLabel->setText(step.rmsPixels);
+  const std::optional<CoefficientState>& before = step.coefficients;
+  if (before) {
+    const std::array<QLineEdit*, 8> edits = coefficientEdits();
+    for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(before->texts[i]);
+    CorrectionCoefficients = before->coefficients;
+    CorrectionProjective = before->projective;
+    solved_ = before->solved;
+    TransformBox->setCurrentIndex(before->transformIndex);
+    RmsLabel->setText(before->rms);
+    RmsPixelsLabel->setText(before->rmsPixels);
+  }
   syncGrid();
   repaintView();
   reportErrors(
-      [this, &step] {
+      [this, &before] {
         IniFile ini(settingsPath_);
         table_.SavePoints(ini, image_);
-        if (!step.unit) return;
+        if (!before) return;
         ReadingOptions options = readReadingOptions(ini, image_);
-        options.unit = *step.unit;
+        options.unit = before->unit;
         writeReadingOptions(ini, image_, options);
         traceUnit_ = options.unit;
       },

@@ -84,7 +84,7 @@ void TIdispf::millimetreButtonClick() {
           return;
         }
         const Coefficients c = millimetreCoefficients(dpiX, dpiY, ImageHeight);
-        rememberTable(storedReadingOptions().unit);
+        rememberCoefficients(storedReadingOptions().unit);
         const std::array<QLineEdit*, 8> edits = coefficientEdits();
         for (std::size_t i = 0; i < edits.size(); ++i) {
           edits[i]->setText(QString::fromStdString(formatFixed(c[i], 8, 6)));

@@ -619,6 +619,19 @@ class WindowsTest : public QObject {
     QVERIFY(!pixelsWhere(View(), isBlue).isNull());
   }
 
+  // Undoing a point's change takes the table back and leaves a later fit alone.
+  void undoOfAPointKeepsTheLaterFit() {
+    Create({"0,0,0,0", "1000,0,2000,0", "0,1000,0,1000"});
+    inputF_->setFields({"4", "1000", "1000", "2000", "1000"});
+    inputF_->Button1->click();
+    idispf_->Button2->click();
+    QCOMPARE(idispf_->eA->text(), QStringLiteral("2.000000"));
+    idispf_->undoPointChange();
+    QCOMPARE(idispf_->Table().PointCount(), 3);
+    QCOMPARE(idispf_->eA->text(), QStringLiteral("2.000000"));
+    QCOMPARE(CorrectionCoefficients[0], 2.0);
+  }
+
   void closeThatCannotWriteKeepsWindowOpen() {
     Create({}, dir_.filePath(QStringLiteral("missing/Rastline2.Ini")));
     inputF_->showInFront();
