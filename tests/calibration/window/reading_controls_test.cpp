@@ -500,6 +500,20 @@ class ReadingControlsTest : public QObject {
         dxf.contains(" 10\r\n         1.27000\r\n 20\r\n        12.63650\r\n 11\r\n        24.06650\r\n"));
   }
 
+  void millimetreCommandIsRefusedWithoutAResolution() {
+    const QString scan = writeScan(dir_.filePath("nodpi.bmp"), 0);
+    Start(scan);
+    TIdispf& w = windows_->calibration;
+    CorrectionCoefficients = kIdentityCoefficients;
+    const QString before = w.eA->text();
+    w.MillimetreButton->click();
+    QCOMPARE(messages_.size(), 1);
+    QVERIFY(messages_.front().contains(QStringLiteral("解像度")));
+    QCOMPARE(w.eA->text(), before);
+    QCOMPARE(CorrectionCoefficients, kIdentityCoefficients);
+    QCOMPARE(Stored(scan, drawingUnitKey()), QStringLiteral("<none>"));
+  }
+
   // ミリ単位 after a fit: the fit's residuals and RMS go (they describe other
   // coefficients); Ctrl+Z brings back the coefficients, the transform, the
   // residuals, the RMS and the drawing unit as they were.
@@ -538,20 +552,6 @@ class ReadingControlsTest : public QObject {
     QCOMPARE(CorrectionCoefficients, fittedCoefficients);
     QCOMPARE(readReadingOptions(IniFile(settings_), scan).unit, DrawingUnit::None);
     QCOMPARE(w.Table().PointCount(), 5);
-  }
-
-  void millimetreCommandIsRefusedWithoutAResolution() {
-    const QString scan = writeScan(dir_.filePath("nodpi.bmp"), 0);
-    Start(scan);
-    TIdispf& w = windows_->calibration;
-    CorrectionCoefficients = kIdentityCoefficients;
-    const QString before = w.eA->text();
-    w.MillimetreButton->click();
-    QCOMPARE(messages_.size(), 1);
-    QVERIFY(messages_.front().contains(QStringLiteral("解像度")));
-    QCOMPARE(w.eA->text(), before);
-    QCOMPARE(CorrectionCoefficients, kIdentityCoefficients);
-    QCOMPARE(Stored(scan, drawingUnitKey()), QStringLiteral("<none>"));
   }
 };
 
