@@ -103,10 +103,7 @@ std::array<QLineEdit*, 8> TIdispf::coefficientEdits() const { return {eA, eB, eC
 
 void TIdispf::readImage(const QString& imageName) {
   image_ = imageName;
-  // A preview of the last image would show the wrong drawing.
-  if (InkPreviewBox->isChecked()) InkPreviewBox->setChecked(false);
-  if (TracePreviewBox->isChecked()) TracePreviewBox->setChecked(false);
-  inkPicture_.reset();
+  endPreviews();
   undo_.clear();
   solved_.reset();
   const CoefficientTexts texts = loadCalibrationSettings(settingsPath_, image_, table_);
@@ -131,11 +128,15 @@ bool TIdispf::leaveImage() {
   return true;
 }
 
-void TIdispf::openOnImage() {
-  // Another image, or the same one loaded anew.
+void TIdispf::endPreviews() {
   if (InkPreviewBox->isChecked()) InkPreviewBox->setChecked(false);
   if (TracePreviewBox->isChecked()) TracePreviewBox->setChecked(false);
   inkPicture_.reset();
+}
+
+void TIdispf::openOnImage() {
+  // Another image, or the same one loaded anew.
+  endPreviews();
   undo_.clear();
   view_.setImageSize(ImageWidth, ImageHeight);
   resetViewRect();

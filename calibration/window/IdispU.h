@@ -194,6 +194,9 @@ class TIdispf : public QWidget {
   void showRms(const TransformFit& fit);
   ReadingOptions storedReadingOptions() const;
   void FormCreate();
+  // The ink preview and the trace off: what they showed was of an image left
+  // or loaded anew.
+  void endPreviews();
   // Saves points and coefficient texts, ticks the switch, hides the dialog;
   // false when the settings could not be written (the window stays open).
   bool FormClose();
