@@ -24,6 +24,7 @@
 #include "widgets/app_font.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
+#include "widgets/whole_text_tip.h"
 
 namespace rl {
 namespace {
@@ -35,11 +36,6 @@ template <typename W>
 W* Place(W* widget, int left, int top, int width, int height) {
   widget->setGeometry(left, top, width, height);
   return widget;
-}
-
-std::optional<QString> chooseWithDialog(FileDialogKind kind, QWidget* parent) {
-  return runFileDialog(kind == FileDialogKind::OpenImage ? makeOpenImageDialog(parent)
-                                                         : makeSaveDxfDialog(parent));
 }
 
 // The file that a drag from a file manager carries: the first one, if it is a
@@ -60,7 +56,11 @@ TRastlineF::TRastlineF(QString settingsPath, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       settingsPath_(std::move(settingsPath)),
-      chooseFile_(chooseWithDialog) {
+      chooseFile_([this](FileDialogKind kind, QWidget* parent) {
+        // Beside the current image; the DXF under the name proposed.
+        return runFileDialog(kind == FileDialogKind::OpenImage ? makeOpenImageDialog(parent, Edit2->text())
+                                                               : makeSaveDxfDialog(parent, Edit1->text()));
+      }) {
   createControls();
   FormCreate();
 }
@@ -95,6 +95,8 @@ void TRastlineF::createControls() {
   for (QWidget* field : std::initializer_list<QWidget*>{Edit1, Edit2, Memo1}) field->setAcceptDrops(false);
   Label1->adjustSize();
   Label2->adjustSize();
+  tipWholeTextWhenCut(Edit1);
+  tipWholeTextWhenCut(Edit2);
 
   setTabOrder(Edit1, Button1);
   setTabOrder(Button1, Edit2);
@@ -110,6 +112,8 @@ void TRastlineF::createControls() {
   connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
   connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
   connect(Button5, &QPushButton::clicked, this, [this] { reportErrors([this] { Button5Click(); }, this); });
+  // A typed name is taken once the typing is done (Enter, or the field left).
+  connect(Edit2, &QLineEdit::editingFinished, this, [this] { followImage(); });
 }
 
 void TRastlineF::FormCreate() {
@@ -119,19 +123,51 @@ void TRastlineF::FormCreate() {
   Edit2->clear();
   Memo1->setPlainText(QStringLiteral("開始"));
 
+  {
+    const IniFile ini(settingsPath_);
+    Edit2->setText(ini.ReadString(FileSection(), inputNameKey(), QString()));
+    Edit1->setText(ini.ReadString(FileSection(), outputNameKey(), QString()));
+  }
+  recordImage_ = Edit2->text();
+  readRecord();
+}
+
+void TRastlineF::readRecord() {
   const IniFile ini(settingsPath_);
-  Edit2->setText(ini.ReadString(FileSection(), inputNameKey(), QString()));
-  Edit1->setText(ini.ReadString(FileSection(), outputNameKey(), QString()));
+  unreadCorrection_.reset();
   try {
-    CorrectionCoefficients = readCoefficients(ini, Edit2->text());
-    CorrectionProjective = readProjective(ini, Edit2->text());
+    CorrectionCoefficients = readCoefficients(ini, recordImage_);
+    CorrectionProjective = readProjective(ini, recordImage_);
   } catch (const StoredValueError& e) {
     CorrectionCoefficients = kIdentityCoefficients;
     CorrectionProjective.reset();
     unreadCorrection_ = e;
     appendLog(QString::fromStdString(e.userText()));
   }
-  CheckBox1->setChecked(readCorrectionSwitch(ini, Edit2->text()));
+  CheckBox1->setChecked(readCorrectionSwitch(ini, recordImage_));
+}
+
+void TRastlineF::storeRecord() {
+  IniFile ini(settingsPath_);
+  // Stored texts that could not be read stay as they are, unless a
+  // calibration has replaced them since.
+  if (!unreadCorrectionInUse()) writeCoefficients(ini, recordImage_, CorrectionCoefficients);
+  writeCorrectionSwitch(ini, recordImage_, CheckBox1->isChecked());
+}
+
+bool TRastlineF::followImage() {
+  const QString next = Edit2->text();
+  if (next == recordImage_) return true;
+  // The calibration window first: its close may tick the switch being stored.
+  const bool left = (!follower_.leave || follower_.leave()) && reportErrors([this] { storeRecord(); }, this);
+  if (!left) {
+    Edit2->setText(recordImage_);
+    return false;
+  }
+  recordImage_ = next;
+  readRecord();
+  if (follower_.enter) follower_.enter(recordImage_);
+  return true;
 }
 
 bool TRastlineF::FormClose(bool report) {
@@ -139,11 +175,11 @@ bool TRastlineF::FormClose(bool report) {
     IniFile ini(settingsPath_);
     ini.WriteString(FileSection(), inputNameKey(), Edit2->text());
     ini.WriteString(FileSection(), outputNameKey(), Edit1->text());
-    // Stored texts that could not be read stay as they are, unless a
-    // calibration has replaced them since.
-    if (!unreadCorrectionInUse()) writeCoefficients(ini, Edit2->text(), CorrectionCoefficients);
-    writeCorrectionSwitch(ini, Edit2->text(), CheckBox1->isChecked());
+    storeRecord();
   };
+  // A name typed and not yet taken is taken now, so that what is written
+  // below belongs to the image it is written under.
+  followImage();
   if (report) return reportErrors(write, this);
   try {
     write();
@@ -167,8 +203,10 @@ void TRastlineF::Button2Click() {
 }
 
 void TRastlineF::takeImageName(const QString& name) {
+  const QString dxfName = Edit1->text();
   Edit2->setText(name);
   Edit1->setText(changeFileExt(name, QStringLiteral(".dxf")));
+  if (!followImage()) Edit1->setText(dxfName);
 }
 
 void TRastlineF::Button1Click() {
@@ -177,7 +215,7 @@ void TRastlineF::Button1Click() {
 }
 
 void TRastlineF::Button3Click() {
-  if (Button3->text() == kConvert && !running_) {
+  if (Button3->text() == kConvert && !running_ && followImage()) {
     Button3->setText(kStop);
     QCoreApplication::processEvents();
     ConversionBusy = true;
@@ -207,7 +245,7 @@ bool TRastlineF::unreadCorrectionInUse() const {
 void TRastlineF::Button5Click() {
   // The running conversion reads the loaded image: it must not be replaced under it.
   if (running_) return;
-  if (Edit2->text().isEmpty()) return;
+  if (Edit2->text().isEmpty() || !followImage()) return;
   if (ImageHandle != 0) {
     IKFreeMemory(ImageHandle);
     ImageHandle = 0;
@@ -266,7 +304,7 @@ bool TRastlineF::keepRunning() const { return ConversionBusy; }
 void TRastlineF::ProcessMessages() { QCoreApplication::processEvents(); }
 
 ReadingOptions TRastlineF::Reading() const {
-  return readReadingOptions(IniFile(settingsPath_), Edit2->text());
+  return readReadingOptions(IniFile(settingsPath_), recordImage_);
 }
 
 void TRastlineF::showUnsupportedFile() {

@@ -30,6 +30,15 @@ namespace rl {
 enum class FileDialogKind { OpenImage, SaveDxf };
 using FileChooser = std::function<std::optional<QString>(FileDialogKind, QWidget* parent)>;
 
+// What the program's other windows do when the main window's image changes:
+// leave stores what they show of the image being left (false when that
+// failed and was told: the change is then refused), enter reads the record
+// of the image named.
+struct ImageFollower {
+  std::function<bool()> leave;
+  std::function<void(const QString& image)> enter;
+};
+
 class TRastlineF : public QWidget, private ConversionHost {
   Q_OBJECT
 
@@ -43,11 +52,19 @@ class TRastlineF : public QWidget, private ConversionHost {
   void setCalibrationOpener(std::function<void()> open) { openCalibration_ = std::move(open); }
   // Replaces the file dialogs (tests).
   void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+  void setImageFollower(ImageFollower follower) { follower_ = std::move(follower); }
 
   const QString& SettingsPath() const { return settingsPath_; }
   // The image name, and the DXF name proposed from it: what Button2, a drop
-  // and the command "open" choose.
+  // and the command "open" choose. Refused (both names as they were) when
+  // the image being left could not be stored.
   void takeImageName(const QString& name);
+  // Makes the image named in Edit2 the one the windows hold, when it is
+  // another: the coefficients, the switch and what the other windows show of
+  // the image being left are stored under its name, and those of the new
+  // one read. Runs when a name is chosen or typed and before every use of
+  // the name. False (Edit2 back to the held image) when the storing failed.
+  bool followImage();
   bool running() const { return running_; }
 
   QLabel* Label1;
@@ -81,6 +98,9 @@ class TRastlineF : public QWidget, private ConversionHost {
  private:
   void createControls();
   void FormCreate();
+  // The one read of the held image's coefficients, projective map and switch.
+  void readRecord();
+  void storeRecord();
   // Writes the settings; false when that failed, which the error box shows
   // when report is set.
   bool FormClose(bool report);
@@ -96,6 +116,9 @@ class TRastlineF : public QWidget, private ConversionHost {
   QString settingsPath_;
   std::function<void()> openCalibration_;
   FileChooser chooseFile_;
+  ImageFollower follower_;
+  // The image whose coefficients, projective map and switch the window holds.
+  QString recordImage_;
   bool running_ = false;
   bool quitAfterRun_ = false;
   // A close could not write the settings and the user was told so.

@@ -13,6 +13,8 @@ ProgramWindows::ProgramWindows(const QString& settingsPath, const QString& image
   Idispf = &calibration;
   InputF = &entry;
   main.setCalibrationOpener([this] { calibration.openOnImage(); });
+  main.setImageFollower({[this] { return calibration.leaveImage(); },
+                         [this](const QString& name) { calibration.readImage(name); }});
   if (!image.isEmpty()) main.takeImageName(image);
 }
 

@@ -56,17 +56,12 @@ bool CalibrationView::wheelNotch(ZoomDirection direction) {
   return zoomStep(viewRect_, direction);
 }
 
-void CalibrationView::leftPress(std::int32_t x, std::int32_t y, bool imageLoaded) {
+void CalibrationView::leftPress(std::int32_t x, std::int32_t y) {
   viewBusy_ = true;
   dragStartX_ = x;
   dragStartY_ = y;
   dragging_ = true;
   leftHeld_ = true;
-  if (imageLoaded) {
-    if (const auto moved = overviewAfterPress(mapping_, viewRect_, imageWidth_, x, y)) {
-      overviewRect_ = *moved;
-    }
-  }
 }
 
 std::optional<DragOffset> CalibrationView::mouseMove(std::int32_t x, std::int32_t y) const {

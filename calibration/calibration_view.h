@@ -50,18 +50,16 @@ class CalibrationView {
   // Settings button and "全体図面": the whole paint box, which becomes the size
   // later operations use for centring.
   void resetViewRect(std::int32_t paintWidth, std::int32_t paintHeight);
-  // Window creation: the whole overview box.
+  // Window creation: the whole overview box, which it keeps.
   void resetOverviewRect(std::int32_t width, std::int32_t height);
 
   // One wheel notch. Returns true when the window must repaint the view now;
   // false (nothing changed) while ViewBusy or when the step would leave 32 bits.
   bool wheelNotch(ZoomDirection direction);
 
-  // Left press in the view: ViewBusy, drag start, Dragging; with an image
-  // loaded, the overview rectangle follows the pressed image position (not
-  // repainted: it shows at the overview's next paint). The window takes the
-  // drag snapshot.
-  void leftPress(std::int32_t x, std::int32_t y, bool imageLoaded);
+  // Left press in the view: ViewBusy, drag start, Dragging. The window takes
+  // the drag snapshot. The overview keeps showing the whole image.
+  void leftPress(std::int32_t x, std::int32_t y);
   // While dragging, where to draw the snapshot; nullopt otherwise.
   std::optional<DragOffset> mouseMove(std::int32_t x, std::int32_t y) const;
   // Any button released over the view: ends the preview and ViewBusy. Returns

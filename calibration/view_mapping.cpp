@@ -107,17 +107,6 @@ ViewRectangle shiftRect(const ViewRectangle& rect, std::int64_t dx, std::int64_t
   return tryShiftRect(rect, dx, dy).value_or(rect);
 }
 
-std::optional<ViewRectangle> overviewAfterPress(const ViewMapping& lastPaint, const ViewRectangle& rect,
-                                                std::int32_t imageWidth, std::int32_t x, std::int32_t y) {
-  const RealPoint p = ViewToImage(lastPaint, rect, x, y);
-  const auto ix = roundToInt64(p.x);
-  const auto iy = roundToInt64(p.y);
-  if (!ix || !iy || *ix <= 0 || *iy <= 0 || !fits32(*ix) || !fits32(*iy)) return std::nullopt;
-  // One half-width for both axes: the overview box is square.
-  const std::int64_t hw = imageWidth / 2;
-  return narrow(*ix - hw + 1, *iy - hw + 1, *ix + hw - 1, *iy + hw - 1);
-}
-
 std::optional<BroughtIntoView> BringPointIntoView(const ViewMapping& mapping, const ViewRectangle& rect,
                                                   std::int32_t paintWidth, std::int32_t paintHeight,
                                                   std::int32_t ix, std::int32_t iy) {

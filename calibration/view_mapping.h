@@ -74,14 +74,6 @@ ViewRectangle shiftRect(const ViewRectangle& rect, std::int64_t dx, std::int64_t
 // As shiftRect, telling whether the shift was applied.
 std::optional<ViewRectangle> tryShiftRect(const ViewRectangle& rect, std::int64_t dx, std::int64_t dy);
 
-// The overview rectangle after a left press at view (x, y), computed with the
-// mapping as the last paint of the view left it: image position (ix, iy) rounded;
-// when both are above 0, (ix - hw + 1, iy - hw + 1, ix + hw - 1, iy + hw - 1)
-// with hw = imageWidth / 2 for both axes. nullopt (keep the old rectangle) when
-// ix or iy is 0 or below, or a result does not fit 32 bits.
-std::optional<ViewRectangle> overviewAfterPress(const ViewMapping& lastPaint, const ViewRectangle& rect,
-                                                std::int32_t imageWidth, std::int32_t x, std::int32_t y);
-
 struct BroughtIntoView {
   ViewRectangle rect;   // the view rectangle after any pan
   RealPoint highlight;  // where the point now lies in the paint box

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-image-formats-plugins libtiff-dev libpng-dev libspng-dev libgif-dev python3-ezdxf
+  qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n libtiff-dev libpng-dev libspng-dev libgif-dev python3-ezdxf
   libgtest-dev libeigen3-dev fonts-ipafont-gothic locales-all parallel librecad clang-format
   dpkg-dev file lintian desktop-file-utils appstream man-db
 )

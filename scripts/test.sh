@@ -19,6 +19,8 @@ cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 # The Debian package of that build, checked and run from a scratch root.
 scripts/check_package.sh build
+# The README's first command, as a user runs it (the version needs no display).
+scripts/run.sh --version
 
 # The sanitizer build finds faults and is not measured: -O1 with line tables
 # only compiles in about half the time and keeps every stack trace's lines.

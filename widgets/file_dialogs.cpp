@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 #include <initializer_list>
 
@@ -36,31 +37,46 @@ QFileDialog* makeDialog(QWidget* parent, QFileDialog::AcceptMode mode, std::init
   return dialog;
 }
 
+// Opens the dialog in the folder of file, when there is one.
+QFileDialog* besideFile(QFileDialog* dialog, const QString& file) {
+  if (file.isEmpty()) return dialog;
+  const QFileInfo info(file);
+  if (info.absoluteDir().exists()) dialog->setDirectory(info.absolutePath());
+  return dialog;
+}
+
 }  // namespace
 
-QFileDialog* makeOpenImageDialog(QWidget* parent) {
-  return makeDialog(parent, QFileDialog::AcceptOpen,
-                    {{"BMP files (*.bmp)", "*.bmp"},
-                     {"GIF files (*.gif)", "*.gif"},
-                     {"PNG files (*.png)", "*.png"},
-                     {"TIFF files (*.tif)", "*.tif"},
-                     {"Alls files (*.*)", "*"}},
-                    3);
+QFileDialog* makeOpenImageDialog(QWidget* parent, const QString& image) {
+  // "*.tif" also lists ".tiff" files, as it did on Windows.
+  return besideFile(makeDialog(parent, QFileDialog::AcceptOpen,
+                               {{"BMP files (*.bmp)", "*.bmp"},
+                                {"GIF files (*.gif)", "*.gif"},
+                                {"PNG files (*.png)", "*.png"},
+                                {"TIFF files (*.tif)", "*.tif *.tiff"},
+                                {"Alls files (*.*)", "*"}},
+                               3),
+                    image);
 }
 
-QFileDialog* makeSaveDxfDialog(QWidget* parent) {
-  return makeDialog(parent, QFileDialog::AcceptSave,
-                    {{"DXF files (*.dxf)", "*.dxf"}, {"Alls files (*.*)", "*"}}, 0);
+QFileDialog* makeSaveDxfDialog(QWidget* parent, const QString& proposed) {
+  QFileDialog* dialog = besideFile(makeDialog(parent, QFileDialog::AcceptSave,
+                                              {{"DXF files (*.dxf)", "*.dxf"}, {"Alls files (*.*)", "*"}}, 0),
+                                   proposed);
+  if (!proposed.isEmpty()) dialog->selectFile(QFileInfo(proposed).fileName());
+  return dialog;
 }
 
-QFileDialog* makeOpenPointsDialog(QWidget* parent) {
-  return makeDialog(parent, QFileDialog::AcceptOpen,
-                    {{"Points (*.csv *.points)", "*.csv *.points"}, {"Alls files (*.*)", "*"}}, 0);
+QFileDialog* makeOpenPointsDialog(QWidget* parent, const QString& image) {
+  return besideFile(makeDialog(parent, QFileDialog::AcceptOpen,
+                               {{"Points (*.csv *.points)", "*.csv *.points"}, {"Alls files (*.*)", "*"}}, 0),
+                    image);
 }
 
-QFileDialog* makeSavePointsDialog(QWidget* parent) {
-  return makeDialog(parent, QFileDialog::AcceptSave,
-                    {{"CSV files (*.csv)", "*.csv"}, {"GIS points (*.points)", "*.points"}}, 0);
+QFileDialog* makeSavePointsDialog(QWidget* parent, const QString& image) {
+  return besideFile(makeDialog(parent, QFileDialog::AcceptSave,
+                               {{"CSV files (*.csv)", "*.csv"}, {"GIS points (*.points)", "*.points"}}, 0),
+                    image);
 }
 
 std::optional<QString> runFileDialog(QFileDialog* dialog) {

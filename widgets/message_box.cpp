@@ -1,6 +1,7 @@
 #include "widgets/message_box.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <exception>
 
 #include "fault/fault.h"
@@ -27,9 +28,14 @@ QMessageBox::StandardButton showMessage(MessageKind kind, const QString& text, Q
       return QMessageBox::information(parent, Title(kind), text);
     case MessageKind::Error:
       return QMessageBox::critical(parent, Title(kind), text);
-    case MessageKind::Question:
-      return QMessageBox::question(parent, Title(kind), text, QMessageBox::Yes | QMessageBox::No,
-                                   QMessageBox::No);
+    case MessageKind::Question: {
+      // Its buttons keep their own words where Qt's would be translated.
+      QMessageBox box(QMessageBox::Question, Title(kind), text, QMessageBox::Yes | QMessageBox::No, parent);
+      box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
+      box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
+      box.setDefaultButton(QMessageBox::No);
+      return static_cast<QMessageBox::StandardButton>(box.exec());
+    }
   }
   return QMessageBox::NoButton;
 }

@@ -14,7 +14,9 @@ enum class MessageKind { Information, Error, Question };
 using MessageHandler =
     std::function<QMessageBox::StandardButton(MessageKind, const QString& title, const QString& text)>;
 
-// Shows the box (Question: Yes and No) and returns the button pressed.
+// Shows the box and returns the button pressed. The question keeps the
+// title "Confirm" and the buttons "&Yes" and "&No" whatever language Qt's
+// own texts are in.
 QMessageBox::StandardButton showMessage(MessageKind kind, const QString& text, QWidget* parent = nullptr);
 // Replaces the real boxes; an empty handler restores them. Returns the previous one.
 MessageHandler setMessageHandler(MessageHandler handler);

@@ -1,7 +1,10 @@
 #include "calibration/window/GridWidget.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QToolTip>
 
 namespace rl {
 
@@ -60,6 +63,21 @@ QString GridWidget::cell(int row, int column) const {
 void GridWidget::setRows(int rows) {
   setRowCount(rows);
   if (rows > 0) setRowHidden(0, true);
+}
+
+bool GridWidget::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QTableWidget::viewportEvent(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const QModelIndex index = indexAt(help->pos());
+  const QString text = index.data().toString();
+  const QRect cell = visualRect(index);
+  // The item view keeps a focus margin and a pixel on each side of the text.
+  const int room = cell.width() - 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+  if (index.isValid() && fontMetrics().horizontalAdvance(text) > room)
+    QToolTip::showText(help->globalPos(), text, viewport(), cell);
+  else
+    QToolTip::hideText();
+  return true;
 }
 
 void GridWidget::mousePressEvent(QMouseEvent* event) {

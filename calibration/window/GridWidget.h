@@ -5,7 +5,8 @@
 // are shown by the horizontal header, which also lets the user resize columns.
 // Column 0 is the fixed number column: drawn like the header and not
 // selectable, so a click on it leaves the selection where it was. Cells are
-// never edited in place; a selection is always a whole row.
+// never edited in place; a selection is always a whole row. A cell too narrow
+// for its text shows the whole text as its tooltip.
 #include <QTableWidget>
 #include <functional>
 
@@ -27,6 +28,7 @@ class GridWidget : public QTableWidget {
   void setRows(int rows);
 
  protected:
+  bool viewportEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 };

@@ -83,20 +83,9 @@ TIdispf::TIdispf(QString settingsPath, std::function<QString()> imageName,
 TIdispf::~TIdispf() = default;
 
 void TIdispf::FormCreate() {
-  const CoefficientTexts texts = loadCalibrationSettings(settingsPath_, imageName_(), table_);
-  const std::array<QLineEdit*, 8> edits = coefficientEdits();
-  for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(texts[i]);
-  try {
-    const IniFile ini(settingsPath_);
-    TransformBox->setCurrentIndex(static_cast<int>(readTransformKind(ini, imageName_())));
-  } catch (const StoredValueError&) {
-    // The main window's log names it; the stored text is written over only
-    // by a calibration chosen here.
-    TransformBox->setCurrentIndex(static_cast<int>(TransformKind::Bilinear));
-  }
+  readImage(imageName_());
   for (const Column c : {Column::WX, Column::WY, Column::XX, Column::YY})
     SG1->setColumnWidth(static_cast<int>(c), 60);
-  syncGrid();
   // The grid starts on row 1 as a string grid does, without that counting as a
   // selection: a focus that lands on the grid must not select a row either.
   SG1->setCurrentCell(1, 1, QItemSelectionModel::NoUpdate);
@@ -112,14 +101,51 @@ void TIdispf::FormCreate() {
 
 std::array<QLineEdit*, 8> TIdispf::coefficientEdits() const { return {eA, eB, eC, eD, eE, eF, eG, eH}; }
 
-void TIdispf::openOnImage() {
-  // Another image: a preview of the last one would show the wrong drawing.
+void TIdispf::readImage(const QString& imageName) {
+  image_ = imageName;
+  endPreviews();
+  undo_.clear();
+  solved_.reset();
+  const CoefficientTexts texts = loadCalibrationSettings(settingsPath_, image_, table_);
+  const std::array<QLineEdit*, 8> edits = coefficientEdits();
+  for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(texts[i]);
+  try {
+    const IniFile ini(settingsPath_);
+    TransformBox->setCurrentIndex(static_cast<int>(readTransformKind(ini, image_)));
+  } catch (const StoredValueError&) {
+    // The main window's log names it; the stored text is written over only
+    // by a calibration chosen here.
+    TransformBox->setCurrentIndex(static_cast<int>(TransformKind::Bilinear));
+  }
+  RmsLabel->clear();
+  RmsPixelsLabel->clear();
+  // The dialog's row number and fields were the last image's.
+  if (entryDialog_ != nullptr) entryDialog_->setFields(EntryFields{QStringLiteral("入力"), {}, {}, {}, {}});
+  syncGrid();
+  repaintView();
+}
+
+bool TIdispf::leaveImage() {
+  if (!isVisible()) return true;
+  if (!FormClose()) return false;
+  hide();
+  return true;
+}
+
+void TIdispf::endPreviews() {
   if (InkPreviewBox->isChecked()) InkPreviewBox->setChecked(false);
   if (TracePreviewBox->isChecked()) TracePreviewBox->setChecked(false);
   inkPicture_.reset();
+}
+
+void TIdispf::openOnImage() {
+  // Another image, or the same one loaded anew.
+  endPreviews();
   undo_.clear();
   view_.setImageSize(ImageWidth, ImageHeight);
   resetViewRect();
+  // The overview shows the image just loaded, not what it showed before.
+  PaintBox2->update();
   show();
   raise();
   activateWindow();
@@ -241,7 +267,7 @@ void TIdispf::PaintBox2Paint(QPainter& painter) {
 
 void TIdispf::PaintBox1MouseDown(Qt::MouseButton button, QPoint pos) {
   if (button == Qt::LeftButton) {
-    view_.leftPress(pos.x(), pos.y(), ImageHandle != 0);
+    view_.leftPress(pos.x(), pos.y());
     dragSnapshot_ = frame_.copy();
   } else if (button == Qt::RightButton) {
     const bool picked = reportErrors(
@@ -295,6 +321,11 @@ bool TIdispf::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
+  if (watched == PaintBox1 && event->type() == QEvent::Leave && !hovered_.isEmpty()) {
+    // The pointer is over no entity any more.
+    hovered_.clear();
+    showTraceInfo();
+  }
   if (watched == PaintBox1 && event->type() == QEvent::MouseMove) {
     const auto* move = static_cast<QMouseEvent*>(event);
     if (move->buttons() != Qt::NoButton) return false;
@@ -339,13 +370,15 @@ std::optional<std::int32_t> TIdispf::registerPoint(const EntryFields& fields) {
   rememberTable();
   try {
     IniFile ini(settingsPath_);
-    row = table_.Register(ini, imageName_(), fields);
+    row = table_.Register(ini, image_, fields);
     if (!row) undo_.pop_back();
   } catch (...) {
     syncGrid();
+    repaintView();
     throw;
   }
   syncGrid();
+  repaintView();
   return row;
 }
 
@@ -353,12 +386,14 @@ void TIdispf::deletePoint(std::int32_t row) {
   rememberTable();
   try {
     IniFile ini(settingsPath_);
-    if (!table_.deleteRow(ini, imageName_(), row)) undo_.pop_back();
+    if (!table_.deleteRow(ini, image_, row)) undo_.pop_back();
   } catch (...) {
     syncGrid();
+    repaintView();
     throw;
   }
   syncGrid();
+  repaintView();
 }
 
 // --- commands -----------------------------------------------------------------
@@ -427,8 +462,10 @@ void TIdispf::Button2Click() {
 }
 
 void TIdispf::Button3Click() {
+  rememberTable();
   table_.clearAll();
   syncGrid();
+  repaintView();
 }
 
 // --- closing ------------------------------------------------------------------
@@ -439,10 +476,10 @@ bool TIdispf::FormClose() {
         CoefficientTexts texts;
         const std::array<QLineEdit*, 8> edits = coefficientEdits();
         for (std::size_t i = 0; i < edits.size(); ++i) texts[i] = edits[i]->text();
-        storeCalibrationSettings(settingsPath_, imageName_(), table_, texts);
+        storeCalibrationSettings(settingsPath_, image_, table_, texts);
         if (solved_) {
           IniFile ini(settingsPath_);
-          writeTransform(ini, imageName_(), *solved_);
+          writeTransform(ini, image_, *solved_);
         }
         if (tickCorrectionSwitch_) tickCorrectionSwitch_();
         undo_.clear();

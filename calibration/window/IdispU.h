@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "calibration/calibration_view.h"
 #include "calibration/point_file.h"
@@ -28,6 +29,7 @@
 #include "calibration/window/trace_overlay.h"
 #include "convert/conversion_options.h"
 #include "imaging/kit/stored_image.h"
+#include "record/image_record.h"
 
 class QCheckBox;
 class QComboBox;
@@ -50,8 +52,8 @@ class TIdispf : public QWidget {
   Q_OBJECT
 
  public:
-  // imageName: the main window's image-name field at the moment of each
-  // settings access. tickCorrectionSwitch: ticks the main window's switch.
+  // imageName: the main window's image name, whose record the window reads
+  // at its creation. tickCorrectionSwitch: ticks the main window's switch.
   TIdispf(QString settingsPath, std::function<QString()> imageName,
           std::function<void()> tickCorrectionSwitch, QWidget* parent = nullptr);
   ~TIdispf() override;
@@ -61,6 +63,13 @@ class TIdispf : public QWidget {
   void openOnImage();
   // ViewRect := (0, 0, PaintBox1 width, PaintBox1 height); repaints.
   void resetViewRect();
+
+  // Another image is chosen: an open window stores what it shows as its close
+  // does, and closes; false (the window stays) when that failed and was told.
+  bool leaveImage();
+  // The one read of an image's record: its points, coefficient texts and
+  // transform replace the window's, which starts that image's undo history.
+  void readImage(const QString& imageName);
 
   // The entry dialog announces itself when it is created.
   void setEntryDialog(TInputF* dialog) { entryDialog_ = dialog; }
@@ -141,8 +150,9 @@ class TIdispf : public QWidget {
   void readingButtonClick();
   // The table's keys: Delete removes the selected point after the question of
   // 削除, Enter opens it in the entry dialog, Ctrl+Z undoes the last change of
-  // a point (added, registered, deleted, switched off or on, imported) since
-  // the window was opened.
+  // the points or the coefficients (a point added, registered, deleted,
+  // switched off or on, imported; すべてクリア; ミリ単位) since the window was
+  // opened.
   void deleteSelectedPoint();
   void undoPointChange();
   // The check column: the point is fitted or only checked.
@@ -171,13 +181,22 @@ class TIdispf : public QWidget {
   void createControls();
   void createReadingControls();
   void createPointControls();
-  // Before each change of a point: the table as it was, for undo.
+  // Before each step of the undo history: the table as it is; before a step
+  // that sets the coefficients (ミリ単位), also the coefficients, the
+  // transform, the RMS and the drawing unit.
   void rememberTable();
+  void rememberCoefficients(DrawingUnit unit);
+  // The coefficients changed without a fit: the residuals and the RMS no
+  // longer describe them.
+  void clearResiduals();
   // Fits the chosen transform other than the bilinear one and shows it.
   void computeTransform(TransformKind kind);
   void showRms(const TransformFit& fit);
   ReadingOptions storedReadingOptions() const;
   void FormCreate();
+  // The ink preview and the trace off: what they showed was of an image left
+  // or loaded anew.
+  void endPreviews();
   // Saves points and coefficient texts, ticks the switch, hides the dialog;
   // false when the settings could not be written (the window stays open).
   bool FormClose();
@@ -201,6 +220,9 @@ class TIdispf : public QWidget {
 
   QString settingsPath_;
   std::function<QString()> imageName_;
+  // The image whose points, coefficient texts and transform the window shows;
+  // every settings access of the window goes to its sections.
+  QString image_;
   std::function<void()> tickCorrectionSwitch_;
   TInputF* entryDialog_ = nullptr;
 
@@ -220,8 +242,25 @@ class TIdispf : public QWidget {
   // The drawing unit the hover names world sizes in, as last stored.
   DrawingUnit traceUnit_ = DrawingUnit::None;
   QString hovered_;
-  // The tables before each change of a point, the latest last.
-  std::vector<ControlPointTable> undo_;
+  // What a step of the undo history brings back.
+  struct CoefficientState {
+    CoefficientTexts texts;
+    Coefficients coefficients;
+    std::optional<ProjectiveParameters> projective;
+    std::optional<Transform> solved;
+    int transformIndex = 0;
+    QString rms;
+    QString rmsPixels;
+    DrawingUnit unit = DrawingUnit::None;
+  };
+  struct UndoStep {
+    ControlPointTable table;
+    // Only for a step that set the coefficients: undoing a point's change
+    // leaves a later fit alone.
+    std::optional<CoefficientState> coefficients;
+  };
+  // The states before each step, the latest last.
+  std::vector<UndoStep> undo_;
   // The transform last computed in this window, stored at the close.
   std::optional<Transform> solved_;
   // Wheel movement short of a whole notch (high-resolution wheels).

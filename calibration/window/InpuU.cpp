@@ -1,5 +1,6 @@
 #include "calibration/window/InpuU.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -8,6 +9,7 @@
 #include "calibration/window/ui_form.h"
 #include "widgets/app_font.h"
 #include "widgets/message_box.h"
+#include "widgets/whole_text_tip.h"
 
 namespace rl {
 
@@ -28,6 +30,7 @@ TInputF::TInputF(TIdispf& owner, QWidget* parent)
   eInY->setEnabled(false);
   eOutX = Place(new QLineEdit(QStringLiteral("eOutX"), this), 72, 8, 121, 20);
   eOutY = Place(new QLineEdit(QStringLiteral("eOutY"), this), 72, 40, 121, 20);
+  for (QLineEdit* field : {eInX, eInY, eOutX, eOutY}) tipWholeTextWhenCut(field);
   Button1 = Place(new QPushButton(QStringLiteral("登録"), this), 200, 8, 41, 25);
   Button2 = Place(new QPushButton(QStringLiteral("削除"), this), 200, 40, 41, 25);
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
@@ -52,6 +55,14 @@ void TInputF::showInFront() {
   show();
   raise();
   activateWindow();
+}
+
+void TInputF::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TInputF::Button1Click() {

@@ -8,6 +8,7 @@
 
 #include "calibration/point_table.h"
 
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 
@@ -40,6 +41,10 @@ class TInputF : public QWidget {
   // "削除": after confirmation, delete the point the title names; then the
   // dialog hides, its title turned into the next new point's row number.
   void Button2Click();
+
+ protected:
+  // Esc dismisses the dialog, as its close icon does.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   TIdispf& owner_;

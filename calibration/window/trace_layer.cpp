@@ -179,8 +179,9 @@ QRectF clipOf(const QPainter& painter) {
 
 void TraceLayer::drawShapes(QPainter& painter, const ImagePlacement& placement, const IKRect& rect) const {
   const double scale = static_cast<double>(placement.scale);
-  const double dx = static_cast<double>(placement.offsetX) + 0.5;
-  const double dy = static_cast<double>(placement.offsetY) + 0.5;
+  // Pixel (c, r)'s centre lies where the placement maps (c, r).
+  const double dx = static_cast<double>(placement.offsetX);
+  const double dy = static_cast<double>(placement.offsetY);
   const auto toView = [&](QPointF p) {
     return QPointF((p.x() + dx) / scale + rect.left, (p.y() + dy) / scale + rect.top);
   };
@@ -233,9 +234,10 @@ void TraceLayer::drawLevel(QPainter& painter, const ImagePlacement& placement, c
   const QRect pixels = clipOf(painter).toAlignedRect();
   if (pixels.isEmpty()) return;
   // The level pixels under view pixel v along one axis: the view pixel covers
-  // image edges [(v − start) · scale − offset, … + scale).
+  // image edges [(v − start) · scale − offset + ½, … + scale), pixel i
+  // spanning the edges [i, i + 1).
   const auto span = [&](int v, int start, double offset, int size) {
-    const double from = ((v - start) * scale - offset) / unit;
+    const double from = ((v - start) * scale - offset + 0.5) / unit;
     const double to = from + scale / unit;
     const int first = std::max(0, static_cast<int>(std::floor(from)));
     const int last = std::min(size - 1, static_cast<int>(std::ceil(to)) - 1);

@@ -64,10 +64,11 @@ void TIdispf::createPointControls() {
   connect(SG1, &QWidget::customContextMenuRequested, this,
           [this](QPoint pos) { PopupMenu2->popup(SG1->viewport()->mapToGlobal(pos)); });
   connect(ImportPointsAction, &QAction::triggered, this, [this] {
-    if (const std::optional<QString> path = runFileDialog(makeOpenPointsDialog(this))) importPoints(*path);
+    if (const std::optional<QString> path = runFileDialog(makeOpenPointsDialog(this, image_)))
+      importPoints(*path);
   });
   connect(ExportPointsAction, &QAction::triggered, this, [this] {
-    const std::optional<QString> path = runFileDialog(makeSavePointsDialog(this));
+    const std::optional<QString> path = runFileDialog(makeSavePointsDialog(this, image_));
     if (!path) return;
     const bool gis = path->endsWith(QStringLiteral(".points"), Qt::CaseInsensitive);
     exportPoints(*path, gis ? PointFileFormat::GisPoints : PointFileFormat::Csv);
@@ -121,7 +122,29 @@ void TIdispf::showRms(const TransformFit& fit) {
   RmsPixelsLabel->setText(QStringLiteral("%1 画素").arg(fit.rmsPixels, 0, 'g', 6));
 }
 
-void TIdispf::rememberTable() { undo_.push_back(table_); }
+void TIdispf::rememberTable() { undo_.push_back({table_, std::nullopt}); }
+
+void TIdispf::rememberCoefficients(DrawingUnit unit) {
+  CoefficientState state{{},
+                         CorrectionCoefficients,
+                         CorrectionProjective,
+                         solved_,
+                         TransformBox->currentIndex(),
+                         RmsLabel->text(),
+                         RmsPixelsLabel->text(),
+                         unit};
+  const std::array<QLineEdit*, 8> edits = coefficientEdits();
+  for (std::size_t i = 0; i < edits.size(); ++i) state.texts[i] = edits[i]->text();
+  undo_.push_back({table_, std::move(state)});
+}
+
+void TIdispf::clearResiduals() {
+  for (std::int32_t r = 1; r < table_.rowCount(); ++r)
+    for (const Column c : {Column::Error, Column::XX, Column::YY}) table_.setCell(r, c, QString());
+  RmsLabel->clear();
+  RmsPixelsLabel->clear();
+  syncGrid();
+}
 
 void TIdispf::togglePoint(std::int32_t row) {
   if (row < 1 || row > table_.PointCount()) return;
@@ -131,7 +154,7 @@ void TIdispf::togglePoint(std::int32_t row) {
   reportErrors(
       [this] {
         IniFile ini(settingsPath_);
-        writeDisabledPoints(ini, imageName_(), table_.disabledRows());
+        writeDisabledPoints(ini, image_, table_.disabledRows());
       },
       this);
 }
@@ -152,14 +175,29 @@ void TIdispf::deleteSelectedPoint() {
 
 void TIdispf::undoPointChange() {
   if (undo_.empty()) return;
-  table_ = std::move(undo_.back());
+  UndoStep step = std::move(undo_.back());
   undo_.pop_back();
+  table_ = std::move(step.table);
+  const std::optional<CoefficientState>& before = step.coefficients;
+  if (before) {
+    const std::array<QLineEdit*, 8> edits = coefficientEdits();
+    for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(before->texts[i]);
+    CorrectionCoefficients = before->coefficients;
+    CorrectionProjective = before->projective;
+    solved_ = before->solved;
+    TransformBox->setCurrentIndex(before->transformIndex);
+    RmsLabel->setText(before->rms);
+    RmsPixelsLabel->setText(before->rmsPixels);
+  }
   syncGrid();
   repaintView();
   reportErrors(
-      [this] {
+      [this, &before] {
         IniFile ini(settingsPath_);
-        table_.SavePoints(ini, imageName_());
+        table_.SavePoints(ini, image_);
+        if (!before) return;
+        writeDrawingUnit(ini, image_, before->unit);
+        traceUnit_ = before->unit;
       },
       this);
 }
@@ -171,7 +209,7 @@ void TIdispf::importPoints(const QString& path) {
         rememberTable();
         try {
           IniFile ini(settingsPath_);
-          table_.replacePoints(ini, imageName_(), points);
+          table_.replacePoints(ini, image_, points);
         } catch (...) {
           syncGrid();
           throw;

@@ -56,7 +56,7 @@ void TIdispf::createReadingControls() {
 }
 
 ReadingOptions TIdispf::storedReadingOptions() const {
-  return readReadingOptions(IniFile(settingsPath_), imageName_());
+  return readReadingOptions(IniFile(settingsPath_), image_);
 }
 
 void TIdispf::readingButtonClick() {
@@ -64,14 +64,14 @@ void TIdispf::readingButtonClick() {
       [this] {
         // Values that cannot be read are named, and offered at their defaults
         // to be chosen again.
-        const StoredReadingOptions stored = readStoredReadingOptions(IniFile(settingsPath_), imageName_());
+        const StoredReadingOptions stored = readStoredReadingOptions(IniFile(settingsPath_), image_);
         for (const StoredValueError& e : stored.unreadable)
           showMessage(MessageKind::Error, QString::fromStdString(e.userText()), this);
         ReadingOptionsDialog dialog(this);
         dialog.setOptions(stored.options);
         if (dialog.exec() != QDialog::Accepted) return;
         IniFile ini(settingsPath_);
-        writeReadingOptions(ini, imageName_(), dialog.options());
+        writeReadingOptions(ini, image_, dialog.options());
         if (InkPreviewBox->isChecked()) showInkPreview(true);
         if (TracePreviewBox->isChecked()) showTracePreview(true);
       },
@@ -91,6 +91,7 @@ void TIdispf::millimetreButtonClick() {
           return;
         }
         const Coefficients c = millimetreCoefficients(dpiX, dpiY, ImageHeight);
+        rememberCoefficients(readStoredReadingOptions(IniFile(settingsPath_), image_).options.unit);
         const std::array<QLineEdit*, 8> edits = coefficientEdits();
         for (std::size_t i = 0; i < edits.size(); ++i) {
           edits[i]->setText(QString::fromStdString(formatFixed(c[i], 8, 6)));
@@ -98,12 +99,13 @@ void TIdispf::millimetreButtonClick() {
         }
         CorrectionCoefficients = c;
         CorrectionProjective.reset();
+        clearResiduals();
         solved_ = Transform{TransformKind::Bilinear, c};
         TransformBox->setCurrentIndex(static_cast<int>(TransformKind::Bilinear));
         tickCorrectionSwitch_();
         // The unit alone: the other options stay as stored, read or not.
         IniFile ini(settingsPath_);
-        writeDrawingUnit(ini, imageName_(), DrawingUnit::Millimetre);
+        writeDrawingUnit(ini, image_, DrawingUnit::Millimetre);
         traceUnit_ = DrawingUnit::Millimetre;
       },
       this);
@@ -184,8 +186,9 @@ void TIdispf::hoverTrace(QPoint pos) {
   if (TracePreviewBox->isChecked() && !traceOverlay_->shapes().empty() &&
       placeImage(ImageWidth, ImageHeight, rect, placement)) {
     const double scale = static_cast<double>(placement.scale);
-    const QPointF at((pos.x() + 0.5 - rect.left) * scale - static_cast<double>(placement.offsetX) - 0.5,
-                     (pos.y() + 0.5 - rect.top) * scale - static_cast<double>(placement.offsetY) - 0.5);
+    // The centre of the view pixel, where image pixel (c, r) has its centre at (c, r).
+    const QPointF at((pos.x() + 0.5 - rect.left) * scale - static_cast<double>(placement.offsetX),
+                     (pos.y() + 0.5 - rect.top) * scale - static_cast<double>(placement.offsetY));
     constexpr double kReachViewPixels = 4.0;
     const int picked = traceOverlay_->layer().pick(at, kReachViewPixels * scale);
     if (picked >= 0) {

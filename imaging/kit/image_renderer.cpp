@@ -15,10 +15,22 @@ namespace rl {
 namespace {
 
 // Pixels of the rendered target are squares of a grid; grid pixel g covers
-// image coordinates [alpha·g + beta, alpha·(g + 1) + beta) on each axis.
+// image edges [alpha·g + beta, alpha·(g + 1) + beta) on each axis, where image
+// pixel i spans the edges [i, i + 1) (its image positions [i − ½, i + ½)).
 struct AxisMap {
   long double alpha = 1;
   long double beta = 0;
+  // The same map as the view's pick computes it: grid g is view position
+  // (g − shift) / ratio, whose image position (view − left) · scale − offset
+  // is rounded to double.
+  long double ratio = 1;
+  long double shift = 0;
+  long double left = 0;
+  long double scale = 1;
+  long double offset = 0;
+  long double edgeAt(int g) const {
+    return static_cast<double>(((g - shift) / ratio - left) * scale - offset) + 0.5L;
+  }
 };
 
 // The box filter of one axis: for each target pixel, its source taps.
@@ -37,8 +49,25 @@ AxisTaps makeTaps(const AxisMap& map, long double levelFactor, long double exten
   AxisTaps taps;
   taps.lowest = levelSize;
   taps.start.reserve(static_cast<std::size_t>(g1 - g0) + 1);
+  // Zoomed in, a grid pixel shows the one image pixel under its leading
+  // edge, the pixel a pick there finds; no pixel is blended with its
+  // neighbour across a boundary that the pick does not see.
+  const bool nearest = map.alpha <= 1 && levelFactor == 1;
   for (int g = g0; g < g1; ++g) {
     taps.start.push_back(static_cast<int>(taps.index.size()));
+    if (nearest) {
+      const long double e = map.edgeAt(g);
+      const bool inside = e >= 0 && e < extent;
+      if (inside) {
+        const int i = std::min(levelSize - 1, static_cast<int>(std::floor(e)));
+        taps.index.push_back(i);
+        taps.weight.push_back(1.0f);
+        taps.lowest = std::min(taps.lowest, i);
+        taps.highest = std::max(taps.highest, i + 1);
+      }
+      taps.coverage.push_back(inside ? 1.0f : 0.0f);
+      continue;
+    }
     const long double a = (map.alpha * g + map.beta) / levelFactor;
     const long double b = (map.alpha * (g + 1.0L) + map.beta) / levelFactor;
     const long double lo = std::max(a, 0.0L);
@@ -157,9 +186,22 @@ bool renderImage(QPainter& painter, StoredImage& image, const IKRect& rect) {
     visible = transform.inverted().mapRect(deviceRect);
     if (painter.hasClipping()) visible &= painter.clipBoundingRect();
   }
-  // grid g -> logical (g - d) / m -> image (logical - left) · scale - offset
-  const AxisMap mapX{place.scale / mx, (-dx / mx - rect.left) * place.scale - place.offsetX};
-  const AxisMap mapY{place.scale / my, (-dy / my - rect.top) * place.scale - place.offsetY};
+  // grid g -> logical (g - d) / m -> image (logical - left) · scale - offset,
+  // and half a pixel on to the edges of its pixels
+  const AxisMap mapX{place.scale / mx,
+                     (-dx / mx - rect.left) * place.scale - place.offsetX + 0.5L,
+                     mx,
+                     dx,
+                     static_cast<long double>(rect.left),
+                     place.scale,
+                     place.offsetX};
+  const AxisMap mapY{place.scale / my,
+                     (-dy / my - rect.top) * place.scale - place.offsetY + 0.5L,
+                     my,
+                     dy,
+                     static_cast<long double>(rect.top),
+                     place.scale,
+                     place.offsetY};
   const long double imageX0 = -mapX.beta / mapX.alpha;
   const long double imageX1 = (image.width() - mapX.beta) / mapX.alpha;
   const long double imageY0 = -mapY.beta / mapY.alpha;

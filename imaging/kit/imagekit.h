@@ -82,10 +82,13 @@ struct IKRect {
 };
 // Draws the whole image into rect at one scale for both axes, the larger of
 // width / rect width and height / rect height (image pixels per device pixel),
-// centred on the axis it does not fill, clipped by the painter. Only the
-// visible part is rendered; when zoomed out the image is reduced by area with
-// a bias to the darkest pixels, so thin lines stay visible. Pixels the image
-// only partly covers are blended with what lies beneath. Returns false (and
+// centred on the axis it does not fill, clipped by the painter; each image
+// pixel over the device pixels whose corner it holds when pixel (c, r) spans
+// [c − ½, c + ½) × [r − ½, r + ½) (image_placement.h). Only the visible part
+// is rendered; zoomed in, each device pixel shows one image pixel; zoomed out
+// the image is reduced by area with a bias to the darkest pixels, so thin
+// lines stay visible, and pixels the image only partly covers are blended
+// with what lies beneath. Returns false (and
 // draws nothing) for an unknown handle, an empty rectangle or pixels that
 // cannot be decoded.
 bool IKImageOut(QPainter& painter, IKHandle handle, const IKRect& rect);

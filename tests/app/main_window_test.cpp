@@ -200,6 +200,13 @@ class MainWindowTest : public QObject {
       QCOMPARE(w.Edit2->text(), c.chosen);
       QCOMPARE(w.Edit1->text(), c.dxf);
     }
+    // A name longer than the field has its whole text as the tooltip.
+    QCOMPARE(w.Edit2->toolTip(), QString());
+    const QString deep = "/scan/" + QString(40, 'd') + "/" + QString(40, 'e') + "/plan.tif";
+    w.takeImageName(deep);
+    QCOMPARE(w.Edit2->toolTip(), deep);
+    QCOMPARE(w.Edit1->toolTip(), w.Edit1->text());
+    w.takeImageName("/scan.old/plan");
     // Cancelled dialogs change nothing; the save dialog's name is taken as it is.
     w.setFileChooser([](FileDialogKind, QWidget*) { return std::optional<QString>(); });
     QTest::mouseClick(w.Button2, Qt::LeftButton);
@@ -211,7 +218,7 @@ class MainWindowTest : public QObject {
 
   void dialogFiltersIgnoreLetterCase() {
     QTemporaryDir files;
-    for (const char* name : {"plan.png", "PLAN2.PNG", "scan.Tif", "notes.txt", "README"}) {
+    for (const char* name : {"plan.png", "PLAN2.PNG", "scan.Tif", "long.tiff", "notes.txt", "README"}) {
       QFile f(files.filePath(name));
       QVERIFY(f.open(QIODevice::WriteOnly));
     }
@@ -240,6 +247,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!shown("scan.Tif"));
     dialog->selectNameFilter(dialog->nameFilters().at(3));
     QTRY_VERIFY(shown("scan.Tif"));
+    QVERIFY(shown("long.tiff"));
     QVERIFY(!shown("plan.png"));
     // "*.*" means every file, as on Windows, names without a period too.
     dialog->selectNameFilter(dialog->nameFilters().at(4));
@@ -252,6 +260,30 @@ class MainWindowTest : public QObject {
     QCOMPARE(Selected(save), QStringLiteral("DXF files (*.dxf)"));
     QVERIFY(save->testOption(QFileDialog::DontConfirmOverwrite));
     delete save;
+  }
+
+  // The browse buttons' real dialogs open in the image's folder, not the
+  // program's; the save dialog holds the proposed name.
+  void dialogsOpenBesideTheImageWithTheProposedName() {
+    QTemporaryDir scans;
+    const QString image = saveWhiteImage(scans.filePath("plan.png"), 3, 3);
+    TRastlineF w(Path("none.Ini"));
+    w.takeImageName(image);
+    const auto shownBy = [](QPushButton* button) {
+      QString folder, name;
+      QTimer::singleShot(0, button, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        folder = dialog->directory().absolutePath();
+        if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit")) name = edit->text();
+        dialog->reject();
+      });
+      button->click();
+      return QStringList{folder, name};
+    };
+    QCOMPARE(shownBy(w.Button2)[0], QDir(scans.path()).absolutePath());
+    QCOMPARE(shownBy(w.Button1), (QStringList{QDir(scans.path()).absolutePath(), "plan.dxf"}));
+    QCOMPARE(w.Edit2->text(), image);
   }
 
   void convertByClick() {

@@ -50,10 +50,14 @@ class ProgramWindowsTest : public QObject {
     ProgramWindows windows(settings, Path("b.scan.png"));
     QCOMPARE(windows.main.Edit2->text(), Path("b.scan.png"));
     QCOMPARE(windows.main.Edit1->text(), Path("b.scan.dxf"));
-    // What the start read from the settings stays, as after a browse.
-    QCOMPARE(CorrectionCoefficients[0], 2.5);
-    QVERIFY(windows.main.CheckBox1->isChecked());
-    QCOMPARE(windows.calibration.eA->text(), QStringLiteral("2.5"));
+    // The windows hold the chosen image's record (none yet), and a.tif keeps its own.
+    QCOMPARE(CorrectionCoefficients, kIdentityCoefficients);
+    QVERIFY(!windows.main.CheckBox1->isChecked());
+    QCOMPARE(windows.calibration.eA->text(), QStringLiteral("1.0"));
+    QCOMPARE(IniFile(settings).ReadString(ConversionSection(Path("a.tif")), QStringLiteral("A"), {}),
+             QStringLiteral("2.5"));
+    QCOMPARE(IniFile(settings).ReadString(ConversionSection(Path("a.tif")), correctionSwitchKey(), {}),
+             QStringLiteral("1"));
 
     ProgramWindows plain(settings);
     QCOMPARE(plain.main.Edit2->text(), Path("a.tif"));

@@ -55,7 +55,7 @@ TEST(CalibrationView, WheelZoomsUnlessAButtonIsHeld) {
   EXPECT_TRUE(view.wheelNotch(ZoomDirection::In));
   EXPECT_EQ(view.ViewRect(), (ViewRectangle{-29, -29, 597, 597}));
 
-  view.leftPress(10, 10, false);
+  view.leftPress(10, 10);
   EXPECT_FALSE(view.wheelNotch(ZoomDirection::Out));
   EXPECT_EQ(view.ViewRect(), (ViewRectangle{-29, -29, 597, 597}));
   view.release(MouseButton::Left, 10, 10);
@@ -74,7 +74,7 @@ TEST(CalibrationView, WheelZoomsUnlessAButtonIsHeld) {
 TEST(CalibrationView, DragPreviewsAndShiftsOnLeftRelease) {
   CalibrationView view = Opened();
   EXPECT_EQ(view.mouseMove(5, 5), std::nullopt);
-  view.leftPress(100, 100, false);
+  view.leftPress(100, 100);
   EXPECT_TRUE(view.Dragging());
   EXPECT_TRUE(view.ViewBusy());
   const auto offset = view.mouseMove(130, 90);
@@ -88,14 +88,14 @@ TEST(CalibrationView, DragPreviewsAndShiftsOnLeftRelease) {
   EXPECT_FALSE(view.Dragging());
   EXPECT_FALSE(view.ViewBusy());
 
-  view.leftPress(200, 200, false);
+  view.leftPress(200, 200);
   EXPECT_TRUE(view.release(MouseButton::Left, 200, 200));
   EXPECT_EQ(view.ViewRect(), (ViewRectangle{30, -10, 599, 559}));
 }
 
 TEST(CalibrationView, OtherButtonEndsPreviewButLeftReleaseStillShifts) {
   CalibrationView view = Opened();
-  view.leftPress(100, 100, false);
+  view.leftPress(100, 100);
   EXPECT_FALSE(view.release(MouseButton::Other, 120, 120));
   EXPECT_FALSE(view.Dragging());
   EXPECT_FALSE(view.ViewBusy());
@@ -107,24 +107,17 @@ TEST(CalibrationView, OtherButtonEndsPreviewButLeftReleaseStillShifts) {
   EXPECT_EQ(view.ViewRect(), (ViewRectangle{50, -20, 619, 549}));
 }
 
-TEST(CalibrationView, LeftPressMovesOverviewOnlyWithImageAndLastPaintMapping) {
+TEST(CalibrationView, LeftPressLeavesTheWholeImageInTheOverview) {
   CalibrationView view;
   view.setImageSize(2000, 1000);
   view.resetViewRect(2000, 2000);  // scale 1: view (x, y) is image (x, y - 500)
   const ControlPointTable table;
-  view.leftPress(100, 550, true);  // no paint yet: the mapping maps to (0, 0)
-  view.release(MouseButton::Left, 100, 550);
-  EXPECT_EQ(view.OverviewRect(), (ViewRectangle{0, 0, 151, 151}));
-
   Paint(view, table);
-  view.leftPress(100, 550, false);
-  view.release(MouseButton::Left, 100, 550);
-  EXPECT_EQ(view.OverviewRect(), (ViewRectangle{0, 0, 151, 151}));
-  view.leftPress(100, 550, true);
-  EXPECT_EQ(view.OverviewRect(), (ViewRectangle{-899, -949, 1099, 1049}));
-  view.release(MouseButton::Left, 100, 550);
-  view.leftPress(100, 500, true);  // image row 0 keeps the rectangle
-  EXPECT_EQ(view.OverviewRect(), (ViewRectangle{-899, -949, 1099, 1049}));
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{100, 550}, {1900, 1400}, {-3, 400}}) {
+    view.leftPress(x, y);
+    view.release(MouseButton::Left, x, y);
+    EXPECT_EQ(view.OverviewRect(), (ViewRectangle{0, 0, 151, 151})) << x << "," << y;
+  }
 }
 
 TEST(CalibrationView, RightPressPreparesNewPointOrOpensTheNearOne) {
@@ -190,7 +183,7 @@ TEST(CalibrationView, BringPointIntoViewPansToTheBoxCentreAndHighlightsThere) {
   EXPECT_EQ(view.ViewRect(), kWhole);
 
   for (int i = 0; i < 10; ++i) view.wheelNotch(ZoomDirection::In);
-  view.leftPress(0, 0, false);
+  view.leftPress(0, 0);
   view.release(MouseButton::Left, 250, -40);
   const ViewRectangle before = view.ViewRect();
   const auto box = view.BringPointIntoView(1990, 990);

@@ -147,18 +147,6 @@ TEST(ShiftRect, MovesBothEdgesOrRefusesBeyond32Bits) {
   EXPECT_FALSE(tryShiftRect(edge, std::numeric_limits<std::int64_t>::max(), 0));
 }
 
-TEST(Overview, FollowsLeftPressWithImageWidthForBothAxes) {
-  // Scale 1 with 500 pixels of vertical slack: view (x, y) is image (x, y - 500).
-  const ViewRectangle rect{0, 0, 2000, 2000};
-  const ViewMapping m = UpdateViewMapping(rect, 2000, 1000);
-  EXPECT_EQ(overviewAfterPress(m, rect, 2000, 100, 550), (ViewRectangle{-899, -949, 1099, 1049}));
-  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 550}, {100, 500}, {-3, 400}}) {
-    EXPECT_EQ(overviewAfterPress(m, rect, 2000, x, y), std::nullopt) << x << "," << y;
-  }
-  // Before any paint the mapping is all zero: every press maps to image (0, 0).
-  EXPECT_EQ(overviewAfterPress(ViewMapping{}, rect, 2000, 300, 300), std::nullopt);
-}
-
 TEST(BringIntoView, LeavesVisiblePointAndHighlightsItUnrounded) {
   const ViewMapping m = UpdateViewMapping(kWhole, 2000, 1000);
   const auto b = BringPointIntoView(m, kWhole, 569, 569, 1000, 500);

@@ -24,6 +24,7 @@
 
 #include "app/program_windows.h"
 #include "app/run/app_state.h"
+#include "calibration/window/GridWidget.h"
 #include "calibration/window/PaintBoxWidget.h"
 #include "calibration/window/ReadingOptionsDialog.h"
 #include "dxf/dxf_drawing.h"
@@ -86,8 +87,8 @@ QPoint viewOf(const TIdispf& w, QPointF p) {
   ImagePlacement placement;
   placeImage(ImageWidth, ImageHeight, rect, placement);
   const double scale = static_cast<double>(placement.scale);
-  return QPoint(static_cast<int>((p.x() + 0.5 + static_cast<double>(placement.offsetX)) / scale + rect.left),
-                static_cast<int>((p.y() + 0.5 + static_cast<double>(placement.offsetY)) / scale + rect.top));
+  return QPoint(static_cast<int>((p.x() + static_cast<double>(placement.offsetX)) / scale + rect.left),
+                static_cast<int>((p.y() + static_cast<double>(placement.offsetY)) / scale + rect.top));
 }
 
 const QColor kTraceColour(255, 0, 200);
@@ -142,6 +143,13 @@ class ReadingControlsTest : public QObject {
     windows_ = std::make_unique<ProgramWindows>(settings_);
     windows_->main.Edit2->setText(image);
     windows_->main.Edit1->setText(dir_.filePath("out.dxf"));
+    windows_->main.Button5->click();
+    QVERIFY(windows_->calibration.isVisible());
+  }
+
+  // Another image chosen with 参　照 and opened with 設　定.
+  void openOn(const QString& image) {
+    windows_->main.takeImageName(image);
     windows_->main.Button5->click();
     QVERIFY(windows_->calibration.isVisible());
   }
@@ -217,11 +225,11 @@ class ReadingControlsTest : public QObject {
     QCOMPARE(windows_->calibration.eA->text(), QStringLiteral("0.5"));
 
     // Another image has its own options; the first keeps its own.
-    windows_->main.Edit2->setText(b);
+    openOn(b);
     QCOMPARE(shownInDialog(), ReadingOptions{});
     setOptionsInDialog([](ReadingOptionsDialog& d) { d.automaticButton->setChecked(true); });
     QCOMPARE(Stored(b, whiteRuleKey()), QStringLiteral("auto"));
-    windows_->main.Edit2->setText(a);
+    openOn(a);
     const ReadingOptions back = shownInDialog();
     QCOMPARE(back.white, (WhiteRule{WhiteRuleKind::Fixed, 200}));
     QCOMPARE(back.speckSize, 4);
@@ -241,10 +249,10 @@ class ReadingControlsTest : public QObject {
     QCOMPARE(Stored(a, outputModeKey()), QStringLiteral("中心線"));
     QCOMPARE(shownInDialog().output, OutputMode::Centerline);
 
-    windows_->main.Edit2->setText(b);
+    openOn(b);
     QCOMPARE(shownInDialog().output, OutputMode::Runs);
     QCOMPARE(Stored(b, outputModeKey()), QStringLiteral("<none>"));
-    windows_->main.Edit2->setText(a);
+    openOn(a);
     // A cancelled dialog stores nothing.
     setOptionsInDialog([](ReadingOptionsDialog& d) { d.runsButton->setChecked(true); }, false);
     QCOMPARE(Stored(a, outputModeKey()), QStringLiteral("中心線"));
@@ -289,6 +297,10 @@ class ReadingControlsTest : public QObject {
     QVERIFY2(inPixels.startsWith(QStringLiteral("直線 長さ ")) && inPixels.endsWith(QStringLiteral(" 画素")),
              qPrintable(inPixels));
     QVERIFY(std::abs(sizeIn(inPixels) - 320) < 6);
+    // The pointer leaving the view leaves no entity named.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w.PaintBox1, &leave);
+    QCOMPARE(w.TraceInfoLabel->text(), QString());
     const QString circle = hoverAt(w, viewOf(w, {250, 180}));
     QVERIFY2(circle.startsWith(QStringLiteral("円 半径 ")), qPrintable(circle));
     QVERIFY(std::abs(sizeIn(circle) - 50) < 2);
@@ -540,6 +552,46 @@ class ReadingControlsTest : public QObject {
     QCOMPARE(w.eA->text(), before);
     QCOMPARE(CorrectionCoefficients, kIdentityCoefficients);
     QCOMPARE(Stored(scan, drawingUnitKey()), QStringLiteral("<none>"));
+  }
+
+  // ミリ単位 after a fit: the fit's residuals and RMS go (they describe other
+  // coefficients); Ctrl+Z brings back the coefficients, the transform, the
+  // residuals, the RMS and the drawing unit as they were.
+  void millimetreCommandClearsTheFitAndIsUndone() {
+    const QString scan = writeScan(dir_.filePath("fit.png"), 15748);
+    {
+      IniFile ini(settings_);
+      const QStringList records{"0,0,0,0", "300,0,150,0", "0,200,0,100", "300,200,150,100", "100,100,51,50"};
+      ini.WriteString(PointSection(scan), pointCountKey(), QString::number(records.size()));
+      for (int i = 0; i < records.size(); ++i)
+        ini.WriteString(PointSection(scan), QString::number(i + 1), records[i]);
+    }
+    Start(scan);
+    TIdispf& w = windows_->calibration;
+    w.TransformBox->setCurrentIndex(static_cast<int>(TransformKind::Affine));
+    w.Button2->click();
+    QVERIFY(messages_.isEmpty());
+    const auto shown = [&w] {
+      QStringList texts{w.eA->text(), w.eF->text(), w.RmsLabel->text(), w.RmsPixelsLabel->text()};
+      for (int c = 5; c <= 7; ++c) texts << w.SG1->cell(5, c);
+      return texts;
+    };
+    const QStringList fitted = shown();
+    QVERIFY(!w.RmsLabel->text().isEmpty() && !w.SG1->cell(5, 5).isEmpty());
+    const Coefficients fittedCoefficients = CorrectionCoefficients;
+
+    w.MillimetreButton->click();
+    QCOMPARE(shown().mid(2), QStringList(5, QString()));
+    QCOMPARE(w.chosenTransform(), TransformKind::Bilinear);
+
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.SG1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(shown(), fitted);
+    QCOMPARE(w.chosenTransform(), TransformKind::Affine);
+    QCOMPARE(CorrectionCoefficients, fittedCoefficients);
+    QCOMPARE(readReadingOptions(IniFile(settings_), scan).unit, DrawingUnit::None);
+    QCOMPARE(w.Table().PointCount(), 5);
   }
 };
 

@@ -51,19 +51,21 @@ std::vector<TracedShape> scatteredShapes() {
 }
 
 // The view pixels whose squares the outlines pass through, found by walking
-// each outline in steps of a hundredth of an image pixel.
+// each outline in steps of a hundredth of an image pixel; with a border of one
+// pixel around the view, view pixel (x, y) at (x + 1, y + 1), since reduced
+// the trace just past the view's edge shows in its edge pixels.
 QImage referenceCoverage(const std::vector<TracedShape>& shapes, const ImagePlacement& p, const IKRect& rect,
                          QSize view) {
-  QImage out(view, QImage::Format_Grayscale8);
+  QImage out(view + QSize(2, 2), QImage::Format_Grayscale8);
   out.fill(0);
   const double scale = static_cast<double>(p.scale);
   const auto put = [&](double ix, double iy) {
-    const double vx = (ix + static_cast<double>(p.offsetX) + 0.5) / scale + rect.left;
-    const double vy = (iy + static_cast<double>(p.offsetY) + 0.5) / scale + rect.top;
-    const int c = static_cast<int>(std::floor(vx)), r = static_cast<int>(std::floor(vy));
+    const double vx = (ix + static_cast<double>(p.offsetX)) / scale + rect.left;
+    const double vy = (iy + static_cast<double>(p.offsetY)) / scale + rect.top;
+    const int c = static_cast<int>(std::floor(vx)) + 1, r = static_cast<int>(std::floor(vy)) + 1;
     // Only what lies on the image itself is drawn.
     if (ix < -0.5 || iy < -0.5 || ix >= kWidth - 0.5 || iy >= kHeight - 0.5) return;
-    if (c >= 0 && r >= 0 && c < view.width() && r < view.height()) out.scanLine(r)[c] = 255;
+    if (c >= 0 && r >= 0 && c < out.width() && r < out.height()) out.scanLine(r)[c] = 255;
   };
   for (const TracedShape& s : shapes) {
     put(s.outline.front().x(), s.outline.front().y());
@@ -133,9 +135,9 @@ class TraceLayerTest : public QObject {
     int missing = 0, stray = 0, shown = 0;
     for (int y = 0; y < view.height(); ++y)
       for (int x = 0; x < view.width(); ++x) {
-        shown += lit(want, x, y);
-        if (lit(want, x, y) && !lit(got, x, y)) ++missing;
-        if (lit(got, x, y) && !litNear(want, x, y)) ++stray;
+        shown += lit(want, x + 1, y + 1);
+        if (lit(want, x + 1, y + 1) && !lit(got, x, y)) ++missing;
+        if (lit(got, x, y) && !litNear(want, x + 1, y + 1)) ++stray;
       }
     QVERIFY(shown > 0);
     QCOMPARE(missing, 0);
@@ -164,8 +166,8 @@ class TraceLayerTest : public QObject {
         painter.setPen(QPen(kInk, 0));
         const double s = static_cast<double>(p.scale);
         const auto toView = [&](QPointF q) {
-          return QPointF((q.x() + static_cast<double>(p.offsetX) + 0.5) / s + rect.left,
-                         (q.y() + static_cast<double>(p.offsetY) + 0.5) / s + rect.top);
+          return QPointF((q.x() + static_cast<double>(p.offsetX)) / s + rect.left,
+                         (q.y() + static_cast<double>(p.offsetY)) / s + rect.top);
         };
         for (const TracedShape& shape : shapes) {
           if (shape.outline.size() == 1) {

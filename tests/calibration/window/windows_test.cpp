@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 #include <memory>
 
@@ -311,6 +312,18 @@ class WindowsTest : public QObject {
     QCOMPARE(inputF_->windowTitle(), QStringLiteral("5"));
   }
 
+  // Esc dismisses the entry dialog as its close icon does; nothing is registered.
+  void escapeDismissesTheEntryDialog() {
+    Create({"10,10,1,1"});
+    inputF_->setFields({"2", "20", "20", "2", "2"});
+    inputF_->showInFront();
+    QVERIFY(QTest::qWaitForWindowExposed(inputF_.get()));
+    QTest::keyClick(inputF_->eOutX, Qt::Key_Escape);
+    QVERIFY(!inputF_->isVisible());
+    QCOMPARE(idispf_->Table().PointCount(), 1);
+    QCOMPARE(Stored(pointCountKey()), QStringLiteral("1"));
+  }
+
   void deleteAsksFirst() {
     Create({"10,10,1,1", "20,20,2,2", "30,30,3,3", "40,40,4,4"});
     inputF_->setFields({"2", "20", "20", "2", "2"});
@@ -457,6 +470,34 @@ class WindowsTest : public QObject {
     QCOMPARE(w.eH->cursorPosition(), 0);
   }
 
+  // A cell or field too narrow for its text shows it whole as a tooltip;
+  // one whose text fits shows none.
+  void cutCellsAndFieldsShowTheirWholeText() {
+    Create({"0,0,0,0", "1000,0,2000,0", "0,1000,0,1000", "1000,1000,2000,1000", "500,500,1003,504"});
+    idispf_->Button2->click();
+    const auto tipAt = [this](int row, int column) {
+      QToolTip::hideText();
+      if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); })) return QStringLiteral("<stays>");
+      const QPoint at = cellCentre(row, column);
+      QHelpEvent help(QEvent::ToolTip, at, idispf_->SG1->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(idispf_->SG1->viewport(), &help);
+      return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(Row(5)[5], QStringLiteral("      5.000"));
+    QCOMPARE(tipAt(5, 5), Row(5)[5]);
+    QCOMPARE(tipAt(2, 6), QStringLiteral("   2000.000"));
+    QCOMPARE(tipAt(5, 0), QString());
+    QCOMPARE(tipAt(5, 3), QString());
+    // Widened by the user, the cell shows its text and no tooltip.
+    idispf_->SG1->setColumnWidth(5, 120);
+    QCOMPARE(tipAt(5, 5), QString());
+
+    inputF_->eOutX->setText(QStringLiteral("-123456789.123456789012345"));
+    QCOMPARE(inputF_->eOutX->toolTip(), inputF_->eOutX->text());
+    inputF_->eOutX->setText(QStringLiteral("120"));
+    QCOMPARE(inputF_->eOutX->toolTip(), QString());
+  }
+
   void clearAllThenCloseStoresNoPoints() {
     Create({"10,10,1,1", "20,20,2,2"});
     inputF_->showInFront();
@@ -474,6 +515,121 @@ class WindowsTest : public QObject {
     const IniFile ini(settingsPath_);
     QCOMPARE(ini.ReadString(ConversionSection(kImageName), "A", {}), QStringLiteral("2.500000"));
     QCOMPARE(ini.ReadString(ConversionSection(kImageName), "F", {}), QStringLiteral("1.0"));
+  }
+
+  // What the screen shows of the view, as last painted: nothing repaints it here.
+  QImage Screen(QWidget* box = nullptr) const {
+    if (box == nullptr) box = idispf_->PaintBox1;
+    QCoreApplication::processEvents();
+    const QPoint at = box->mapTo(idispf_.get(), QPoint(0, 0));
+    return idispf_->screen()
+        ->grabWindow(idispf_->winId(), at.x(), at.y(), box->width(), box->height())
+        .toImage();
+  }
+
+  // Zoomed in (about 14 view pixels an image pixel), the view pixels that show
+  // an image pixel are exactly those whose right click picks it.
+  void rightClickPicksThePixelDrawnUnderIt() {
+    Create({});
+    QImage dot(40, 40, QImage::Format_RGB32);
+    dot.fill(Qt::white);
+    dot.setPixel(20, 10, qRgb(0, 0, 0));
+    const QString file = dir_.filePath(QStringLiteral("dot.png"));
+    QVERIFY(dot.save(file));
+    const IKHandle kept = ImageHandle;
+    const auto restore = qScopeGuard([kept] {
+      IKFreeMemory(ImageHandle);
+      ImageHandle = kept;
+      ImageWidth = 2000;
+      ImageHeight = 1000;
+    });
+    ImageHandle = IKFileLoad(file);
+    ImageWidth = ImageHeight = 40;
+    idispf_->openOnImage();
+    const QRect drawn = pixelsWhere(View(), [](QRgb c) { return c == qRgb(0, 0, 0); });
+    QVERIFY(drawn.width() >= 14 && drawn.width() <= 15);
+    const auto pick = [this](QPoint v) {
+      rightClick(v);
+      return QStringList{inputF_->eInX->text(), inputF_->eInY->text()};
+    };
+    for (const QPoint corner : {drawn.topLeft(), drawn.topRight(), drawn.bottomLeft(), drawn.bottomRight()})
+      QCOMPARE(pick(corner), (QStringList{"20", "10"}));
+    QCOMPARE(pick(drawn.topLeft() - QPoint(1, 0)), (QStringList{"19", "10"}));
+    QCOMPARE(pick(drawn.bottomRight() + QPoint(1, 1)), (QStringList{"21", "11"}));
+  }
+
+  // The overview shows the whole image, also after a press anywhere in the
+  // view and a repaint, and the new image as soon as the window opens on it.
+  void overviewShowsTheWholeCurrentImage() {
+    Create({});
+    for (const QPoint press : {QPoint(500, 300), QPoint(100, 500)}) {
+      QTest::mousePress(idispf_->PaintBox1, Qt::LeftButton, {}, press);
+      QTest::mouseRelease(idispf_->PaintBox1, Qt::LeftButton, {}, press);
+      idispf_->PaintBox2->repaint();
+      const QImage overview = Screen(idispf_->PaintBox2);
+      QCOMPARE(overview.pixel(75, 75), qRgb(0, 0, 0));
+      QCOMPARE(overview.pixel(40, 75), qRgb(255, 255, 255));
+    }
+    QImage dark(300, 300, QImage::Format_RGB32);
+    dark.fill(qRgb(0, 0, 0));
+    const QString file = dir_.filePath(QStringLiteral("dark.png"));
+    QVERIFY(dark.save(file));
+    const IKHandle kept = ImageHandle;
+    const auto restore = qScopeGuard([kept] {
+      IKFreeMemory(ImageHandle);
+      ImageHandle = kept;
+      ImageWidth = 2000;
+      ImageHeight = 1000;
+    });
+    ImageHandle = IKFileLoad(file);
+    ImageWidth = ImageHeight = 300;
+    idispf_->openOnImage();
+    QCOMPARE(Screen(idispf_->PaintBox2).pixel(40, 75), qRgb(0, 0, 0));
+  }
+
+  // 登録, 削除 and すべてクリア show at once on the screen: a marker drawn, gone.
+  void markersFollowEachChangeOfThePointsOnTheScreen() {
+    Create({"10,10,1,1"});
+    answer_ = QMessageBox::Yes;
+    QVERIFY(!pixelsWhere(Screen(), isBlue).isNull());  // point 1, by the window's first paint
+    // Image (998, 498) lies at view (284, 284): its marker box (280, 280)-(288, 288).
+    const auto markerAt284 = [this] { return pixelsWhere(Screen().copy(270, 270, 30, 30), isBlue); };
+    inputF_->setFields({"2", "998", "498", "5", "5"});
+    inputF_->Button1->click();
+    QCOMPARE(markerAt284(), QRect(10, 10, 8, 8));
+    inputF_->setFields({"2", "998", "498", "5", "5"});
+    inputF_->Button2->click();
+    QVERIFY(markerAt284().isNull());
+    idispf_->Button3->click();
+    QVERIFY(pixelsWhere(Screen(), isBlue).isNull());
+  }
+
+  // すべてクリア is a step of the undo history: Ctrl+Z brings the points back,
+  // residuals and all, and stores them again.
+  void clearAllIsUndone() {
+    Create({"0,0,0,0", "1000,0,2000,0", "0,1000,0,1000", "1000,1000,2000,1000"});
+    idispf_->Button2->click();
+    const QStringList computed = Row(4);
+    idispf_->Button3->click();
+    QCOMPARE(idispf_->Table().PointCount(), 0);
+    QTest::keyClick(idispf_->SG1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(idispf_->Table().PointCount(), 4);
+    QCOMPARE(Row(4), computed);
+    QCOMPARE(Stored(pointCountKey()), QStringLiteral("4"));
+    QVERIFY(!pixelsWhere(View(), isBlue).isNull());
+  }
+
+  // Undoing a point's change takes the table back and leaves a later fit alone.
+  void undoOfAPointKeepsTheLaterFit() {
+    Create({"0,0,0,0", "1000,0,2000,0", "0,1000,0,1000"});
+    inputF_->setFields({"4", "1000", "1000", "2000", "1000"});
+    inputF_->Button1->click();
+    idispf_->Button2->click();
+    QCOMPARE(idispf_->eA->text(), QStringLiteral("2.000000"));
+    idispf_->undoPointChange();
+    QCOMPARE(idispf_->Table().PointCount(), 3);
+    QCOMPARE(idispf_->eA->text(), QStringLiteral("2.000000"));
+    QCOMPARE(CorrectionCoefficients[0], 2.0);
   }
 
   void closeThatCannotWriteKeepsWindowOpen() {
