@@ -68,7 +68,7 @@ void DxfPairWriter::real(int code, double value) {
                        (std::isnan(value) ? "nan" : "inf") + ")");
   char* p = file_.reserve(kCodeLineRoom + fixedCapacity(kRealWidth) + 2);
   p = putCodeLine(p, code, kCodeWidth);
-  p = writeFixed(p, value, kRealWidth, kRealDecimals);
+  p = writeFixed(p, value, kRealWidth, kRealDecimals, zeros_);
   file_.commit(putLineEnd(p));
 }
 
