@@ -28,7 +28,7 @@ constexpr std::int32_t kRowsPerReadingCheckpoint = 50;
 constexpr double kOutlineTolerance = 0.75;
 constexpr std::size_t kOutlineSmoothing = 2;
 // Tracing progress in rows of the sheet, by phase.
-constexpr std::int64_t kFillRows = 2, kTextureRows = 5, kThinRows = 10, kGraphRows = 3;
+constexpr std::int64_t kFillRows = 2, kTextureRows = 5 + kTextureReach, kThinRows = 10, kGraphRows = 3;
 
 BitRaster readInk(InkRows& rows, TraceGate& gate) {
   BitRaster ink(rows.width(), rows.height());

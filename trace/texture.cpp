@@ -17,15 +17,9 @@ InkWord eventsOf(const InkWord* up, const InkWord* mid, const InkWord* down, std
   // Separate groups of ink around the pixel, as thinning counts them.
   const InkWord a = ~n & (ne | e), b = ~e & (se | s), c = ~s & (sw | w), d = ~w & (nw | n);
   const InkWord threeGroups = (a & b & (c | d)) | (c & d & (a | b));
-  InkWord once = 0, twice = 0;
-  for (const InkWord q : {n, ne, e, se, s, sw, w, nw}) {
-    twice |= once & q;
-    once ^= q;
-  }
-  const InkWord oneNeighbour = once & ~twice;
   const InkWord anyNeighbour = n | ne | e | se | s | sw | w | nw;
   const InkWord allNeighbours = n & ne & e & se & s & sw & w & nw;
-  return (p & (threeGroups | oneNeighbour | ~anyNeighbour)) | (~p & allNeighbours);
+  return (p & (threeGroups | ~anyNeighbour)) | (~p & allNeighbours);
 }
 
 // Blocks a kTextureBlock rows and one word of a row each; the rows and
@@ -157,6 +151,32 @@ void squareFilter(BitRaster& mask, bool grow, TraceGate& gate, std::int64_t prog
   }
 }
 
+// area ← (area grown by one pixel) ∩ ink, steps times: the texture's ink
+// takes the pieces of its blobs that reach beyond its events.
+void growWithinInk(BitRaster& area, const BitRaster& ink, int steps, TraceGate& gate,
+                   std::int64_t progressBase) {
+  const std::int32_t height = area.height(), stride = area.stride();
+  std::vector<InkWord> above(static_cast<std::size_t>(stride)), current(static_cast<std::size_t>(stride));
+  const auto spread = [&](const InkWord* row, std::int32_t i) {
+    return row[i] | westOf(row, i) | eastOf(row, i, stride);
+  };
+  for (int step = 0; step < steps; ++step) {
+    std::fill(above.begin(), above.end(), 0);
+    for (std::int32_t y = 0; y < height; ++y) {
+      gate.poll(progressBase + std::int64_t{step} * height + y);
+      InkWord* row = area.row(y);
+      std::copy(row, row + stride, current.begin());
+      const InkWord* below = y + 1 < height ? area.row(y + 1) : nullptr;
+      for (std::int32_t i = 0; i < stride; ++i) {
+        const InkWord grown =
+            spread(above.data(), i) | spread(current.data(), i) | (below ? spread(below, i) : 0);
+        row[i] = grown & ink.row(y)[i];
+      }
+      above.swap(current);
+    }
+  }
+}
+
 }  // namespace
 
 BitRaster takeTexture(BitRaster& ink, TraceGate& gate, std::int64_t progressBase) {
@@ -177,13 +197,11 @@ BitRaster takeTexture(BitRaster& ink, TraceGate& gate, std::int64_t progressBase
       if (texture[blocks.at(y, i)]) area.row(y)[i] = eventsOf(up, ink.row(y), down, i, stride);
   }
   squareFilter(area, true, gate, progressBase + 2 * std::int64_t{height});
+  growWithinInk(area, ink, kTextureReach, gate, progressBase + 3 * std::int64_t{height});
   for (std::int32_t y = 0; y < height; ++y)
-    for (std::int32_t i = 0; i < stride; ++i) {
-      area.row(y)[i] &= ink.row(y)[i];
-      ink.row(y)[i] &= ~area.row(y)[i];
-    }
-  squareFilter(area, true, gate, progressBase + 3 * std::int64_t{height});
-  squareFilter(area, false, gate, progressBase + 4 * std::int64_t{height});
+    for (std::int32_t i = 0; i < stride; ++i) ink.row(y)[i] &= ~area.row(y)[i];
+  squareFilter(area, true, gate, progressBase + (3 + kTextureReach) * std::int64_t{height});
+  squareFilter(area, false, gate, progressBase + (4 + kTextureReach) * std::int64_t{height});
   return area;
 }
 

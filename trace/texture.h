@@ -6,11 +6,14 @@
 // outline of the area it covers, as a fill is.
 //
 // Texture is told by its topological events: ink pixels where three or more
-// strokes would meet, ends of one-pixel strokes, lone ink pixels and lone
-// paper pixels (pinholes). Random ink of any density from 5 % to 95 %, and
-// error-diffused grey from 3 % to 97 %, has at least 0.029 of them a pixel;
-// line work keeps below 0.015 even in cross-hatching of 2-px lines 3 px
-// apart. Blocks of kTextureBlock² pixels are judged whole, by their count.
+// strokes would meet, lone ink pixels and lone paper pixels (pinholes).
+// Random ink of any density from 5 % to 95 %, and error-diffused grey from
+// 3 % to 97 %, has at least 0.029 of them a pixel (but grey near 30 %, which
+// the dither draws as regular short dashes: 0.018); line work keeps below
+// 0.015 even in cross-hatching of 2-px lines 3 px apart, text and dashes of
+// 1-px strokes below 0.002 (ends of strokes are no events: dense dashes
+// would have as many as noise). Blocks of kTextureBlock² pixels are judged
+// whole, by their count.
 #include "trace/bit_raster.h"
 #include "trace/trace_gate.h"
 
@@ -20,16 +23,17 @@ inline constexpr int kTextureBlock = 64;
 // Events a pixel from which a block is texture, and the share of that from
 // which a block beside texture is texture too.
 inline constexpr double kTextureEvents = 0.022;
-inline constexpr double kTextureRunsOn = 0.25;
+inline constexpr double kTextureRunsOn = 0.15;
 // The texture's ink is closed over gaps up to 2 kTextureReach px for its
 // area, so that sparse dots make one area rather than one ring each.
 inline constexpr int kTextureReach = 8;
 
 // Removes the texture's ink from ink and returns the area it covered, or a
 // 0 × 0 raster when there is none. The texture's ink is the ink within
-// kTextureReach px (a square's reach) of the events of texture blocks; its
-// area is that ink closed by the square of side 2 kTextureReach + 1. Linear
-// in the sheet, five passes over it; polls gate once a row of each.
+// kTextureReach px (a square's reach) of the events of texture blocks, and
+// the ink joined to it within kTextureReach steps more; its area is that ink
+// closed by the square of side 2 kTextureReach + 1. Linear in the sheet,
+// 5 + kTextureReach passes over it; polls gate once a row of each.
 BitRaster takeTexture(BitRaster& ink, TraceGate& gate, std::int64_t progressBase);
 
 }  // namespace rl::centerline
