@@ -24,6 +24,7 @@ class Resolver {
     weight_.resize(nodes);
     width_.resize(nodes);
     for (std::size_t n = 0; n < nodes; ++n) {
+      gate_.poll(0);
       at_[n] = graph.nodes[n].at;
       weight_[n] = graph.nodes[n].pixels;
       width_[n] = std::max(1.0, strokeWidthAt(ink, graph.nodes[n].anchor));
@@ -310,7 +311,11 @@ class PieceWriter {
       // A full piece goes, and the next starts where it ended.
       const Vec2 last = out_.points.back();
       const bool lastJunction = !out_.junctions.empty() && out_.junctions.back() + 1 == out_.points.size();
-      if (!cut_) first_ = out_.points.front();
+      if (!cut_) {
+        first_ = out_.points.front();
+        // A ring is cut at its start too.
+        if (plan_.closed) out_.startEnd = ChainEnd::Junction;
+      }
       cut_ = true;
       out_.closed = false;
       out_.endEnd = ChainEnd::Junction;
