@@ -8,9 +8,11 @@
 // - strokes that run straight through a crossing or a T stay whole; a stroke
 //   that ends on another ends on its centre line;
 // - a filled area (much wider than strokes) becomes its outline, a closed
-//   POLYLINE of width 0; a dot (no longer than wide) one POINT at its centre;
+//   POLYLINE of width 0, and so does the area of texture (noise, halftone,
+//   dither: trace/texture.h); a dot (no longer than wide) one POINT at its
+//   centre;
 // - every entity's width is the estimated stroke width in pixels.
-// The sheet is held at one bit a pixel.
+// The sheet is held at one bit a pixel; the work is linear in the sheet.
 #include <chrono>
 #include <cstdint>
 
