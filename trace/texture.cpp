@@ -49,24 +49,49 @@ class Blocks {
   std::int32_t columns_;
 };
 
+// Ink pixels alone in a 2 × 2 window: the corners of every small piece.
+InkWord cornersOf(const InkWord* up, const InkWord* mid, const InkWord* down, std::int32_t i,
+                  std::int32_t stride) {
+  const InkWord n = up[i], ne = eastOf(up, i, stride), e = eastOf(mid, i, stride);
+  const InkWord se = eastOf(down, i, stride), s = down[i], sw = westOf(down, i);
+  const InkWord w = westOf(mid, i), nw = westOf(up, i);
+  return mid[i] & (~(nw | n | w) | ~(n | ne | e) | ~(e | se | s) | ~(s | sw | w));
+}
+
+// 4 × the Euler number (ink pieces less holes, 8-connected, by Gray's count
+// of 2 × 2 windows) of the windows whose lower right pixel is in word i of
+// `mid`, `up` the row above.
+std::int64_t eulerOf(const InkWord* up, const InkWord* mid, std::int32_t i) {
+  const InkWord p = westOf(up, i), q = up[i], r = westOf(mid, i), s = mid[i];
+  const InkWord odd = p ^ q ^ r ^ s, twoOrMore = (p & q) | (r & s) | ((p | q) & (r | s));
+  const InkWord diagonal = (p & s & ~q & ~r) | (q & r & ~p & ~s);
+  return std::popcount(odd & ~twoOrMore) - std::popcount(odd & twoOrMore) - 2 * std::popcount(diagonal);
+}
+
 // By block, whether it is texture.
 std::vector<bool> textureBlocks(const BitRaster& ink, const Blocks& blocks, TraceGate& gate,
                                 std::int64_t progressBase) {
   const std::int32_t height = ink.height(), stride = ink.stride();
-  std::vector<std::int64_t> events(blocks.count(), 0), area(blocks.count(), 0);
+  std::vector<std::int64_t> events(blocks.count(), 0), area(blocks.count(), 0), euler(blocks.count(), 0);
   const std::vector<InkWord> paper(static_cast<std::size_t>(stride), 0);
-  for (std::int32_t y = 0; y < height; ++y) {
+  // One row more, for the windows along the bottom edge.
+  for (std::int32_t y = 0; y <= height; ++y) {
     gate.poll(progressBase + y);
     const InkWord* up = y > 0 ? ink.row(y - 1) : paper.data();
+    const InkWord* mid = y < height ? ink.row(y) : paper.data();
     const InkWord* down = y + 1 < height ? ink.row(y + 1) : paper.data();
     for (std::int32_t i = 0; i < stride; ++i) {
-      const std::size_t block = blocks.at(y, i);
-      area[block] += std::min(64, ink.width() - 64 * i);
+      const std::size_t block = blocks.at(std::min(y, height - 1), i);
+      if (y < height) area[block] += std::min(64, ink.width() - 64 * i);
       // Paper around paper is no event; a word of it has none.
-      if ((up[i] | ink.row(y)[i] | down[i]) == 0) continue;
-      events[block] += std::popcount(eventsOf(up, ink.row(y), down, i, stride));
+      if ((up[i] | mid[i] | down[i] | (i > 0 ? up[i - 1] | mid[i - 1] : 0)) == 0) continue;
+      euler[block] += eulerOf(up, mid, i);
+      if (y < height) events[block] += std::popcount(eventsOf(up, mid, down, i, stride));
     }
   }
+  // Small pieces of ink count as events: the dots of a halftone. Holes do
+  // not: a hatch's mesh has as many.
+  for (std::size_t b = 0; b < blocks.count(); ++b) events[b] += std::max<std::int64_t>(0, euler[b]) / 4;
   // A sheet smaller than a block is judged as a quarter block at least: the
   // few events of a small drawing make no texture.
   constexpr std::int64_t kLeastArea = kTextureBlock * kTextureBlock / 4;
@@ -185,8 +210,9 @@ BitRaster takeTexture(BitRaster& ink, TraceGate& gate, std::int64_t progressBase
   const std::vector<bool> texture = textureBlocks(ink, blocks, gate, progressBase);
   if (std::find(texture.begin(), texture.end(), true) == texture.end()) return area;
   const std::int32_t height = ink.height(), stride = ink.stride();
-  // The texture's ink is the ink near its events, so that a stroke passing
-  // a texture block a little way off stays a stroke.
+  // The texture's ink is the ink near its events and the corners of its
+  // pieces, so that a stroke passing a texture block a little way off stays
+  // a stroke.
   area = BitRaster(ink.width(), height);
   const std::vector<InkWord> paper(static_cast<std::size_t>(stride), 0);
   for (std::int32_t y = 0; y < height; ++y) {
@@ -194,7 +220,9 @@ BitRaster takeTexture(BitRaster& ink, TraceGate& gate, std::int64_t progressBase
     const InkWord* up = y > 0 ? ink.row(y - 1) : paper.data();
     const InkWord* down = y + 1 < height ? ink.row(y + 1) : paper.data();
     for (std::int32_t i = 0; i < stride; ++i)
-      if (texture[blocks.at(y, i)]) area.row(y)[i] = eventsOf(up, ink.row(y), down, i, stride);
+      if (texture[blocks.at(y, i)])
+        area.row(y)[i] =
+            eventsOf(up, ink.row(y), down, i, stride) | cornersOf(up, ink.row(y), down, i, stride);
   }
   squareFilter(area, true, gate, progressBase + 2 * std::int64_t{height});
   growWithinInk(area, ink, kTextureReach, gate, progressBase + 3 * std::int64_t{height});

@@ -6,7 +6,10 @@
 // outline of the area it covers, as a fill is.
 //
 // Texture is told by its topological events: ink pixels where three or more
-// strokes would meet, lone ink pixels and lone paper pixels (pinholes).
+// strokes would meet, lone ink pixels and lone paper pixels (pinholes), and
+// small pieces of ink (a block's Euler number, pieces less holes, when more
+// than zero: the dots of a halftone; holes are no events, a hatch's mesh
+// has as many).
 // Random ink of any density from 5 % to 95 %, and error-diffused grey from
 // 3 % to 97 %, has at least 0.029 of them a pixel (but grey near 30 %, which
 // the dither draws as regular short dashes: 0.018); line work keeps below
@@ -30,7 +33,8 @@ inline constexpr int kTextureReach = 8;
 
 // Removes the texture's ink from ink and returns the area it covered, or a
 // 0 × 0 raster when there is none. The texture's ink is the ink within
-// kTextureReach px (a square's reach) of the events of texture blocks, and
+// kTextureReach px (a square's reach) of the events of texture blocks and
+// of the corners of their pieces of ink (pixels alone in a 2 × 2 window), and
 // the ink joined to it within kTextureReach steps more; its area is that ink
 // closed by the square of side 2 kTextureReach + 1. Linear in the sheet,
 // 5 + kTextureReach passes over it; polls gate once a row of each.

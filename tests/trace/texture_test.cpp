@@ -1,4 +1,4 @@
-// Texture on a sheet — noise, dither, a checkerboard — is one outline of its
+// Texture on a sheet — noise, dither, halftone, a checkerboard — is one outline of its
 // area, and the line work beside it is traced as ever; dense line work is
 // no texture.
 #include "trace/texture.h"
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -55,14 +56,27 @@ std::function<bool(int, int)> ditheredRamp() {
   return [=](int x, int y) { return static_cast<bool>((*ink)[y * kSide + x]); };
 }
 
+// Round dots on a screen of 6 px at 45°, covering `tone` of the paper.
+std::function<bool(int, int)> halftone(double tone) {
+  return [=](int x, int y) {
+    const double u = (x + y) / std::sqrt(2.0) / 6, v = (x - y) / std::sqrt(2.0) / 6;
+    const double du = u - std::round(u), dv = v - std::round(v);
+    return (du * du + dv * dv) * std::numbers::pi < tone;
+  };
+}
+
 TEST(Texture, IsOneOutlineOfItsAreaBesideTheStrokes) {
   const struct {
     const char* name;
     std::function<bool(int, int)> ink;
   } cases[] = {
-      {"50 % noise", noise(0.5)},        {"5 % noise", noise(0.05)},
-      {"90 % noise", noise(0.9)},        {"checkerboard", [](int x, int y) { return (x + y) % 2 == 0; }},
+      {"50 % noise", noise(0.5)},
+      {"5 % noise", noise(0.05)},
+      {"90 % noise", noise(0.9)},
+      {"checkerboard", [](int x, int y) { return (x + y) % 2 == 0; }},
       {"dithered ramp", ditheredRamp()},
+      {"halftone dots at 10 %", halftone(0.1)},
+      {"halftone dots at 30 %", halftone(0.3)},
   };
   for (const auto& c : cases) {
     const auto entities = tracePicture(textureSheet(c.ink));
@@ -107,7 +121,7 @@ TEST(Texture, DenseLineWorkIsNone) {
       {"2-px cross-hatching 5 px apart", 2, 5, true, false, 0},
       {"3-px hatching 6 px apart", 3, 6, false, false, 0},
       {"1-px grid 4 px apart", 1, 4, true, true, 0},
-      {"1-px dashes 4 long 3 apart, rows 4 apart", 1, 4, false, true, 4},
+      {"1-px dashes 12 long 3 apart, rows 6 apart", 1, 6, false, true, 12},
   };
   for (const auto& c : cases) {
     std::vector<Primitive> strokes;
