@@ -1,6 +1,6 @@
-// Texture on a sheet — noise, dither, halftone, a checkerboard — is one outline of its
-// area, and the line work beside it is traced as ever; dense line work is
-// no texture.
+// Texture on a sheet — noise, dither, halftone, a checkerboard — is one
+// outline of its area, and the line work beside it is traced as ever; dense
+// line work is no texture.
 #include "trace/texture.h"
 
 #include <gtest/gtest.h>
