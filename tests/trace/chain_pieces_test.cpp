@@ -52,12 +52,17 @@ TEST(ChainPieces, JoinEndToEndAndHoldTheWholeChain) {
   std::vector<std::string> tee = blank(50, 40);
   tee[5].replace(2, 46, 46, '#');
   for (int y = 6; y < 38; ++y) tee[y][25] = '#';
+  // Longer than the batches its pixels are read in, both ways round.
+  std::vector<std::string> longRing = blank(2100, 2100);
+  for (int k = 0; k < 2100; ++k)
+    longRing[0][k] = longRing[2099][k] = longRing[k][0] = longRing[k][2099] = '#';
   const struct {
     const char* name;
     std::vector<std::string> picture;
-  } cases[] = {{"open line", line}, {"ring", ring}, {"tee", tee}};
-  constexpr std::size_t kMax = 7;
+    std::size_t maxPoints;
+  } cases[] = {{"open line", line, 7}, {"ring", ring, 7}, {"tee", tee, 7}, {"long ring", longRing, 1000}};
   for (const auto& c : cases) {
+    const std::size_t kMax = c.maxPoints;
     const Decoded d = decodeAll(c.picture, kMax);
     ASSERT_FALSE(d.wholes.empty()) << c.name;
     for (std::size_t chain = 0; chain < d.wholes.size(); ++chain) {
