@@ -105,7 +105,7 @@ std::vector<bool> textureBlocks(const BitRaster& ink, const Blocks& blocks, Trac
       texture[b] = true;
       pending.push_back(b);
     }
-  // Texture runs on into the blocks around it that are a quarter as dense:
+  // Texture runs on into the blocks around it a share kTextureRunsOn as dense:
   // the pale and the dark tones of a picture, the edge of a patch.
   while (!pending.empty()) {
     const std::size_t b = pending.back();

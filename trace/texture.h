@@ -7,16 +7,16 @@
 //
 // Texture is told by its topological events: ink pixels where three or more
 // strokes would meet, lone ink pixels and lone paper pixels (pinholes), and
-// small pieces of ink (a block's Euler number, pieces less holes, when more
-// than zero: the dots of a halftone; holes are no events, a hatch's mesh
-// has as many).
-// Random ink of any density from 5 % to 95 %, and error-diffused grey from
-// 3 % to 97 %, has at least 0.029 of them a pixel (but grey near 30 %, which
-// the dither draws as regular short dashes: 0.018); line work keeps below
-// 0.015 even in cross-hatching of 2-px lines 3 px apart, text and dashes of
-// 1-px strokes below 0.002 (ends of strokes are no events: dense dashes
-// would have as many as noise). Blocks of kTextureBlock² pixels are judged
-// whole, by their count.
+// small pieces of ink (a block's Euler number, pieces less holes, when above
+// zero: the dots of a halftone; holes are no events, a hatch's mesh has as
+// many). Random ink of any density from 5 % to 95 %, error-diffused grey
+// from 3 % to 97 % and halftone dots on a 6-px screen up to 30 % have at
+// least 0.028 of them a pixel (but grey near a third, which the dither draws
+// as 1-px diagonals 2 px apart: 0.018). Line work keeps below 0.015 even in
+// cross-hatching of 2-px lines 3 px apart, 1-px text about 0.01, dashes
+// 12 px long in rows 6 px apart 0.011 (ends of strokes are no events: dense
+// dashes would have as many as noise). Blocks of kTextureBlock² pixels are
+// judged whole, by their count.
 #include "trace/bit_raster.h"
 #include "trace/trace_gate.h"
 
