@@ -135,7 +135,9 @@ ConversionResult convertImage(const RowSourceOpener& open, const std::string& dx
 
   // Refused before the file is begun.
   const Correction correction = sheetCorrection(options, ink.width(), ink.height());
-  DxfFile file(dxfPath);
+  // The trace's fitted values land on -0.0 or a hair below zero; runs keep printf's text.
+  DxfFile file(dxfPath,
+               options.reading.output == OutputMode::Centerline ? ZeroSign::Dropped : ZeroSign::Kept);
   try {
     result.finished = writeDrawing(file, ink, correction, options, progress, result.entities);
   } catch (const ImageError&) {

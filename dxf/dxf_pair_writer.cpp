@@ -65,7 +65,7 @@ void DxfPairWriter::real(int code, double value) {
   if (!std::isfinite(value)) throw DxfError::notFinite(code, value);
   char* p = file_.reserve(kCodeLineRoom + fixedCapacity(kRealWidth) + 2);
   p = putCodeLine(p, code, kCodeWidth);
-  p = writeFixed(p, value, kRealWidth, kRealDecimals);
+  p = writeFixed(p, value, kRealWidth, kRealDecimals, zeros_);
   file_.commit(putLineEnd(p));
 }
 

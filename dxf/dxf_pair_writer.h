@@ -7,14 +7,17 @@
 #include <string_view>
 #include <utility>
 
+#include "dxf/fixed_format.h"
 #include "dxf/output_file.h"
 
 namespace rl {
 
 class DxfPairWriter {
  public:
-  // Creates (or replaces) the file.
-  explicit DxfPairWriter(std::string path) : file_(std::move(path)) {}
+  // Creates (or replaces) the file; zeros says how real values that round
+  // to zero are written.
+  explicit DxfPairWriter(std::string path, ZeroSign zeros = ZeroSign::Kept)
+      : file_(std::move(path)), zeros_(zeros) {}
 
   void text(int code, std::string_view value);      // value line as given
   void bareText(int code, std::string_view value);  // code line unpadded
@@ -25,6 +28,7 @@ class DxfPairWriter {
 
  private:
   OutputFile file_;
+  ZeroSign zeros_;
 };
 
 }  // namespace rl

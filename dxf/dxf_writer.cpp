@@ -73,7 +73,8 @@ std::string cleanLayerName(std::string_view layer) {
   return clean;
 }
 
-DxfFile::DxfFile(const std::string& path) : pairs_(std::make_unique<DxfPairWriter>(path)) {}
+DxfFile::DxfFile(const std::string& path, ZeroSign zeros)
+    : pairs_(std::make_unique<DxfPairWriter>(path, zeros)) {}
 
 DxfFile::~DxfFile() = default;
 

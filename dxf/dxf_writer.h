@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "dxf/dxf_error.h"
+#include "dxf/fixed_format.h"
 
 namespace rl {
 
@@ -28,8 +29,9 @@ std::string cleanLayerName(std::string_view layer);
 class DxfFile {
  public:
   // Creates the file, replacing an existing one without asking. path is in
-  // the file system's encoding.
-  explicit DxfFile(const std::string& path);
+  // the file system's encoding. With ZeroSign::Dropped no coordinate is
+  // written "-0.00000" (printf writes one for -0.0 and for tiny negatives).
+  explicit DxfFile(const std::string& path, ZeroSign zeros = ZeroSign::Kept);
   ~DxfFile();  // flushes and closes without reporting; close() reports
   DxfFile(const DxfFile&) = delete;
   DxfFile& operator=(const DxfFile&) = delete;

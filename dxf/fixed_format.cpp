@@ -108,32 +108,33 @@ char* putByToChars(char* dst, double value, int width, int decimals) {
 
 }  // namespace
 
-char* writeFixed(char* dst, double value, int width, int decimals) {
+char* writeFixed(char* dst, double value, int width, int decimals, ZeroSign zeros) {
   if (decimals < 0 || decimals > kMaxFixedDecimals) {
     throw std::invalid_argument("fixed format: decimals out of range");
   }
   const u64 bits = std::bit_cast<u64>(value);
-  const bool negative = (bits >> 63) != 0;
+  const bool signBit = (bits >> 63) != 0;
   const int biased_exponent = static_cast<int>((bits >> 52) & 0x7FF);
   const u64 stored_mantissa = bits & ((u64{1} << 52) - 1);
 
   if (biased_exponent == 0x7FF) {
-    return putNonFinite(dst, negative, stored_mantissa != 0, width);
+    return putNonFinite(dst, signBit, stored_mantissa != 0, width);
   }
   // value = mantissa * 2^exponent exactly.
   const u64 mantissa = biased_exponent == 0 ? stored_mantissa : (stored_mantissa | (u64{1} << 52));
   const int exponent = (biased_exponent == 0 ? 1 : biased_exponent) - 1075;
 
-  if (mantissa == 0) return putFixed(dst, negative, 0, 0, width, decimals);
+  const bool signedZero = signBit && zeros == ZeroSign::Kept;
+  if (mantissa == 0) return putFixed(dst, signedZero, 0, 0, width, decimals);
 
   if (exponent >= 0) {
     if (exponent > 11) return putByToChars(dst, value, width, decimals);  // >= 2^64
-    return putFixed(dst, negative, mantissa << exponent, 0, width, decimals);
+    return putFixed(dst, signBit, mantissa << exponent, 0, width, decimals);
   }
 
   const int shift = -exponent;
   if (shift <= 52 && (mantissa & ((u64{1} << shift) - 1)) == 0) {
-    return putFixed(dst, negative, mantissa >> shift, 0, width, decimals);
+    return putFixed(dst, signBit, mantissa >> shift, 0, width, decimals);
   }
 
   // mantissa < 2^53 and 10^17 < 2^57, so the product fits in 110 bits. From a
@@ -150,20 +151,20 @@ char* writeFixed(char* dst, double value, int width, int decimals) {
     scaled = static_cast<u64>(quotient);
   }
   const u64 unit = kPow10[decimals];
-  return putFixed(dst, negative, scaled / unit, scaled % unit, width, decimals);
+  return putFixed(dst, scaled != 0 ? signBit : signedZero, scaled / unit, scaled % unit, width, decimals);
 }
 
-void appendFixed(std::string& out, double value, int width, int decimals) {
+void appendFixed(std::string& out, double value, int width, int decimals, ZeroSign zeros) {
   const std::size_t old_size = out.size();
   out.resize(old_size + fixedCapacity(width));
   char* const begin = out.data() + old_size;
-  char* const end = writeFixed(begin, value, width, decimals);
+  char* const end = writeFixed(begin, value, width, decimals, zeros);
   out.resize(old_size + static_cast<std::size_t>(end - begin));
 }
 
-std::string formatFixed(double value, int width, int decimals) {
+std::string formatFixed(double value, int width, int decimals, ZeroSign zeros) {
   std::string out;
-  appendFixed(out, value, width, decimals);
+  appendFixed(out, value, width, decimals, zeros);
   return out;
 }
 

@@ -8,6 +8,8 @@
 // - right-aligned with blanks to at least W characters, a longer value is
 //   written in full;
 // - NaN prints "nan" or "-nan" (by its sign bit), infinities "inf"/"-inf".
+// ZeroSign::Dropped departs from printf in one point: a value that rounds to
+// zero prints without its sign ("0.00000" for -0.0 and -1e-9).
 #include <cstddef>
 #include <string>
 
@@ -24,13 +26,15 @@ constexpr std::size_t fixedCapacity(int width) {
   return width > static_cast<int>(kMaxFixedChars) ? static_cast<std::size_t>(width) : kMaxFixedChars;
 }
 
+enum class ZeroSign { Kept, Dropped };
+
 // Writes the formatted value at dst, which must have fixedCapacity(width)
 // bytes of room, and returns the end of what was written (no terminator).
 // decimals must lie in 0..kMaxFixedDecimals, else std::invalid_argument.
-char* writeFixed(char* dst, double value, int width, int decimals);
+char* writeFixed(char* dst, double value, int width, int decimals, ZeroSign zeros = ZeroSign::Kept);
 
 // Appends value formatted as "%<width>.<decimals>f" to out.
-void appendFixed(std::string& out, double value, int width, int decimals);
-std::string formatFixed(double value, int width, int decimals);
+void appendFixed(std::string& out, double value, int width, int decimals, ZeroSign zeros = ZeroSign::Kept);
+std::string formatFixed(double value, int width, int decimals, ZeroSign zeros = ZeroSign::Kept);
 
 }  // namespace rl

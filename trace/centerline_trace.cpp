@@ -13,6 +13,7 @@
 #include "trace/packed_rows.h"
 #include "trace/simplify.h"
 #include "trace/skeleton_graph.h"
+#include "trace/texture.h"
 #include "trace/thinning.h"
 #include "trace/trace_gate.h"
 
@@ -27,7 +28,7 @@ constexpr std::int32_t kRowsPerReadingCheckpoint = 50;
 constexpr double kOutlineTolerance = 0.75;
 constexpr std::size_t kOutlineSmoothing = 2;
 // Tracing progress in rows of the sheet, by phase.
-constexpr std::int64_t kFillRows = 2, kThinRows = 10, kGraphRows = 3;
+constexpr std::int64_t kFillRows = 2, kTextureRows = 5 + kTextureReach, kThinRows = 10, kGraphRows = 3;
 
 BitRaster readInk(InkRows& rows, TraceGate& gate) {
   BitRaster ink(rows.width(), rows.height());
@@ -87,7 +88,7 @@ TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& pr
   try {
     BitRaster ink = readInk(rows, gate);
     const std::int64_t h = ink.height();
-    gate.enter(TraceStage::Tracing, (kFillRows + kThinRows + kGraphRows) * h);
+    gate.enter(TraceStage::Tracing, (kFillRows + kTextureRows + kThinRows + kGraphRows) * h);
     std::vector<Entity> outlines;
     PackedRows fills;
     {
@@ -97,7 +98,11 @@ TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& pr
         fills = PackedRows(fillMask);
       }
     }
-    const SkeletonGraph graph = skeletonOf(ink, gate, (kFillRows + kThinRows) * h);
+    {
+      const BitRaster textureArea = takeTexture(ink, gate, kFillRows * h);
+      if (textureArea.height() > 0) addOutlines(textureArea, gate, (kFillRows + kTextureRows) * h, outlines);
+    }
+    const SkeletonGraph graph = skeletonOf(ink, gate, (kFillRows + kTextureRows + kThinRows) * h);
     const ResolvedGraph resolved = resolveJunctions(graph, ink, gate);
 
     gate.enter(TraceStage::Writing,
@@ -110,10 +115,9 @@ TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& pr
     };
     for (const Entity& outline : outlines) hand(outline);
     ChainPoints points;
-    for (const ChainPlan& plan : resolved.chains) {
-      decodeChain(graph, resolved, plan, points);
-      if (!points.points.empty()) hand(shapeChain(points, ink, fills));
-    }
+    for (const ChainPlan& plan : resolved.chains)
+      decodeChain(graph, resolved, plan, kMaxChainPoints, points,
+                  [&](const ChainPoints& piece) { hand(shapeChain(piece, ink, fills)); });
     for (const std::int32_t node : resolved.lonelyNodes) hand(dotAt(ink, graph.nodes[node].anchor));
     for (const Pixel p : graph.lone) hand(dotAt(ink, p));
   } catch (const TraceStopped&) {

@@ -8,9 +8,12 @@
 // - strokes that run straight through a crossing or a T stay whole; a stroke
 //   that ends on another ends on its centre line;
 // - a filled area (much wider than strokes) becomes its outline, a closed
-//   POLYLINE of width 0; a dot (no longer than wide) one POINT at its centre;
+//   POLYLINE of width 0, and so does the area of texture (noise, halftone,
+//   dither: trace/texture.h); a dot (no longer than wide) one POINT at its
+//   centre;
 // - every entity's width is the estimated stroke width in pixels.
-// The sheet is held at one bit a pixel.
+// The sheet is held at one bit a pixel; the work is linear in the sheet.
+#include <chrono>
 #include <cstdint>
 
 #include "geometry/drawing_sink.h"
@@ -23,8 +26,11 @@ enum class TraceStage { Reading, Tracing, Writing };
 class TraceProgress {
  public:
   virtual ~TraceProgress() = default;
-  // false asks the trace to stop; it then returns promptly (well within a second).
+  // false asks the trace to stop; it then returns promptly (within 0.2 s).
   virtual bool checkpoint(TraceStage stage, std::int64_t done, std::int64_t total) = 0;
+  // The least time between two checkpoints while tracing and writing; zero
+  // asks at every point where the trace could stop.
+  virtual std::chrono::milliseconds interval() const { return std::chrono::milliseconds(8); }
 };
 
 struct TraceResult {
@@ -34,7 +40,8 @@ struct TraceResult {
 
 // Reads every row of ink, traces the centre lines and hands each entity to sink.
 // During Reading: checkpoint(Reading, row, height) before rows 0, 50, 100, ...;
-// during Tracing and Writing: at least every ~20 ms of work. Exceptions of the
+// during Tracing and Writing: at least every ~20 ms of work, at most every
+// interval(). Exceptions of the
 // rows or the sink pass through. A stopped trace hands nothing more to sink.
 TraceResult traceCenterlines(InkRows& ink, DrawingSink& sink, TraceProgress& progress);
 

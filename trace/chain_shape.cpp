@@ -88,7 +88,7 @@ struct Sheet {
 // cut by a fill reaches the fill.
 double endExtension(const Sheet& sheet, Vec2 from, Vec2 out, double width) {
   const double run = inkRunAlong(sheet.ink, from, out, width + 3.0);
-  if (inkNear(sheet.fills, from + (run + 1.0) * out, out)) return run + 0.5;
+  if (inkNear(sheet.fills, from + (run + 0.5) * out, out)) return run;
   return run - 0.5 * width;
 }
 

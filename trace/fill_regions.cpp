@@ -151,6 +151,7 @@ void absorbCorners(BitRaster& fills, const BitRaster& ink, TraceGate& gate, std:
   std::unordered_set<std::int64_t> seen;
   std::vector<Pixel> pending, piece;
   for (const Pixel seed : seeds) {
+    gate.poll(progressBase + seed.y);
     if (!free(seed) || large.count(key(seed))) continue;
     seen = {key(seed)};
     pending = {seed};

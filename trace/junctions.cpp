@@ -24,6 +24,7 @@ class Resolver {
     weight_.resize(nodes);
     width_.resize(nodes);
     for (std::size_t n = 0; n < nodes; ++n) {
+      gate_.poll(0);
       at_[n] = graph.nodes[n].at;
       weight_[n] = graph.nodes[n].pixels;
       width_[n] = std::max(1.0, strokeWidthAt(ink, graph.nodes[n].anchor));
@@ -63,18 +64,22 @@ class Resolver {
     parent_[b] = a;
   }
 
-  // Links shorter than the stroke is wide lie inside one junction.
+  // Links shorter than the stroke is wide lie inside one junction, unless
+  // it would have more ends than a drawing's junctions have.
   void closeShortLinks() {
+    std::vector<std::int32_t> ends = degrees();
     for (std::size_t e = 0; e < graph_.edges.size(); ++e) {
       gate_.poll(0);
       const SkeletonEdge& edge = graph_.edges[e];
       if (edge.from == kFreeEnd || edge.to == kFreeEnd) continue;
       const std::int32_t a = root(edge.from), b = root(edge.to);
       const double wide = std::max(width_[a], width_[b]);
-      if (a != b && length_[e] <= wide) {
+      if (a != b && length_[e] <= wide && ends[a] + ends[b] - 2 <= kMaxJunctionEnds) {
         merge(a, b);
+        ends[a] += ends[b] - 2;  // a stays the root
         alive_[e] = false;
       } else if (a == b && length_[e] <= 2.0 * wide) {
+        ends[a] -= 2;
         alive_[e] = false;  // a pinhole
       }
     }
@@ -116,18 +121,21 @@ class Resolver {
     }
   }
 
-  Pixel lastPixel(const SkeletonEdge& edge) {
-    graph_.paths.decode(edge.path, pixels_);
-    return pixels_.back();
-  }
+  Pixel lastPixel(const SkeletonEdge& edge) { return graph_.paths.last(edge.path); }
 
   // The direction in which an edge leaves its node, from its pixels a little
   // way off (the junction bends the skeleton near it).
   // The pixels used are left in window_.
   Vec2 directionAway(std::int32_t end, Vec2 node, double wide) {
-    graph_.paths.decode(graph_.edges[end / 2].path, pixels_);
-    if (end & 1) std::reverse(pixels_.begin(), pixels_.end());
     const double skip = 0.5 * wide, span = std::max(8.0, 3.0 * wide);
+    // Pixels within that reach of the node lie among the first few of the
+    // path (a step moves at most √2 px): a long edge is not read whole.
+    const PathSpan& path = graph_.edges[end / 2].path;
+    const bool fromLast = (end & 1) != 0;
+    const Pixel tip = fromLast ? graph_.paths.last(path) : path.first;
+    const auto reach =
+        static_cast<std::int32_t>(std::ceil(2.0 * (skip + span + distance(toVec(tip), node)))) + 4;
+    graph_.paths.decodeRange(path, fromLast ? path.steps : 0, tip, !fromLast, reach, pixels_);
     window_.clear();
     for (const Pixel p : pixels_) {
       const double d = distance(toVec(p), node);
@@ -164,7 +172,7 @@ class Resolver {
         partner_[here[0]] = here[1];
         partner_[here[1]] = here[0];
       }
-      if (here.size() < 3) continue;
+      if (here.size() < 3 || here.size() > static_cast<std::size_t>(kMaxJunctionEnds)) continue;
       std::vector<Vec2> away;
       std::vector<std::vector<Vec2>> windows;
       for (const std::int32_t end : here) {
@@ -283,36 +291,108 @@ ResolvedGraph resolveJunctions(const SkeletonGraph& graph, const BitRaster& ink,
   return Resolver(graph, ink, gate).run();
 }
 
+namespace {
+
+// Gathers a chain's points into pieces of at most maxPoints.
+class PieceWriter {
+ public:
+  PieceWriter(const ChainPlan& plan, std::size_t maxPoints, ChainPoints& out,
+              const std::function<void(const ChainPoints&)>& piece)
+      : plan_(plan), maxPoints_(std::max<std::size_t>(2, maxPoints)), out_(out), piece_(piece) {
+    out_.points.clear();
+    out_.junctions.clear();
+    out_.closed = plan.closed;
+    out_.startEnd = plan.startEnd;
+    out_.endEnd = plan.endEnd;
+  }
+
+  void add(Vec2 at, bool junction) {
+    if (out_.points.size() == maxPoints_) {
+      // A full piece goes, and the next starts where it ended.
+      const Vec2 last = out_.points.back();
+      const bool lastJunction = !out_.junctions.empty() && out_.junctions.back() + 1 == out_.points.size();
+      if (!cut_) {
+        first_ = out_.points.front();
+        // A ring is cut at its start too.
+        if (plan_.closed) out_.startEnd = ChainEnd::Junction;
+      }
+      cut_ = true;
+      out_.closed = false;
+      out_.endEnd = ChainEnd::Junction;
+      piece_(out_);
+      out_.points.assign(1, last);
+      out_.junctions.clear();
+      if (lastJunction) out_.junctions.push_back(0);
+      out_.startEnd = ChainEnd::Junction;
+    }
+    if (junction) out_.junctions.push_back(out_.points.size());
+    out_.points.push_back(at);
+  }
+  bool lastIsJunctionAt(Vec2 at) const {
+    return !out_.junctions.empty() && out_.junctions.back() + 1 == out_.points.size() &&
+           out_.points.back() == at;
+  }
+
+  void finish() {
+    if (plan_.closed && !cut_) {
+      // A ring names its first junction again at the end.
+      if (out_.points.size() > 1 && lastIsJunctionAt(out_.points.front())) {
+        out_.points.pop_back();
+        out_.junctions.pop_back();
+      }
+    } else if (plan_.closed) {
+      if (out_.points.back() != first_) add(first_, false);
+      out_.closed = false;
+      out_.endEnd = ChainEnd::Junction;
+    } else {
+      out_.endEnd = plan_.endEnd;
+    }
+    if (!out_.points.empty()) piece_(out_);
+  }
+
+ private:
+  const ChainPlan& plan_;
+  std::size_t maxPoints_;
+  ChainPoints& out_;
+  const std::function<void(const ChainPoints&)>& piece_;
+  bool cut_ = false;
+  Vec2 first_;
+};
+
+// Pixels of an edge read at a time: a long edge is not held whole.
+constexpr std::int32_t kPixelBatch = 4096;
+
+}  // namespace
+
 void decodeChain(const SkeletonGraph& graph, const ResolvedGraph& resolved, const ChainPlan& plan,
-                 ChainPoints& out) {
-  out.points.clear();
-  out.junctions.clear();
-  out.closed = plan.closed;
-  out.startEnd = plan.startEnd;
-  out.endEnd = plan.endEnd;
+                 std::size_t maxPoints, ChainPoints& points,
+                 const std::function<void(const ChainPoints&)>& piece) {
+  PieceWriter writer(plan, maxPoints, points, piece);
   std::vector<Pixel> pixels;
   auto addNode = [&](std::int32_t node) {
     if (node == kFreeEnd) return;
     const Vec2 at = resolved.nodeAt[node];
-    if (!out.junctions.empty() && out.junctions.back() + 1 == out.points.size() && out.points.back() == at)
-      return;
-    out.junctions.push_back(out.points.size());
-    out.points.push_back(at);
+    if (!writer.lastIsJunctionAt(at)) writer.add(at, true);
   };
-  for (const ChainPiece& piece : plan.pieces) {
-    const SkeletonEdge& edge = graph.edges[piece.edge];
-    graph.paths.decode(edge.path, pixels);
-    if (piece.reversed) std::reverse(pixels.begin(), pixels.end());
-    addNode(piece.reversed ? edge.to : edge.from);
-    for (const Pixel p : pixels) out.points.push_back(toVec(p));
-    addNode(piece.reversed ? edge.from : edge.to);
+  for (const ChainPiece& chainPiece : plan.pieces) {
+    const SkeletonEdge& edge = graph.edges[chainPiece.edge];
+    const bool forward = !chainPiece.reversed;
+    addNode(forward ? edge.from : edge.to);
+    std::int32_t index = forward ? 0 : edge.path.steps;
+    Pixel at = forward ? edge.path.first : graph.paths.last(edge.path);
+    for (;;) {
+      graph.paths.decodeRange(edge.path, index, at, forward, kPixelBatch + 1, pixels);
+      // The batch's last pixel starts the next batch.
+      const bool more = pixels.size() == static_cast<std::size_t>(kPixelBatch) + 1;
+      const std::size_t take = more ? pixels.size() - 1 : pixels.size();
+      for (std::size_t k = 0; k < take; ++k) writer.add(toVec(pixels[k]), false);
+      if (!more) break;
+      at = pixels.back();
+      index += forward ? kPixelBatch : -kPixelBatch;
+    }
+    addNode(forward ? edge.to : edge.from);
   }
-  // A ring names its first junction again at the end.
-  if (out.closed && out.points.size() > 1 && !out.junctions.empty() &&
-      out.junctions.back() + 1 == out.points.size() && out.points.back() == out.points.front()) {
-    out.points.pop_back();
-    out.junctions.pop_back();
-  }
+  writer.finish();
 }
 
 }  // namespace rl::centerline

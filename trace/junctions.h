@@ -3,6 +3,7 @@
 // links inside one junction close up, short spurs from ragged edges go, and
 // at a junction the edges that run on straight through it are joined.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "trace/bit_raster.h"
@@ -17,6 +18,10 @@ inline constexpr double kSpurSlack = 2.0;
 // Two edges continue through a junction when their directions away from it
 // are opposite within this angle.
 inline constexpr double kStraightThroughDegrees = 25.0;
+// More ends than a drawing's junctions have: short links no longer merge
+// junctions beyond it, and a junction with more is not paired through, so
+// that the work at a junction stays bounded (pairing looks at every pair).
+inline constexpr std::int32_t kMaxJunctionEnds = 16;
 
 struct ChainPiece {
   std::int32_t edge = 0;
@@ -55,7 +60,17 @@ struct ChainPoints {
   ChainEnd endEnd = ChainEnd::Free;
 };
 
+// Chains longer than this are handed on in pieces: what is held, and the
+// work of shaping a piece, stay bounded whatever the length of a chain.
+inline constexpr std::size_t kMaxChainPoints = std::size_t{1} << 18;
+
+// Calls piece() with the chain's centre line in `points`, whole when it has
+// no more than maxPoints points, else in pieces of maxPoints (at least 2),
+// each starting on the last point of the one before. The ends where a chain
+// was cut are ChainEnd::Junction ends; a ring in pieces is open pieces, the
+// last ending on the first point.
 void decodeChain(const SkeletonGraph& graph, const ResolvedGraph& resolved, const ChainPlan& plan,
-                 ChainPoints& out);
+                 std::size_t maxPoints, ChainPoints& points,
+                 const std::function<void(const ChainPoints&)>& piece);
 
 }  // namespace rl::centerline

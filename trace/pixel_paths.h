@@ -34,6 +34,13 @@ class PathStore {
   void step(PathSpan& path, int code);
   // The pixels of a path, first to last.
   void decode(const PathSpan& path, std::vector<Pixel>& out) const;
+  // Its last pixel, without holding the others.
+  Pixel last(const PathSpan& path) const;
+  // Up to count pixels from index `from` (0 is the first pixel), whose pixel
+  // is `at`, on towards the last pixel (forward) or the first; fewer at the
+  // path's end.
+  void decodeRange(const PathSpan& path, std::int32_t from, Pixel at, bool forward, std::int32_t count,
+                   std::vector<Pixel>& out) const;
   // Its length: 1 for a straight step, √2 for a diagonal one.
   double length(const PathSpan& path) const;
 

@@ -17,14 +17,18 @@ double distanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
   return distance(p, a + t * ab);
 }
 
-// Appends the kept indices strictly between first and last.
-void splitBetween(std::span<const Vec2> points, std::size_t first, std::size_t last, double tolerance,
-                  std::vector<std::size_t>& kept) {
+// Appends the kept indices strictly between first and last; false, having
+// appended nothing, when that would scan more than `budget` points.
+bool splitSpan(std::span<const Vec2> points, std::size_t first, std::size_t last, double tolerance,
+               std::size_t budget, std::vector<std::size_t>& kept) {
   std::vector<std::pair<std::size_t, std::size_t>> pending{{first, last}};
   std::vector<std::size_t> found;
+  std::size_t scanned = 0;
   while (!pending.empty()) {
     const auto [a, b] = pending.back();
     pending.pop_back();
+    scanned += b - a;
+    if (scanned > budget) return false;
     double worst = tolerance;
     std::size_t at = a;
     for (std::size_t i = a + 1; i < b; ++i) {
@@ -41,6 +45,46 @@ void splitBetween(std::span<const Vec2> points, std::size_t first, std::size_t l
   }
   std::sort(found.begin(), found.end());
   kept.insert(kept.end(), found.begin(), found.end());
+  return true;
+}
+
+// Splits scan their spans, so a path whose splits are lopsided (a zigzag
+// takes one point off at a time) costs the square of its length. Past a
+// budget a point the path is split at fixed points kMaxSpan apart first,
+// and a fixed point goes again where the chord between its kept neighbours
+// (no further apart than kMaxReach) holds the points between.
+constexpr std::size_t kBudgetPerPoint = 64;
+constexpr std::size_t kMaxSpan = 256;
+constexpr std::size_t kMaxReach = 8 * kMaxSpan;
+
+bool chordHolds(std::span<const Vec2> points, std::size_t a, std::size_t b, double tolerance) {
+  for (std::size_t i = a + 1; i < b; ++i)
+    if (distanceToSegment(points[i], points[a], points[b]) > tolerance) return false;
+  return true;
+}
+
+// Appends the kept indices strictly between first and last.
+void splitBetween(std::span<const Vec2> points, std::size_t first, std::size_t last, double tolerance,
+                  std::vector<std::size_t>& kept) {
+  if (splitSpan(points, first, last, tolerance, kBudgetPerPoint * (last - first + 1), kept)) return;
+  std::vector<std::size_t> found;
+  std::vector<bool> fixed;
+  for (std::size_t a = first; a < last; a += kMaxSpan) {
+    const std::size_t b = std::min(a + kMaxSpan, last);
+    splitSpan(points, a, b, tolerance, kMaxSpan * kMaxSpan, found);
+    fixed.resize(found.size(), false);
+    if (b < last) {
+      found.push_back(b);
+      fixed.push_back(true);
+    }
+  }
+  std::size_t previous = first;
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    const std::size_t next = k + 1 < found.size() ? found[k + 1] : last;
+    if (fixed[k] && next - previous <= kMaxReach && chordHolds(points, previous, next, tolerance)) continue;
+    kept.push_back(found[k]);
+    previous = found[k];
+  }
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ void forEachPixel(const BitRaster& raster, TraceGate& gate, std::int64_t progres
   }
 }
 
+// Junction pixels clustered between polls.
+constexpr std::size_t kPixelsPerPoll = 1 << 12;
+
 class Junctions {
  public:
   explicit Junctions(std::int32_t width) : width_(width) {}
@@ -39,18 +42,20 @@ class Junctions {
   const std::vector<Pixel>& pixels() const { return pixels_; }
 
   // Groups touching junction pixels into nodes.
-  void cluster(std::vector<SkeletonNode>& nodes) {
+  void cluster(std::vector<SkeletonNode>& nodes, TraceGate& gate, std::int64_t done) {
     std::vector<std::int32_t> parent(pixels_.size());
     std::iota(parent.begin(), parent.end(), 0);
     auto root = [&](std::int32_t i) {
       while (parent[i] != i) i = parent[i] = parent[parent[i]];
       return i;
     };
-    for (std::size_t i = 0; i < pixels_.size(); ++i)
+    for (std::size_t i = 0; i < pixels_.size(); ++i) {
+      if (i % kPixelsPerPoll == 0) gate.poll(done);
       for (const Pixel d : kSteps) {
         const auto other = index_.find(key({pixels_[i].x + d.x, pixels_[i].y + d.y}));
         if (other != index_.end()) parent[root(static_cast<std::int32_t>(i))] = root(other->second);
       }
+    }
     // Counted first, so that the nodes take no more room than they fill.
     std::size_t roots = 0;
     for (std::size_t i = 0; i < pixels_.size(); ++i)
@@ -92,11 +97,16 @@ class Junctions {
   std::unordered_map<std::int64_t, std::int32_t> index_;
 };
 
+// Steps of a walk between polls: one path may run through the whole sheet.
+constexpr std::int32_t kStepsPerPoll = 1 << 14;
+
 // Walks from `start` (already taken out) through the pixels left, taking
 // each out, and records the steps.
-void walk(BitRaster& skeleton, PathStore& store, PathSpan& path, Pixel start, Pixel& last) {
+void walk(BitRaster& skeleton, PathStore& store, PathSpan& path, Pixel start, Pixel& last, TraceGate& gate,
+          std::int64_t done) {
   last = start;
   for (;;) {
+    if (path.steps % kStepsPerPoll == kStepsPerPoll - 1) gate.poll(done);
     int taken = -1;
     for (const int code : kStepOrder) {
       const Pixel next{last.x + kSteps[code].x, last.y + kSteps[code].y};
@@ -122,7 +132,7 @@ SkeletonGraph extractGraph(BitRaster& skeleton, TraceGate& gate, std::int64_t pr
     if (count >= 3) junctions.add(p);
     if (count == 0) graph.lone.push_back(p);
   });
-  junctions.cluster(graph.nodes);
+  junctions.cluster(graph.nodes, gate, progressBase + skeleton.height());
   for (const Pixel p : junctions.pixels()) skeleton.clear(p.x, p.y);
   for (const Pixel p : graph.lone) skeleton.clear(p.x, p.y);
 
@@ -133,7 +143,7 @@ SkeletonGraph extractGraph(BitRaster& skeleton, TraceGate& gate, std::int64_t pr
     SkeletonEdge edge;
     edge.path = graph.paths.begin(p);
     Pixel last;
-    walk(skeleton, graph.paths, edge.path, p, last);
+    walk(skeleton, graph.paths, edge.path, p, last, gate, progressBase + skeleton.height() + p.y);
     edge.from = junctions.nodeNear(p, kFreeEnd);
     edge.to = junctions.nodeNear(last, edge.path.steps == 0 ? edge.from : kFreeEnd);
     graph.edges.push_back(edge);
@@ -146,7 +156,8 @@ SkeletonGraph extractGraph(BitRaster& skeleton, TraceGate& gate, std::int64_t pr
     edge.loop = true;
     edge.path = graph.paths.begin(p);
     Pixel last;
-    walk(skeleton, graph.paths, edge.path, p, last);
+    walk(skeleton, graph.paths, edge.path, p, last, gate,
+         progressBase + 2 * std::int64_t{skeleton.height()} + p.y);
     graph.edges.push_back(edge);
   });
   return graph;

@@ -51,10 +51,11 @@ Across acrossStroke(const BitRaster& ink, Pixel p, Vec2 direction) {
 }
 
 double inkRunAlong(const BitRaster& ink, Vec2 from, Vec2 direction, double limit) {
+  constexpr double kStep = 0.125;
   double last = 0.0;
-  for (double t = 0.5; t <= limit; t += 0.5) {
+  for (double t = 0.5 * kStep; t <= limit; t += kStep) {
     if (!inkNear(ink, from + t * direction, direction)) break;
-    last = t;
+    last = t + 0.5 * kStep;
   }
   return last;
 }

@@ -43,8 +43,10 @@ bool inkNear(const Mask& ink, Vec2 at, Vec2 direction) {
   return false;
 }
 
-// How far ink goes on from `from` along the unit `direction`, in half-pixel
-// steps, up to `limit`: the last distance still in ink.
+// How far ink goes on from `from` along the unit `direction`, up to `limit`:
+// the distance to the far edge of the last pixel in ink, to 1/16 px. Samples
+// fall between pixel edges, so that from a pixel's centre a run measures the
+// same either way along a row or column.
 double inkRunAlong(const BitRaster& ink, Vec2 from, Vec2 direction, double limit);
 
 }  // namespace rl::centerline

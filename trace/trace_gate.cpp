@@ -14,7 +14,7 @@ void TraceGate::enter(TraceStage stage, std::int64_t total) {
 }
 
 void TraceGate::poll(std::int64_t done) {
-  if (Clock::now() - last_ >= kInterval) ask(stage_, done < total_ ? done : total_, total_);
+  if (Clock::now() - last_ >= interval_) ask(stage_, done < total_ ? done : total_, total_);
 }
 
 }  // namespace rl::centerline

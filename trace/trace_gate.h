@@ -19,14 +19,14 @@ class TraceGate {
   void ask(TraceStage stage, std::int64_t done, std::int64_t total);
   // Starts a stage of `total` units of work, asking at once.
   void enter(TraceStage stage, std::int64_t total);
-  // Asks when the last question is some milliseconds old.
+  // Asks when the last question is the progress's interval() old.
   void poll(std::int64_t done);
 
  private:
   using Clock = std::chrono::steady_clock;
-  static constexpr auto kInterval = std::chrono::milliseconds(8);
 
   TraceProgress& progress_;
+  Clock::duration interval_ = progress_.interval();
   TraceStage stage_ = TraceStage::Reading;
   std::int64_t total_ = 0;
   Clock::time_point last_ = Clock::now();

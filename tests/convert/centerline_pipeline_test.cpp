@@ -146,6 +146,24 @@ TEST_F(CenterlinePipeline, SimilarityKeepsTheArcCounterClockwise) {
   EXPECT_NEAR(std::fmod(Field(entities[0], "51") + 1, 360) - 1, 0, 4);
 }
 
+// A world value a hair below zero is written "-0.00000" by the runs, as
+// printf does, but never by the trace.
+TEST_F(CenterlinePipeline, NoCoordinateIsWrittenAsNegativeZero) {
+  ConversionOptions options = Centerline();
+  options.correction = true;
+  // Every X is -1e-7.
+  options.coefficients = {0, 0, 0, -1e-7, 0, -1, 0, kHeight - 1};
+  Convert({{Segment{{20, 30}, {180, 30}}, 3}}, options);
+  const std::string centreLines = ReadAll(path_);
+  EXPECT_EQ(centreLines.find("-0.00000"), std::string::npos) << centreLines;
+  const std::vector<std::string> entities = Entities(centreLines);
+  ASSERT_EQ(entities.size(), 1u) << ::testing::PrintToString(entities);
+  EXPECT_NE(entities[0].find("=0.00000"), std::string::npos) << entities[0];
+  options.reading.output = OutputMode::Runs;
+  Convert({{Segment{{20, 30}, {180, 30}}, 3}}, options);
+  EXPECT_NE(ReadAll(path_).find("-0.00000"), std::string::npos);
+}
+
 // Every stage can be stopped; a stopped trace still ends its file.
 TEST_F(CenterlinePipeline, StopsInEveryStageWithAWholeFile) {
   const std::vector<Primitive> drawing{{Segment{{20, 30}, {180, 30}}, 3}};

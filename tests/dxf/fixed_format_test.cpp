@@ -75,6 +75,25 @@ TEST(FixedFormat, KnownValues) {
   }
 }
 
+// Without the zero's sign only a value that rounds to zero changes.
+TEST(FixedFormat, DroppedZeroSignLeavesEveryOtherValueAsPrintf) {
+  const Case cases[] = {
+      {-0.0, 16, 5, "         0.00000"},
+      {-1e-9, 16, 5, "         0.00000"},
+      {-4.9e-6, 16, 5, "         0.00000"},
+      {-2.5, 1, 0, "-2"},
+      {-0.5, 1, 0, "0"},  // the tie goes to the even zero
+      {-5.1e-6, 16, 5, "        -0.00001"},
+      {-1.5, 16, 5, "        -1.50000"},
+      {-4.0, 16, 5, "        -4.00000"},
+      {-1e20, 16, 5, "-100000000000000000000.00000"},
+      {-std::numeric_limits<double>::infinity(), 8, 6, "    -inf"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(formatFixed(c.value, c.width, c.decimals, ZeroSign::Dropped), c.expected)
+        << "value " << printf(c.value, {0, 17}) << " as %" << c.width << '.' << c.decimals << 'f';
+}
+
 TEST(FixedFormat, LargestValueWrittenInFull) {
   const std::string text = formatFixed(-DBL_MAX, 16, 5);
   EXPECT_EQ(text, printf(-DBL_MAX, {16, 5}));

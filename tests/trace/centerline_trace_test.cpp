@@ -72,6 +72,35 @@ INSTANTIATE_TEST_SUITE_P(WidthsAndAngles, StraightStroke,
                                                                    {8, 45},
                                                                    {8, 2}}));
 
+// Bars of whole pixels: the centre line runs from where the ink ends less
+// half the width, at either end alike.
+struct BarCase {
+  const char* name;
+  int width, height;  // the sheet
+  int left, top;      // the bar's first column and row
+  int columns, rows;  // its size
+  Vec2 start, end;    // its true ends
+};
+
+TEST(StraightStroke, EndsLieHalfAWidthInsideTheInkAtBothEnds) {
+  const BarCase cases[] = {
+      {"1 x 10 column", 1, 10, 0, 0, 1, 10, {0, 0}, {0, 9}},
+      {"1-px row of 200000", 200000, 1, 0, 0, 200000, 1, {0, 0}, {199999, 0}},
+      {"10-px bar over columns 50-249", 300, 40, 50, 10, 200, 10, {54.5, 14.5}, {244.5, 14.5}},
+      {"3-px bar", 120, 20, 10, 5, 80, 3, {11, 6}, {88, 6}},
+      {"4-px upright bar", 20, 140, 6, 20, 4, 100, {7.5, 21.5}, {7.5, 117.5}},
+      {"2-px bar at the sheet's edge", 60, 2, 0, 0, 60, 2, {0.5, 0.5}, {58.5, 0.5}},
+  };
+  for (const BarCase& c : cases) {
+    std::vector<std::string> picture(static_cast<std::size_t>(c.height), std::string(c.width, '.'));
+    for (int y = c.top; y < c.top + c.rows; ++y) picture[y].replace(c.left, c.columns, c.columns, '#');
+    const auto entities = tracePicture(picture);
+    const auto lines = only<LineEntity>(entities);
+    ASSERT_EQ(lines.size(), 1u) << c.name << '\n' << describe(entities);
+    EXPECT_TRUE(joins(lines[0], c.start, c.end, 0.1)) << c.name << '\n' << describe(entities);
+  }
+}
+
 TEST(StraightStroke, LongLineKeepsItsDirection) {
   const double angle = 1.7 * kPi / 180.0;
   const Vec2 a{20, 20}, b = along(a, angle, 400);
