@@ -5,14 +5,13 @@
 #include <vector>
 
 #include "trace/bit_raster.h"
-#include "trace/chain_shape.h"
-#include "trace/dots.h"
 #include "trace/fill_regions.h"
 #include "trace/junctions.h"
 #include "trace/outline.h"
 #include "trace/packed_rows.h"
 #include "trace/simplify.h"
 #include "trace/skeleton_graph.h"
+#include "trace/stroke_output.h"
 #include "trace/thinning.h"
 #include "trace/trace_gate.h"
 
@@ -109,13 +108,7 @@ TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& pr
       ++result.entities;
     };
     for (const Entity& outline : outlines) hand(outline);
-    ChainPoints points;
-    for (const ChainPlan& plan : resolved.chains) {
-      decodeChain(graph, resolved, plan, points);
-      if (!points.points.empty()) hand(shapeChain(points, ink, fills));
-    }
-    for (const std::int32_t node : resolved.lonelyNodes) hand(dotAt(ink, graph.nodes[node].anchor));
-    for (const Pixel p : graph.lone) hand(dotAt(ink, p));
+    writeStrokes(graph, resolved, ink, fills, gate, static_cast<std::int64_t>(outlines.size()), hand);
   } catch (const TraceStopped&) {
     result.finished = false;
   }

@@ -1,0 +1,167 @@
+#include "trace/stroke_bridges.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <tuple>
+
+#include "trace/chain_shape.h"
+#include "trace/curve_fit.h"
+#include "trace/plane.h"
+
+namespace rl::centerline {
+namespace {
+
+// Widths beyond this do not break in scans; their reach stays bounded.
+constexpr double kWidestBridged = 12.0;
+constexpr double kCell = 8.0;
+// Across a bridge the far end lies this near the near end's ray: a pixel's
+// rounding, and the error of a direction taken over a few pixels.
+constexpr double kLateralSlack = 1.0;
+constexpr double kLateralPerPixel = 0.15;
+// Two directed ends face one another within this angle: the turn of a
+// small circle over an end's direction and the gap, and a pixel's rounding.
+constexpr double kFacingCosine = 0.766;  // 40°
+// A fragment closing on itself leaves a gap of at most this share of its
+// radius: an arc's opening (30° and more) stays open.
+constexpr double kClosingGapOverRadius = 0.4;
+// Rounds of bridging: each lets the specks bridged in the last go on.
+constexpr int kRounds = 6;
+// Points of a fragment a fit looks at.
+constexpr std::size_t kFitPoints = 100;
+// A fit may stray this much beyond the tolerance, as the shaping allows.
+constexpr double kPixelSlack = 0.5;
+
+double bridgeWidth(const FragmentTips& a, const FragmentTips& b) {
+  return std::min(kWidestBridged, std::max(a.width, b.width));
+}
+
+// The widest gap of ink bridged, between the pixels either side of it, with
+// a pixel's rounding along a slanted stroke.
+double widestGap(double width) { return std::max(2.0, width) + 0.9; }
+// Ends' points lie further apart by the ink past them, at most w + 3 each.
+double reachOf(double width) { return widestGap(width) + 1.0 + 2.0 * (width + 3.0); }
+
+Vec2 endAt(const FragmentTips& f, int side) { return side == 0 ? f.start : f.end; }
+Vec2 outwardAt(const FragmentTips& f, int side) { return side == 0 ? f.startOutward : f.endOutward; }
+double inkAt(const FragmentTips& f, int side) { return side == 0 ? f.startInk : f.endInk; }
+bool freeAt(const FragmentTips& f, int side) { return side == 0 ? f.startFree : f.endFree; }
+
+std::int64_t cellKey(std::int64_t cx, std::int64_t cy) { return (cy << 32) ^ (cx & 0xffffffff); }
+std::int64_t cellOf(double v) { return static_cast<std::int64_t>(std::floor(v / kCell)); }
+
+struct Candidate {
+  double score;
+  std::int32_t a;
+  std::int32_t b;
+};
+
+// Whether the far point lies ahead of a directed end, near its ray; how far off.
+bool ahead(Vec2 from, Vec2 outward, Vec2 to, double& lateral) {
+  const Vec2 d = to - from;
+  if (dot(outward, d) <= 0.0) return false;
+  lateral = std::max(lateral, std::abs(cross(outward, d)));
+  return lateral <= kLateralSlack + kLateralPerPixel * length(d);
+}
+
+std::optional<double> bridgeScore(const std::vector<FragmentTips>& tips, std::int32_t a, std::int32_t b) {
+  const FragmentTips &fa = tips[a / 2], &fb = tips[b / 2];
+  if (!fa.directed && !fb.directed) return std::nullopt;
+  if (a / 2 == b / 2 && !fa.directed) return std::nullopt;
+  const Vec2 pa = endAt(fa, a % 2), pb = endAt(fb, b % 2);
+  const double d = distance(pa, pb);
+  const double gap = d - inkAt(fa, a % 2) - inkAt(fb, b % 2) - 1.0;
+  if (d < 1.0 || gap > widestGap(bridgeWidth(fa, fb))) return std::nullopt;
+  double lateral = 0.0;
+  if (fa.directed && !ahead(pa, outwardAt(fa, a % 2), pb, lateral)) return std::nullopt;
+  if (fb.directed && !ahead(pb, outwardAt(fb, b % 2), pa, lateral)) return std::nullopt;
+  if (fa.directed && fb.directed && dot(outwardAt(fa, a % 2), outwardAt(fb, b % 2)) > -kFacingCosine)
+    return std::nullopt;
+  return d + 2.0 * lateral;
+}
+
+void strided(std::vector<Vec2>& points, std::vector<Vec2>& into) {
+  const std::size_t stride = std::max<std::size_t>(1, points.size() / kFitPoints);
+  for (std::size_t i = 0; i < points.size(); i += stride) into.push_back(points[i]);
+  if (!points.empty() && (points.size() - 1) % stride != 0) into.push_back(points.back());
+}
+
+// The two fragments on one line or one circle, within the shaping's tolerance.
+bool continueOneAnother(const std::vector<FragmentTips>& tips, std::int32_t a, std::int32_t b,
+                        const FragmentPoints& pointsOf, std::vector<Vec2>& points, std::vector<Vec2>& fit) {
+  const double width = bridgeWidth(tips[a / 2], tips[b / 2]);
+  const double tolerance = centreTolerance(width) + kPixelSlack;
+  fit.clear();
+  pointsOf(a / 2, points);
+  strided(points, fit);
+  if (a / 2 == b / 2) {
+    const CircleFit circle = fitCircle(fit);
+    const double gap = distance(tips[a / 2].start, tips[a / 2].end);
+    return circle.valid && circle.maxDeviation <= tolerance && gap <= kClosingGapOverRadius * circle.radius;
+  }
+  pointsOf(b / 2, points);
+  strided(points, fit);
+  if (fitLine(fit).maxDeviation <= tolerance) return true;
+  const CircleFit circle = fitCircle(fit);
+  return circle.valid && circle.maxDeviation <= tolerance && circle.radius >= width;
+}
+
+}  // namespace
+
+std::vector<std::int32_t> bridgeFragments(std::vector<FragmentTips>& tips, const FragmentPoints& pointsOf) {
+  const auto ends = static_cast<std::int32_t>(2 * tips.size());
+  std::vector<std::int32_t> partner(static_cast<std::size_t>(ends), kNoBridge);
+  std::vector<std::pair<std::int64_t, std::int32_t>> cells;
+  for (std::int32_t e = 0; e < ends; ++e) {
+    const FragmentTips& f = tips[e / 2];
+    if (!freeAt(f, e % 2)) continue;
+    const Vec2 p = endAt(f, e % 2);
+    cells.push_back({cellKey(cellOf(p.x), cellOf(p.y)), e});
+  }
+  std::sort(cells.begin(), cells.end());
+
+  const auto reachCells = static_cast<std::int64_t>(std::ceil(reachOf(kWidestBridged) / kCell));
+  std::vector<Candidate> candidates;
+  std::vector<Vec2> points, fit;
+  // Each round may give specks bridged on a direction, and so bridges onwards.
+  for (int round = 0; round < kRounds; ++round) {
+    candidates.clear();
+    for (const auto& [key, a] : cells) {
+      if (partner[a] != kNoBridge) continue;
+      const Vec2 p = endAt(tips[a / 2], a % 2);
+      const std::int64_t cx = cellOf(p.x), cy = cellOf(p.y);
+      for (std::int64_t y = cy - reachCells; y <= cy + reachCells; ++y)
+        for (std::int64_t x = cx - reachCells; x <= cx + reachCells; ++x) {
+          auto it = std::lower_bound(cells.begin(), cells.end(), std::pair{cellKey(x, y), std::int32_t{0}});
+          for (; it != cells.end() && it->first == cellKey(x, y); ++it) {
+            const std::int32_t b = it->second;
+            if (b <= a || partner[b] != kNoBridge) continue;
+            if (const auto score = bridgeScore(tips, a, b)) candidates.push_back({*score, a, b});
+          }
+        }
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
+      return std::tie(x.score, x.a, x.b) < std::tie(y.score, y.a, y.b);
+    });
+    bool directedAny = false;
+    for (const Candidate& c : candidates) {
+      if (partner[c.a] != kNoBridge || partner[c.b] != kNoBridge) continue;
+      if (!continueOneAnother(tips, c.a, c.b, pointsOf, points, fit)) continue;
+      partner[c.a] = c.b;
+      partner[c.b] = c.a;
+      for (const auto [near, far] : {std::pair{c.a, c.b}, std::pair{c.b, c.a}}) {
+        FragmentTips& f = tips[near / 2];
+        if (f.directed) continue;
+        // The stroke goes on the way it came.
+        const Vec2 on = -1.0 * outwardAt(tips[far / 2], far % 2);
+        (near % 2 == 0 ? f.startOutward : f.endOutward) = -1.0 * on;
+        (near % 2 == 0 ? f.endOutward : f.startOutward) = on;
+        f.directed = directedAny = true;
+      }
+    }
+    if (!directedAny) break;
+  }
+  return partner;
+}
+
+}  // namespace rl::centerline

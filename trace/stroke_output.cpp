@@ -1,0 +1,238 @@
+#include "trace/stroke_output.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "trace/chain_shape.h"
+#include "trace/dots.h"
+#include "trace/plane.h"
+#include "trace/stroke_bridges.h"
+#include "trace/stroke_width.h"
+
+namespace rl::centerline {
+namespace {
+
+// A fragment this long has ends whose directions count.
+constexpr double kDirectedLength = 4.0;
+// An end's direction is taken this far back along the fragment, at least.
+constexpr double kDirectionReach = 6.0;
+// The sheet's lightest pen: the width below which this share of the strokes' length lies.
+constexpr double kLightPenShare = 0.1;
+
+Pixel nearestPixel(Vec2 p) {
+  return {static_cast<std::int32_t>(std::floor(p.x + 0.5)), static_cast<std::int32_t>(std::floor(p.y + 0.5))};
+}
+
+double pathLength(const std::vector<Vec2>& points) {
+  double total = 0.0;
+  for (std::size_t i = 1; i < points.size(); ++i) total += distance(points[i - 1], points[i]);
+  return total;
+}
+
+// Out of the fragment past its first (or last) point, seen from `reach` back along it.
+Vec2 outwardFrom(const std::vector<Vec2>& points, bool atStart, double reach) {
+  const std::size_t n = points.size();
+  const Vec2 tip = atStart ? points.front() : points.back();
+  Vec2 back = atStart ? points.back() : points.front();
+  for (std::size_t k = 1; k < n; ++k) {
+    const Vec2 p = atStart ? points[k] : points[n - 1 - k];
+    if (distance(p, tip) >= reach) {
+      back = p;
+      break;
+    }
+  }
+  return unit(tip - back);
+}
+
+class StrokeWriter {
+ public:
+  StrokeWriter(const SkeletonGraph& graph, const ResolvedGraph& resolved, const BitRaster& ink,
+               const PackedRows& fills, TraceGate& gate, std::int64_t progressBase)
+      : graph_(graph), resolved_(resolved), ink_(ink), fills_(fills), gate_(gate), base_(progressBase) {}
+
+  void run(const std::function<void(const Entity&)>& hand) {
+    measureTips();
+    const std::vector<std::int32_t> partner =
+        bridgeFragments(tips_, [&](std::int32_t i, std::vector<Vec2>& out) { pointsOf(i, out); });
+    std::vector<bool> done(tips_.size(), false);
+    ChainPoints run;
+    for (std::size_t i = 0; i < tips_.size(); ++i) {
+      gate_.poll(base_ + static_cast<std::int64_t>(i));
+      if (done[i]) continue;
+      const auto fragment = static_cast<std::int32_t>(i);
+      if (partner[2 * i] == kNoBridge && partner[2 * i + 1] == kNoBridge) {
+        done[i] = true;
+        if (const auto entity = alone(fragment)) hand(*entity);
+        continue;
+      }
+      const double width = joinRun(fragment, partner, done, run);
+      if (const auto entity = shaped(run, width)) hand(*entity);
+    }
+  }
+
+ private:
+  std::int32_t chainCount() const { return static_cast<std::int32_t>(resolved_.chains.size()); }
+  std::int32_t lonelyCount() const { return static_cast<std::int32_t>(resolved_.lonelyNodes.size()); }
+
+  Pixel speckAt(std::int32_t i) const {
+    const std::int32_t k = i - chainCount();
+    return k < lonelyCount() ? graph_.nodes[resolved_.lonelyNodes[k]].anchor
+                             : graph_.lone[static_cast<std::size_t>(k - lonelyCount())];
+  }
+
+  void decode(std::int32_t i, ChainPoints& out) const {
+    if (i < chainCount()) {
+      decodeChain(graph_, resolved_, resolved_.chains[i], out);
+      return;
+    }
+    out = ChainPoints{};
+    out.points.push_back(toVec(speckAt(i)));
+  }
+
+  void pointsOf(std::int32_t i, std::vector<Vec2>& out) {
+    decode(i, scratch_);
+    out = scratch_.points;
+  }
+
+  void measureTips() {
+    std::vector<std::pair<double, double>> widths;  // width, length
+    double total = 0.0;
+    for (std::int32_t i = 0; i < chainCount(); ++i) {
+      gate_.poll(base_);
+      decode(i, scratch_);
+      const std::vector<Vec2>& p = scratch_.points;
+      FragmentTips tip;
+      tip.start = p.front();
+      tip.end = p.back();
+      tip.width = sampleStroke(scratch_, ink_).width;
+      const double length = pathLength(p);
+      tip.directed = length >= kDirectedLength;
+      const double reach = std::max(kDirectionReach, 2.0 * tip.width);
+      tip.startOutward = outwardFrom(p, true, reach);
+      tip.endOutward = outwardFrom(p, false, reach);
+      tip.startInk = inkRunAlong(ink_, tip.start, tip.startOutward, tip.width + 3.0);
+      tip.endInk = inkRunAlong(ink_, tip.end, tip.endOutward, tip.width + 3.0);
+      tip.startFree = !scratch_.closed && scratch_.startEnd == ChainEnd::Free;
+      tip.endFree = !scratch_.closed && scratch_.endEnd == ChainEnd::Free;
+      tips_.push_back(tip);
+      if (tip.directed) {
+        widths.push_back({tip.width, length});
+        total += length;
+      }
+    }
+    const auto specks = static_cast<std::int32_t>(resolved_.lonelyNodes.size() + graph_.lone.size());
+    for (std::int32_t k = 0; k < specks; ++k) {
+      FragmentTips tip;
+      tip.start = tip.end = toVec(speckAt(chainCount() + k));
+      tip.startFree = tip.endFree = true;
+      tips_.push_back(tip);
+    }
+    std::sort(widths.begin(), widths.end());
+    double below = 0.0;
+    for (const auto& [width, length] : widths) {
+      below += length;
+      if (below >= kLightPenShare * total) {
+        lightPen_ = width;
+        break;
+      }
+    }
+  }
+
+  double narrowestDot() const { return std::max(kNarrowestDot, lightPen_); }
+
+  std::optional<Entity> dotOrNothing(Pixel seed) const {
+    if (auto point = roundDotAt(ink_, seed); point && point->width >= narrowestDot()) return *point;
+    return std::nullopt;
+  }
+
+  // A POINT narrower than the sheet's dots is noise.
+  std::optional<Entity> worthKeeping(const Entity& entity) const {
+    if (const auto* point = std::get_if<PointEntity>(&entity))
+      if (point->width < narrowestDot()) return std::nullopt;
+    return entity;
+  }
+
+  std::optional<Entity> alone(std::int32_t i) {
+    if (i >= chainCount()) return dotOrNothing(speckAt(i));
+    decode(i, scratch_);
+    return shaped(scratch_, tips_[static_cast<std::size_t>(i)].width);
+  }
+
+  // A chain touching nothing too short for a stroke is a dot, or noise.
+  std::optional<Entity> shaped(const ChainPoints& chain, double width) const {
+    const double length = pathLength(chain.points);
+    const bool isolated =
+        chain.junctions.empty() &&
+        (chain.closed || (chain.startEnd == ChainEnd::Free && chain.endEnd == ChainEnd::Free));
+    const Pixel middle = nearestPixel(chain.points[chain.points.size() / 2]);
+    if (isolated && !chain.closed && length + width < kShortestStroke) return dotOrNothing(middle);
+    if (isolated && chain.closed && length < kPi * width) return dotOrNothing(middle);
+    return worthKeeping(shapeChain(chain, ink_, fills_));
+  }
+
+  // The fragments bridged to i, in order along the stroke, as one chain;
+  // the widest of their widths.
+  double joinRun(std::int32_t i, const std::vector<std::int32_t>& partner, std::vector<bool>& done,
+               ChainPoints& out) {
+    // Back to the run's first end: one without a bridge, or i's start on a ring.
+    std::int32_t entry = 2 * i;
+    bool closed = false;
+    while (partner[entry] != kNoBridge) {
+      entry = partner[entry] ^ 1;
+      if (entry / 2 == i) {
+        closed = true;
+        entry = 2 * i;
+        break;
+      }
+    }
+    out = ChainPoints{};
+    out.closed = closed;
+    double width = 1.0;
+    for (std::int32_t at = entry;;) {
+      const std::int32_t f = at / 2;
+      done[static_cast<std::size_t>(f)] = true;
+      width = std::max(width, tips_[static_cast<std::size_t>(f)].width);
+      decode(f, scratch_);
+      if (at % 2 == 1) reverse(scratch_);
+      if (out.points.empty()) out.startEnd = scratch_.startEnd;
+      for (const std::size_t j : scratch_.junctions) out.junctions.push_back(out.points.size() + j);
+      out.points.insert(out.points.end(), scratch_.points.begin(), scratch_.points.end());
+      out.endEnd = scratch_.endEnd;
+      const std::int32_t next = partner[at ^ 1];
+      if (next == kNoBridge || next == entry) break;
+      at = next;
+    }
+    if (closed) out.startEnd = out.endEnd = ChainEnd::Free;
+    return width;
+  }
+
+  static void reverse(ChainPoints& chain) {
+    const std::size_t n = chain.points.size();
+    std::reverse(chain.points.begin(), chain.points.end());
+    for (std::size_t& j : chain.junctions) j = n - 1 - j;
+    std::reverse(chain.junctions.begin(), chain.junctions.end());
+    std::swap(chain.startEnd, chain.endEnd);
+  }
+
+  const SkeletonGraph& graph_;
+  const ResolvedGraph& resolved_;
+  const BitRaster& ink_;
+  const PackedRows& fills_;
+  TraceGate& gate_;
+  std::int64_t base_;
+  std::vector<FragmentTips> tips_;
+  double lightPen_ = 1.0;
+  ChainPoints scratch_;
+};
+
+}  // namespace
+
+void writeStrokes(const SkeletonGraph& graph, const ResolvedGraph& resolved, const BitRaster& ink,
+                  const PackedRows& fills, TraceGate& gate, std::int64_t progressBase,
+                  const std::function<void(const Entity&)>& hand) {
+  StrokeWriter(graph, resolved, ink, fills, gate, progressBase).run(hand);
+}
+
+}  // namespace rl::centerline
