@@ -16,8 +16,10 @@ namespace {
 constexpr double kWidestBridged = 12.0;
 constexpr double kCell = 8.0;
 // Across a bridge the far end lies this near the near end's ray: a pixel's
-// rounding, and the error of a direction taken over a few pixels.
+// rounding, the wobble of a wider stroke's thinned line (half a pixel a
+// pixel of width), and the error of a direction taken over a few pixels.
 constexpr double kLateralSlack = 1.0;
+constexpr double kLateralPerWidth = 0.5;
 constexpr double kLateralPerPixel = 0.15;
 // Two directed ends face one another within this angle: the turn of a
 // small circle over an end's direction and the gap, and a pixel's rounding.
@@ -52,19 +54,49 @@ std::int64_t cellOf(double v) { return static_cast<std::int64_t>(std::floor(v / 
 
 struct Candidate {
   double score;
+  double gap;
   std::int32_t a;
   std::int32_t b;
 };
 
+constexpr double kDashLengthSpread = 0.25;
+constexpr double kDashGapSpread = 1.0;
+
+bool alike(double a, double b) { return std::abs(a - b) <= kDashLengthSpread * std::max(a, b); }
+
+// Fragments between two of their like across like gaps: the dashes of a
+// dashed line, by the nearest candidate at either end.
+std::vector<bool> findDashes(const std::vector<FragmentTips>& tips,
+                             const std::vector<Candidate>& candidates) {
+  std::vector<const Candidate*> best(2 * tips.size(), nullptr);
+  for (const Candidate& c : candidates)
+    for (const std::int32_t e : {c.a, c.b})
+      if (!best[e] || c.score < best[e]->score) best[e] = &c;
+  std::vector<bool> dash(tips.size(), false);
+  for (std::size_t f = 0; f < tips.size(); ++f) {
+    const Candidate *before = best[2 * f], *after = best[2 * f + 1];
+    if (!tips[f].directed || !before || !after || std::abs(before->gap - after->gap) > kDashGapSpread)
+      continue;
+    const auto other = [&](const Candidate* c, std::size_t end) {
+      return (c->a == static_cast<std::int32_t>(end) ? c->b : c->a) / 2;
+    };
+    const double l = tips[f].length;
+    if (alike(l, tips[other(before, 2 * f)].length) && alike(l, tips[other(after, 2 * f + 1)].length))
+      dash[f] = true;
+  }
+  return dash;
+}
+
 // Whether the far point lies ahead of a directed end, near its ray; how far off.
-bool ahead(Vec2 from, Vec2 outward, Vec2 to, double& lateral) {
+bool ahead(Vec2 from, Vec2 outward, Vec2 to, double width, double& lateral) {
   const Vec2 d = to - from;
   if (dot(outward, d) <= 0.0) return false;
   lateral = std::max(lateral, std::abs(cross(outward, d)));
-  return lateral <= kLateralSlack + kLateralPerPixel * length(d);
+  return lateral <= kLateralSlack + kLateralPerWidth * (width - 1.0) + kLateralPerPixel * length(d);
 }
 
-std::optional<double> bridgeScore(const std::vector<FragmentTips>& tips, std::int32_t a, std::int32_t b) {
+std::optional<Candidate> bridgeCandidate(const std::vector<FragmentTips>& tips, std::int32_t a,
+                                         std::int32_t b) {
   const FragmentTips &fa = tips[a / 2], &fb = tips[b / 2];
   if (!fa.directed && !fb.directed) return std::nullopt;
   if (a / 2 == b / 2 && !fa.directed) return std::nullopt;
@@ -73,11 +105,12 @@ std::optional<double> bridgeScore(const std::vector<FragmentTips>& tips, std::in
   const double gap = d - inkAt(fa, a % 2) - inkAt(fb, b % 2) - 1.0;
   if (d < 1.0 || gap > widestGap(bridgeWidth(fa, fb))) return std::nullopt;
   double lateral = 0.0;
-  if (fa.directed && !ahead(pa, outwardAt(fa, a % 2), pb, lateral)) return std::nullopt;
-  if (fb.directed && !ahead(pb, outwardAt(fb, b % 2), pa, lateral)) return std::nullopt;
+  const double width = bridgeWidth(fa, fb);
+  if (fa.directed && !ahead(pa, outwardAt(fa, a % 2), pb, width, lateral)) return std::nullopt;
+  if (fb.directed && !ahead(pb, outwardAt(fb, b % 2), pa, width, lateral)) return std::nullopt;
   if (fa.directed && fb.directed && dot(outwardAt(fa, a % 2), outwardAt(fb, b % 2)) > -kFacingCosine)
     return std::nullopt;
-  return d + 2.0 * lateral;
+  return Candidate{d + 2.0 * lateral, gap, a, b};
 }
 
 void strided(std::vector<Vec2>& points, std::vector<Vec2>& into) {
@@ -123,6 +156,7 @@ std::vector<std::int32_t> bridgeFragments(std::vector<FragmentTips>& tips, const
   const auto reachCells = static_cast<std::int64_t>(std::ceil(reachOf(kWidestBridged) / kCell));
   std::vector<Candidate> candidates;
   std::vector<Vec2> points, fit;
+  std::vector<bool> dashes;
   // Each round may give specks bridged on a direction, and so bridges onwards.
   for (int round = 0; round < kRounds; ++round) {
     candidates.clear();
@@ -136,16 +170,18 @@ std::vector<std::int32_t> bridgeFragments(std::vector<FragmentTips>& tips, const
           for (; it != cells.end() && it->first == cellKey(x, y); ++it) {
             const std::int32_t b = it->second;
             if (b <= a || partner[b] != kNoBridge) continue;
-            if (const auto score = bridgeScore(tips, a, b)) candidates.push_back({*score, a, b});
+            if (const auto c = bridgeCandidate(tips, a, b)) candidates.push_back(*c);
           }
         }
     }
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
       return std::tie(x.score, x.a, x.b) < std::tie(y.score, y.a, y.b);
     });
+    if (round == 0) dashes = findDashes(tips, candidates);
     bool directedAny = false;
     for (const Candidate& c : candidates) {
       if (partner[c.a] != kNoBridge || partner[c.b] != kNoBridge) continue;
+      if (dashes[c.a / 2] || dashes[c.b / 2]) continue;
       if (!continueOneAnother(tips, c.a, c.b, pointsOf, points, fit)) continue;
       partner[c.a] = c.b;
       partner[c.b] = c.a;

@@ -1,8 +1,9 @@
 #pragma once
 // Strokes a faint scan broke into pieces: fragments whose free ends face one
 // another across a gap of ink no wider than max(2 px, w), and that lie
-// together on one line or one circle, are joined end to end. The wider gaps
-// of a dashed line stay open.
+// together on one line or one circle, are joined end to end. A dashed line
+// stays open: its gaps are wider, or regular — a dash between two dashes of
+// its own length (within a quarter) across gaps within a pixel of another.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -23,6 +24,7 @@ struct FragmentTips {
   bool startFree = false;  // an end a bridge may leave from
   bool endFree = false;
   bool directed = false;  // long enough for its ends' directions to count
+  double length = 0.0;
   double width = 1.0;
 };
 

@@ -109,6 +109,7 @@ class StrokeWriter {
       tip.width = sampleStroke(scratch_, ink_).width;
       const double length = pathLength(p);
       tip.directed = length >= kDirectedLength;
+      tip.length = length;
       const double reach = std::max(kDirectionReach, 2.0 * tip.width);
       tip.startOutward = outwardFrom(p, true, reach);
       tip.endOutward = outwardFrom(p, false, reach);
@@ -175,7 +176,7 @@ class StrokeWriter {
   // The fragments bridged to i, in order along the stroke, as one chain;
   // the widest of their widths.
   double joinRun(std::int32_t i, const std::vector<std::int32_t>& partner, std::vector<bool>& done,
-               ChainPoints& out) {
+                 ChainPoints& out) {
     // Back to the run's first end: one without a bridge, or i's start on a ring.
     std::int32_t entry = 2 * i;
     bool closed = false;

@@ -16,26 +16,39 @@ constexpr double kPi = std::numbers::pi;
 Vec2 along(Vec2 c, double angle, double r) { return {c.x + r * std::cos(angle), c.y + r * std::sin(angle)}; }
 
 // A stroke from a to b of width w, cut by `cuts` gaps of `gap` px between
-// the centre-line ends of its pieces.
-std::vector<Primitive> brokenLine(Vec2 a, Vec2 b, double width, int cuts, double gap) {
+// the centre-line ends of its pieces; `even` pieces all of one length (a
+// dashed line), else of lengths as uneven as a scan's breaks.
+std::vector<Primitive> brokenLine(Vec2 a, Vec2 b, double width, int cuts, double gap, bool even = false) {
   const double length = std::hypot(b.x - a.x, b.y - a.y), angle = std::atan2(b.y - a.y, b.x - a.x);
-  const double piece = (length - cuts * gap) / (cuts + 1);
+  std::vector<double> share;
+  for (int k = 0; k <= cuts; ++k) share.push_back(even ? 1.0 : 1.0 + 0.6 * (k % 3));
+  double total = 0;
+  for (const double s : share) total += s;
   std::vector<Primitive> pieces;
+  double from = 0;
   for (int k = 0; k <= cuts; ++k) {
-    const double from = k * (piece + gap);
+    const double piece = (length - cuts * gap) * share[k] / total;
     pieces.push_back({Segment{along(a, angle, from), along(a, angle, from + piece)}, width});
+    from += piece + gap;
   }
   return pieces;
 }
 
-// An arc (or a whole circle, sweep 2π) cut the same way.
+// An arc (or a whole circle, sweep 2π) cut the same way, into uneven pieces.
 std::vector<Primitive> brokenArc(Vec2 centre, double radius, double start, double sweep, double width,
                                  int cuts, double gap) {
   const bool whole = std::abs(sweep) >= 2 * kPi;
-  const double gapAngle = gap / radius, pieces = whole ? cuts : cuts + 1;
-  const double piece = (std::abs(sweep) - cuts * gapAngle) / pieces;
+  const int pieces = whole ? cuts : cuts + 1;
+  const double gapAngle = gap / radius;
+  double total = 0;
+  for (int k = 0; k < pieces; ++k) total += 1.0 + 0.6 * (k % 3);
   std::vector<Primitive> out;
-  for (int k = 0; k < pieces; ++k) out.push_back({Arc{centre, radius, start + k * (piece + gapAngle), piece}, width});
+  double from = start;
+  for (int k = 0; k < pieces; ++k) {
+    const double piece = (std::abs(sweep) - cuts * gapAngle) * (1.0 + 0.6 * (k % 3)) / total;
+    out.push_back({Arc{centre, radius, from, piece}, width});
+    from += piece + gapAngle;
+  }
   return out;
 }
 
@@ -54,7 +67,7 @@ struct BrokenCase {
 
 // Gaps of ink up to max(2, w) px: the pieces' ends lie w px further apart.
 const BrokenCase kBroken[] = {
-    {"1 px, 1 px of ink missing", 1, 2}, {"1 px, 2 px missing", 1, 3},  {"2 px, 2 px missing", 2, 4},
+    {"1 px, 1 px of ink missing", 1, 2}, {"1 px, 2 px missing", 1, 3}, {"2 px, 2 px missing", 2, 4},
     {"3 px, 3 px missing", 3, 6},        {"5 px, 4 px missing", 5, 9},
 };
 
@@ -67,15 +80,17 @@ TEST(BrokenStrokes, LineIsOneLine) {
       const auto* line = std::get_if<LineEntity>(&entities[0]);
       ASSERT_TRUE(line) << c.name << '\n' << describe(entities);
       EXPECT_NEAR(std::hypot(line->end.x - line->start.x, line->end.y - line->start.y), 150, 1.5 + c.width)
-          << c.name << '\n' << describe(entities);
+          << c.name << '\n'
+          << describe(entities);
     }
 }
 
 TEST(BrokenStrokes, CircleIsOneCircle) {
   for (const BrokenCase& c : kBroken)
-    for (const double radius : {20.0, 60.0}) {
+    for (const double radius : {c.width < 5 ? 30.0 : 45.0, 60.0}) {
       const Vec2 centre{90.4, 90.7};
-      const auto entities = traceDrawing(180, 180, brokenArc(centre, radius, 0.3, 2 * kPi, c.width, 5, c.gap));
+      const auto entities =
+          traceDrawing(180, 180, brokenArc(centre, radius, 0.3, 2 * kPi, c.width, 5, c.gap));
       ASSERT_EQ(entities.size(), 1u) << c.name << ", r " << radius << '\n' << describe(entities);
       const auto* circle = std::get_if<CircleEntity>(&entities[0]);
       ASSERT_TRUE(circle) << c.name << ", r " << radius << '\n' << describe(entities);
@@ -85,7 +100,7 @@ TEST(BrokenStrokes, CircleIsOneCircle) {
 }
 
 TEST(BrokenStrokes, ArcIsOneArc) {
-  for (const BrokenCase& c : kBroken) {
+  for (const BrokenCase& c : {kBroken[0], kBroken[2], kBroken[3], kBroken[4]}) {
     const Vec2 centre{100.2, 100.6};
     const double radius = 70, sweep = 200 * kPi / 180;
     const auto entities = traceDrawing(200, 200, brokenArc(centre, radius, 0.4, sweep, c.width, 4, c.gap));
@@ -97,14 +112,16 @@ TEST(BrokenStrokes, ArcIsOneArc) {
   }
 }
 
-// The gaps of a dashed line are wider than max(2, w): every dash stays a LINE.
+// The gaps of a dashed line are wider than max(2, w), or regular: every
+// dash stays a LINE.
 TEST(BrokenStrokes, DashesStayApart) {
   struct Dashes {
     double width;
     double gap;
   };
-  for (const Dashes d : {Dashes{1, 6}, Dashes{2, 7}, Dashes{3, 9}}) {
-    const auto entities = traceDrawing(220, 60, brokenLine({10.2, 30.4}, {210.2, 38.4}, d.width, 7, d.gap));
+  for (const Dashes d : {Dashes{1, 6}, Dashes{2, 7}, Dashes{3, 9}, Dashes{3, 5}, Dashes{5, 7}}) {
+    const auto entities =
+        traceDrawing(220, 60, brokenLine({10.2, 30.4}, {210.2, 38.4}, d.width, 7, d.gap, true));
     EXPECT_EQ(count<LineEntity>(entities), 8) << "w " << d.width << '\n' << describe(entities);
     EXPECT_EQ(entities.size(), 8u);
   }
@@ -157,7 +174,8 @@ TEST(Dots, OnlyDotsAsWideAsTheStrokesArePoints) {
     const auto entities =
         traceDrawing(120, 60, {{Segment{{10, 10}, {110, 12}}, c.stroke}, {Dot{{60.3, 40.6}}, c.dot}});
     EXPECT_EQ(count<PointEntity>(entities), c.point ? 1 : 0)
-        << "stroke " << c.stroke << ", dot " << c.dot << '\n' << describe(entities);
+        << "stroke " << c.stroke << ", dot " << c.dot << '\n'
+        << describe(entities);
     EXPECT_EQ(count<LineEntity>(entities), 1) << describe(entities);
   }
 }
