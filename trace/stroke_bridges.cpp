@@ -39,7 +39,7 @@ double bridgeWidth(const FragmentTips& a, const FragmentTips& b) {
 }
 
 // The widest gap of ink bridged, between the pixels either side of it, with
-// a pixel's rounding along a slanted stroke.
+// a pixel's rounding.
 double widestGap(double width) { return std::max(2.0, width) + 0.9; }
 // Ends' points lie further apart by the ink past them, at most w + 3 each.
 double reachOf(double width) { return widestGap(width) + 1.0 + 2.0 * (width + 3.0); }
@@ -61,6 +61,9 @@ struct Candidate {
 
 constexpr double kDashLengthSpread = 0.25;
 constexpr double kDashGapSpread = 1.0;
+// A scan breaks a thin slanted stroke as regularly as its pixels step, but
+// across gaps narrower than a dashed line's.
+constexpr double kNarrowestDashGap = 1.8;
 
 bool alike(double a, double b) { return std::abs(a - b) <= kDashLengthSpread * std::max(a, b); }
 
@@ -75,7 +78,8 @@ std::vector<bool> findDashes(const std::vector<FragmentTips>& tips,
   std::vector<bool> dash(tips.size(), false);
   for (std::size_t f = 0; f < tips.size(); ++f) {
     const Candidate *before = best[2 * f], *after = best[2 * f + 1];
-    if (!tips[f].directed || !before || !after || std::abs(before->gap - after->gap) > kDashGapSpread)
+    if (!tips[f].directed || !before || !after || std::abs(before->gap - after->gap) > kDashGapSpread ||
+        std::min(before->gap, after->gap) < kNarrowestDashGap)
       continue;
     const auto other = [&](const Candidate* c, std::size_t end) {
       return (c->a == static_cast<std::int32_t>(end) ? c->b : c->a) / 2;
@@ -102,7 +106,10 @@ std::optional<Candidate> bridgeCandidate(const std::vector<FragmentTips>& tips, 
   if (a / 2 == b / 2 && !fa.directed) return std::nullopt;
   const Vec2 pa = endAt(fa, a % 2), pb = endAt(fb, b % 2);
   const double d = distance(pa, pb);
-  const double gap = d - inkAt(fa, a % 2) - inkAt(fb, b % 2) - 1.0;
+  // Less the pixel either side, as long along the bridge as a slant makes it.
+  const Vec2 u = d > 0.0 ? (1.0 / d) * (pb - pa) : Vec2{1.0, 0.0};
+  const double pixel = 1.0 / std::max(std::abs(u.x), std::abs(u.y));
+  const double gap = d - inkAt(fa, a % 2) - inkAt(fb, b % 2) - pixel;
   if (d < 1.0 || gap > widestGap(bridgeWidth(fa, fb))) return std::nullopt;
   double lateral = 0.0;
   const double width = bridgeWidth(fa, fb);
@@ -189,7 +196,7 @@ std::vector<std::int32_t> bridgeFragments(std::vector<FragmentTips>& tips, const
         FragmentTips& f = tips[near / 2];
         if (f.directed) continue;
         // The stroke goes on the way it came.
-        const Vec2 on = -1.0 * outwardAt(tips[far / 2], far % 2);
+        const Vec2 on = outwardAt(tips[far / 2], far % 2);
         (near % 2 == 0 ? f.startOutward : f.endOutward) = -1.0 * on;
         (near % 2 == 0 ? f.endOutward : f.startOutward) = on;
         f.directed = directedAny = true;
