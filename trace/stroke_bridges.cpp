@@ -18,7 +18,7 @@ constexpr double kCell = 8.0;
 // Across a bridge the far end lies this near the near end's ray: a pixel's
 // rounding, the wobble of a wider stroke's thinned line (half a pixel a
 // pixel of width), and the error of a direction taken over a few pixels.
-constexpr double kLateralSlack = 1.0;
+constexpr double kLateralSlack = 1.25;
 constexpr double kLateralPerWidth = 0.5;
 constexpr double kLateralPerPixel = 0.15;
 // Two directed ends face one another within this angle: the turn of a
@@ -62,8 +62,9 @@ struct Candidate {
 constexpr double kDashLengthSpread = 0.25;
 constexpr double kDashGapSpread = 1.0;
 // A scan breaks a thin slanted stroke as regularly as its pixels step, but
-// across gaps narrower than a dashed line's.
+// across gaps narrower than a dashed line's; a wider stroke it does not break so.
 constexpr double kNarrowestDashGap = 1.8;
+constexpr double kWidestAliased = 2.5;
 
 bool alike(double a, double b) { return std::abs(a - b) <= kDashLengthSpread * std::max(a, b); }
 
@@ -79,7 +80,7 @@ std::vector<bool> findDashes(const std::vector<FragmentTips>& tips,
   for (std::size_t f = 0; f < tips.size(); ++f) {
     const Candidate *before = best[2 * f], *after = best[2 * f + 1];
     if (!tips[f].directed || !before || !after || std::abs(before->gap - after->gap) > kDashGapSpread ||
-        std::min(before->gap, after->gap) < kNarrowestDashGap)
+        (std::min(before->gap, after->gap) < kNarrowestDashGap && tips[f].width < kWidestAliased))
       continue;
     const auto other = [&](const Candidate* c, std::size_t end) {
       return (c->a == static_cast<std::int32_t>(end) ? c->b : c->a) / 2;
@@ -131,6 +132,7 @@ bool continueOneAnother(const std::vector<FragmentTips>& tips, std::int32_t a, s
                         const FragmentPoints& pointsOf, std::vector<Vec2>& points, std::vector<Vec2>& fit) {
   const double width = bridgeWidth(tips[a / 2], tips[b / 2]);
   const double tolerance = centreTolerance(width) + kPixelSlack;
+  if (tips[a / 2].length < kDirectedLength) std::swap(a, b);
   fit.clear();
   pointsOf(a / 2, points);
   strided(points, fit);
@@ -138,6 +140,22 @@ bool continueOneAnother(const std::vector<FragmentTips>& tips, std::int32_t a, s
     const CircleFit circle = fitCircle(fit);
     const double gap = distance(tips[a / 2].start, tips[a / 2].end);
     return circle.valid && circle.maxDeviation <= tolerance && gap <= kClosingGapOverRadius * circle.radius;
+  }
+  if (tips[b / 2].length < kDirectedLength) {
+    // A speck or a sliver says nothing of the stroke's course: it lies on
+    // the line or circle of the fragment it continues, or short ones meet.
+    if (tips[a / 2].length < kDirectedLength) return true;
+    const LineFit line = fitLine(fit);
+    const CircleFit circle = fitCircle(fit);
+    const bool onLine = line.maxDeviation <= tolerance;
+    if (!onLine && !(circle.valid && circle.maxDeviation <= tolerance)) return false;
+    pointsOf(b / 2, points);
+    for (const Vec2 p : points) {
+      const double off = onLine ? std::abs(cross(line.direction, p - line.centre))
+                                : std::abs(distance(p, circle.centre) - circle.radius);
+      if (off > tolerance) return false;
+    }
+    return true;
   }
   pointsOf(b / 2, points);
   strided(points, fit);

@@ -23,10 +23,13 @@ struct FragmentTips {
   double endInk = 0.0;
   bool startFree = false;  // an end a bridge may leave from
   bool endFree = false;
-  bool directed = false;  // long enough for its ends' directions to count
+  bool directed = false;  // kDirectedLength long, or given a direction by a bridge
   double length = 0.0;
   double width = 1.0;
 };
+
+// A fragment this long has ends whose directions count.
+inline constexpr double kDirectedLength = 4.0;
 
 // The points of fragment i along it, start to end.
 using FragmentPoints = std::function<void(std::int32_t, std::vector<Vec2>&)>;

@@ -14,8 +14,6 @@
 namespace rl::centerline {
 namespace {
 
-// A fragment this long has ends whose directions count.
-constexpr double kDirectedLength = 4.0;
 // An end's direction is taken this far back along the fragment, at least.
 constexpr double kDirectionReach = 6.0;
 // The sheet's lightest pen: the width below which this share of the strokes' length lies.

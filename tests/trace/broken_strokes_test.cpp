@@ -65,10 +65,12 @@ struct BrokenCase {
   double gap;  // between centre-line ends
 };
 
-// Gaps of ink up to max(2, w) px: the pieces' ends lie w px further apart.
+// Gaps of ink up to max(2, w) px: a gap g between the pieces' centre-line
+// ends leaves g − w to g − w + 1 pixels without ink.
 const BrokenCase kBroken[] = {
-    {"1 px, 1 px of ink missing", 1, 2}, {"1 px, 2 px missing", 1, 3}, {"2 px, 2 px missing", 2, 4},
-    {"3 px, 3 px missing", 3, 6},        {"5 px, 4 px missing", 5, 9},
+    {"1 px, 1 px of ink missing", 1, 1.8}, {"1 px, up to 2 px missing", 1, 2.2},
+    {"2 px, up to 2 px missing", 2, 3.2},  {"3 px, up to 3 px missing", 3, 5.5},
+    {"5 px, up to 5 px missing", 5, 9.5},
 };
 
 TEST(BrokenStrokes, LineIsOneLine) {
@@ -87,7 +89,7 @@ TEST(BrokenStrokes, LineIsOneLine) {
 
 TEST(BrokenStrokes, CircleIsOneCircle) {
   for (const BrokenCase& c : kBroken)
-    for (const double radius : {c.width < 5 ? 30.0 : 45.0, 60.0}) {
+    for (const double radius : {c.width < 3 ? 20.0 : c.width < 5 ? 30.0 : 45.0, 60.0}) {
       const Vec2 centre{90.4, 90.7};
       const auto entities =
           traceDrawing(180, 180, brokenArc(centre, radius, 0.3, 2 * kPi, c.width, 5, c.gap));
@@ -100,7 +102,7 @@ TEST(BrokenStrokes, CircleIsOneCircle) {
 }
 
 TEST(BrokenStrokes, ArcIsOneArc) {
-  for (const BrokenCase& c : {kBroken[0], kBroken[2], kBroken[3], kBroken[4]}) {
+  for (const BrokenCase& c : kBroken) {
     const Vec2 centre{100.2, 100.6};
     const double radius = 70, sweep = 200 * kPi / 180;
     const auto entities = traceDrawing(200, 200, brokenArc(centre, radius, 0.4, sweep, c.width, 4, c.gap));
