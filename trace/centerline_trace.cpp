@@ -9,6 +9,7 @@
 #include "trace/junctions.h"
 #include "trace/outline.h"
 #include "trace/packed_rows.h"
+#include "trace/pen_widths.h"
 #include "trace/simplify.h"
 #include "trace/skeleton_graph.h"
 #include "trace/stroke_output.h"
@@ -25,8 +26,8 @@ constexpr std::int32_t kRowsPerReadingCheckpoint = 50;
 // pixel of the true edge.
 constexpr double kOutlineTolerance = 0.75;
 constexpr std::size_t kOutlineSmoothing = 2;
-// Tracing progress in rows of the sheet, by phase.
-constexpr std::int64_t kFillRows = 2, kThinRows = 10, kGraphRows = 3;
+// Tracing progress in rows of the sheet, by phase (the pens, then the fills, count as fills).
+constexpr std::int64_t kFillRows = 3, kThinRows = 10, kGraphRows = 3;
 
 BitRaster readInk(InkRows& rows, TraceGate& gate) {
   BitRaster ink(rows.width(), rows.height());
@@ -90,7 +91,8 @@ TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& pr
     std::vector<Entity> outlines;
     PackedRows fills;
     {
-      const BitRaster fillMask = takeFills(ink, gate, 0);
+      const int reach = fillReachFor(measurePens(ink, gate, 0).heavy);
+      const BitRaster fillMask = takeFills(ink, reach, gate, h);
       if (fillMask.height() > 0) {
         addOutlines(fillMask, gate, kFillRows * h, outlines);
         fills = PackedRows(fillMask);
