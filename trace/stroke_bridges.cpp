@@ -14,7 +14,7 @@ namespace {
 
 // Widths beyond this do not break in scans; their reach stays bounded.
 constexpr double kWidestBridged = 12.0;
-constexpr double kCell = 8.0;
+constexpr double kCell = 16.0;
 // Across a bridge the far end lies this near the near end's ray: a pixel's
 // rounding, the wobble of a wider stroke's thinned line (half a pixel a
 // pixel of width), and the error of a direction taken over a few pixels.
@@ -49,7 +49,8 @@ Vec2 outwardAt(const FragmentTips& f, int side) { return side == 0 ? f.startOutw
 double inkAt(const FragmentTips& f, int side) { return side == 0 ? f.startInk : f.endInk; }
 bool freeAt(const FragmentTips& f, int side) { return side == 0 ? f.startFree : f.endFree; }
 
-std::int64_t cellKey(std::int64_t cx, std::int64_t cy) { return (cy << 32) ^ (cx & 0xffffffff); }
+// Rows and columns of cells from 0 (ends lie on the sheet).
+std::int64_t cellKey(std::int64_t cx, std::int64_t cy) { return (cy << 32) | cx; }
 std::int64_t cellOf(double v) { return static_cast<std::int64_t>(std::floor(v / kCell)); }
 
 struct Candidate {
@@ -178,27 +179,37 @@ std::vector<std::int32_t> bridgeFragments(std::vector<FragmentTips>& tips, const
   }
   std::sort(cells.begin(), cells.end());
 
-  const auto reachCells = static_cast<std::int64_t>(std::ceil(reachOf(kWidestBridged) / kCell));
+  double widest = 1.0;
+  for (const FragmentTips& f : tips) widest = std::max(widest, std::min(kWidestBridged, f.width));
+  const auto reachCells = static_cast<std::int64_t>(std::ceil(reachOf(widest) / kCell));
   std::vector<Candidate> candidates;
   std::vector<Vec2> points, fit;
   std::vector<bool> dashes;
+  // Fragments given a direction in the last round: only their bridges are
+  // new. A bridge has a directed end, which looks for it.
+  std::vector<bool> changed(tips.size(), true);
+  const auto searching = [&](std::int32_t end) { return changed[end / 2] && tips[end / 2].directed; };
   // Each round may give specks bridged on a direction, and so bridges onwards.
   for (int round = 0; round < kRounds; ++round) {
     candidates.clear();
     for (const auto& [key, a] : cells) {
-      if (partner[a] != kNoBridge) continue;
+      if (partner[a] != kNoBridge || !searching(a)) continue;
       const Vec2 p = endAt(tips[a / 2], a % 2);
       const std::int64_t cx = cellOf(p.x), cy = cellOf(p.y);
-      for (std::int64_t y = cy - reachCells; y <= cy + reachCells; ++y)
-        for (std::int64_t x = cx - reachCells; x <= cx + reachCells; ++x) {
-          auto it = std::lower_bound(cells.begin(), cells.end(), std::pair{cellKey(x, y), std::int32_t{0}});
-          for (; it != cells.end() && it->first == cellKey(x, y); ++it) {
-            const std::int32_t b = it->second;
-            if (b <= a || partner[b] != kNoBridge) continue;
-            if (const auto c = bridgeCandidate(tips, a, b)) candidates.push_back(*c);
-          }
+      // Cells sort by row, then column: a row's span of cells is one run.
+      for (std::int64_t y = std::max<std::int64_t>(0, cy - reachCells); y <= cy + reachCells; ++y) {
+        const std::int64_t last = cellKey(std::max<std::int64_t>(0, cx + reachCells), y);
+        auto it = std::lower_bound(cells.begin(), cells.end(),
+                                   std::pair{cellKey(std::max<std::int64_t>(0, cx - reachCells), y), 0});
+        for (; it != cells.end() && it->first <= last; ++it) {
+          const std::int32_t b = it->second;
+          // Each pair once: by its lower end when both ends search.
+          if (b == a || partner[b] != kNoBridge || (b < a && searching(b))) continue;
+          if (const auto c = bridgeCandidate(tips, std::min(a, b), std::max(a, b))) candidates.push_back(*c);
         }
+      }
     }
+    std::fill(changed.begin(), changed.end(), false);
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
       return std::tie(x.score, x.a, x.b) < std::tie(y.score, y.a, y.b);
     });
@@ -218,6 +229,7 @@ std::vector<std::int32_t> bridgeFragments(std::vector<FragmentTips>& tips, const
         (near % 2 == 0 ? f.startOutward : f.endOutward) = -1.0 * on;
         (near % 2 == 0 ? f.endOutward : f.startOutward) = on;
         f.directed = directedAny = true;
+        changed[near / 2] = true;
       }
     }
     if (!directedAny) break;

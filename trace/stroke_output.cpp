@@ -18,6 +18,8 @@ namespace {
 constexpr double kDirectionReach = 6.0;
 // The sheet's lightest pen: the width below which this share of the strokes' length lies.
 constexpr double kLightPenShare = 0.1;
+// Specks within a cell or so of a chain's end may bridge (px).
+constexpr std::int32_t kSpeckCell = 16;
 
 Pixel nearestPixel(Vec2 p) {
   return {static_cast<std::int32_t>(std::floor(p.x + 0.5)), static_cast<std::int32_t>(std::floor(p.y + 0.5))};
@@ -68,17 +70,27 @@ class StrokeWriter {
       const double width = joinRun(fragment, partner, done, run);
       if (const auto entity = shaped(run, width)) hand(*entity);
     }
+    for (std::int32_t k = 0; k < speckCount(); ++k) {
+      gate_.poll(base_ + chainCount() + k);
+      if (bridgeable_[static_cast<std::size_t>(k)]) continue;
+      if (const auto entity = dotOrNothing(speckPixel(k))) hand(*entity);
+    }
   }
 
  private:
   std::int32_t chainCount() const { return static_cast<std::int32_t>(resolved_.chains.size()); }
   std::int32_t lonelyCount() const { return static_cast<std::int32_t>(resolved_.lonelyNodes.size()); }
 
-  Pixel speckAt(std::int32_t i) const {
-    const std::int32_t k = i - chainCount();
+  std::int32_t speckCount() const {
+    return static_cast<std::int32_t>(resolved_.lonelyNodes.size() + graph_.lone.size());
+  }
+  // Speck k: a lonely node's, then a lone pixel.
+  Pixel speckPixel(std::int32_t k) const {
     return k < lonelyCount() ? graph_.nodes[resolved_.lonelyNodes[k]].anchor
                              : graph_.lone[static_cast<std::size_t>(k - lonelyCount())];
   }
+  // Fragments past the chains are the specks that may bridge.
+  Pixel speckAt(std::int32_t i) const { return nearSpecks_[static_cast<std::size_t>(i - chainCount())]; }
 
   void decode(std::int32_t i, ChainPoints& out) const {
     if (i < chainCount()) {
@@ -121,10 +133,23 @@ class StrokeWriter {
         total += length;
       }
     }
-    const auto specks = static_cast<std::int32_t>(resolved_.lonelyNodes.size() + graph_.lone.size());
-    for (std::int32_t k = 0; k < specks; ++k) {
+    // Most specks of a noisy sheet lie far from every stroke's end: only the
+    // others are fragments.
+    std::vector<std::int64_t> endCells;
+    for (const FragmentTips& tip : tips_) {
+      if (tip.startFree) endCells.push_back(cellKey(tip.start));
+      if (tip.endFree) endCells.push_back(cellKey(tip.end));
+    }
+    std::sort(endCells.begin(), endCells.end());
+    bridgeable_.assign(static_cast<std::size_t>(speckCount()), false);
+    for (std::int32_t k = 0; k < speckCount(); ++k) {
+      gate_.poll(base_);
+      const Pixel p = speckPixel(k);
+      if (!nearCell(endCells, p)) continue;
+      bridgeable_[static_cast<std::size_t>(k)] = true;
+      nearSpecks_.push_back(p);
       FragmentTips tip;
-      tip.start = tip.end = toVec(speckAt(chainCount() + k));
+      tip.start = tip.end = toVec(p);
       tip.startFree = tip.endFree = true;
       tips_.push_back(tip);
     }
@@ -137,6 +162,18 @@ class StrokeWriter {
         break;
       }
     }
+  }
+
+  static std::int64_t cellKey(std::int64_t cx, std::int64_t cy) { return (cy << 32) | cx; }
+  static std::int64_t cellKey(Vec2 p) {
+    return cellKey(static_cast<std::int64_t>(p.x / kSpeckCell), static_cast<std::int64_t>(p.y / kSpeckCell));
+  }
+  static bool nearCell(const std::vector<std::int64_t>& cells, Pixel p) {
+    const std::int64_t cx = p.x / kSpeckCell, cy = p.y / kSpeckCell;
+    for (std::int64_t y = std::max<std::int64_t>(0, cy - 1); y <= cy + 1; ++y)
+      for (std::int64_t x = std::max<std::int64_t>(0, cx - 1); x <= cx + 1; ++x)
+        if (std::binary_search(cells.begin(), cells.end(), cellKey(x, y))) return true;
+    return false;
   }
 
   double narrowestDot() const { return std::max(kNarrowestDot, lightPen_); }
@@ -222,6 +259,8 @@ class StrokeWriter {
   TraceGate& gate_;
   std::int64_t base_;
   std::vector<FragmentTips> tips_;
+  std::vector<Pixel> nearSpecks_;
+  std::vector<bool> bridgeable_;  // by speck
   double lightPen_ = 1.0;
   ChainPoints scratch_;
 };
