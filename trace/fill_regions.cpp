@@ -87,21 +87,32 @@ bool findCore(const BitRaster& ink, int reach, BitRaster& fills, TraceGate& gate
 void openFromCore(BitRaster& fills, int reach, TraceGate& gate, std::int64_t progressBase) {
   const std::int32_t height = fills.height(), stride = fills.stride();
   RowRing dilated(2 * reach + 1, stride);
-  for (std::int32_t j = -reach; j < reach && j < height; ++j) {
+  // The last dilated row with a pixel: most of a sheet's rows are far from any fill.
+  std::int32_t lastSet = -reach - 1;
+  const auto dilateInto = [&](std::int32_t j) {
     InkWord* out = dilated.row(j);
-    if (j < 0)
+    const InkWord* in = j < height ? fills.row(j) : nullptr;
+    if (in == nullptr || std::all_of(in, in + stride, [](InkWord w) { return w == 0; })) {
       std::fill(out, out + stride, 0);
+      return;
+    }
+    dilateRow(in, stride, reach, out);
+    lastSet = j;
+  };
+  for (std::int32_t j = -reach; j < reach && j < height; ++j) {
+    if (j < 0)
+      std::fill(dilated.row(j), dilated.row(j) + stride, 0);
     else
-      dilateRow(fills.row(j), stride, reach, out);
+      dilateInto(j);
   }
   for (std::int32_t y = 0; y < height; ++y) {
     gate.poll(progressBase + y);
-    const std::int32_t incoming = y + reach;
-    if (incoming < height)
-      dilateRow(fills.row(incoming), stride, reach, dilated.row(incoming));
-    else
-      std::fill(dilated.row(incoming), dilated.row(incoming) + stride, 0);
+    dilateInto(y + reach);
     InkWord* out = fills.row(y);
+    if (lastSet < y - reach) {
+      std::fill(out, out + stride, 0);
+      continue;
+    }
     for (std::int32_t i = 0; i < stride; ++i) {
       InkWord o = 0;
       for (std::int32_t j = y - reach; j <= y + reach; ++j) o |= dilated.row(j)[i];

@@ -116,7 +116,7 @@ class StrokeWriter {
       FragmentTips tip;
       tip.start = p.front();
       tip.end = p.back();
-      tip.width = sampleStroke(scratch_, ink_).width;
+      tip.width = widthAtMiddle(p);
       const double length = pathLength(p);
       tip.directed = length >= kDirectedLength;
       tip.length = length;
@@ -174,6 +174,14 @@ class StrokeWriter {
       for (std::int64_t x = std::max<std::int64_t>(0, cx - 1); x <= cx + 1; ++x)
         if (std::binary_search(cells.begin(), cells.end(), cellKey(x, y))) return true;
     return false;
+  }
+
+  // The stroke's width across its middle: enough for bridging, and cheap.
+  double widthAtMiddle(const std::vector<Vec2>& p) const {
+    const std::size_t n = p.size(), m = n / 2, reach = 3;
+    if (n < 2) return std::max(1.0, strokeWidthAt(ink_, nearestPixel(p[m])));
+    const Vec2 along = p[std::min(n - 1, m + reach)] - p[m >= reach ? m - reach : 0];
+    return std::max(1.0, acrossStroke(ink_, nearestPixel(p[m]), along).width);
   }
 
   double narrowestDot() const { return std::max(kNarrowestDot, lightPen_); }
