@@ -114,6 +114,10 @@ class StrokeWriter {
       decode(i, scratch_);
       const std::vector<Vec2>& p = scratch_.points;
       FragmentTips tip;
+      if (p.empty()) {
+        tips_.push_back(tip);  // no end to bridge, nothing to write
+        continue;
+      }
       tip.start = p.front();
       tip.end = p.back();
       tip.width = widthAtMiddle(p);
@@ -201,6 +205,7 @@ class StrokeWriter {
   std::optional<Entity> alone(std::int32_t i) {
     if (i >= chainCount()) return dotOrNothing(speckAt(i));
     decode(i, scratch_);
+    if (scratch_.points.empty()) return std::nullopt;
     return shaped(scratch_, tips_[static_cast<std::size_t>(i)].width);
   }
 
