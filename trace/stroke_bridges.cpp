@@ -148,15 +148,15 @@ bool continueOneAnother(const std::vector<FragmentTips>& tips, std::int32_t a, s
     if (tips[a / 2].length < kDirectedLength) return true;
     const LineFit line = fitLine(fit);
     const CircleFit circle = fitCircle(fit);
-    const bool onLine = line.maxDeviation <= tolerance;
-    if (!onLine && !(circle.valid && circle.maxDeviation <= tolerance)) return false;
+    const bool lineFits = line.maxDeviation <= tolerance;
+    const bool circleFits = circle.valid && circle.maxDeviation <= tolerance;
     pointsOf(b / 2, points);
-    for (const Vec2 p : points) {
-      const double off = onLine ? std::abs(cross(line.direction, p - line.centre))
-                                : std::abs(distance(p, circle.centre) - circle.radius);
-      if (off > tolerance) return false;
-    }
-    return true;
+    const auto within = [&](auto off) {
+      return std::all_of(points.begin(), points.end(), [&](Vec2 p) { return off(p) <= tolerance; });
+    };
+    return (lineFits && within([&](Vec2 p) { return std::abs(cross(line.direction, p - line.centre)); })) ||
+           (circleFits &&
+            within([&](Vec2 p) { return std::abs(distance(p, circle.centre) - circle.radius); }));
   }
   pointsOf(b / 2, points);
   strided(points, fit);
