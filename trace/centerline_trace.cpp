@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "trace/bit_raster.h"
-#include "trace/chain_shape.h"
-#include "trace/dots.h"
 #include "trace/fill_regions.h"
 #include "trace/junctions.h"
 #include "trace/outline.h"
 #include "trace/packed_rows.h"
+#include "trace/pen_widths.h"
 #include "trace/simplify.h"
 #include "trace/skeleton_graph.h"
+#include "trace/stroke_output.h"
 #include "trace/texture.h"
 #include "trace/thinning.h"
 #include "trace/trace_gate.h"
@@ -27,8 +27,8 @@ constexpr std::int32_t kRowsPerReadingCheckpoint = 50;
 // pixel of the true edge.
 constexpr double kOutlineTolerance = 0.75;
 constexpr std::size_t kOutlineSmoothing = 2;
-// Tracing progress in rows of the sheet, by phase.
-constexpr std::int64_t kFillRows = 2, kTextureRows = 5 + kTextureReach, kThinRows = 10, kGraphRows = 3;
+// Tracing progress in rows of the sheet, by phase (the pens, then the fills, count as fills).
+constexpr std::int64_t kFillRows = 3, kTextureRows = 5 + kTextureReach, kThinRows = 10, kGraphRows = 3;
 
 BitRaster readInk(InkRows& rows, TraceGate& gate) {
   BitRaster ink(rows.width(), rows.height());
@@ -92,7 +92,8 @@ TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& pr
     std::vector<Entity> outlines;
     PackedRows fills;
     {
-      const BitRaster fillMask = takeFills(ink, gate, 0);
+      const int reach = fillReachFor(measurePens(ink, gate, 0).heavy);
+      const BitRaster fillMask = takeFills(ink, reach, gate, h);
       if (fillMask.height() > 0) {
         addOutlines(fillMask, gate, kFillRows * h, outlines);
         fills = PackedRows(fillMask);
@@ -114,12 +115,7 @@ TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& pr
       ++result.entities;
     };
     for (const Entity& outline : outlines) hand(outline);
-    ChainPoints points;
-    for (const ChainPlan& plan : resolved.chains)
-      decodeChain(graph, resolved, plan, kMaxChainPoints, points,
-                  [&](const ChainPoints& piece) { hand(shapeChain(piece, ink, fills)); });
-    for (const std::int32_t node : resolved.lonelyNodes) hand(dotAt(ink, graph.nodes[node].anchor));
-    for (const Pixel p : graph.lone) hand(dotAt(ink, p));
+    writeStrokes(graph, resolved, ink, fills, gate, static_cast<std::int64_t>(outlines.size()), hand);
   } catch (const TraceStopped&) {
     result.finished = false;
   }

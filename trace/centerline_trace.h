@@ -7,10 +7,14 @@
 //   within max(1, w/4) px of the centre curve (closed when it closes);
 // - strokes that run straight through a crossing or a T stay whole; a stroke
 //   that ends on another ends on its centre line;
-// - a filled area (much wider than strokes) becomes its outline, a closed
-//   POLYLINE of width 0, and so does the area of texture (noise, halftone,
-//   dither: trace/texture.h); a dot (no longer than wide) one POINT at its
-//   centre;
+// - fragments of a stroke that a scan broke, across gaps of ink up to
+//   max(2, w) px, on one line or one circle, are one entity; the dashes of
+//   a dashed line (wider or regular gaps) stay apart;
+// - a filled area (much wider than the sheet's heavy pen) becomes its
+//   outline, a closed POLYLINE of width 0, and so does the area of texture
+//   (noise, halftone, dither: trace/texture.h); a dot (no longer than wide,
+//   as wide as the sheet's lightest pen) one POINT at its centre; specks and
+//   slivers of noise give nothing;
 // - every entity's width is the estimated stroke width in pixels.
 // The sheet is held at one bit a pixel; the work is linear in the sheet.
 #include <chrono>

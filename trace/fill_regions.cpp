@@ -1,6 +1,8 @@
 #include "trace/fill_regions.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <unordered_set>
 #include <vector>
 
@@ -17,20 +19,20 @@ InkWord eastBy(const InkWord* row, std::int32_t i, std::int32_t stride, int k) {
   return (row[i] >> k) | (i + 1 < stride ? row[i + 1] << (64 - k) : 0);
 }
 
-// Pixels with ink kFillReach either side along the row.
-void erodeRow(const InkWord* row, std::int32_t stride, InkWord* out) {
+// Pixels with ink `reach` either side along the row.
+void erodeRow(const InkWord* row, std::int32_t stride, int reach, InkWord* out) {
   for (std::int32_t i = 0; i < stride; ++i) {
     InkWord e = row[i];
-    for (int k = 1; k <= kFillReach && e != 0; ++k) e &= westBy(row, i, k) & eastBy(row, i, stride, k);
+    for (int k = 1; k <= reach && e != 0; ++k) e &= westBy(row, i, k) & eastBy(row, i, stride, k);
     out[i] = e;
   }
 }
 
-// Pixels with a set pixel within kFillReach along the row.
-void dilateRow(const InkWord* row, std::int32_t stride, InkWord* out) {
+// Pixels with a set pixel within `reach` along the row.
+void dilateRow(const InkWord* row, std::int32_t stride, int reach, InkWord* out) {
   for (std::int32_t i = 0; i < stride; ++i) {
     InkWord d = row[i];
-    for (int k = 1; k <= kFillReach; ++k) d |= westBy(row, i, k) | eastBy(row, i, stride, k);
+    for (int k = 1; k <= reach; ++k) d |= westBy(row, i, k) | eastBy(row, i, stride, k);
     out[i] = d;
   }
 }
@@ -50,28 +52,26 @@ class RowRing {
   std::vector<InkWord> words_;
 };
 
-constexpr int kSide = 2 * kFillReach + 1;
-
 // The core (where the square fits) into fills, allocated on the first core
 // pixel; false when there is none.
-bool findCore(const BitRaster& ink, BitRaster& fills, TraceGate& gate, std::int64_t progressBase) {
+bool findCore(const BitRaster& ink, int reach, BitRaster& fills, TraceGate& gate, std::int64_t progressBase) {
   const std::int32_t height = ink.height(), stride = ink.stride();
-  RowRing eroded(kSide, stride);
+  RowRing eroded(2 * reach + 1, stride);
   std::vector<InkWord> core(static_cast<std::size_t>(stride));
   bool any = false;
   // eroded holds rows y − R .. y + R when row y's core is found.
-  for (std::int32_t y = -kFillReach; y < height; ++y) {
+  for (std::int32_t y = -reach; y < height; ++y) {
     gate.poll(progressBase + y);
-    const std::int32_t incoming = y + kFillReach;
+    const std::int32_t incoming = y + reach;
     if (incoming < height)
-      erodeRow(ink.row(incoming), stride, eroded.row(incoming));
+      erodeRow(ink.row(incoming), stride, reach, eroded.row(incoming));
     else
       std::fill(eroded.row(incoming), eroded.row(incoming) + stride, 0);
-    if (y - kFillReach < 0) continue;
+    if (y - reach < 0) continue;
     bool rowAny = false;
     for (std::int32_t i = 0; i < stride; ++i) {
       InkWord c = ~InkWord{0};
-      for (std::int32_t j = y - kFillReach; j <= y + kFillReach && c != 0; ++j) c &= eroded.row(j)[i];
+      for (std::int32_t j = y - reach; j <= y + reach && c != 0; ++j) c &= eroded.row(j)[i];
       core[i] = c;
       rowAny = rowAny || c != 0;
     }
@@ -84,27 +84,38 @@ bool findCore(const BitRaster& ink, BitRaster& fills, TraceGate& gate, std::int6
 }
 
 // Grows the core back by the square, in place.
-void openFromCore(BitRaster& fills, TraceGate& gate, std::int64_t progressBase) {
+void openFromCore(BitRaster& fills, int reach, TraceGate& gate, std::int64_t progressBase) {
   const std::int32_t height = fills.height(), stride = fills.stride();
-  RowRing dilated(kSide, stride);
-  for (std::int32_t j = -kFillReach; j < kFillReach && j < height; ++j) {
+  RowRing dilated(2 * reach + 1, stride);
+  // The last dilated row with a pixel: most of a sheet's rows are far from any fill.
+  std::int32_t lastSet = -reach - 1;
+  const auto dilateInto = [&](std::int32_t j) {
     InkWord* out = dilated.row(j);
-    if (j < 0)
+    const InkWord* in = j < height ? fills.row(j) : nullptr;
+    if (in == nullptr || std::all_of(in, in + stride, [](InkWord w) { return w == 0; })) {
       std::fill(out, out + stride, 0);
+      return;
+    }
+    dilateRow(in, stride, reach, out);
+    lastSet = j;
+  };
+  for (std::int32_t j = -reach; j < reach && j < height; ++j) {
+    if (j < 0)
+      std::fill(dilated.row(j), dilated.row(j) + stride, 0);
     else
-      dilateRow(fills.row(j), stride, out);
+      dilateInto(j);
   }
   for (std::int32_t y = 0; y < height; ++y) {
     gate.poll(progressBase + y);
-    const std::int32_t incoming = y + kFillReach;
-    if (incoming < height)
-      dilateRow(fills.row(incoming), stride, dilated.row(incoming));
-    else
-      std::fill(dilated.row(incoming), dilated.row(incoming) + stride, 0);
+    dilateInto(y + reach);
     InkWord* out = fills.row(y);
+    if (lastSet < y - reach) {
+      std::fill(out, out + stride, 0);
+      continue;
+    }
     for (std::int32_t i = 0; i < stride; ++i) {
       InkWord o = 0;
-      for (std::int32_t j = y - kFillReach; j <= y + kFillReach; ++j) o |= dilated.row(j)[i];
+      for (std::int32_t j = y - reach; j <= y + reach; ++j) o |= dilated.row(j)[i];
       out[i] = o;
     }
   }
@@ -133,8 +144,10 @@ void growIntoInk(BitRaster& fills, const BitRaster& ink) {
 
 // Pieces of ink left beside a fill that are too small to be strokes: the
 // corners the square cannot reach. They join the fill.
-void absorbCorners(BitRaster& fills, const BitRaster& ink, TraceGate& gate, std::int64_t progressBase) {
-  constexpr std::size_t kMaxCorner = kSide * kSide;
+void absorbCorners(BitRaster& fills, const BitRaster& ink, int reach, TraceGate& gate,
+                   std::int64_t progressBase) {
+  const auto side = static_cast<std::size_t>(2 * reach + 1);
+  const std::size_t most = side * side;
   const auto free = [&](Pixel p) { return ink.at(p.x, p.y) && !fills.at(p.x, p.y); };
   const auto key = [&](Pixel p) { return std::int64_t{p.y} * ink.width() + p.x; };
   std::unordered_set<std::int64_t> large;
@@ -156,7 +169,7 @@ void absorbCorners(BitRaster& fills, const BitRaster& ink, TraceGate& gate, std:
     seen = {key(seed)};
     pending = {seed};
     piece.clear();
-    while (!pending.empty() && piece.size() <= kMaxCorner) {
+    while (!pending.empty() && piece.size() <= most) {
       const Pixel p = pending.back();
       pending.pop_back();
       piece.push_back(p);
@@ -165,7 +178,7 @@ void absorbCorners(BitRaster& fills, const BitRaster& ink, TraceGate& gate, std:
         if (free(q) && seen.insert(key(q)).second) pending.push_back(q);
       }
     }
-    if (piece.size() > kMaxCorner) {
+    if (piece.size() > most) {
       large.insert(seen.begin(), seen.end());
       continue;
     }
@@ -175,12 +188,17 @@ void absorbCorners(BitRaster& fills, const BitRaster& ink, TraceGate& gate, std:
 
 }  // namespace
 
-BitRaster takeFills(BitRaster& ink, TraceGate& gate, std::int64_t progressBase) {
+int fillReachFor(double heavyPen) {
+  const auto byPen = static_cast<int>(std::ceil((kFillOverHeavyPen * heavyPen - 1.0) / 2.0));
+  return std::clamp(byPen, kLeastFillReach, kMostFillReach);
+}
+
+BitRaster takeFills(BitRaster& ink, int reach, TraceGate& gate, std::int64_t progressBase) {
   BitRaster fills;
-  if (!findCore(ink, fills, gate, progressBase)) return fills;
-  openFromCore(fills, gate, progressBase + ink.height());
+  if (!findCore(ink, reach, fills, gate, progressBase)) return fills;
+  openFromCore(fills, reach, gate, progressBase + ink.height());
   growIntoInk(fills, ink);
-  absorbCorners(fills, ink, gate, progressBase + ink.height());
+  absorbCorners(fills, ink, reach, gate, progressBase + ink.height());
   for (std::int32_t y = 0; y < ink.height(); ++y)
     for (std::int32_t i = 0; i < ink.stride(); ++i) ink.row(y)[i] &= ~fills.row(y)[i];
   return fills;

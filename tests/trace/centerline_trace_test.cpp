@@ -278,9 +278,9 @@ TEST(Dots, RoundSpotIsOnePointAtItsCentre) {
   }
 }
 
-// Specks of one pixel, the most numerous dots of a scan, each give a POINT
-// where they lie, beside the strokes, whose ink is whole again for fitting.
-TEST(Dots, SpecksArePointsBesideTheStrokes) {
+// Specks of one pixel, the most numerous bits of a scan's noise, give
+// nothing; the stroke beside them stays one LINE.
+TEST(Dots, SpecksBesideTheStrokesGiveNothing) {
   const auto entities = tracePicture({
       "#.............................",
       "..............................",
@@ -290,16 +290,9 @@ TEST(Dots, SpecksArePointsBesideTheStrokes) {
       "..............................",
       "..........#..................#",
   });
-  const auto points = only<PointEntity>(entities);
   const auto lines = only<LineEntity>(entities);
-  ASSERT_EQ(entities.size(), 4u) << describe(entities);
-  ASSERT_EQ(points.size(), 3u) << describe(entities);
+  ASSERT_EQ(entities.size(), 1u) << describe(entities);
   ASSERT_EQ(lines.size(), 1u) << describe(entities);
-  for (const Vec2 speck : {Vec2{0, 0}, Vec2{10, 6}, Vec2{29, 6}})
-    EXPECT_TRUE(std::any_of(points.begin(), points.end(),
-                            [&](const PointEntity& p) { return gap(p.at, speck) < 0.01; }))
-        << speck.x << ", " << speck.y << '\n'
-        << describe(entities);
   EXPECT_NEAR(lines[0].width, 3.0, 0.5);
   // 22 px of ink less half the width at either end.
   EXPECT_NEAR(std::abs(lines[0].end.x - lines[0].start.x), 19.0, 0.75);
@@ -330,11 +323,9 @@ TEST(EdgeCases, EmptySheetsGiveNothing) {
   EXPECT_TRUE(tracePicture({".....", ".....", "....."}).empty());
 }
 
-TEST(EdgeCases, SinglePixelIsAPoint) {
-  const auto points = only<PointEntity>(tracePicture({".....", "..#..", "....."}));
-  ASSERT_EQ(points.size(), 1u);
-  EXPECT_EQ(points[0].at, (Vec2{2, 1}));
-  EXPECT_EQ(tracePicture({"#"}).size(), 1u);
+TEST(EdgeCases, SinglePixelIsNoise) {
+  EXPECT_TRUE(tracePicture({".....", "..#..", "....."}).empty());
+  EXPECT_TRUE(tracePicture({"#"}).empty());
 }
 
 TEST(EdgeCases, AllInkIsOneClosedOutline) {
@@ -440,7 +431,7 @@ TEST(Errors, RowAndSinkFailuresPassThrough) {
   CollectingSink collecting;
   PassingProgress progress;
   EXPECT_THROW(traceCenterlines(rows, collecting, progress), std::runtime_error);
-  PictureRows one({"#"});
+  PictureRows one({"##########"});
   FailingSink failing;
   EXPECT_THROW(traceCenterlines(one, failing, progress), std::runtime_error);
 }

@@ -1,0 +1,299 @@
+#include "trace/stroke_output.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "trace/chain_shape.h"
+#include "trace/dots.h"
+#include "trace/plane.h"
+#include "trace/stroke_bridges.h"
+#include "trace/stroke_width.h"
+
+namespace rl::centerline {
+namespace {
+
+// An end's direction is taken this far back along the fragment, at least.
+constexpr double kDirectionReach = 6.0;
+// The sheet's lightest pen: the width below which this share of the strokes' length lies.
+constexpr double kLightPenShare = 0.1;
+// Specks within a cell or so of a chain's end may bridge (px).
+constexpr std::int32_t kSpeckCell = 16;
+
+Pixel nearestPixel(Vec2 p) {
+  return {static_cast<std::int32_t>(std::floor(p.x + 0.5)), static_cast<std::int32_t>(std::floor(p.y + 0.5))};
+}
+
+double pathLength(const std::vector<Vec2>& points) {
+  double total = 0.0;
+  for (std::size_t i = 1; i < points.size(); ++i) total += distance(points[i - 1], points[i]);
+  return total;
+}
+
+// Out of the fragment past its first (or last) point, seen from `reach` back along it.
+Vec2 outwardFrom(const std::vector<Vec2>& points, bool atStart, double reach) {
+  const std::size_t n = points.size();
+  const Vec2 tip = atStart ? points.front() : points.back();
+  Vec2 back = atStart ? points.back() : points.front();
+  for (std::size_t k = 1; k < n; ++k) {
+    const Vec2 p = atStart ? points[k] : points[n - 1 - k];
+    if (distance(p, tip) >= reach) {
+      back = p;
+      break;
+    }
+  }
+  return unit(tip - back);
+}
+
+class StrokeWriter {
+ public:
+  StrokeWriter(const SkeletonGraph& graph, const ResolvedGraph& resolved, const BitRaster& ink,
+               const PackedRows& fills, TraceGate& gate, std::int64_t progressBase)
+      : graph_(graph), resolved_(resolved), ink_(ink), fills_(fills), gate_(gate), base_(progressBase) {}
+
+  void run(const std::function<void(const Entity&)>& hand) {
+    measureTips();
+    const std::vector<std::int32_t> partner =
+        bridgeFragments(tips_, [&](std::int32_t i, std::vector<Vec2>& out) { pointsOf(i, out); });
+    std::vector<bool> done(tips_.size(), false);
+    ChainPoints run;
+    for (std::size_t i = 0; i < tips_.size(); ++i) {
+      gate_.poll(base_ + static_cast<std::int64_t>(i));
+      if (done[i]) continue;
+      const auto fragment = static_cast<std::int32_t>(i);
+      if (partner[2 * i] == kNoBridge && partner[2 * i + 1] == kNoBridge) {
+        done[i] = true;
+        alone(fragment, hand);
+        continue;
+      }
+      const double width = joinRun(fragment, partner, done, run);
+      if (const auto entity = shaped(run, width)) hand(*entity);
+    }
+    for (std::int32_t k = 0; k < speckCount(); ++k) {
+      gate_.poll(base_ + chainCount() + k);
+      if (bridgeable_[static_cast<std::size_t>(k)]) continue;
+      if (const auto entity = dotOrNothing(speckPixel(k))) hand(*entity);
+    }
+  }
+
+ private:
+  std::int32_t chainCount() const { return static_cast<std::int32_t>(resolved_.chains.size()); }
+  std::int32_t lonelyCount() const { return static_cast<std::int32_t>(resolved_.lonelyNodes.size()); }
+
+  std::int32_t speckCount() const {
+    return static_cast<std::int32_t>(resolved_.lonelyNodes.size() + graph_.lone.size());
+  }
+  // Speck k: a lonely node's, then a lone pixel.
+  Pixel speckPixel(std::int32_t k) const {
+    return k < lonelyCount() ? graph_.nodes[resolved_.lonelyNodes[k]].anchor
+                             : graph_.lone[static_cast<std::size_t>(k - lonelyCount())];
+  }
+  // Fragments past the chains are the specks that may bridge.
+  Pixel speckAt(std::int32_t i) const { return nearSpecks_[static_cast<std::size_t>(i - chainCount())]; }
+
+  void decode(std::int32_t i, ChainPoints& out) const {
+    if (i < chainCount()) {
+      // Whole: the tips and the bridges need both ends of it.
+      decodeChain(graph_, resolved_, resolved_.chains[i], std::numeric_limits<std::size_t>::max(), out,
+                  [](const ChainPoints&) {});
+      return;
+    }
+    out = ChainPoints{};
+    out.points.push_back(toVec(speckAt(i)));
+  }
+
+  void pointsOf(std::int32_t i, std::vector<Vec2>& out) {
+    decode(i, scratch_);
+    out = scratch_.points;
+  }
+
+  void measureTips() {
+    std::vector<std::pair<double, double>> widths;  // width, length
+    double total = 0.0;
+    for (std::int32_t i = 0; i < chainCount(); ++i) {
+      gate_.poll(base_);
+      decode(i, scratch_);
+      const std::vector<Vec2>& p = scratch_.points;
+      FragmentTips tip;
+      if (p.empty()) {
+        tips_.push_back(tip);  // no end to bridge, nothing to write
+        continue;
+      }
+      tip.start = p.front();
+      tip.end = p.back();
+      tip.width = widthAtMiddle(p);
+      const double length = pathLength(p);
+      tip.directed = length >= kDirectedLength;
+      tip.length = length;
+      const double reach = std::max(kDirectionReach, 2.0 * tip.width);
+      tip.startOutward = outwardFrom(p, true, reach);
+      tip.endOutward = outwardFrom(p, false, reach);
+      tip.startInk = inkRunAlong(ink_, tip.start, tip.startOutward, tip.width + 3.0);
+      tip.endInk = inkRunAlong(ink_, tip.end, tip.endOutward, tip.width + 3.0);
+      tip.startFree = !scratch_.closed && scratch_.startEnd == ChainEnd::Free;
+      tip.endFree = !scratch_.closed && scratch_.endEnd == ChainEnd::Free;
+      tips_.push_back(tip);
+      if (tip.directed) {
+        widths.push_back({tip.width, length});
+        total += length;
+      }
+    }
+    // Most specks of a noisy sheet lie far from every stroke's end: only the
+    // others are fragments.
+    std::vector<std::int64_t> endCells;
+    for (const FragmentTips& tip : tips_) {
+      if (tip.startFree) endCells.push_back(cellKey(tip.start));
+      if (tip.endFree) endCells.push_back(cellKey(tip.end));
+    }
+    std::sort(endCells.begin(), endCells.end());
+    bridgeable_.assign(static_cast<std::size_t>(speckCount()), false);
+    for (std::int32_t k = 0; k < speckCount(); ++k) {
+      gate_.poll(base_);
+      const Pixel p = speckPixel(k);
+      if (!nearCell(endCells, p)) continue;
+      bridgeable_[static_cast<std::size_t>(k)] = true;
+      nearSpecks_.push_back(p);
+      FragmentTips tip;
+      tip.start = tip.end = toVec(p);
+      tip.startFree = tip.endFree = true;
+      tips_.push_back(tip);
+    }
+    std::sort(widths.begin(), widths.end());
+    double below = 0.0;
+    for (const auto& [width, length] : widths) {
+      below += length;
+      if (below >= kLightPenShare * total) {
+        lightPen_ = width;
+        break;
+      }
+    }
+  }
+
+  static std::int64_t cellKey(std::int64_t cx, std::int64_t cy) { return (cy << 32) | cx; }
+  static std::int64_t cellKey(Vec2 p) {
+    return cellKey(static_cast<std::int64_t>(p.x / kSpeckCell), static_cast<std::int64_t>(p.y / kSpeckCell));
+  }
+  static bool nearCell(const std::vector<std::int64_t>& cells, Pixel p) {
+    const std::int64_t cx = p.x / kSpeckCell, cy = p.y / kSpeckCell;
+    for (std::int64_t y = std::max<std::int64_t>(0, cy - 1); y <= cy + 1; ++y)
+      for (std::int64_t x = std::max<std::int64_t>(0, cx - 1); x <= cx + 1; ++x)
+        if (std::binary_search(cells.begin(), cells.end(), cellKey(x, y))) return true;
+    return false;
+  }
+
+  // The stroke's width across its middle: enough for bridging, and cheap.
+  double widthAtMiddle(const std::vector<Vec2>& p) const {
+    const std::size_t n = p.size(), m = n / 2, reach = 3;
+    if (n < 2) return std::max(1.0, strokeWidthAt(ink_, nearestPixel(p[m])));
+    const Vec2 along = p[std::min(n - 1, m + reach)] - p[m >= reach ? m - reach : 0];
+    return std::max(1.0, acrossStroke(ink_, nearestPixel(p[m]), along).width);
+  }
+
+  double narrowestDot() const { return std::max(kNarrowestDot, lightPen_); }
+
+  std::optional<Entity> dotOrNothing(Pixel seed) const {
+    if (auto point = roundDotAt(ink_, seed); point && point->width >= narrowestDot()) return *point;
+    return std::nullopt;
+  }
+
+  // A POINT narrower than the sheet's dots is noise.
+  std::optional<Entity> worthKeeping(const Entity& entity) const {
+    if (const auto* point = std::get_if<PointEntity>(&entity))
+      if (point->width < narrowestDot()) return std::nullopt;
+    return entity;
+  }
+
+  // A chain bridged to nothing, shaped in pieces when it is very long.
+  void alone(std::int32_t i, const std::function<void(const Entity&)>& hand) {
+    if (i >= chainCount()) {
+      if (const auto entity = dotOrNothing(speckAt(i))) hand(*entity);
+      return;
+    }
+    const double width = tips_[static_cast<std::size_t>(i)].width;
+    decodeChain(graph_, resolved_, resolved_.chains[static_cast<std::size_t>(i)], kMaxChainPoints, scratch_,
+                [&](const ChainPoints& piece) {
+                  if (piece.points.empty()) return;
+                  if (const auto entity = shaped(piece, width)) hand(*entity);
+                });
+  }
+
+  // A chain touching nothing too short for a stroke is a dot, or noise.
+  std::optional<Entity> shaped(const ChainPoints& chain, double width) const {
+    const double length = pathLength(chain.points);
+    const bool isolated =
+        chain.junctions.empty() &&
+        (chain.closed || (chain.startEnd == ChainEnd::Free && chain.endEnd == ChainEnd::Free));
+    const Pixel middle = nearestPixel(chain.points[chain.points.size() / 2]);
+    if (isolated && !chain.closed && length + width < kShortestStroke) return dotOrNothing(middle);
+    if (isolated && chain.closed && length < kPi * width) return dotOrNothing(middle);
+    return worthKeeping(shapeChain(chain, ink_, fills_));
+  }
+
+  // The fragments bridged to i, in order along the stroke, as one chain;
+  // the widest of their widths.
+  double joinRun(std::int32_t i, const std::vector<std::int32_t>& partner, std::vector<bool>& done,
+                 ChainPoints& out) {
+    // Back to the run's first end: one without a bridge, or i's start on a ring.
+    std::int32_t entry = 2 * i;
+    bool closed = false;
+    while (partner[entry] != kNoBridge) {
+      entry = partner[entry] ^ 1;
+      if (entry / 2 == i) {
+        closed = true;
+        entry = 2 * i;
+        break;
+      }
+    }
+    out = ChainPoints{};
+    out.closed = closed;
+    double width = 1.0;
+    for (std::int32_t at = entry;;) {
+      const std::int32_t f = at / 2;
+      done[static_cast<std::size_t>(f)] = true;
+      width = std::max(width, tips_[static_cast<std::size_t>(f)].width);
+      decode(f, scratch_);
+      if (at % 2 == 1) reverse(scratch_);
+      if (out.points.empty()) out.startEnd = scratch_.startEnd;
+      for (const std::size_t j : scratch_.junctions) out.junctions.push_back(out.points.size() + j);
+      out.points.insert(out.points.end(), scratch_.points.begin(), scratch_.points.end());
+      out.endEnd = scratch_.endEnd;
+      const std::int32_t next = partner[at ^ 1];
+      if (next == kNoBridge || next == entry) break;
+      at = next;
+    }
+    if (closed) out.startEnd = out.endEnd = ChainEnd::Free;
+    return width;
+  }
+
+  static void reverse(ChainPoints& chain) {
+    const std::size_t n = chain.points.size();
+    std::reverse(chain.points.begin(), chain.points.end());
+    for (std::size_t& j : chain.junctions) j = n - 1 - j;
+    std::reverse(chain.junctions.begin(), chain.junctions.end());
+    std::swap(chain.startEnd, chain.endEnd);
+  }
+
+  const SkeletonGraph& graph_;
+  const ResolvedGraph& resolved_;
+  const BitRaster& ink_;
+  const PackedRows& fills_;
+  TraceGate& gate_;
+  std::int64_t base_;
+  std::vector<FragmentTips> tips_;
+  std::vector<Pixel> nearSpecks_;
+  std::vector<bool> bridgeable_;  // by speck
+  double lightPen_ = 1.0;
+  ChainPoints scratch_;
+};
+
+}  // namespace
+
+void writeStrokes(const SkeletonGraph& graph, const ResolvedGraph& resolved, const BitRaster& ink,
+                  const PackedRows& fills, TraceGate& gate, std::int64_t progressBase,
+                  const std::function<void(const Entity&)>& hand) {
+  StrokeWriter(graph, resolved, ink, fills, gate, progressBase).run(hand);
+}
+
+}  // namespace rl::centerline

@@ -1,0 +1,31 @@
+#pragma once
+// What the resolved centre lines and the specks become, in the order they
+// are handed on: the fragments of one broken stroke (stroke_bridges.h)
+// joined and shaped as one entity, every other chain shaped alone, then the
+// dots. Only a dot as wide as the sheet's lightest pen (and round) is a
+// POINT; paper noise — specks, and slivers too short for a stroke — gives
+// nothing.
+#include <functional>
+
+#include "geometry/entities.h"
+#include "trace/bit_raster.h"
+#include "trace/junctions.h"
+#include "trace/packed_rows.h"
+#include "trace/skeleton_graph.h"
+#include "trace/trace_gate.h"
+
+namespace rl::centerline {
+
+// A stroke whose ink, end to end, is shorter than this, touching nothing
+// and continuing nothing, is a dot or noise.
+inline constexpr double kShortestStroke = 6.0;
+// No dot is narrower, whatever the sheet's pens.
+inline constexpr double kNarrowestDot = 2.5;
+
+// Hands every entity to hand; polls gate with `done` at most the number of
+// fragments (chains, lonely nodes and lone pixels) handled.
+void writeStrokes(const SkeletonGraph& graph, const ResolvedGraph& resolved, const BitRaster& ink,
+                  const PackedRows& fills, TraceGate& gate, std::int64_t progressBase,
+                  const std::function<void(const Entity&)>& hand);
+
+}  // namespace rl::centerline
