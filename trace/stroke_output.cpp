@@ -95,7 +95,7 @@ class StrokeWriter {
 
   void decode(std::int32_t i, ChainPoints& out) const {
     if (i < chainCount()) {
-      // Whole: the tips and the bridges need both ends of it.
+      // Whole: only chains short enough to be bridged are decoded here.
       decodeChain(graph_, resolved_, resolved_.chains[i], std::numeric_limits<std::size_t>::max(), out,
                   [](const ChainPoints&) {});
       return;
@@ -114,9 +114,21 @@ class StrokeWriter {
     double total = 0.0;
     for (std::int32_t i = 0; i < chainCount(); ++i) {
       gate_.poll(base_);
-      decode(i, scratch_);
-      const std::vector<Vec2>& p = scratch_.points;
+      std::size_t pieces = 0;
+      double firstWidth = 1.0;
+      decodeChain(graph_, resolved_, resolved_.chains[static_cast<std::size_t>(i)], kMaxChainPoints, scratch_,
+                  [&](const ChainPoints& piece) {
+                    if (pieces++ == 0 && !piece.points.empty()) firstWidth = widthAtMiddle(piece.points);
+                  });
       FragmentTips tip;
+      if (pieces > 1) {
+        // Far too long for a stroke a scan broke: no bridge leaves it, so it
+        // is never held whole.
+        tip.width = firstWidth;
+        tips_.push_back(tip);
+        continue;
+      }
+      const std::vector<Vec2>& p = scratch_.points;
       if (p.empty()) {
         tips_.push_back(tip);  // no end to bridge, nothing to write
         continue;
