@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "trace/curve_fit.h"
 #include "trace/plane.h"
@@ -16,16 +18,28 @@ constexpr std::size_t kFitSamples = 512;
 // together stray least, judged on this many samples either side.
 constexpr std::ptrdiff_t kShiftReach = 24;
 constexpr std::ptrdiff_t kShiftWindow = 96;
+// Each split's move changes its neighbours' best: a second pass settles them.
+constexpr int kShiftPasses = 2;
 // Stretches this many widths long (and a pixel, over the sine of half the
 // corner's opening) may be a cut corner, when the pieces either side turn
 // by 30° or more and meet within a few cuts.
-constexpr double kCornerCut = 1.0;
+constexpr double kCornerCut = 1.5;
 constexpr double kCornerTurnCosine = 0.866;
 constexpr double kCornerReach = 3.0;
 // The sharpest corner looked for: arms 30° apart (the sine of half that).
 constexpr double kSharpestHalfOpening = 0.25;
-// Arcs tighter than this many widths are thinning's doing, not the drawing's.
-constexpr double kLeastRadiusWidths = 0.5;
+// Pieces crossing at less than this (the sine of 15°) touch rather than
+// make a corner.
+constexpr double kGlancingSine = 0.26;
+// An arc is checked against its points at this many places, along a path
+// through up to this many of them.
+constexpr int kCoverSteps = 16;
+constexpr std::size_t kCoverPoints = 256;
+// A line from a split is the piece unless an arc reaches this much further.
+constexpr double kLineOverArcReach = 0.7;
+// Arcs tighter than this many widths are thinning's rounding of a corner
+// (or too small to tell from one).
+constexpr double kLeastRadiusWidths = 2.0;
 
 struct RangeFit {
   bool ok = false;
@@ -57,9 +71,7 @@ std::vector<Vec2> intersections(const CurvePiece& p, const CurvePiece& q) {
   return {base + h * normalOf(toward), base - h * normalOf(toward)};
 }
 
-// Where two neighbouring pieces meet near `near`: their crossing nearest it
-// within `reach`, else (they touch without crossing) midway between the
-// nearest points of each.
+// The crossing of two pieces nearest `near`, within `reach`.
 std::optional<Vec2> crossingNear(const CurvePiece& p, const CurvePiece& q, Vec2 near, double reach) {
   std::optional<Vec2> best;
   for (const Vec2 x : intersections(p, q))
@@ -67,8 +79,21 @@ std::optional<Vec2> crossingNear(const CurvePiece& p, const CurvePiece& q, Vec2 
   return best;
 }
 
-Vec2 meetingPoint(const CurvePiece& p, const CurvePiece& q, Vec2 near, double reach) {
-  if (const auto x = crossingNear(p, q, near, reach)) return *x;
+Vec2 tangentAt(const CurvePiece& piece, Vec2 p) {
+  return piece.arc ? normalOf(unit(p - piece.centre)) : piece.direction;
+}
+
+// Where two neighbouring pieces cross at a corner near their split `near`.
+// Tangent pieces cross, if at all, at a glancing angle and far along.
+std::optional<Vec2> cornerNear(const CurvePiece& p, const CurvePiece& q, Vec2 near, double reach) {
+  const auto x = crossingNear(p, q, near, reach);
+  if (x && std::abs(cross(tangentAt(p, *x), tangentAt(q, *x))) >= kGlancingSine) return x;
+  return std::nullopt;
+}
+
+// Where two pieces that touch meet: midway between the points of each
+// nearest their split.
+Vec2 touchingPoint(const CurvePiece& p, const CurvePiece& q, Vec2 near) {
   return 0.5 * (projectOnto(p, near) + projectOnto(q, near));
 }
 
@@ -77,38 +102,72 @@ double distanceTo(const CurvePiece& piece, Vec2 p) {
   return std::abs(cross(p - piece.centre, piece.direction));
 }
 
+// How far p lies from the piece drawn between vertices from and to.
+double distanceToStretch(const CurvePiece& piece, Vec2 from, Vec2 to, Vec2 p) {
+  const double ends = std::min(distance(p, from), distance(p, to));
+  if (piece.arc) {
+    const double sweep = sweepOf(piece, from, to);
+    const Vec2 a = from - piece.centre, q = p - piece.centre;
+    double turn = std::atan2(cross(a, q), dot(a, q));
+    if (sweep > 0.0 && turn < 0.0) turn += 2.0 * kPi;
+    if (sweep < 0.0 && turn > 0.0) turn -= 2.0 * kPi;
+    if (std::abs(turn) > std::abs(sweep)) return ends;
+    return std::abs(length(q) - distance(to, piece.centre) * 0.5 - distance(from, piece.centre) * 0.5);
+  }
+  const Vec2 along = to - from;
+  const double span = dot(along, along);
+  if (span == 0.0) return ends;
+  const double t = dot(p - from, along) / span;
+  if (t < 0.0 || t > 1.0) return ends;
+  return std::abs(cross(p - from, along)) / std::sqrt(span);
+}
+
 // The points a fit looks at, and what it makes of them.
 struct Track {
-  std::span<const Vec2> points;
-  const std::vector<bool>& firm;
+  std::vector<Vec2> points;
+  std::vector<bool> firm;
 };
 
-// The best piece for points a..b of a track (about kFitSamples of a long
-// range): fitted to the firm ones (all, when too few are), a line unless an
-// arc turns far and fits clearly better; none when the firm points stray
+enum class Want { Best, Line, Arc };
+
+// A piece for points a..b of a track (about kFitSamples of a long range),
+// fitted to the firm ones (all, when too few are, and then a line): the best
+// is a line unless an arc turns far and fits clearly better. None when the firm points stray
 // further than the tolerance, or the others further than half a width more.
 RangeFit fitRange(const Track& track, std::size_t a, std::size_t b, double tolerance, double width,
-                  std::vector<Vec2>& firm) {
+                  std::vector<Vec2>& used, Want want = Want::Best) {
   const std::size_t stride = std::max<std::size_t>(1, (b - a + 1) / kFitSamples);
-  firm.clear();
+  used.clear();
   std::size_t all = 0;
   for (std::size_t i = a; i <= b; i += stride, ++all)
-    if (track.firm[i]) firm.push_back(track.points[i]);
-  if (firm.size() < std::max<std::size_t>(3, all / 3)) {
-    firm.clear();
-    for (std::size_t i = a; i <= b; i += stride) firm.push_back(track.points[i]);
+    if (track.firm[i]) used.push_back(track.points[i]);
+  if (track.firm[b] && (b - a) % stride != 0) used.push_back(track.points[b]);
+  // Thinning leaves no arc where it bends the centre line: too few firm
+  // points make a line or nothing.
+  const bool fewFirm = used.size() < std::max<std::size_t>(3, all / 3);
+  if (fewFirm) {
+    if (want == Want::Arc) return RangeFit{};
+    want = Want::Line;
+    used.clear();
+    for (std::size_t i = a; i <= b; i += stride) used.push_back(track.points[i]);
+    if ((b - a) % stride != 0) used.push_back(track.points[b]);
   }
-  if (firm.back() != track.points[b]) firm.push_back(track.points[b]);
 
   RangeFit result;
-  const LineFit line = fitLine(firm);
-  const bool lineOk = line.maxDeviation <= tolerance;
+  LineFit line;
+  if (want != Want::Arc) line = fitLine(used);
+  const bool lineOk = want != Want::Arc && line.maxDeviation <= tolerance;
   CircleFit circle;
-  if (firm.size() >= 3) circle = fitCircle(firm);
+  if (want != Want::Line && used.size() >= 3 && !(want == Want::Best && lineOk && line.rms == 0.0))
+    circle = fitCircle(used);
   const bool circleOk =
       circle.valid && circle.maxDeviation <= tolerance && circle.radius >= kLeastRadiusWidths * width;
-  const double n = static_cast<double>(firm.size());
-  const double sweep = circleOk ? sweptAngle(firm, circle.centre) : 0.0;
+  // Points too flat for a circle, or too few to tell a tight one, are an
+  // arc's start for an arc's reach.
+  if (want == Want::Arc && (!circle.valid || circle.radius < kLeastRadiusWidths * width))
+    return fitRange(track, a, b, tolerance, width, used, Want::Line);
+  const double n = static_cast<double>(used.size());
+  const double sweep = circleOk ? sweptAngle(used, circle.centre) : 0.0;
   const bool arcBetter = circleOk && std::abs(sweep) >= kMinArcSweepDegrees * kPi / 180.0 &&
                          circle.rms < kArcOverLine * line.rms;
   if (lineOk && !arcBetter) {
@@ -131,80 +190,127 @@ RangeFit fitRange(const Track& track, std::size_t a, std::size_t b, double toler
   return result;
 }
 
+// A track's pieces: inclusive sample ranges [breaks[k], breaks[k + 1]],
+// neighbours sharing their split sample, each of a kind.
+struct Split {
+  std::vector<std::size_t> breaks;
+  std::vector<Want> kinds;  // by piece: Line or Arc
+};
+
 class Splitter {
  public:
-  Splitter(const Track& track, double tolerance, double width)
+  // Cut corners leave the track as the one point where their pieces meet.
+  Splitter(Track& track, double tolerance, double width)
       : track_(track), samples_(track.points), tolerance_(tolerance), width_(width) {}
 
-  // Inclusive sample ranges [breaks[k], breaks[k + 1]], neighbours sharing
-  // their split sample: the fewest greedy pieces, cut corners merged, each
-  // split moved to where the fits either side stray least, and neighbours
-  // that one piece then fits merged.
-  std::vector<std::size_t> split() {
-    std::vector<std::size_t> breaks = greedy();
-    mergeCutCorners(breaks);
-    shiftSplits(breaks);
-    mergeFitting(breaks);
-    return breaks;
+  // The fewest greedy pieces, cut corners merged, each split moved to where
+  // the fits either side stray least, and neighbours that one piece then
+  // fits merged.
+  Split split() {
+    Split split = greedy();
+    mergeCutCorners(split);
+    for (int pass = 0; pass < kShiftPasses; ++pass) shiftSplits(split);
+    mergeFitting(split);
+    return split;
   }
 
-  RangeFit fit(std::size_t a, std::size_t b) { return fitRange(track_, a, b, tolerance_, width_, buffer_); }
+  RangeFit fit(std::size_t a, std::size_t b, Want want) {
+    return fitRange(track_, a, b, tolerance_, width_, buffer_, want);
+  }
 
  private:
-  // From each split, the longest range that fits: doubling, then halving.
-  std::vector<std::size_t> greedy() {
+  // From each split, the longest range a line fits, or the longest an arc
+  // fits when that is clearly longer (an arc fits a line and some way into
+  // the curve beyond it, a line only the flat middle of an arc). Either may
+  // start a cut past the split, after a corner thinning rounded off, when
+  // that takes it further by more than the cut.
+  Split greedy() {
     const std::size_t n = samples_.size();
-    std::vector<std::size_t> breaks{0};
+    const double cut = kCornerCut * width_ + 1.0;
+    Split split{{0}, {}};
     std::size_t start = 0;
     while (start + 1 < n) {
-      std::size_t good = start + 1, probe = start + 2;  // two samples always make a line
-      while (probe < n && fit(start, probe).ok) {
-        good = probe;
-        probe = start + 2 * (probe - start);
+      std::size_t past = start + 1;
+      while (past + 1 < n && pathLength(start, past) < cut) ++past;
+      const auto furthest = [&](Want want) {
+        const std::size_t from = reach(start, want);
+        if (past + 1 >= n) return std::pair{from, false};
+        const std::size_t after = reach(past, want);
+        return after > from + (past - start) ? std::pair{after, true} : std::pair{from, false};
+      };
+      const auto [line, lineCut] = furthest(Want::Line);
+      const auto [arc, arcCut] = furthest(Want::Arc);
+      const bool straight =
+          static_cast<double>(line - start) >= kLineOverArcReach * static_cast<double>(arc - start);
+      if (straight ? lineCut : arcCut) {
+        split.breaks.push_back(past);
+        split.kinds.push_back(Want::Line);
       }
-      std::size_t bad = std::min(probe, n);
-      while (bad - good > 1) {
-        const std::size_t mid = good + (bad - good) / 2;
-        (fit(start, mid).ok ? good : bad) = mid;
-      }
-      breaks.push_back(good);
-      start = good;
+      start = straight ? line : arc;
+      split.breaks.push_back(start);
+      split.kinds.push_back(straight ? Want::Line : Want::Arc);
     }
-    return breaks;
+    return split;
+  }
+
+  // The last sample a piece of that kind from `start` fits to: doubling,
+  // then halving. Two samples always make a line.
+  std::size_t reach(std::size_t start, Want want) {
+    const std::size_t n = samples_.size();
+    std::size_t good = start + 1, probe = start + 2;
+    while (probe < n && fit(start, probe, want).ok) {
+      good = probe;
+      probe = start + 2 * (probe - start);
+    }
+    std::size_t bad = std::min(probe, n);
+    while (bad - good > 1) {
+      const std::size_t mid = good + (bad - good) / 2;
+      (fit(start, mid, want).ok ? good : bad) = mid;
+    }
+    return good;
   }
 
   // A greedy piece runs on past the change as far as its fit allows; the
   // split goes where the two fits together stray least.
-  void shiftSplits(std::vector<std::size_t>& breaks) {
+  void shiftSplits(Split& split) {
+    auto& breaks = split.breaks;
     for (std::size_t k = 1; k + 1 < breaks.size(); ++k) {
       const auto a = static_cast<std::ptrdiff_t>(breaks[k - 1]), b = static_cast<std::ptrdiff_t>(breaks[k]),
                  c = static_cast<std::ptrdiff_t>(breaks[k + 1]);
       const std::ptrdiff_t from = std::max(a + 1, b - kShiftReach), to = std::min(c - 1, b + kShiftReach);
       const auto left = static_cast<std::size_t>(std::max(a, b - kShiftWindow));
       const auto right = static_cast<std::size_t>(std::min(c, b + kShiftWindow));
-      double best = INFINITY;
-      std::size_t at = breaks[k];
+      std::vector<std::pair<double, std::size_t>> costs;
       for (std::ptrdiff_t s = from; s <= to; ++s) {
-        const auto split = static_cast<std::size_t>(s);
-        const RangeFit before = fit(left, split);
+        const auto point = static_cast<std::size_t>(s);
+        const RangeFit before = fit(left, point, split.kinds[k - 1]);
         if (!before.ok) continue;
-        const RangeFit after = fit(split, right);
-        if (!after.ok) continue;
-        if (before.squares + after.squares < best) {
-          best = before.squares + after.squares;
-          at = split;
+        const RangeFit after = fit(point, right, split.kinds[k]);
+        if (after.ok) costs.push_back({before.squares + after.squares, point});
+      }
+      // The best place judged near the split where both whole pieces still fit.
+      std::sort(costs.begin(), costs.end());
+      for (const auto& [cost, point] : costs) {
+        if (point == breaks[k]) break;
+        if (fit(breaks[k - 1], point, split.kinds[k - 1]).ok &&
+            fit(point, breaks[k + 1], split.kinds[k]).ok) {
+          breaks[k] = point;
+          break;
         }
       }
-      breaks[k] = at;
     }
   }
 
-  void mergeFitting(std::vector<std::size_t>& breaks) {
-    for (std::size_t k = 1; k + 1 < breaks.size();) {
-      if (fit(breaks[k - 1], breaks[k + 1]).ok)
-        breaks.erase(breaks.begin() + static_cast<std::ptrdiff_t>(k));
-      else
+  void mergeFitting(Split& split) {
+    for (std::size_t k = 1; k + 1 < split.breaks.size();) {
+      const RangeFit whole = fit(split.breaks[k - 1], split.breaks[k + 1], Want::Best);
+      if (!whole.ok) {
         ++k;
+        continue;
+      }
+      split.breaks.erase(split.breaks.begin() + static_cast<std::ptrdiff_t>(k));
+      split.kinds.erase(split.kinds.begin() + static_cast<std::ptrdiff_t>(k));
+      split.kinds[k - 1] = whole.piece.arc ? Want::Arc : Want::Line;
     }
   }
 
@@ -217,7 +323,8 @@ class Splitter {
   // Thinning rounds a thick stroke's corner off into a short piece, the
   // longer the sharper the corner; it gives way to the point where the
   // pieces either side meet.
-  void mergeCutCorners(std::vector<std::size_t>& breaks) {
+  void mergeCutCorners(Split& split) {
+    auto& breaks = split.breaks;
     const double cut = kCornerCut * width_ + 1.0;
     for (std::size_t k = 1; k + 2 < breaks.size();) {
       const std::size_t a = breaks[k - 1], b = breaks[k], c = breaks[k + 1], d = breaks[k + 2];
@@ -227,7 +334,7 @@ class Splitter {
         ++k;
         continue;
       }
-      const RangeFit before = fit(a, b), after = fit(c, d);
+      const RangeFit before = fit(a, b, split.kinds[k - 1]), after = fit(c, d, split.kinds[k + 1]);
       const auto meet =
           crossingNear(before.piece, after.piece, samples_[(b + c) / 2], kCornerReach * longest);
       bool corner = false;
@@ -244,13 +351,20 @@ class Splitter {
         ++k;
         continue;
       }
-      breaks[k] = (b + c) / 2;
+      // The corner's points give way to where its pieces meet.
+      track_.points[b] = *meet;
+      track_.firm[b] = false;
+      const auto from = static_cast<std::ptrdiff_t>(b + 1), to = static_cast<std::ptrdiff_t>(c + 1);
+      track_.points.erase(track_.points.begin() + from, track_.points.begin() + to);
+      track_.firm.erase(track_.firm.begin() + from, track_.firm.begin() + to);
       breaks.erase(breaks.begin() + static_cast<std::ptrdiff_t>(k + 1));
+      split.kinds.erase(split.kinds.begin() + static_cast<std::ptrdiff_t>(k));
+      for (std::size_t j = k + 1; j < breaks.size(); ++j) breaks[j] -= c - b;
     }
   }
 
-  const Track& track_;
-  std::span<const Vec2> samples_;
+  Track& track_;
+  const std::vector<Vec2>& samples_;
   double tolerance_;
   double width_;
   std::vector<Vec2> buffer_;
@@ -264,8 +378,8 @@ struct Range {
 };
 
 // A piece's final fit, of the kind its split chose: of its firm points less
-// those within a cut of a split (where thinning bends the centre line); the
-// split's own fit when an arc's refit comes out tighter than strokes draw.
+// those within a cut of a corner at either end; the split's own fit when an
+// arc's refit comes out tighter than strokes draw.
 CurvePiece refit(const Range& range, bool trimStart, bool trimEnd, double cut, double width) {
   std::vector<Vec2> firm, kept;
   for (std::size_t i = 0; i < range.points.size(); ++i) {
@@ -318,31 +432,32 @@ PiecewiseChain fitPieces(std::span<const Vec2> samples, const std::vector<bool>&
 
   // A ring is split as a path from the middle of its longest piece round to
   // there again, so that no split falls where it starts.
-  std::vector<Vec2> path(samples.begin(), samples.end());
-  std::vector<bool> pathFirm = firm;
+  Track track{{samples.begin(), samples.end()}, firm};
   if (closed) {
-    const Track ring{path, pathFirm};
-    const std::vector<std::size_t> breaks = Splitter(ring, tolerance, width).split();
+    Track ring = track;
+    const std::vector<std::size_t> breaks = Splitter(ring, tolerance, width).split().breaks;
     std::size_t longest = 0;
     for (std::size_t k = 1; k + 1 < breaks.size(); ++k)
       if (breaks[k + 1] - breaks[k] > breaks[longest + 1] - breaks[longest]) longest = k;
-    const auto start = static_cast<std::ptrdiff_t>((breaks[longest] + breaks[longest + 1]) / 2);
-    std::rotate(path.begin(), path.begin() + start, path.end());
-    std::rotate(pathFirm.begin(), pathFirm.begin() + start, pathFirm.end());
-    path.push_back(path.front());
-    pathFirm.push_back(pathFirm.front());
+    // Where the longest piece of the corners' cut ring lies on the whole one.
+    const Vec2 middle = ring.points[(breaks[longest] + breaks[longest + 1]) / 2];
+    const auto start = std::find(track.points.begin(), track.points.end(), middle) - track.points.begin();
+    std::rotate(track.points.begin(), track.points.begin() + start, track.points.end());
+    std::rotate(track.firm.begin(), track.firm.begin() + start, track.firm.end());
+    track.points.push_back(track.points.front());
+    track.firm.push_back(track.firm.front());
   }
-  const Track track{path, pathFirm};
   Splitter splitter(track, tolerance, width);
-  const std::vector<std::size_t> breaks = splitter.split();
+  const Split split = splitter.split();
+  const auto& breaks = split.breaks;
 
   std::vector<Range> ranges;
   for (std::size_t k = 0; k + 1 < breaks.size(); ++k) {
     const auto from = static_cast<std::ptrdiff_t>(breaks[k]),
                to = static_cast<std::ptrdiff_t>(breaks[k + 1]) + 1;
-    ranges.push_back({std::vector<Vec2>(path.begin() + from, path.begin() + to),
-                      std::vector<bool>(pathFirm.begin() + from, pathFirm.begin() + to),
-                      splitter.fit(breaks[k], breaks[k + 1])});
+    ranges.push_back({std::vector<Vec2>(track.points.begin() + from, track.points.begin() + to),
+                      std::vector<bool>(track.firm.begin() + from, track.firm.begin() + to),
+                      splitter.fit(breaks[k], breaks[k + 1], split.kinds[k])});
   }
   // A ring's first and last pieces are the two halves of the one it started in.
   if (closed && ranges.size() >= 2) {
@@ -358,22 +473,92 @@ PiecewiseChain fitPieces(std::span<const Vec2> samples, const std::vector<bool>&
     }
   }
 
+  // Joints where the pieces cross at a corner; thinning bent the centre
+  // line there, so the final fits leave those points out.
   const std::size_t n = ranges.size();
-  for (std::size_t k = 0; k < n; ++k) {
-    const bool joinedBefore = closed || k > 0, joinedAfter = closed || k + 1 < n;
-    const bool ring = closed && n == 1;
-    chain.pieces.push_back(refit(ranges[k], joinedBefore && !ring, joinedAfter && !ring, cut, width));
-  }
-  for (std::size_t k = 0; k < n; ++k) {
-    if (!closed && k == 0) {
-      chain.vertices.push_back(projectOnto(chain.pieces.front(), first));
-      continue;
-    }
+  const auto joint = [&](std::size_t k) { return ranges[k].points.front(); };  // of pieces k − 1 and k
+  std::vector<bool> corner(n, false);
+  for (std::size_t k = closed ? 0 : 1; k < n && n > 1; ++k)
+    corner[k] =
+        cornerNear(ranges[(k + n - 1) % n].fit.piece, ranges[k].fit.piece, joint(k), reach).has_value();
+  for (std::size_t k = 0; k < n; ++k)
+    chain.pieces.push_back(
+        refit(ranges[k], corner[k], corner[(k + 1) % n] && (closed || k + 1 < n), cut, width));
+
+  // Where each piece starts and ends: at a corner where the pieces cross,
+  // where they touch midway between their points nearest the split (each
+  // within the tolerance of it); pieces that pass each other further apart
+  // (a jog) each end there, joined by a straight stretch. A corner that would take either
+  // piece away from its points gives way to where they touch.
+  std::vector<Vec2> starts(n), ends(n);
+  const auto touch = [&](std::size_t k) {
     const std::size_t before = (k + n - 1) % n;
-    chain.vertices.push_back(
-        meetingPoint(chain.pieces[before], chain.pieces[k], ranges[k].points.front(), reach));
+    const Vec2 end = projectOnto(chain.pieces[before], joint(k)),
+               start = projectOnto(chain.pieces[k], joint(k));
+    if (distance(end, start) > 2.0 * tolerance) {
+      ends[before] = end;
+      starts[k] = start;
+    } else {
+      ends[before] = starts[k] = 0.5 * (end + start);
+    }
+  };
+  if (!closed) {
+    starts.front() = projectOnto(chain.pieces.front(), first);
+    ends.back() = projectOnto(chain.pieces.back(), last);
   }
-  if (!closed) chain.vertices.push_back(projectOnto(chain.pieces.back(), last));
+  for (std::size_t k = closed ? 0 : 1; k < n; ++k) {
+    const auto x = corner[k] ? cornerNear(chain.pieces[(k + n - 1) % n], chain.pieces[k], joint(k), reach)
+                             : std::nullopt;
+    if (x)
+      ends[(k + n - 1) % n] = starts[k] = *x;
+    else
+      touch(k);
+  }
+  const double loose = tolerance + 0.5 * width;
+  const auto strays = [&](std::size_t k) {
+    for (const Vec2 p : ranges[k].points)
+      if (distanceToStretch(chain.pieces[k], starts[k], ends[k], p) > loose) return true;
+    return false;
+  };
+  for (std::size_t k = closed ? 0 : 1; k < n; ++k)
+    if (corner[k] && (strays((k + n - 1) % n) || strays(k))) touch(k);
+
+  // An arc must run along its points: one that would swing away from them
+  // further than a tolerance more than they may stray (its points too few or
+  // too bent for its circle) is its chord.
+  const auto swingsAway = [&](std::size_t k) {
+    const CurvePiece& arc = chain.pieces[k];
+    const std::vector<Vec2>& points = ranges[k].points;
+    const std::size_t stride = std::max<std::size_t>(1, points.size() / kCoverPoints);
+    const Vec2 from = starts[k] - arc.centre;
+    const double sweep = sweepOf(arc, starts[k], ends[k]);
+    for (int i = 1; i < kCoverSteps; ++i) {
+      const double t = sweep * i / kCoverSteps;
+      const Vec2 p = arc.centre + Vec2{from.x * std::cos(t) - from.y * std::sin(t),
+                                       from.x * std::sin(t) + from.y * std::cos(t)};
+      double nearest = INFINITY;
+      for (std::size_t j = 0; j < points.size(); j += stride) {
+        const std::size_t next = std::min(points.size() - 1, j + stride);
+        nearest = std::min(nearest, distanceToStretch(CurvePiece{}, points[j], points[next], p));
+      }
+      if (nearest > loose + tolerance) return true;
+    }
+    return false;
+  };
+  for (std::size_t k = 0; k < n; ++k)
+    if (chain.pieces[k].arc && swingsAway(k)) chain.pieces[k] = CurvePiece{};
+
+  std::vector<CurvePiece> pieces;
+  for (std::size_t k = 0; k < n; ++k) {
+    if ((closed || k > 0) && starts[k] != ends[(k + n - 1) % n]) {
+      chain.vertices.push_back(ends[(k + n - 1) % n]);
+      pieces.push_back(CurvePiece{});  // the jog, straight
+    }
+    chain.vertices.push_back(starts[k]);
+    pieces.push_back(chain.pieces[k]);
+  }
+  if (!closed) chain.vertices.push_back(ends.back());
+  chain.pieces = std::move(pieces);
   return chain;
 }
 

@@ -143,16 +143,18 @@ Entity arcFrom(const ChainPoints& chain, const CircleFit& circle, double width, 
   return ArcEntity{circle.centre, circle.radius, wrapAngle(start), sweep, width};
 }
 
-// A free end carried out along its piece to where the stroke's ink ends.
-Vec2 extendEnd(const CurvePiece& piece, Vec2 end, Vec2 inward, double width, const Sheet& sheet) {
+// A free end carried out along its piece to where the stroke's ink ends;
+// `next` is the piece's other vertex.
+Vec2 extendEnd(const CurvePiece& piece, Vec2 end, Vec2 next, bool atStart, double width, const Sheet& sheet) {
   if (!piece.arc) {
-    const Vec2 out = (dot(piece.direction, inward - end) > 0.0 ? -1.0 : 1.0) * piece.direction;
+    const Vec2 out = (dot(piece.direction, next - end) > 0.0 ? -1.0 : 1.0) * piece.direction;
     return end + endExtension(sheet, end, out, width) * out;
   }
   const CircleFit circle{true, piece.centre, piece.radius};
   const Vec2 from = end - piece.centre;
   const double angle = std::atan2(from.y, from.x);
-  const double turn = sweepOf(piece, end, inward) > 0.0 ? -1.0 : 1.0;
+  const double sweep = atStart ? sweepOf(piece, end, next) : sweepOf(piece, next, end);
+  const double turn = (sweep > 0.0) == atStart ? -1.0 : 1.0;
   const double grow =
       (inkRunAround(sheet.ink, circle, angle, turn, width + 3.0) - 0.5 * width) / piece.radius;
   const double at = angle + turn * grow;
@@ -162,7 +164,7 @@ Vec2 extendEnd(const CurvePiece& piece, Vec2 end, Vec2 inward, double width, con
 // Lines and arcs that meet end to end: one POLYLINE, its arcs as bulges.
 Entity piecewiseFrom(const ChainPoints& chain, const Track& track, double width, const Sheet& sheet) {
   PiecewiseChain pieces = fitPieces(track.points, track.firm, chain.points.front(), chain.points.back(),
-                                    chain.closed, centreTolerance(width) + kPixelSlack, width);
+                                    chain.closed, centreTolerance(width), width);
   if (pieces.pieces.size() == 1) {
     const CurvePiece& only = pieces.pieces.front();
     if (only.arc) return arcFrom(chain, CircleFit{true, only.centre, only.radius}, width, sheet);
@@ -171,9 +173,9 @@ Entity piecewiseFrom(const ChainPoints& chain, const Track& track, double width,
   auto& v = pieces.vertices;
   if (!chain.closed) {
     if (chain.startEnd == ChainEnd::Free)
-      v.front() = extendEnd(pieces.pieces.front(), v.front(), v[1], width, sheet);
+      v.front() = extendEnd(pieces.pieces.front(), v.front(), v[1], true, width, sheet);
     if (chain.endEnd == ChainEnd::Free)
-      v.back() = extendEnd(pieces.pieces.back(), v.back(), v[v.size() - 2], width, sheet);
+      v.back() = extendEnd(pieces.pieces.back(), v.back(), v[v.size() - 2], false, width, sheet);
   }
   return PolylineEntity{bulgedVertices(pieces), chain.closed, width};
 }
