@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -122,7 +121,8 @@ double distanceToStretch(const CurvePiece& piece, Vec2 from, Vec2 to, Vec2 p) {
   return std::abs(cross(p - from, along)) / std::sqrt(span);
 }
 
-// The points a fit looks at, and what it makes of them.
+// The points fits look at, each marked firm where thinning left the centre
+// line where the stroke's centre is.
 struct Track {
   std::vector<Vec2> points;
   std::vector<bool> firm;
@@ -131,9 +131,10 @@ struct Track {
 enum class Want { Best, Line, Arc };
 
 // A piece for points a..b of a track (about kFitSamples of a long range),
-// fitted to the firm ones (all, when too few are, and then a line): the best
-// is a line unless an arc turns far and fits clearly better. None when the firm points stray
-// further than the tolerance, or the others further than half a width more.
+// fitted to the firm ones (all, when too few are, and then a line): the
+// best is a line unless an arc turns far and fits clearly better. None when
+// the firm points stray further than the tolerance, or the others further
+// than half a width more.
 RangeFit fitRange(const Track& track, std::size_t a, std::size_t b, double tolerance, double width,
                   std::vector<Vec2>& used, Want want = Want::Best) {
   const std::size_t stride = std::max<std::size_t>(1, (b - a + 1) / kFitSamples);
@@ -158,8 +159,7 @@ RangeFit fitRange(const Track& track, std::size_t a, std::size_t b, double toler
   if (want != Want::Arc) line = fitLine(used);
   const bool lineOk = want != Want::Arc && line.maxDeviation <= tolerance;
   CircleFit circle;
-  if (want != Want::Line && used.size() >= 3 && !(want == Want::Best && lineOk && line.rms == 0.0))
-    circle = fitCircle(used);
+  if (want != Want::Line && used.size() >= 3) circle = fitCircle(used);
   const bool circleOk =
       circle.valid && circle.maxDeviation <= tolerance && circle.radius >= kLeastRadiusWidths * width;
   // Points too flat for a circle, or too few to tell a tight one, are an
@@ -567,10 +567,10 @@ std::vector<PolylineVertex> bulgedVertices(const PiecewiseChain& chain) {
   const std::size_t n = chain.vertices.size();
   for (std::size_t k = 0; k < n; ++k) {
     PolylineVertex v{chain.vertices[k], 0.0};
-    if (k < chain.pieces.size() && chain.pieces[k].arc) {
-      const Vec2 to = chain.vertices[(k + 1) % n];
+    const Vec2 to = chain.vertices[(k + 1) % n];
+    // An arc from a vertex to itself would be a whole turn: none is drawn.
+    if (k < chain.pieces.size() && chain.pieces[k].arc && to != v.at)
       v.bulge = std::tan(sweepOf(chain.pieces[k], v.at, to) / 4.0);
-    }
     out.push_back(v);
   }
   return out;

@@ -1,7 +1,7 @@
 #pragma once
 // What a centre line becomes: one LINE, CIRCLE or ARC when it fits within
-// the tolerance of its width, else a POLYLINE of the fewest vertices within
-// it; a POINT when the stroke is a dot. Free ends are carried out to where
+// the tolerance of its width, else a POLYLINE of its line and arc pieces
+// (chain_pieces.h), the arcs as bulges; a POINT when the stroke is a dot. Free ends are carried out to where
 // the stroke's ink ends, less half its width (thinning eats that much), or
 // to the edge of a fill they run into.
 #include "geometry/entities.h"
