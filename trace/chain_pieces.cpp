@@ -201,7 +201,14 @@ class Splitter {
  public:
   // Cut corners leave the track as the one point where their pieces meet.
   Splitter(Track& track, double tolerance, double width)
-      : track_(track), samples_(track.points), tolerance_(tolerance), width_(width) {}
+      : track_(track), samples_(track.points), tolerance_(tolerance), width_(width) {
+    // A cut corner's ends, when merged, are known to a sample's spacing
+    // either side.
+    const double spacing = samples_.size() > 1
+                               ? pathLength(0, samples_.size() - 1) / static_cast<double>(samples_.size() - 1)
+                               : 0.0;
+    cut_ = kCornerCut * width_ + 2.0 * std::max(0.5, spacing);
+  }
 
   // The fewest greedy pieces, cut corners merged, each split moved to where
   // the fits either side stray least, and neighbours that one piece then
@@ -320,53 +327,63 @@ class Splitter {
     return total;
   }
 
-  // Thinning rounds a thick stroke's corner off into a short piece, the
-  // longer the sharper the corner; it gives way to the point where the
-  // pieces either side meet.
+  // Thinning rounds a thick stroke's corner off, the more the sharper the
+  // corner, into a short piece or a few (a hook where a spur went): they
+  // give way to the point where the pieces either side meet.
   void mergeCutCorners(Split& split) {
     auto& breaks = split.breaks;
-    const double cut = kCornerCut * width_ + 1.0;
+    const double longest = cut_ / kSharpestHalfOpening;
     for (std::size_t k = 1; k + 2 < breaks.size();) {
-      const std::size_t a = breaks[k - 1], b = breaks[k], c = breaks[k + 1], d = breaks[k + 2];
-      const double shortSide = pathLength(b, c);
-      const double longest = cut / kSharpestHalfOpening;
-      if (shortSide > longest || pathLength(a, b) <= shortSide || pathLength(c, d) <= shortSide) {
-        ++k;
-        continue;
-      }
-      const RangeFit before = fit(a, b, split.kinds[k - 1]), after = fit(c, d, split.kinds[k + 1]);
-      const auto meet =
-          crossingNear(before.piece, after.piece, samples_[(b + c) / 2], kCornerReach * longest);
-      bool corner = false;
-      if (meet) {
-        const Vec2 back = samples_[a] - *meet, on = samples_[d] - *meet;
-        const double opening = dot(back, on) / (length(back) * length(on));
-        const double halfSine = std::sqrt(std::max(0.0, (1.0 - opening) / 2.0));
-        const double allowed = cut / std::max(halfSine, kSharpestHalfOpening);
-        corner = opening >= -kCornerTurnCosine && shortSide <= allowed &&
-                 distance(*meet, samples_[b]) <= kCornerReach * allowed &&
-                 distance(*meet, samples_[c]) <= kCornerReach * allowed;
-      }
-      if (!corner) {
-        ++k;
-        continue;
-      }
-      // The corner's points give way to where its pieces meet.
-      track_.points[b] = *meet;
-      track_.firm[b] = false;
-      const auto from = static_cast<std::ptrdiff_t>(b + 1), to = static_cast<std::ptrdiff_t>(c + 1);
-      track_.points.erase(track_.points.begin() + from, track_.points.begin() + to);
-      track_.firm.erase(track_.firm.begin() + from, track_.firm.begin() + to);
-      breaks.erase(breaks.begin() + static_cast<std::ptrdiff_t>(k + 1));
-      split.kinds.erase(split.kinds.begin() + static_cast<std::ptrdiff_t>(k));
-      for (std::size_t j = k + 1; j < breaks.size(); ++j) breaks[j] -= c - b;
+      std::size_t last = k;  // the cut runs over pieces k..last
+      while (last + 3 < breaks.size() && distance(samples_[breaks[k]], samples_[breaks[last + 2]]) <= longest)
+        ++last;
+      bool merged = false;
+      for (; last >= k && !merged; --last) merged = mergeCorner(split, k, last);
+      if (!merged) ++k;
     }
+  }
+
+  // Pieces first..last as a cut corner, merged when they are one.
+  bool mergeCorner(Split& split, std::size_t first, std::size_t last) {
+    auto& breaks = split.breaks;
+    const double cut = cut_;
+    const std::size_t a = breaks[first - 1], b = breaks[first], c = breaks[last + 1], d = breaks[last + 2];
+    // Across the cut: a hook's zigzag adds nothing to how far it reaches.
+    const double shortSide = distance(samples_[b], samples_[c]);
+    if (shortSide > cut / kSharpestHalfOpening || pathLength(a, b) <= shortSide ||
+        pathLength(c, d) <= shortSide)
+      return false;
+    const RangeFit before = fit(a, b, split.kinds[first - 1]), after = fit(c, d, split.kinds[last + 1]);
+    const auto meet = crossingNear(before.piece, after.piece, samples_[(b + c) / 2],
+                                   kCornerReach * cut / kSharpestHalfOpening);
+    if (!meet) return false;
+    const Vec2 back = samples_[a] - *meet, on = samples_[d] - *meet;
+    const double opening = dot(back, on) / (length(back) * length(on));
+    const double halfSine = std::sqrt(std::max(0.0, (1.0 - opening) / 2.0));
+    const double allowed = cut / std::max(halfSine, kSharpestHalfOpening);
+    if (opening < -kCornerTurnCosine || shortSide > allowed ||
+        distance(*meet, samples_[b]) > kCornerReach * allowed ||
+        distance(*meet, samples_[c]) > kCornerReach * allowed)
+      return false;
+    // The corner's points give way to where its pieces meet.
+    track_.points[b] = *meet;
+    track_.firm[b] = false;
+    const auto from = static_cast<std::ptrdiff_t>(b + 1), to = static_cast<std::ptrdiff_t>(c + 1);
+    track_.points.erase(track_.points.begin() + from, track_.points.begin() + to);
+    track_.firm.erase(track_.firm.begin() + from, track_.firm.begin() + to);
+    breaks.erase(breaks.begin() + static_cast<std::ptrdiff_t>(first + 1),
+                 breaks.begin() + static_cast<std::ptrdiff_t>(last + 2));
+    split.kinds.erase(split.kinds.begin() + static_cast<std::ptrdiff_t>(first),
+                      split.kinds.begin() + static_cast<std::ptrdiff_t>(last + 1));
+    for (std::size_t j = first + 1; j < breaks.size(); ++j) breaks[j] -= c - b;
+    return true;
   }
 
   Track& track_;
   const std::vector<Vec2>& samples_;
   double tolerance_;
   double width_;
+  double cut_ = 0.0;
   std::vector<Vec2> buffer_;
 };
 
