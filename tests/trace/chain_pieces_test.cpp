@@ -251,21 +251,22 @@ TEST(FreeCurves, EllipseIsOneClosedPolylineOfArcs) {
   }
 }
 
-// A sheet's frame, slightly turned: its long sides take their directions
-// from all of their points, so its corners lie within 0.2 px.
+// A sheet's frame (A1's border at 400 dpi), slightly turned: its long sides
+// take their directions from all of their points, so its corners lie within
+// 0.2 px, heavy pens' hooked corners and a long chain's sparser points too.
 TEST(Corners, LongFrameHasItsCornersWithinAFifthOfAPixel) {
-  const double turn = 0.4 * kPi / 180.0;
-  const Vec2 centre{1210, 610};
+  const double turn = 0.05 * kPi / 180.0;
+  const Vec2 centre{4700, 3340};
   std::vector<Vec2> corners;
-  for (const Vec2 c : {Vec2{-1180, -580}, Vec2{1180, -580}, Vec2{1180, 580}, Vec2{-1180, 580}})
+  for (const Vec2 c : {Vec2{-4677, -3307}, Vec2{4677, -3307}, Vec2{4677, 3307}, Vec2{-4677, 3307}})
     corners.push_back({centre.x + c.x * std::cos(turn) - c.y * std::sin(turn),
                        centre.y + c.x * std::sin(turn) + c.y * std::cos(turn)});
-  for (const double width : {3.0, 6.0}) {
-    const auto entities = traceDrawing(2420, 1220, {{Chain{corners, true}, width}});
+  for (const double width : {2.0, 6.0, 11.0}) {
+    const auto entities = traceDrawing(9400, 6680, {{Chain{corners, true}, width}});
     const auto polylines = only<PolylineEntity>(entities);
     ASSERT_EQ(entities.size(), 1u) << describe(entities);
     ASSERT_EQ(polylines.size(), 1u);
-    ASSERT_EQ(polylines[0].vertices.size(), 4u) << describe(entities);
+    ASSERT_EQ(polylines[0].vertices.size(), 4u) << "width " << width << '\n' << describe(entities);
     for (const Vec2 corner : corners) {
       double nearest = INFINITY;
       for (const PolylineVertex& v : polylines[0].vertices) nearest = std::min(nearest, gap(v.at, corner));
