@@ -36,11 +36,15 @@ double pathLength(const std::vector<Vec2>& points) {
   return total;
 }
 
-// Fits look at every stride-th point of a very long chain only: the pieces
-// of a chain need every pixel to see a small fillet, but a few px apart do
-// on a sheet's frame.
-constexpr std::size_t kFitPoints = 8192;
-std::size_t fitStride(std::size_t points) { return std::max<std::size_t>(1, points / kFitPoints); }
+// Fits of one line or circle look at every stride-th point of a long
+// chain: a few hundred points pin a line or circle down as well as
+// thousands. Its pieces need every pixel to see a small fillet, but a few
+// px apart do on a sheet's frame.
+constexpr std::size_t kFitPoints = 200;
+constexpr std::size_t kPiecePoints = 8192;
+std::size_t strideFor(std::size_t points, std::size_t most) {
+  return std::max<std::size_t>(1, points / most);
+}
 
 // The points fits look at, each marked firm when away from junctions
 // (within a width) and free ends (within half a width), where thinning
@@ -50,7 +54,7 @@ struct Track {
   std::vector<bool> firm;
 };
 
-Track trackOf(const ChainPoints& chain, const std::vector<Vec2>& centred, double width) {
+Track trackOf(const ChainPoints& chain, const std::vector<Vec2>& centred, double width, std::size_t stride) {
   const std::size_t n = chain.points.size();
   std::vector<bool> firm(n, true);
   const auto reach = static_cast<std::ptrdiff_t>(std::ceil(width));
@@ -69,7 +73,7 @@ Track trackOf(const ChainPoints& chain, const std::vector<Vec2>& centred, double
     if (chain.endEnd == ChainEnd::Free) soften(static_cast<std::ptrdiff_t>(n) - 1, reach / 2);
   }
   Track track;
-  for (std::size_t i = 0; i < n; i += fitStride(n)) {
+  for (std::size_t i = 0; i < n; i += stride) {
     track.points.push_back(centred[i]);
     track.firm.push_back(firm[i]);
   }
@@ -162,7 +166,9 @@ Vec2 extendEnd(const CurvePiece& piece, Vec2 end, Vec2 next, bool atStart, doubl
 }
 
 // Lines and arcs that meet end to end: one POLYLINE, its arcs as bulges.
-Entity piecewiseFrom(const ChainPoints& chain, const Track& track, double width, const Sheet& sheet) {
+Entity piecewiseFrom(const ChainPoints& chain, double width, const Sheet& sheet) {
+  const std::size_t stride = strideFor(chain.points.size(), kPiecePoints);
+  const Track track = trackOf(chain, sampleStroke(chain, sheet.ink, stride).centred, width, stride);
   PiecewiseChain pieces = fitPieces(track.points, track.firm, chain.points.front(), chain.points.back(),
                                     chain.closed, centreTolerance(width), width);
   if (pieces.pieces.size() == 1) {
@@ -184,13 +190,13 @@ Entity piecewiseFrom(const ChainPoints& chain, const Track& track, double width,
 
 double centreTolerance(double width) { return std::max(1.0, width / 4.0); }
 
-StrokeSamples sampleStroke(const ChainPoints& chain, const BitRaster& ink) {
+StrokeSamples sampleStroke(const ChainPoints& chain, const BitRaster& ink, std::size_t stride) {
   const std::size_t n = chain.points.size();
   const auto span = static_cast<std::size_t>(kDirectionSpan);
   StrokeSamples samples;
   samples.centred = chain.points;
   std::vector<double> widths;
-  for (std::size_t i = 0; i < n; i += fitStride(n)) {
+  for (std::size_t i = 0; i < n; i += stride) {
     if (nearJunction(chain, i, span + 2)) continue;
     const std::size_t a = i >= span ? i - span : 0, b = std::min(n - 1, i + span);
     if (a == b) continue;
@@ -209,14 +215,15 @@ StrokeSamples sampleStroke(const ChainPoints& chain, const BitRaster& ink) {
   for (std::size_t i = from; i < to; ++i) sum += widths[i];
   samples.width = std::max(1.0, sum / static_cast<double>(to - from));
   // A run much longer than the stroke is wide ran along another stroke.
-  for (std::size_t i = 0; i < n; i += fitStride(n))
+  for (std::size_t i = 0; i < n; i += stride)
     if (distance(samples.centred[i], chain.points[i]) > samples.width) samples.centred[i] = chain.points[i];
   return samples;
 }
 
 Entity shapeChain(const ChainPoints& chain, const BitRaster& ink, const PackedRows& fills) {
   const Sheet sheet{ink, fills};
-  const StrokeSamples samples = sampleStroke(chain, ink);
+  const std::size_t stride = strideFor(chain.points.size(), kFitPoints);
+  const StrokeSamples samples = sampleStroke(chain, ink, stride);
   const double width = samples.width;
   const double length = pathLength(chain.points);
   const bool bothFree = chain.startEnd == ChainEnd::Free && chain.endEnd == ChainEnd::Free;
@@ -227,17 +234,16 @@ Entity shapeChain(const ChainPoints& chain, const BitRaster& ink, const PackedRo
   }
 
   const double tolerance = centreTolerance(width) + kPixelSlack;
-  const Track track = trackOf(chain, samples.centred, width);
-  const std::vector<Vec2> firm = firmPoints(track);
+  const std::vector<Vec2> firm = firmPoints(trackOf(chain, samples.centred, width, stride));
   CircleFit circle = fitCircle(firm);
   if (circle.valid && circle.maxDeviation > tolerance && circle.maxDeviation <= 2.0 * tolerance) {
     // Runs across a thick, tight curve can miss its middle; the pixels do not.
-    const CircleFit raw = fitCircle(firmPoints(trackOf(chain, chain.points, width)));
+    const CircleFit raw = fitCircle(firmPoints(trackOf(chain, chain.points, width, stride)));
     if (raw.valid && raw.maxDeviation <= tolerance) circle = raw;
   }
   const bool circleFits = circle.valid && circle.maxDeviation <= tolerance;
   if (chain.closed)
-    return circleFits ? arcFrom(chain, circle, width, sheet) : piecewiseFrom(chain, track, width, sheet);
+    return circleFits ? arcFrom(chain, circle, width, sheet) : piecewiseFrom(chain, width, sheet);
   const LineFit line = fitLine(firm);
   // A short or flat arc lies within the tolerance of a line too: it is an
   // arc when it turns far enough and the circle fits clearly better.
@@ -245,7 +251,7 @@ Entity shapeChain(const ChainPoints& chain, const BitRaster& ink, const PackedRo
   if (turns && circle.rms < kArcOverLine * line.rms) return arcFrom(chain, circle, width, sheet);
   if (line.maxDeviation <= tolerance) return lineFrom(chain, line, width, sheet);
   if (turns) return arcFrom(chain, circle, width, sheet);
-  return piecewiseFrom(chain, track, width, sheet);
+  return piecewiseFrom(chain, width, sheet);
 }
 
 }  // namespace rl::centerline

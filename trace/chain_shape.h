@@ -14,15 +14,14 @@ namespace rl::centerline {
 // How near a centre line of width w must stay to the stroke's: max(1, w/4).
 double centreTolerance(double width);
 
-// A chain seen through the ink: its points (every one, or evenly spaced
-// ones of a long chain) moved to the middle of the ink across the stroke
-// (junctions stay), and the stroke's width, the mean of the middle half of
-// the widths across it.
+// A chain seen through the ink: every stride-th of its points moved to the
+// middle of the ink across the stroke (junctions stay), and the stroke's
+// width, the mean of the middle half of the widths across it.
 struct StrokeSamples {
   std::vector<Vec2> centred;
   double width = 1.0;
 };
-StrokeSamples sampleStroke(const ChainPoints& chain, const BitRaster& ink);
+StrokeSamples sampleStroke(const ChainPoints& chain, const BitRaster& ink, std::size_t stride);
 
 // At least one point. A free end whose ink runs into a fill (fills, maybe
 // 0 × 0) ends on the fill's edge.
