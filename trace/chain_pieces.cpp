@@ -17,6 +17,8 @@ constexpr std::size_t kFitSamples = 512;
 // together stray least, judged on this many samples either side.
 constexpr std::ptrdiff_t kShiftReach = 24;
 constexpr std::ptrdiff_t kShiftWindow = 96;
+// Looked at every this many samples first.
+constexpr std::ptrdiff_t kShiftStep = 4;
 // Each split's move changes its neighbours' best: a second pass settles them.
 constexpr int kShiftPasses = 2;
 // Stretches this many widths long (and a pixel, over the sine of half the
@@ -246,7 +248,12 @@ class Splitter {
         return after > from + (past - start) ? std::pair{after, true} : std::pair{from, false};
       };
       const auto [line, lineCut] = furthest(Want::Line);
-      const auto [arc, arcCut] = furthest(Want::Arc);
+      // An arc is looked for only when it fits far enough to be the piece.
+      const auto clearly =
+          start + static_cast<std::size_t>(static_cast<double>(line - start) / kLineOverArcReach) + 1;
+      std::pair<std::size_t, bool> arcReach{line, false};
+      if (clearly < n && fit(start, clearly, Want::Arc).ok) arcReach = furthest(Want::Arc);
+      const auto [arc, arcCut] = arcReach;
       const bool straight =
           static_cast<double>(line - start) >= kLineOverArcReach * static_cast<double>(arc - start);
       if (straight ? lineCut : arcCut) {
@@ -287,13 +294,21 @@ class Splitter {
       const std::ptrdiff_t from = std::max(a + 1, b - kShiftReach), to = std::min(c - 1, b + kShiftReach);
       const auto left = static_cast<std::size_t>(std::max(a, b - kShiftWindow));
       const auto right = static_cast<std::size_t>(std::min(c, b + kShiftWindow));
+      // Every few samples, then every one around the best of those.
       std::vector<std::pair<double, std::size_t>> costs;
-      for (std::ptrdiff_t s = from; s <= to; ++s) {
+      const auto cost = [&](std::ptrdiff_t s) {
         const auto point = static_cast<std::size_t>(s);
         const RangeFit before = fit(left, point, split.kinds[k - 1]);
-        if (!before.ok) continue;
+        if (!before.ok) return;
         const RangeFit after = fit(point, right, split.kinds[k]);
         if (after.ok) costs.push_back({before.squares + after.squares, point});
+      };
+      for (std::ptrdiff_t s = from; s <= to; s += kShiftStep) cost(s);
+      if (!costs.empty()) {
+        const auto coarse = static_cast<std::ptrdiff_t>(std::min_element(costs.begin(), costs.end())->second);
+        for (std::ptrdiff_t s = std::max(from, coarse - kShiftStep + 1);
+             s <= std::min(to, coarse + kShiftStep - 1); ++s)
+          if ((s - from) % kShiftStep != 0) cost(s);
       }
       // The best place judged near the split where both whole pieces still fit.
       std::sort(costs.begin(), costs.end());
