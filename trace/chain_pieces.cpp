@@ -284,13 +284,16 @@ class Splitter {
     return good;
   }
 
-  // A greedy piece runs on past the change as far as its fit allows; the
-  // split goes where the two fits together stray least.
+  // A greedy piece runs on past the change as far as its fit allows; where
+  // an arc meets a line or an arc, the split goes where the two fits
+  // together stray least.
   void shiftSplits(Split& split) {
     auto& breaks = split.breaks;
     for (std::size_t k = 1; k + 1 < breaks.size(); ++k) {
       const auto a = static_cast<std::ptrdiff_t>(breaks[k - 1]), b = static_cast<std::ptrdiff_t>(breaks[k]),
                  c = static_cast<std::ptrdiff_t>(breaks[k + 1]);
+      // Two lines meet where they cross, or run on as one.
+      if (split.kinds[k - 1] == Want::Line && split.kinds[k] == Want::Line) continue;
       const std::ptrdiff_t from = std::max(a + 1, b - kShiftReach), to = std::min(c - 1, b + kShiftReach);
       const auto left = static_cast<std::size_t>(std::max(a, b - kShiftWindow));
       const auto right = static_cast<std::size_t>(std::min(c, b + kShiftWindow));
