@@ -136,9 +136,9 @@ enum class Want { Best, Line, Arc };
 // fitted to the firm ones (all, when too few are, and then a line): the
 // best is a line unless an arc turns far and fits clearly better. None when
 // the firm points stray further than the tolerance, or the others further
-// than half a width more.
+// than half a width more. A quick fit leaves the circle unrefined.
 RangeFit fitRange(const Track& track, std::size_t a, std::size_t b, double tolerance, double width,
-                  std::vector<Vec2>& used, Want want = Want::Best) {
+                  std::vector<Vec2>& used, Want want = Want::Best, bool quick = false) {
   const std::size_t stride = std::max<std::size_t>(1, (b - a + 1) / kFitSamples);
   used.clear();
   std::size_t all = 0;
@@ -161,13 +161,13 @@ RangeFit fitRange(const Track& track, std::size_t a, std::size_t b, double toler
   if (want != Want::Arc) line = fitLine(used);
   const bool lineOk = want != Want::Arc && line.maxDeviation <= tolerance;
   CircleFit circle;
-  if (want != Want::Line && used.size() >= 3) circle = fitCircle(used);
+  if (want != Want::Line && used.size() >= 3) circle = fitCircle(used, !quick);
   const bool circleOk =
       circle.valid && circle.maxDeviation <= tolerance && circle.radius >= kLeastRadiusWidths * width;
   // Points too flat for a circle, or too few to tell a tight one, are an
   // arc's start for an arc's reach.
   if (want == Want::Arc && (!circle.valid || circle.radius < kLeastRadiusWidths * width))
-    return fitRange(track, a, b, tolerance, width, used, Want::Line);
+    return fitRange(track, a, b, tolerance, width, used, Want::Line, quick);
   const double n = static_cast<double>(used.size());
   const double sweep = circleOk ? sweptAngle(used, circle.centre) : 0.0;
   const bool arcBetter = circleOk && std::abs(sweep) >= kMinArcSweepDegrees * kPi / 180.0 &&
@@ -223,8 +223,8 @@ class Splitter {
     return split;
   }
 
-  RangeFit fit(std::size_t a, std::size_t b, Want want) {
-    return fitRange(track_, a, b, tolerance_, width_, buffer_, want);
+  RangeFit fit(std::size_t a, std::size_t b, Want want, bool quick = false) {
+    return fitRange(track_, a, b, tolerance_, width_, buffer_, want, quick);
   }
 
  private:
@@ -268,18 +268,19 @@ class Splitter {
   }
 
   // The last sample a piece of that kind from `start` fits to: doubling,
-  // then halving. Two samples always make a line.
+  // then halving, by quick fits (the merge of neighbours that one piece
+  // fits takes up what they leave). Two samples always make a line.
   std::size_t reach(std::size_t start, Want want) {
     const std::size_t n = samples_.size();
     std::size_t good = start + 1, probe = start + 2;
-    while (probe < n && fit(start, probe, want).ok) {
+    while (probe < n && fit(start, probe, want, true).ok) {
       good = probe;
       probe = start + 2 * (probe - start);
     }
     std::size_t bad = std::min(probe, n);
     while (bad - good > 1) {
       const std::size_t mid = good + (bad - good) / 2;
-      (fit(start, mid, want).ok ? good : bad) = mid;
+      (fit(start, mid, want, true).ok ? good : bad) = mid;
     }
     return good;
   }
