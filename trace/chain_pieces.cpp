@@ -36,6 +36,8 @@ constexpr double kGlancingSine = 0.26;
 // through up to this many of them.
 constexpr int kCoverSteps = 16;
 constexpr std::size_t kCoverPoints = 256;
+// An algebraic circle this many tolerances off may fit once refined.
+constexpr double kRescue = 2.0;
 // A line from a split is the piece unless an arc reaches this much further.
 constexpr double kLineOverArcReach = 0.7;
 // Arcs tighter than this many widths are thinning's rounding of a corner
@@ -123,6 +125,14 @@ double distanceToStretch(const CurvePiece& piece, Vec2 from, Vec2 to, Vec2 p) {
   return std::abs(cross(p - from, along)) / std::sqrt(span);
 }
 
+// The angle points in order sweep around centre, from a few of them: each
+// quarter of an arc's points turns less than half a turn.
+double sweepThrough(std::span<const Vec2> points, Vec2 centre) {
+  const std::size_t n = points.size() - 1;
+  const Vec2 marks[] = {points[0], points[n / 4], points[n / 2], points[3 * n / 4], points[n]};
+  return sweptAngle(marks, centre);
+}
+
 // The points fits look at, each marked firm where thinning left the centre
 // line where the stroke's centre is.
 struct Track {
@@ -136,7 +146,7 @@ enum class Want { Best, Line, Arc };
 // fitted to the firm ones (all, when too few are, and then a line): the
 // best is a line unless an arc turns far and fits clearly better. None when
 // the firm points stray further than the tolerance, or the others further
-// than half a width more. A quick fit leaves the circle unrefined.
+// than half a width more. A quick fit takes the algebraic circle as it is.
 RangeFit fitRange(const Track& track, std::size_t a, std::size_t b, double tolerance, double width,
                   std::vector<Vec2>& used, Want want = Want::Best, bool quick = false) {
   const std::size_t stride = std::max<std::size_t>(1, (b - a + 1) / kFitSamples);
@@ -161,7 +171,13 @@ RangeFit fitRange(const Track& track, std::size_t a, std::size_t b, double toler
   if (want != Want::Arc) line = fitLine(used);
   const bool lineOk = want != Want::Arc && line.maxDeviation <= tolerance;
   CircleFit circle;
-  if (want != Want::Line && used.size() >= 3) circle = fitCircle(used, !quick);
+  if (want != Want::Line && used.size() >= 3) {
+    circle = fitCircle(used, false);
+    // The geometric fit can only rescue a circle that nearly fits.
+    if (!quick && circle.valid && circle.maxDeviation > tolerance &&
+        circle.maxDeviation <= kRescue * tolerance)
+      circle = fitCircle(used);
+  }
   const bool circleOk =
       circle.valid && circle.maxDeviation <= tolerance && circle.radius >= kLeastRadiusWidths * width;
   // Points too flat for a circle, or too few to tell a tight one, are an
@@ -169,7 +185,7 @@ RangeFit fitRange(const Track& track, std::size_t a, std::size_t b, double toler
   if (want == Want::Arc && (!circle.valid || circle.radius < kLeastRadiusWidths * width))
     return fitRange(track, a, b, tolerance, width, used, Want::Line, quick);
   const double n = static_cast<double>(used.size());
-  const double sweep = circleOk ? sweptAngle(used, circle.centre) : 0.0;
+  const double sweep = circleOk ? sweepThrough(used, circle.centre) : 0.0;
   const bool arcBetter = circleOk && std::abs(sweep) >= kMinArcSweepDegrees * kPi / 180.0 &&
                          circle.rms < kArcOverLine * line.rms;
   if (lineOk && !arcBetter) {

@@ -166,9 +166,14 @@ Vec2 extendEnd(const CurvePiece& piece, Vec2 end, Vec2 next, bool atStart, doubl
 }
 
 // Lines and arcs that meet end to end: one POLYLINE, its arcs as bulges.
-Entity piecewiseFrom(const ChainPoints& chain, double width, const Sheet& sheet) {
+// `coarse`: the chain sampled every `coarseStride`-th point, taken again
+// when that is as fine as the pieces need.
+Entity piecewiseFrom(const ChainPoints& chain, const StrokeSamples& coarse, std::size_t coarseStride,
+                     double width, const Sheet& sheet) {
   const std::size_t stride = strideFor(chain.points.size(), kPiecePoints);
-  const Track track = trackOf(chain, sampleStroke(chain, sheet.ink, stride).centred, width, stride);
+  const Track track =
+      trackOf(chain, stride == coarseStride ? coarse.centred : sampleStroke(chain, sheet.ink, stride).centred,
+              width, stride);
   PiecewiseChain pieces = fitPieces(track.points, track.firm, chain.points.front(), chain.points.back(),
                                     chain.closed, centreTolerance(width), width);
   if (pieces.pieces.size() == 1) {
@@ -243,7 +248,8 @@ Entity shapeChain(const ChainPoints& chain, const BitRaster& ink, const PackedRo
   }
   const bool circleFits = circle.valid && circle.maxDeviation <= tolerance;
   if (chain.closed)
-    return circleFits ? arcFrom(chain, circle, width, sheet) : piecewiseFrom(chain, width, sheet);
+    return circleFits ? arcFrom(chain, circle, width, sheet)
+                      : piecewiseFrom(chain, samples, stride, width, sheet);
   const LineFit line = fitLine(firm);
   // A short or flat arc lies within the tolerance of a line too: it is an
   // arc when it turns far enough and the circle fits clearly better.
@@ -251,7 +257,7 @@ Entity shapeChain(const ChainPoints& chain, const BitRaster& ink, const PackedRo
   if (turns && circle.rms < kArcOverLine * line.rms) return arcFrom(chain, circle, width, sheet);
   if (line.maxDeviation <= tolerance) return lineFrom(chain, line, width, sheet);
   if (turns) return arcFrom(chain, circle, width, sheet);
-  return piecewiseFrom(chain, width, sheet);
+  return piecewiseFrom(chain, samples, stride, width, sheet);
 }
 
 }  // namespace rl::centerline
