@@ -598,13 +598,15 @@ PiecewiseChain fitPieces(std::span<const Vec2> samples, const std::vector<bool>&
     return false;
   };
   for (std::size_t k = 0; k < n; ++k)
-    if (chain.pieces[k].arc && swingsAway(k)) chain.pieces[k] = CurvePiece{};
+    if (chain.pieces[k].arc && swingsAway(k))
+      chain.pieces[k] = CurvePiece{false, starts[k], unit(ends[k] - starts[k])};
 
   std::vector<CurvePiece> pieces;
   for (std::size_t k = 0; k < n; ++k) {
     if ((closed || k > 0) && starts[k] != ends[(k + n - 1) % n]) {
       chain.vertices.push_back(ends[(k + n - 1) % n]);
-      pieces.push_back(CurvePiece{});  // the jog, straight
+      const Vec2 from = ends[(k + n - 1) % n];
+      pieces.push_back(CurvePiece{false, from, unit(starts[k] - from)});  // the jog, straight
     }
     chain.vertices.push_back(starts[k]);
     pieces.push_back(chain.pieces[k]);

@@ -44,8 +44,13 @@ struct PiecewiseChain {
 // two; firm: by sample, whether thinning left it where the stroke's centre
 // is (away from junctions and ends): pieces are fitted to the firm ones,
 // and the others may stray half a width further. An open chain's ends are
-// `first` and `last` projected onto its end pieces. Corners rounded by thinning (stretches up to width + 1 px
-// between pieces that meet near them) are cut back to the meeting point.
+// `first` and `last` projected onto its end pieces. A line is the piece
+// unless an arc (of radius 2 widths or more) reaches clearly further.
+// Corners that thinning rounded off (cut by up to 1.5 widths, more the
+// sharper they are) go back to where the pieces either side cross; pieces
+// that touch meet midway between them, or, further apart than twice the
+// tolerance (a jog), are joined by a straight stretch; an arc that would
+// swing away from its points is its chord.
 PiecewiseChain fitPieces(std::span<const Vec2> samples, const std::vector<bool>& firm, Vec2 first, Vec2 last,
                          bool closed, double tolerance, double width);
 
