@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "trace/chain_pieces.h"
 #include "trace/curve_fit.h"
 #include "trace/dots.h"
 #include "trace/plane.h"
-#include "trace/simplify.h"
 #include "trace/stroke_width.h"
 
 namespace rl::centerline {
@@ -16,14 +16,7 @@ namespace {
 // A fit may stray this much further than the tolerance from the skeleton
 // pixels, which themselves stray up to half a pixel from the true centre.
 constexpr double kPixelSlack = 0.5;
-constexpr double kMinArcSweep = 20.0 * kPi / 180.0;
-constexpr double kArcOverLine = 0.5;
-// Stretches this many widths long (and a pixel) may be a cut corner, when
-// the stretches either side turn by 30° or more and meet within a few cuts
-// (further off the sharper the corner).
-constexpr double kCornerCut = 1.0;
-constexpr double kCornerTurnCosine = 0.866;
-constexpr double kCornerReach = 3.0;
+constexpr double kMinArcSweep = kMinArcSweepDegrees * kPi / 180.0;
 // Points either side that give the local direction for a width sample.
 constexpr int kDirectionSpan = 3;
 
@@ -43,14 +36,25 @@ double pathLength(const std::vector<Vec2>& points) {
   return total;
 }
 
-// Fits look at every stride-th point of a long chain: a few hundred points
-// pin a line or circle down as well as thousands.
+// Fits of one line or circle look at every stride-th point of a long
+// chain: a few hundred points pin a line or circle down as well as
+// thousands. Its pieces need every pixel to see a small fillet, but a few
+// px apart do on a sheet's frame.
 constexpr std::size_t kFitPoints = 200;
-std::size_t fitStride(std::size_t points) { return std::max<std::size_t>(1, points / kFitPoints); }
+constexpr std::size_t kPiecePoints = 8192;
+std::size_t strideFor(std::size_t points, std::size_t most) {
+  return std::max<std::size_t>(1, points / most);
+}
 
-// Points away from junctions (within a width) and free ends (within half a
-// width), where thinning bends the centre line; all when too few are left.
-std::vector<Vec2> firmPoints(const ChainPoints& chain, const std::vector<Vec2>& centred, double width) {
+// The points fits look at, each marked firm when away from junctions
+// (within a width) and free ends (within half a width), where thinning
+// bends the centre line.
+struct Track {
+  std::vector<Vec2> points;
+  std::vector<bool> firm;
+};
+
+Track trackOf(const ChainPoints& chain, const std::vector<Vec2>& centred, double width, std::size_t stride) {
   const std::size_t n = chain.points.size();
   std::vector<bool> firm(n, true);
   const auto reach = static_cast<std::ptrdiff_t>(std::ceil(width));
@@ -68,13 +72,20 @@ std::vector<Vec2> firmPoints(const ChainPoints& chain, const std::vector<Vec2>& 
     if (chain.startEnd == ChainEnd::Free) soften(0, reach / 2);
     if (chain.endEnd == ChainEnd::Free) soften(static_cast<std::ptrdiff_t>(n) - 1, reach / 2);
   }
-  const std::size_t stride = fitStride(n);
-  std::vector<Vec2> kept, all;
+  Track track;
   for (std::size_t i = 0; i < n; i += stride) {
-    if (firm[i]) kept.push_back(centred[i]);
-    all.push_back(centred[i]);
+    track.points.push_back(centred[i]);
+    track.firm.push_back(firm[i]);
   }
-  return kept.size() < std::max<std::size_t>(3, all.size() / 3) ? all : kept;
+  return track;
+}
+
+// The firm points; all when too few are.
+std::vector<Vec2> firmPoints(const Track& track) {
+  std::vector<Vec2> kept;
+  for (std::size_t i = 0; i < track.points.size(); ++i)
+    if (track.firm[i]) kept.push_back(track.points[i]);
+  return kept.size() < std::max<std::size_t>(3, track.points.size() / 3) ? track.points : kept;
 }
 
 struct Sheet {
@@ -136,75 +147,61 @@ Entity arcFrom(const ChainPoints& chain, const CircleFit& circle, double width, 
   return ArcEntity{circle.centre, circle.radius, wrapAngle(start), sweep, width};
 }
 
-// Thinning rounds a thick stroke's corner off, and the fewest vertices then
-// cut it with a short stretch. A stretch no longer than `cut` between two
-// longer ones gives way to the point where those two meet.
-std::vector<Vec2> sharpenCorners(std::vector<Vec2> v, bool closed, double cut) {
-  for (std::size_t i = 0; v.size() >= 4 && i < v.size();) {
-    const std::size_t n = v.size();
-    if (!closed && (i == 0 || i + 2 >= n)) {
-      ++i;
-      continue;
-    }
-    const Vec2 a = v[(i + n - 1) % n], b = v[i], c = v[(i + 1) % n], d = v[(i + 2) % n];
-    const double shortSide = distance(b, c);
-    const Vec2 u = b - a, w = d - c;
-    const double turn = cross(u, w);
-    if (shortSide > cut || distance(a, b) <= shortSide || distance(c, d) <= shortSide ||
-        std::abs(turn) < 1e-9 * length(u) * length(w)) {
-      ++i;
-      continue;
-    }
-    const Vec2 meet = a + (cross(c - a, w) / turn) * u;
-    const bool corner = dot(u, w) <= kCornerTurnCosine * length(u) * length(w);
-    if (!corner || distance(meet, b) > kCornerReach * cut || distance(meet, c) > kCornerReach * cut) {
-      ++i;
-      continue;
-    }
-    v[i] = meet;
-    v.erase(v.begin() + static_cast<std::ptrdiff_t>((i + 1) % n));
-    if ((i + 1) % n == 0 && i > 0) --i;
+// A free end carried out along its piece to where the stroke's ink ends;
+// `next` is the piece's other vertex.
+Vec2 extendEnd(const CurvePiece& piece, Vec2 end, Vec2 next, bool atStart, double width, const Sheet& sheet) {
+  if (!piece.arc) {
+    const Vec2 out = (dot(piece.direction, next - end) > 0.0 ? -1.0 : 1.0) * piece.direction;
+    return end + endExtension(sheet, end, out, width) * out;
   }
-  return v;
+  const CircleFit circle{true, piece.centre, piece.radius};
+  const Vec2 from = end - piece.centre;
+  const double angle = std::atan2(from.y, from.x);
+  const double sweep = atStart ? sweepOf(piece, end, next) : sweepOf(piece, next, end);
+  const double turn = (sweep > 0.0) == atStart ? -1.0 : 1.0;
+  const double grow =
+      (inkRunAround(sheet.ink, circle, angle, turn, width + 3.0) - 0.5 * width) / piece.radius;
+  const double at = angle + turn * grow;
+  return piece.centre + piece.radius * Vec2{std::cos(at), std::sin(at)};
 }
 
-Entity polylineFrom(const ChainPoints& chain, double width, const Sheet& sheet) {
-  const double tolerance = centreTolerance(width);
-  PolylineEntity polyline;
-  polyline.width = width;
-  polyline.closed = chain.closed;
-  const auto kept =
-      chain.closed ? simplifyRing(chain.points, tolerance) : simplifyPath(chain.points, tolerance);
-  std::vector<Vec2> corners;
-  for (const std::size_t i : kept) corners.push_back(chain.points[i]);
-  for (const Vec2 at : sharpenCorners(corners, chain.closed, kCornerCut * width + 1.0))
-    polyline.vertices.push_back({at, 0.0});
-  if (!chain.closed && polyline.vertices.size() >= 2) {
-    auto& v = polyline.vertices;
-    if (chain.startEnd == ChainEnd::Free) {
-      const Vec2 out = unit(v[0].at - v[1].at);
-      v[0].at = v[0].at + endExtension(sheet, v[0].at, out, width) * out;
-    }
-    if (chain.endEnd == ChainEnd::Free) {
-      const std::size_t k = v.size() - 1;
-      const Vec2 out = unit(v[k].at - v[k - 1].at);
-      v[k].at = v[k].at + endExtension(sheet, v[k].at, out, width) * out;
-    }
+// Lines and arcs that meet end to end: one POLYLINE, its arcs as bulges.
+// `coarse`: the chain sampled every `coarseStride`-th point, taken again
+// when that is as fine as the pieces need.
+Entity piecewiseFrom(const ChainPoints& chain, const StrokeSamples& coarse, std::size_t coarseStride,
+                     double width, const Sheet& sheet) {
+  const std::size_t stride = strideFor(chain.points.size(), kPiecePoints);
+  const Track track =
+      trackOf(chain, stride == coarseStride ? coarse.centred : sampleStroke(chain, sheet.ink, stride).centred,
+              width, stride);
+  PiecewiseChain pieces = fitPieces(track.points, track.firm, chain.points.front(), chain.points.back(),
+                                    chain.closed, centreTolerance(width), width);
+  if (pieces.pieces.size() == 1) {
+    const CurvePiece& only = pieces.pieces.front();
+    if (only.arc) return arcFrom(chain, CircleFit{true, only.centre, only.radius}, width, sheet);
+    return lineFrom(chain, LineFit{only.centre, only.direction}, width, sheet);
   }
-  return polyline;
+  auto& v = pieces.vertices;
+  if (!chain.closed) {
+    if (chain.startEnd == ChainEnd::Free)
+      v.front() = extendEnd(pieces.pieces.front(), v.front(), v[1], true, width, sheet);
+    if (chain.endEnd == ChainEnd::Free)
+      v.back() = extendEnd(pieces.pieces.back(), v.back(), v[v.size() - 2], false, width, sheet);
+  }
+  return PolylineEntity{bulgedVertices(pieces), chain.closed, width};
 }
 
 }  // namespace
 
 double centreTolerance(double width) { return std::max(1.0, width / 4.0); }
 
-StrokeSamples sampleStroke(const ChainPoints& chain, const BitRaster& ink) {
+StrokeSamples sampleStroke(const ChainPoints& chain, const BitRaster& ink, std::size_t stride) {
   const std::size_t n = chain.points.size();
   const auto span = static_cast<std::size_t>(kDirectionSpan);
   StrokeSamples samples;
   samples.centred = chain.points;
   std::vector<double> widths;
-  for (std::size_t i = 0; i < n; i += fitStride(n)) {
+  for (std::size_t i = 0; i < n; i += stride) {
     if (nearJunction(chain, i, span + 2)) continue;
     const std::size_t a = i >= span ? i - span : 0, b = std::min(n - 1, i + span);
     if (a == b) continue;
@@ -223,14 +220,15 @@ StrokeSamples sampleStroke(const ChainPoints& chain, const BitRaster& ink) {
   for (std::size_t i = from; i < to; ++i) sum += widths[i];
   samples.width = std::max(1.0, sum / static_cast<double>(to - from));
   // A run much longer than the stroke is wide ran along another stroke.
-  for (std::size_t i = 0; i < n; i += fitStride(n))
+  for (std::size_t i = 0; i < n; i += stride)
     if (distance(samples.centred[i], chain.points[i]) > samples.width) samples.centred[i] = chain.points[i];
   return samples;
 }
 
 Entity shapeChain(const ChainPoints& chain, const BitRaster& ink, const PackedRows& fills) {
   const Sheet sheet{ink, fills};
-  const StrokeSamples samples = sampleStroke(chain, ink);
+  const std::size_t stride = strideFor(chain.points.size(), kFitPoints);
+  const StrokeSamples samples = sampleStroke(chain, ink, stride);
   const double width = samples.width;
   const double length = pathLength(chain.points);
   const bool bothFree = chain.startEnd == ChainEnd::Free && chain.endEnd == ChainEnd::Free;
@@ -241,16 +239,17 @@ Entity shapeChain(const ChainPoints& chain, const BitRaster& ink, const PackedRo
   }
 
   const double tolerance = centreTolerance(width) + kPixelSlack;
-  const std::vector<Vec2> firm = firmPoints(chain, samples.centred, width);
+  const std::vector<Vec2> firm = firmPoints(trackOf(chain, samples.centred, width, stride));
   CircleFit circle = fitCircle(firm);
   if (circle.valid && circle.maxDeviation > tolerance && circle.maxDeviation <= 2.0 * tolerance) {
     // Runs across a thick, tight curve can miss its middle; the pixels do not.
-    const CircleFit raw = fitCircle(firmPoints(chain, chain.points, width));
+    const CircleFit raw = fitCircle(firmPoints(trackOf(chain, chain.points, width, stride)));
     if (raw.valid && raw.maxDeviation <= tolerance) circle = raw;
   }
   const bool circleFits = circle.valid && circle.maxDeviation <= tolerance;
   if (chain.closed)
-    return circleFits ? arcFrom(chain, circle, width, sheet) : polylineFrom(chain, width, sheet);
+    return circleFits ? arcFrom(chain, circle, width, sheet)
+                      : piecewiseFrom(chain, samples, stride, width, sheet);
   const LineFit line = fitLine(firm);
   // A short or flat arc lies within the tolerance of a line too: it is an
   // arc when it turns far enough and the circle fits clearly better.
@@ -258,7 +257,7 @@ Entity shapeChain(const ChainPoints& chain, const BitRaster& ink, const PackedRo
   if (turns && circle.rms < kArcOverLine * line.rms) return arcFrom(chain, circle, width, sheet);
   if (line.maxDeviation <= tolerance) return lineFrom(chain, line, width, sheet);
   if (turns) return arcFrom(chain, circle, width, sheet);
-  return polylineFrom(chain, width, sheet);
+  return piecewiseFrom(chain, samples, stride, width, sheet);
 }
 
 }  // namespace rl::centerline

@@ -1,7 +1,7 @@
 #pragma once
 // What a centre line becomes: one LINE, CIRCLE or ARC when it fits within
-// the tolerance of its width, else a POLYLINE of the fewest vertices within
-// it; a POINT when the stroke is a dot. Free ends are carried out to where
+// the tolerance of its width, else a POLYLINE of its line and arc pieces
+// (chain_pieces.h), the arcs as bulges; a POINT when the stroke is a dot. Free ends are carried out to where
 // the stroke's ink ends, less half its width (thinning eats that much), or
 // to the edge of a fill they run into.
 #include "geometry/entities.h"
@@ -14,15 +14,14 @@ namespace rl::centerline {
 // How near a centre line of width w must stay to the stroke's: max(1, w/4).
 double centreTolerance(double width);
 
-// A chain seen through the ink: its points (every one, or evenly spaced
-// ones of a long chain) moved to the middle of the ink across the stroke
-// (junctions stay), and the stroke's width, the mean of the middle half of
-// the widths across it.
+// A chain seen through the ink: every stride-th of its points moved to the
+// middle of the ink across the stroke (junctions stay), and the stroke's
+// width, the mean of the middle half of the widths across it.
 struct StrokeSamples {
   std::vector<Vec2> centred;
   double width = 1.0;
 };
-StrokeSamples sampleStroke(const ChainPoints& chain, const BitRaster& ink);
+StrokeSamples sampleStroke(const ChainPoints& chain, const BitRaster& ink, std::size_t stride);
 
 // At least one point. A free end whose ink runs into a fill (fills, maybe
 // 0 × 0) ends on the fill's edge.

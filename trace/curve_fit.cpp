@@ -74,7 +74,7 @@ LineFit fitLine(std::span<const Vec2> points) {
   return fit;
 }
 
-CircleFit fitCircle(std::span<const Vec2> points) {
+CircleFit fitCircle(std::span<const Vec2> points, bool refine) {
   CircleFit fit;
   if (points.size() < 3) return fit;
   // Kåsa: x² + y² + D x + E y + F = 0 by least squares, about the mean.
@@ -103,7 +103,7 @@ CircleFit fitCircle(std::span<const Vec2> points) {
 
   // Gauss–Newton on the distances |p − c| − r, of a few dozen points.
   const std::size_t stride = std::max<std::size_t>(1, points.size() / kRefinePoints);
-  for (int iteration = 0; iteration < kIterations; ++iteration) {
+  for (int iteration = 0; refine && iteration < kIterations; ++iteration) {
     Matrix3 jtj{};
     Vector3 jtr{};
     for (std::size_t i = 0; i < points.size(); i += stride) {

@@ -25,8 +25,9 @@ struct CircleFit {
   double rms = 0.0;           // root mean square of those
 };
 
-// Kåsa's algebraic fit, refined by Gauss–Newton on the geometric distances.
-CircleFit fitCircle(std::span<const Vec2> points);
+// Kåsa's algebraic fit, refined by Gauss–Newton on the geometric distances
+// unless `refine` is false (a quick look whether a circle fits at all).
+CircleFit fitCircle(std::span<const Vec2> points, bool refine = true);
 
 // The signed angle swept going through the points in order around centre.
 double sweptAngle(std::span<const Vec2> points, Vec2 centre);

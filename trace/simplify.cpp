@@ -89,16 +89,6 @@ void splitBetween(std::span<const Vec2> points, std::size_t first, std::size_t l
 
 }  // namespace
 
-std::vector<std::size_t> simplifyPath(std::span<const Vec2> points, double tolerance) {
-  std::vector<std::size_t> kept;
-  if (points.empty()) return kept;
-  kept.push_back(0);
-  if (points.size() == 1) return kept;
-  splitBetween(points, 0, points.size() - 1, tolerance, kept);
-  kept.push_back(points.size() - 1);
-  return kept;
-}
-
 std::vector<std::size_t> simplifyRing(std::span<const Vec2> points, double tolerance) {
   std::vector<std::size_t> kept;
   if (points.empty()) return kept;

@@ -9,11 +9,8 @@
 
 namespace rl::centerline {
 
-// Indices of the points kept, in order, the first and the last among them.
-std::vector<std::size_t> simplifyPath(std::span<const Vec2> points, double tolerance);
-
-// The same for a closed ring (the last point joins the first): indices in
-// order, split first at the point farthest from points[0].
+// For a closed ring (the last point joins the first): indices of the points
+// kept, in order, split first at the point farthest from points[0].
 std::vector<std::size_t> simplifyRing(std::span<const Vec2> points, double tolerance);
 
 }  // namespace rl::centerline

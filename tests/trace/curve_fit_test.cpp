@@ -56,12 +56,8 @@ TEST(FitCircle, RefusesTooFewOrCollinearPoints) {
 }
 
 TEST(Simplify, KeepsCornersAndDropsWhatLiesWithinTolerance) {
-  const std::vector<Vec2> path{{0, 0}, {1, 0.4}, {2, 0}, {3, 0.3}, {4, 0}, {4, 1}, {4, 2}, {4.3, 3}, {4, 4}};
-  EXPECT_EQ(simplifyPath(path, 0.5), (std::vector<std::size_t>{0, 4, 8}));
-  EXPECT_EQ(simplifyPath(path, 0.25).size(), 7u);
   const std::vector<Vec2> square{{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}};
   EXPECT_EQ(simplifyRing(square, 0.1), (std::vector<std::size_t>{0, 2, 4, 6}));
-  EXPECT_EQ(simplifyPath(std::vector<Vec2>{{3, 3}}, 1.0), (std::vector<std::size_t>{0}));
 }
 
 }  // namespace

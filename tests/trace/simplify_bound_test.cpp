@@ -1,4 +1,4 @@
-// Paths whose splits are lopsided (zigzags) are simplified in bounded work,
+// Rings whose splits are lopsided (zigzags) are simplified in bounded work,
 // still keeping every point within the tolerance, with no more vertices
 // than the zigzags need and a few on long straight stretches.
 #include <gtest/gtest.h>
@@ -28,14 +28,16 @@ TEST(SimplifyBound, ZigzagsKeepEveryCornerAndStraightStretchesFewVertices) {
   zigzag();
   for (int k = 0; k < kStraight; ++k) path.push_back({path.size() * 2.0, 0.0});
   zigzag();
-  const std::vector<std::size_t> kept = simplifyPath(path, kTolerance);
+  // A ring: the last point joins the first along the zigzags' foot.
+  const std::vector<std::size_t> kept = simplifyRing(path, kTolerance);
   ASSERT_GE(kept.size(), 2u);
   EXPECT_EQ(kept.front(), 0u);
-  EXPECT_EQ(kept.back(), path.size() - 1);
   EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end()));
-  for (std::size_t k = 0; k + 1 < kept.size(); ++k)
-    for (std::size_t i = kept[k] + 1; i < kept[k + 1]; ++i)
-      ASSERT_LE(distanceToSegment(path[i], path[kept[k]], path[kept[k + 1]]), kTolerance) << i;
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    const std::size_t from = kept[k], to = k + 1 < kept.size() ? kept[k + 1] : path.size();
+    for (std::size_t i = from + 1; i < to; ++i)
+      ASSERT_LE(distanceToSegment(path[i], path[from], path[to % path.size()]), kTolerance) << i;
+  }
   EXPECT_LE(kept.size(), 2u * kZigs + 2 + kStraight / 1000);
 }
 
