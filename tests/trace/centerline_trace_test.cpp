@@ -20,14 +20,6 @@ double gap(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 double angleGap(double a, double b) { return std::abs(std::remainder(a - b, 2.0 * kPi)); }
 Vec2 along(Vec2 c, double angle, double r) { return {c.x + r * std::cos(angle), c.y + r * std::sin(angle)}; }
 
-template <typename T>
-std::vector<T> only(const std::vector<Entity>& entities) {
-  std::vector<T> found;
-  for (const Entity& e : entities)
-    if (const auto* t = std::get_if<T>(&e)) found.push_back(*t);
-  return found;
-}
-
 // Whether a LINE runs between a and b (either way), its ends within `slack`.
 bool joins(const LineEntity& line, Vec2 a, Vec2 b, double slack) {
   return (gap(line.start, a) <= slack && gap(line.end, b) <= slack) ||

@@ -120,14 +120,6 @@ std::vector<Vec2> drawnPoints(const std::vector<Primitive>& drawing) {
   return points;
 }
 
-template <typename T>
-std::vector<T> only(const std::vector<Entity>& entities) {
-  std::vector<T> found;
-  for (const Entity& e : entities)
-    if (const auto* t = std::get_if<T>(&e)) found.push_back(*t);
-  return found;
-}
-
 double farthest(const std::vector<Vec2>& from, const std::vector<Vec2>& to) {
   double worst = 0.0;
   for (const Vec2 p : from) {

@@ -21,6 +21,15 @@ class PassingProgress : public TraceProgress {
 std::vector<Entity> traceDrawing(int width, int height, const std::vector<Primitive>& primitives);
 std::vector<Entity> tracePicture(const std::vector<std::string>& picture);
 
+// The entities of one kind, in order.
+template <typename T>
+std::vector<T> only(const std::vector<Entity>& entities) {
+  std::vector<T> found;
+  for (const Entity& e : entities)
+    if (const auto* t = std::get_if<T>(&e)) found.push_back(*t);
+  return found;
+}
+
 std::string describe(const Entity& entity);
 std::string describe(const std::vector<Entity>& entities);
 

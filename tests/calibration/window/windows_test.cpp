@@ -118,6 +118,21 @@ class WindowsTest : public QObject {
       texts << e->text();
     return texts;
   }
+  // The program's current image is `image` (saved as `name`) until the
+  // returned guard puts the 2000 x 1000 image back; no handle if unsaved.
+  [[nodiscard]] auto currentImage(const QImage& image, const QString& name) {
+    const QString file = dir_.filePath(name);
+    const IKHandle kept = ImageHandle;
+    ImageHandle = image.save(file) ? IKFileLoad(file) : 0;
+    ImageWidth = image.width();
+    ImageHeight = image.height();
+    return qScopeGuard([kept] {
+      if (ImageHandle != 0) IKFreeMemory(ImageHandle);
+      ImageHandle = kept;
+      ImageWidth = 2000;
+      ImageHeight = 1000;
+    });
+  }
   void rightClick(QPoint pos) {
     QTest::mousePress(idispf_->PaintBox1, Qt::RightButton, {}, pos);
     QTest::mouseRelease(idispf_->PaintBox1, Qt::RightButton, {}, pos);
@@ -534,17 +549,8 @@ class WindowsTest : public QObject {
     QImage dot(40, 40, QImage::Format_RGB32);
     dot.fill(Qt::white);
     dot.setPixel(20, 10, qRgb(0, 0, 0));
-    const QString file = dir_.filePath(QStringLiteral("dot.png"));
-    QVERIFY(dot.save(file));
-    const IKHandle kept = ImageHandle;
-    const auto restore = qScopeGuard([kept] {
-      IKFreeMemory(ImageHandle);
-      ImageHandle = kept;
-      ImageWidth = 2000;
-      ImageHeight = 1000;
-    });
-    ImageHandle = IKFileLoad(file);
-    ImageWidth = ImageHeight = 40;
+    const auto restore = currentImage(dot, QStringLiteral("dot.png"));
+    QVERIFY(ImageHandle != 0);
     idispf_->openOnImage();
     const QRect drawn = pixelsWhere(View(), [](QRgb c) { return c == qRgb(0, 0, 0); });
     QVERIFY(drawn.width() >= 14 && drawn.width() <= 15);
@@ -572,17 +578,8 @@ class WindowsTest : public QObject {
     }
     QImage dark(300, 300, QImage::Format_RGB32);
     dark.fill(qRgb(0, 0, 0));
-    const QString file = dir_.filePath(QStringLiteral("dark.png"));
-    QVERIFY(dark.save(file));
-    const IKHandle kept = ImageHandle;
-    const auto restore = qScopeGuard([kept] {
-      IKFreeMemory(ImageHandle);
-      ImageHandle = kept;
-      ImageWidth = 2000;
-      ImageHeight = 1000;
-    });
-    ImageHandle = IKFileLoad(file);
-    ImageWidth = ImageHeight = 300;
+    const auto restore = currentImage(dark, QStringLiteral("dark.png"));
+    QVERIFY(ImageHandle != 0);
     idispf_->openOnImage();
     QCOMPARE(Screen(idispf_->PaintBox2).pixel(40, 75), qRgb(0, 0, 0));
   }
