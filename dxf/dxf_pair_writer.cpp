@@ -24,19 +24,20 @@ char* putLineEnd(char* p) {
   return p + 2;
 }
 
+// The code right-aligned in width, written in place.
 char* putCodeLine(char* p, int code, int width) {
-  char digits[12];
-  char* const end = digits + sizeof digits;
-  char* d = end;
   unsigned magnitude = code < 0 ? 0U - static_cast<unsigned>(code) : static_cast<unsigned>(code);
+  int length = code < 0 ? 2 : 1;
+  for (unsigned rest = magnitude; rest >= 10; rest /= 10) ++length;
+  for (; width > length; --width) *p++ = ' ';
+  char* const end = p + length;
+  char* d = end;
   do {
     *--d = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
   if (code < 0) *--d = '-';
-  for (auto len = end - d; len < width; ++len) *p++ = ' ';
-  std::memcpy(p, d, static_cast<std::size_t>(end - d));
-  return putLineEnd(p + (end - d));
+  return putLineEnd(end);
 }
 
 void putPair(OutputFile& file, int code, int code_width, std::string_view value) {
