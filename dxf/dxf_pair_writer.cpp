@@ -26,6 +26,13 @@ char* putLineEnd(char* p) {
 
 // The code right-aligned in width, written in place.
 char* putCodeLine(char* p, int code, int width) {
+  if (width == kCodeWidth && code >= 0 && code < 100) {
+    // Every code of an entity: stores without loops.
+    p[0] = ' ';
+    p[1] = code < 10 ? ' ' : static_cast<char>('0' + code / 10);
+    p[2] = static_cast<char>('0' + code % 10);
+    return putLineEnd(p + 3);
+  }
   unsigned magnitude = code < 0 ? 0U - static_cast<unsigned>(code) : static_cast<unsigned>(code);
   int length = code < 0 ? 2 : 1;
   for (unsigned rest = magnitude; rest >= 10; rest /= 10) ++length;

@@ -86,6 +86,10 @@ char* putPadded(char* dst, const char* text, std::size_t len, int width) {
 constexpr char kBlanks[] = "                ";
 constexpr std::size_t kBlankRun = sizeof kBlanks - 1;
 static_assert(kBlankRun <= kMaxFixedChars);
+// Zeros for every decimal there may be, and the widths whose room holds them.
+constexpr char kZeros[] = "00000000000000000";
+static_assert(sizeof kZeros - 1 == kMaxFixedDecimals);
+constexpr int kZeroRunWidth = static_cast<int>(kMaxFixedChars) - kMaxFixedDecimals;
 
 // Writes sign, integer part and the decimals of an already rounded value
 // right-aligned in width straight at dst, digits from the end back, so that
@@ -96,7 +100,14 @@ char* putFixed(char* dst, bool negative, u64 integer, u64 fraction, int width, i
   std::memcpy(dst, kBlanks, kBlankRun);  // dst has room for far more; digits overwrite
   char* p = end;
   if (decimals > 0) {
-    p = putFixedDigitsBackward(p, fraction, decimals);
+    if (fraction == 0 && width <= kZeroRunWidth) {
+      // A whole number, the runs' every coordinate: its zeros in one store,
+      // which may reach past the end into the room dst has.
+      p -= decimals;
+      std::memcpy(p, kZeros, sizeof kZeros - 1);
+    } else {
+      p = putFixedDigitsBackward(p, fraction, decimals);
+    }
     *--p = '.';
   }
   p = putDigitsBackward(p, integer);

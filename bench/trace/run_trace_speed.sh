@@ -10,7 +10,7 @@ set -euo pipefail
 export QT_QPA_PLATFORM=offscreen
 build=${1:?build dir}
 work=${2:-/tmp/rastline-trace-speed}
-program="$build/rastline2"
+program="$build/app/rastline2"
 command -v potrace >/dev/null || { echo "potrace missing: apt-get install potrace"; exit 1; }
 mkdir -p "$work"
 trap 'rm -f "$work"/a0_scan.tif "$work"/a0_scan.pbm "$work"/*.dxf "$work"/*.time' EXIT

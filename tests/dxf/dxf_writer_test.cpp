@@ -238,7 +238,7 @@ TEST_F(DxfWriterTest, LayerNameIsCleanedOfBlanksAndControlCharacters) {
 }
 
 // Enough entities to fill the buffer a few times: nothing may be lost or
-// doubled where one flush ends and the next begins.
+// doubled where one flush ends and the next begins, nor miscounted.
 TEST_F(DxfWriterTest, ManyEntitiesCrossBufferBoundariesIntact) {
   constexpr int kEntities = 30000;
   std::string expected = join(kPrologueLines);
@@ -250,6 +250,8 @@ TEST_F(DxfWriterTest, ManyEntitiesCrossBufferBoundariesIntact) {
       file.WriteDxfLine("0", x1, y1, x2, y2);
       expected += join(EntityLines("0", formatFixed(x1, 16, 5), formatFixed(y1, 16, 5),
                                    formatFixed(x2, 16, 5), formatFixed(y2, 16, 5)));
+      // Written, being written on the writer's thread, and buffered alike.
+      if (i % 9973 == 0) ASSERT_EQ(file.Size(), static_cast<std::int64_t>(expected.size()));
     }
     file.WriteDxfEpilogue();
     file.close();
