@@ -251,7 +251,9 @@ TEST_F(DxfWriterTest, ManyEntitiesCrossBufferBoundariesIntact) {
       expected += join(EntityLines("0", formatFixed(x1, 16, 5), formatFixed(y1, 16, 5),
                                    formatFixed(x2, 16, 5), formatFixed(y2, 16, 5)));
       // Written, being written on the writer's thread, and buffered alike.
-      if (i % 9973 == 0) ASSERT_EQ(file.Size(), static_cast<std::int64_t>(expected.size()));
+      if (i % 9973 == 0) {
+        ASSERT_EQ(file.Size(), static_cast<std::int64_t>(expected.size()));
+      }
     }
     file.WriteDxfEpilogue();
     file.close();
