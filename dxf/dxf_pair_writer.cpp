@@ -1,5 +1,6 @@
 #include "dxf/dxf_pair_writer.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -18,6 +19,17 @@ constexpr std::size_t kCodeLineRoom = 16;
 // Values up to this length are written with the code line in one step.
 constexpr std::size_t kShortValue = 64;
 
+// The code lines of codes 0..99 in three characters, with their line end.
+constexpr int kShortCodes = 100;
+constexpr auto kShortCodeLines = [] {
+  std::array<std::array<char, 5>, kShortCodes> lines{};
+  for (int code = 0; code < kShortCodes; ++code) {
+    lines[code] = {' ', code < 10 ? ' ' : static_cast<char>('0' + code / 10),
+                   static_cast<char>('0' + code % 10), '\r', '\n'};
+  }
+  return lines;
+}();
+
 char* putLineEnd(char* p) {
   p[0] = '\r';
   p[1] = '\n';
@@ -26,12 +38,10 @@ char* putLineEnd(char* p) {
 
 // The code right-aligned in width, written in place.
 char* putCodeLine(char* p, int code, int width) {
-  if (width == kCodeWidth && code >= 0 && code < 100) {
-    // Every code of an entity: stores without loops.
-    p[0] = ' ';
-    p[1] = code < 10 ? ' ' : static_cast<char>('0' + code / 10);
-    p[2] = static_cast<char>('0' + code % 10);
-    return putLineEnd(p + 3);
+  if (width == kCodeWidth && code >= 0 && code < kShortCodes) {
+    // Every code of an entity: one copy of its line.
+    std::memcpy(p, kShortCodeLines[code].data(), 5);
+    return p + 5;
   }
   unsigned magnitude = code < 0 ? 0U - static_cast<unsigned>(code) : static_cast<unsigned>(code);
   int length = code < 0 ? 2 : 1;
