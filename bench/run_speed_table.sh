@@ -49,7 +49,7 @@ timed() {
 
 measureSheet() {  # name image pbm-or-ppm traced
   local name=$1 image=$2 potraceInput=$3 traced=$4
-  "$build/bench/conversion_bench" decode "$image" | sed -n 's/^decode_s=\([^ ]*\).*/\1/p' >>"$work/times/$name.decode"
+  "$build/bench/conversion_bench" decode "$image" 2>/dev/null | sed -n 's/^decode_s=\([^ ]*\).*/\1/p' >>"$work/times/$name.decode"
   rm -f "$work/$name.dxf"
   sync
   timed "$name.runs" "$program" convert -q "$image" -o "$work/$name.dxf"

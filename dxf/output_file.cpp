@@ -22,8 +22,8 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
 OutputFile::~OutputFile() {
   if (fd_ >= 0) {
     try {
-      flush();
       awaitWriter();
+      writeRest();
     } catch (...) {
       // A destructor cannot report; close() is the call that does.
     }
@@ -45,9 +45,9 @@ void OutputFile::append(std::string_view text) {
 void OutputFile::close() {
   if (closed_ && !failure_) return;
   checkUsable();
-  flush();
   awaitWriter();
   stopWriter();
+  writeRest();
   const int fd = std::exchange(fd_, -1);
   closed_ = true;
   // Linux releases the descriptor even when close reports EINTR; retrying
@@ -77,6 +77,13 @@ void OutputFile::flush() {
     written_ = false;
   }
   changed_.notify_all();
+}
+
+void OutputFile::writeRest() {
+  const Transfer t = writeAll(fd_, std::string_view(buffer_.get(), used_));
+  flushed_ += static_cast<std::int64_t>(t.done);
+  if (t.error != 0) fail(DxfAction::Write, t.error);
+  used_ = 0;
 }
 
 void OutputFile::awaitWriter() {

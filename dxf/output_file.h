@@ -61,6 +61,9 @@ class OutputFile {
   void flush();
   // Waits until the writer has written what it was given; throws its failure.
   void awaitWriter();
+  // Writes the buffer out on this thread, once the writer is done: a small
+  // file never starts one.
+  void writeRest();
   void write();  // the writer's loop
   void stopWriter();
   void checkUsable();
