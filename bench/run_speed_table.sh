@@ -14,7 +14,8 @@
 # --jobs = cores, once.
 # Usage: bench/run_speed_table.sh BUILD_DIR [WORK_DIR] [RUNS]
 # Needs rastline2, conversion_bench, make_a0_plan, make_a0_scan and
-# make_a0_colour built; potrace for its column. The DXF files are deleted.
+# make_a0_colour built, taskset and python3 (the CPUs of the affinity);
+# potrace for its column. The DXF files are deleted.
 set -euo pipefail
 build=${1:?build dir}
 work=${2:-/tmp/rastline-speed-table}
