@@ -8,7 +8,7 @@ set -euo pipefail
 build=${1:?build dir}
 work=${2:-/tmp/rastline-batch-bench}
 sheets=${3:-20}
-program=$build/rastline2
+program=$build/app/rastline2
 command -v potrace >/dev/null || { echo "potrace missing: apt-get install potrace"; exit 1; }
 unset QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY  # the command line needs no display
 

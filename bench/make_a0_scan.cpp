@@ -2,8 +2,6 @@
 // with about 5 % ink: straight lines of several widths, circles, text-like
 // strokes and light speckle. Output: <dir>/a0_scan.tif (CCITT G4,
 // min-is-white like a scanner) and <dir>/a0_scan.pbm. Deterministic.
-#include <tiffio.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,62 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/bilevel_sheet.h"
+
 namespace {
 
 constexpr int kWidth = 14032;
 constexpr int kHeight = 19866;
-constexpr int kStride = (kWidth + 7) / 8;
 
-class Sheet {
- public:
-  Sheet() : bits_(static_cast<std::size_t>(kStride) * kHeight, 0) {}
-  void set(int x, int y) {
-    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
-    bits_[static_cast<std::size_t>(y) * kStride + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-  }
-  void disc(double cx, double cy, double r) {
-    for (int y = int(cy - r); y <= int(cy + r); ++y)
-      for (int x = int(cx - r); x <= int(cx + r); ++x)
-        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) set(x, y);
-  }
-  void rect(int x0, int y0, int x1, int y1) {
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) set(x, y);
-  }
-  // A line of the given width, stamped along its length.
-  void line(double x0, double y0, double x1, double y1, double width) {
-    const double length = std::hypot(x1 - x0, y1 - y0);
-    const int steps = std::max(1, int(length));
-    for (int i = 0; i <= steps; ++i) {
-      const double t = double(i) / steps;
-      const double x = x0 + t * (x1 - x0);
-      const double y = y0 + t * (y1 - y0);
-      if (width <= 1.5)
-        set(int(x), int(y));
-      else
-        disc(x, y, width / 2);
-    }
-  }
-  void circle(double cx, double cy, double r, double width) {
-    const int steps = std::max(16, int(2 * M_PI * r));
-    for (int i = 0; i < steps; ++i) {
-      const double a = 2 * M_PI * i / steps;
-      if (width <= 1.5)
-        set(int(cx + r * std::cos(a)), int(cy + r * std::sin(a)));
-      else
-        disc(cx + r * std::cos(a), cy + r * std::sin(a), width / 2);
-    }
-  }
-  double inkShare() const {
-    std::uint64_t ink = 0;
-    for (std::uint8_t b : bits_) ink += static_cast<unsigned>(__builtin_popcount(b));
-    return double(ink) / (double(kWidth) * kHeight);
-  }
-  const std::uint8_t* row(int y) const { return bits_.data() + static_cast<std::size_t>(y) * kStride; }
-
- private:
-  std::vector<std::uint8_t> bits_;
-};
+using Sheet = rl::bench::BilevelSheet;
 
 void draw(Sheet& s) {
   std::mt19937 rng(20240601);
@@ -126,47 +76,15 @@ void draw(Sheet& s) {
   for (int i = 0; i < 300000; ++i) s.set(int(rng() % kWidth), int(rng() % kHeight));
 }
 
-bool writeTiff(const Sheet& s, const std::string& path) {
-  TIFF* tif = TIFFOpen(path.c_str(), "w");
-  if (!tif) return false;
-  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(kWidth));
-  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(kHeight));
-  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-  TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 256u);
-  TIFFSetField(tif, TIFFTAG_XRESOLUTION, 400.0f);
-  TIFFSetField(tif, TIFFTAG_YRESOLUTION, 400.0f);
-  TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-  bool ok = true;
-  std::vector<std::uint8_t> line(kStride);
-  for (int y = 0; y < kHeight && ok; ++y) {
-    std::copy_n(s.row(y), kStride, line.begin());
-    ok = TIFFWriteScanline(tif, line.data(), static_cast<std::uint32_t>(y), 0) >= 0;
-  }
-  TIFFClose(tif);
-  return ok;
-}
-
-bool writePbm(const Sheet& s, const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  std::fprintf(f, "P4\n%d %d\n", kWidth, kHeight);
-  bool ok = true;
-  for (int y = 0; y < kHeight && ok; ++y) ok = std::fwrite(s.row(y), 1, kStride, f) == kStride;
-  return std::fclose(f) == 0 && ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string dir = argc > 1 ? argv[1] : "/tmp";
-  Sheet sheet;
+  Sheet sheet(kWidth, kHeight);
   draw(sheet);
   std::printf("A0 scan %d x %d, ink %.2f %%\n", kWidth, kHeight, 100 * sheet.inkShare());
-  if (!writeTiff(sheet, dir + "/a0_scan.tif") || !writePbm(sheet, dir + "/a0_scan.pbm")) {
+  if (!rl::bench::writeG4Tiff(sheet, dir + "/a0_scan.tif", 400.0f) ||
+      !rl::bench::writePbm(sheet, dir + "/a0_scan.pbm")) {
     std::fprintf(stderr, "cannot write into %s\n", dir.c_str());
     return 1;
   }

@@ -41,15 +41,21 @@ class ProgressStop final : public StopCheck {
   const ConversionProgress& progress_;
 };
 
-// Every run of every row as one line, up to a refused checkpoint; true when whole.
-bool drawRuns(InkRows& ink, DrawingSink& sink, ConversionProgress& progress) {
+// Every run of every row as one line, up to a refused checkpoint; true when
+// whole. Under the plain row flip the lines go to the file in world units at
+// once: the general map would only add a width from its Jacobian, which a
+// LINE does not carry.
+bool drawRuns(InkRows& ink, const Correction& correction, DrawingSink& file, DrawingSink& world,
+              ConversionProgress& progress) {
+  const bool flip = correction.isRowFlip();
+  DrawingSink& sink = flip ? file : world;
   std::vector<PixelRun> runs;
   for (std::int32_t row = 0; row < ink.height(); ++row) {
     if (row % kCheckpointRows == 0 && !progress.checkpoint(row)) return false;
     const InkWord* words = ink.next();
     if (!words) throw ImageError(ImageFault::Truncated, row);
     findInkRuns(words, ink.width(), runs);
-    const double y = row;
+    const double y = flip ? correction.map({0.0, double(row)}).y : row;
     for (const PixelRun& run : runs) sink.add(LineEntity{{double(run.first), y}, {double(run.last), y}});
   }
   return true;
@@ -67,7 +73,7 @@ bool writeDrawing(DxfFile& file, InkRows& ink, const Correction& correction, con
       TraceCheckpoints checkpoints(progress);
       whole = traceCenterlines(ink, world, checkpoints).finished;
     } else {
-      whole = drawRuns(ink, world, progress);
+      whole = drawRuns(ink, correction, dxf, world, progress);
     }
   } catch (const Stopped&) {
   }

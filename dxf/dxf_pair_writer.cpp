@@ -1,5 +1,6 @@
 #include "dxf/dxf_pair_writer.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -18,25 +19,42 @@ constexpr std::size_t kCodeLineRoom = 16;
 // Values up to this length are written with the code line in one step.
 constexpr std::size_t kShortValue = 64;
 
+// The code lines of codes 0..99 in three characters, with their line end.
+constexpr int kShortCodes = 100;
+constexpr auto kShortCodeLines = [] {
+  std::array<std::array<char, 5>, kShortCodes> lines{};
+  for (int code = 0; code < kShortCodes; ++code) {
+    lines[code] = {' ', code < 10 ? ' ' : static_cast<char>('0' + code / 10),
+                   static_cast<char>('0' + code % 10), '\r', '\n'};
+  }
+  return lines;
+}();
+
 char* putLineEnd(char* p) {
   p[0] = '\r';
   p[1] = '\n';
   return p + 2;
 }
 
+// The code right-aligned in width, written in place.
 char* putCodeLine(char* p, int code, int width) {
-  char digits[12];
-  char* const end = digits + sizeof digits;
-  char* d = end;
+  if (width == kCodeWidth && code >= 0 && code < kShortCodes) {
+    // Every code of an entity: one copy of its line.
+    std::memcpy(p, kShortCodeLines[code].data(), 5);
+    return p + 5;
+  }
   unsigned magnitude = code < 0 ? 0U - static_cast<unsigned>(code) : static_cast<unsigned>(code);
+  int length = code < 0 ? 2 : 1;
+  for (unsigned rest = magnitude; rest >= 10; rest /= 10) ++length;
+  for (; width > length; --width) *p++ = ' ';
+  char* const end = p + length;
+  char* d = end;
   do {
     *--d = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
   if (code < 0) *--d = '-';
-  for (auto len = end - d; len < width; ++len) *p++ = ' ';
-  std::memcpy(p, d, static_cast<std::size_t>(end - d));
-  return putLineEnd(p + (end - d));
+  return putLineEnd(end);
 }
 
 void putPair(OutputFile& file, int code, int code_width, std::string_view value) {

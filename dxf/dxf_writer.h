@@ -3,8 +3,8 @@
 // table with CONTINUOUS, an empty blocks section, the entities section's
 // start), R12 entities (a LINE is 12 lines, so a drawing of n lines has
 // 48 + 12n + 4), and the 4-line epilogue, every line ended by CR LF. Coordinates are
-// "%16.5f" with a period whatever the locale. Nothing is kept beyond a
-// fixed-size buffer.
+// "%16.5f" with a period whatever the locale. Nothing is kept beyond two
+// fixed-size buffers, one filling while the other is written out.
 //
 // Every failure (create, write, close) throws DxfError carrying the file name
 // and the system's message. After a failure the file stays failed: later

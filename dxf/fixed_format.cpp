@@ -1,5 +1,7 @@
 #include "dxf/fixed_format.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -17,26 +19,17 @@ namespace {
 using u64 = std::uint64_t;
 using u128 = unsigned __int128;
 
-constexpr u64 kPow10[kMaxFixedDecimals + 1] = {
-    1ULL,
-    10ULL,
-    100ULL,
-    1000ULL,
-    10000ULL,
-    100000ULL,
-    1000000ULL,
-    10000000ULL,
-    100000000ULL,
-    1000000000ULL,
-    10000000000ULL,
-    100000000000ULL,
-    1000000000000ULL,
-    10000000000000ULL,
-    100000000000000ULL,
-    1000000000000000ULL,
-    10000000000000000ULL,
-    100000000000000000ULL,
-};
+// 10^0 .. 10^19, every power a u64 holds.
+constexpr auto kPow10 = [] {
+  std::array<u64, 20> powers{};
+  u64 power = 1;
+  for (u64& p : powers) {
+    p = power;
+    power *= 10;  // wraps once past the last, unused
+  }
+  return powers;
+}();
+static_assert(kMaxFixedDecimals < 20);
 
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -70,6 +63,14 @@ char* putFixedDigitsBackward(char* end, u64 n, int count) {
   return end;
 }
 
+// Decimal digits of n, 1 for 0: bit_width · log10 2 is at most one short.
+// n | 1 has as many digits as n (10^k − 1 is odd) and is never 0.
+int digitCount(u64 n) {
+  n |= 1;
+  const int guess = (static_cast<int>(std::bit_width(n)) * 1233) >> 12;
+  return guess + (n >= kPow10[static_cast<std::size_t>(guess)] ? 1 : 0);
+}
+
 // Right-aligns [text, text + len) in width blanks at dst.
 char* putPadded(char* dst, const char* text, std::size_t len, int width) {
   if (width > 0 && static_cast<std::size_t>(width) > len) {
@@ -81,18 +82,40 @@ char* putPadded(char* dst, const char* text, std::size_t len, int width) {
   return dst + len;
 }
 
-// Assembles sign, integer part and the decimals of an already rounded value.
+// Blanks stored in one go: the DXF's whole field; wider fields are filled out.
+constexpr char kBlanks[] = "                ";
+constexpr std::size_t kBlankRun = sizeof kBlanks - 1;
+static_assert(kBlankRun <= kMaxFixedChars);
+// Zeros for every decimal there may be, and the widths whose room holds them.
+constexpr char kZeros[] = "00000000000000000";
+static_assert(sizeof kZeros - 1 == kMaxFixedDecimals);
+constexpr int kZeroRunWidth = static_cast<int>(kMaxFixedChars) - kMaxFixedDecimals;
+
+// Writes sign, integer part and the decimals of an already rounded value
+// right-aligned in width straight at dst, digits from the end back, so that
+// nothing is formatted elsewhere and copied.
 char* putFixed(char* dst, bool negative, u64 integer, u64 fraction, int width, int decimals) {
-  char tmp[48];
-  char* const end = tmp + sizeof tmp;
+  const int length = (negative ? 1 : 0) + digitCount(integer) + (decimals > 0 ? decimals + 1 : 0);
+  char* const end = dst + std::max(width, length);
+  std::memcpy(dst, kBlanks, kBlankRun);  // dst has room for far more; digits overwrite
   char* p = end;
   if (decimals > 0) {
-    p = putFixedDigitsBackward(p, fraction, decimals);
+    if (fraction == 0 && width <= kZeroRunWidth) {
+      // A whole number, the runs' every coordinate: its zeros in one store,
+      // which may reach past the end into the room dst has.
+      p -= decimals;
+      std::memcpy(p, kZeros, sizeof kZeros - 1);
+    } else {
+      p = putFixedDigitsBackward(p, fraction, decimals);
+    }
     *--p = '.';
   }
   p = putDigitsBackward(p, integer);
   if (negative) *--p = '-';
-  return putPadded(dst, p, static_cast<std::size_t>(end - p), width);
+  if (p - dst > static_cast<std::ptrdiff_t>(kBlankRun)) {
+    std::memset(dst + kBlankRun, ' ', static_cast<std::size_t>(p - dst) - kBlankRun);
+  }
+  return end;
 }
 
 char* putNonFinite(char* dst, bool negative, bool nan, int width) {

@@ -20,12 +20,15 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
 }
 
 OutputFile::~OutputFile() {
-  if (fd_ < 0) return;
-  try {
-    flush();
-  } catch (...) {
-    // A destructor cannot report; close() is the call that does.
+  if (fd_ >= 0) {
+    try {
+      awaitWriter();
+      writeRest();
+    } catch (...) {
+      // A destructor cannot report; close() is the call that does.
+    }
   }
+  stopWriter();
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -42,7 +45,9 @@ void OutputFile::append(std::string_view text) {
 void OutputFile::close() {
   if (closed_ && !failure_) return;
   checkUsable();
-  flush();
+  awaitWriter();
+  stopWriter();
+  writeRest();
   const int fd = std::exchange(fd_, -1);
   closed_ = true;
   // Linux releases the descriptor even when close reports EINTR; retrying
@@ -61,16 +66,74 @@ void OutputFile::checkUsable() {
 }
 
 void OutputFile::flush() {
+  awaitWriter();
+  if (used_ == 0) return;
+  if (!spare_) spare_ = std::make_unique<char[]>(kBufferSize);
+  if (!writer_.joinable()) writer_ = std::thread([this] { write(); });
+  std::swap(buffer_, spare_);
+  {
+    std::lock_guard lock(mutex_);
+    writing_ = std::exchange(used_, 0);
+    written_ = false;
+  }
+  changed_.notify_all();
+}
+
+void OutputFile::writeRest() {
   const Transfer t = writeAll(fd_, std::string_view(buffer_.get(), used_));
   flushed_ += static_cast<std::int64_t>(t.done);
   if (t.error != 0) fail(DxfAction::Write, t.error);
   used_ = 0;
 }
 
+void OutputFile::awaitWriter() {
+  if (!writer_.joinable()) return;
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return written_; });
+  flushed_ += static_cast<std::int64_t>(std::exchange(done_, 0));
+  writing_ = 0;
+  const int error = std::exchange(error_, 0);
+  lock.unlock();
+  if (error != 0) fail(DxfAction::Write, error);
+}
+
+void OutputFile::write() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return quit_ || !written_; });
+    if (written_) return;  // quit, nothing left
+    const std::string_view bytes(spare_.get(), writing_);
+    lock.unlock();
+    const Transfer t = writeAll(fd_, bytes);
+    lock.lock();
+    done_ = t.done;
+    error_ = t.error;
+    written_ = true;
+    changed_.notify_all();
+  }
+}
+
+void OutputFile::stopWriter() {
+  if (!writer_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+  }
+  changed_.notify_all();
+  writer_.join();
+}
+
 void OutputFile::fail(DxfAction action, int error_number) {
   failure_.emplace(action, path_, std::generic_category().message(error_number));
   used_ = 0;
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  if (fd_ >= 0) {
+    // Not while the writer may still use the descriptor.
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return written_; });
+    }
+    ::close(std::exchange(fd_, -1));
+  }
   throw *failure_;
 }
 

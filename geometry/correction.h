@@ -41,6 +41,8 @@ class Correction {
   Vec2 map(Vec2 pixel) const;
   Jacobian jacobian(Vec2 pixel) const;
 
+  // The plain flip of flipRows: X = x, Y = (height − 1) − y, scale 1.
+  bool isRowFlip() const { return flip_; }
   // Every straight line stays straight (no x·y terms).
   bool isAffine() const;
   // Affine with equal scale in every direction (a rotation, a scale and a

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "convert/sheet_correction.h"
+#include "dxf/dxf_drawing.h"
+#include "geometry/world_mapping.h"
 #include "imaging/read_ahead.h"
 #include "tests/ink/memory_rows.h"
 
@@ -99,6 +101,63 @@ TEST_F(PipelineTest, ExactRuleWritesEveryRunFlippedOrCorrected) {
   EXPECT_EQ(Lines(ReadAll(path_)), (std::vector<std::string>{"100.00000 2000.00000 101.00000 2000.00000",
                                                              "104.50000 2000.00000 104.50000 2000.00000",
                                                              "102.00000 1999.50000 102.00000 1999.50000"}));
+}
+
+// The runs as they were written before rows went straight to the file: read
+// without a read-ahead, every line through the general map of the row flip.
+std::string runsThroughTheGeneralMap(const RandomSheet& sheet, const WhiteRule& rule,
+                                     const std::string& path) {
+  {
+    DxfFile file(path);
+    DxfDrawing dxf(file, "0");
+    WorldMapping world(Correction::flipRows(sheet.info.height), dxf);
+    file.WriteDxfPrologue(0);
+    const auto ink = thresholdInk(std::make_unique<MemoryRows>(sheet.info, sheet.bytes), rule);
+    std::vector<PixelRun> runs;
+    for (std::int32_t y = 0; y < sheet.info.height; ++y) {
+      findInkRuns(ink->next(), ink->width(), runs);
+      for (const PixelRun& r : runs)
+        world.add(LineEntity{{double(r.first), double(y)}, {double(r.last), double(y)}});
+    }
+    file.WriteDxfEpilogue();
+    file.close();
+  }
+  QFile f(QString::fromStdString(path));
+  return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+TEST_F(PipelineTest, RunsAreByteForByteWhatTheGeneralMapWrote) {
+  struct Case {
+    std::int32_t width, height;
+    RowFormat format;
+    WhiteRule white;
+  };
+  const Case cases[] = {
+      {1, 1, RowFormat::Bilevel, {}},
+      {65, 51, RowFormat::Bilevel, {}},
+      {300, 700, RowFormat::Bilevel, {}},
+      {64, 257, RowFormat::Indexed8, {WhiteRuleKind::Fixed, 128}},
+      {63, 300, RowFormat::Rgb24, {WhiteRuleKind::Fixed, 190}},
+      {130, 1000, RowFormat::Rgb24, {WhiteRuleKind::Fixed, 200}},
+  };
+  std::mt19937 rng(33);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    RandomSheet sheet = randomLitSheet(c.width, c.height, c.format, 250, 40, rng);
+    if (c.format == RowFormat::Bilevel) sheet.info.palette = bilevelPalette({255, 255, 255}, {0, 0, 0});
+    ConversionOptions options;
+    options.reading.white = c.white;
+    const ConversionResult result =
+        Convert([&] { return std::make_unique<MemoryRows>(sheet.info, sheet.bytes); }, options);
+    const std::string written = ReadAll(path_);
+    const std::string before =
+        runsThroughTheGeneralMap(sheet, c.white, dir_.filePath("before.dxf").toStdString());
+    EXPECT_GE(result.entities, c.width * c.height / 20) << "a sheet of many runs";
+    EXPECT_TRUE(written == before)
+        << "the files differ from byte "
+        << std::mismatch(written.begin(), written.end(), before.begin(), before.end()).first -
+               written.begin();
+  }
 }
 
 TEST_F(PipelineTest, StopAtACheckpointEndsTheFileWithTheRowsBefore) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -101,6 +102,88 @@ TEST_F(DxfWriterTest, LineEntityIsTwelveLinesWithAlignedCoordinates) {
                                  join(kEpilogueLines));
 }
 
+// Coordinates are written straight into the file's buffer; the text must be
+// what printf gives for the values where formatting goes wrong: ties and
+// their neighbours, carries through every digit, the sign of values that
+// round to zero, fields exactly 16 wide and wider, the limits of 64 bits.
+TEST_F(DxfWriterTest, CoordinatesAreWhatSnprintfWritesForHardValues) {
+  const double values[] = {
+      0.5,
+      -0.5,
+      1.5,
+      2.5,
+      0.015625,
+      0.046875,
+      -0.078125,
+      1.015625,  // exact ties at 5 decimals
+      std::nextafter(0.015625, 0.0),
+      std::nextafter(0.015625, 1.0),
+      0.000005,
+      0.000015,
+      0.000025,
+      0.0,
+      -0.0,
+      -1e-9,
+      -4e-6,
+      -6e-6,
+      5e-324,
+      -5e-324,
+      1e-300,
+      0.999995,
+      9.999995,
+      99999.999995,
+      123456.789015,
+      0.1,
+      0.3,
+      2.675,
+      99999999.99999,
+      -999999999.99999,
+      9999999999.99999,
+      9999999999.999995,
+      1e10,
+      -1e10,
+      1e15,
+      1e15 + 0.5,
+      -1e15 - 0.125,
+      4503599627370495.5,
+      9007199254740993.0,
+      9223372036854775808.0,
+      18446744073709549568.0,
+      18446744073709551616.0,
+      1e20,
+      -1e300,
+      std::numeric_limits<double>::max(),
+      14031,
+      19865,
+      -1,
+      3,
+      7,
+      99,
+      0.25,
+  };
+  static_assert(std::size(values) % 4 == 0);
+  std::string expected = join(kPrologueLines);
+  {
+    DxfFile file(path_);
+    file.WriteDxfPrologue();
+    for (std::size_t i = 0; i < std::size(values); i += 4) {
+      file.WriteDxfLine("0", values[i], values[i + 1], values[i + 2], values[i + 3]);
+      std::string text[4];
+      for (std::size_t k = 0; k < 4; ++k) {
+        char buffer[400];
+        std::snprintf(buffer, sizeof buffer, "%16.5f", values[i + k]);
+        text[k] = buffer;
+      }
+      expected += join(EntityLines("0", text[0], text[1], text[2], text[3]));
+    }
+    file.WriteDxfEpilogue();
+    file.close();
+  }
+  expected += join(kEpilogueLines);
+  const std::string actual = readFile(path_);
+  EXPECT_EQ(actual, expected);
+}
+
 TEST_F(DxfWriterTest, ACoordinateThatIsNotFiniteIsADxfError) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -155,7 +238,7 @@ TEST_F(DxfWriterTest, LayerNameIsCleanedOfBlanksAndControlCharacters) {
 }
 
 // Enough entities to fill the buffer a few times: nothing may be lost or
-// doubled where one flush ends and the next begins.
+// doubled where one flush ends and the next begins, nor miscounted.
 TEST_F(DxfWriterTest, ManyEntitiesCrossBufferBoundariesIntact) {
   constexpr int kEntities = 30000;
   std::string expected = join(kPrologueLines);
@@ -167,6 +250,10 @@ TEST_F(DxfWriterTest, ManyEntitiesCrossBufferBoundariesIntact) {
       file.WriteDxfLine("0", x1, y1, x2, y2);
       expected += join(EntityLines("0", formatFixed(x1, 16, 5), formatFixed(y1, 16, 5),
                                    formatFixed(x2, 16, 5), formatFixed(y2, 16, 5)));
+      // Written, being written on the writer's thread, and buffered alike.
+      if (i % 9973 == 0) {
+        ASSERT_EQ(file.Size(), static_cast<std::int64_t>(expected.size()));
+      }
     }
     file.WriteDxfEpilogue();
     file.close();
