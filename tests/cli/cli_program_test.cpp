@@ -27,9 +27,9 @@
 #include <random>
 #include <string>
 
-#include "calibration/point_file.h"
-#include "calibration/transform_fit.h"
 #include "convert/conversion_options.h"
+#include "fit/point_file.h"
+#include "fit/transform_fit.h"
 #include "record/image_record.h"
 #include "settings/ini_file.h"
 #include "settings/sections.h"
