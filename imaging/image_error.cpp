@@ -2,6 +2,30 @@
 
 namespace rl {
 
+std::string imageErrorCause(ImageFault fault, std::int32_t row, const std::string& detail) {
+  const std::string at = row >= 0 ? " at row " + std::to_string(row) : std::string();
+  const std::string because = detail.empty() ? std::string() : " (" + detail + ")";
+  switch (fault) {
+    case ImageFault::CannotOpen:
+      return "cannot open the file" + because;
+    case ImageFault::NotAnImage:
+      return "not an image file" + because;
+    case ImageFault::UnsupportedCompression:
+      return "unsupported compression" + because;
+    case ImageFault::UnsupportedFormat:
+      return "unsupported image format" + because;
+    case ImageFault::Truncated:
+      return "cannot read: the data ends" + (at.empty() ? std::string(" early") : at) + because;
+    case ImageFault::Corrupt:
+      return "cannot read: the data is corrupt" + at + because;
+    case ImageFault::TooLarge:
+      return "the image is too large" + because;
+    case ImageFault::OutOfMemory:
+      return "out of memory" + because;
+  }
+  return "cannot read" + because;
+}
+
 std::string imageErrorText(ImageFault fault, std::int32_t row, const std::string& detail) {
   const std::string at = row >= 0 ? "行 " + std::to_string(row) + " で" : std::string();
   const std::string because = detail.empty() ? std::string() : " (" + detail + ")";
@@ -27,7 +51,7 @@ std::string imageErrorText(ImageFault fault, std::int32_t row, const std::string
 }
 
 ImageError::ImageError(ImageFault fault, std::int32_t row, const std::string& detail)
-    : Fault(FaultKind::Image, imageErrorText(fault, row, detail), imageErrorText(fault, row, detail)),
+    : Fault(FaultKind::Image, imageErrorCause(fault, row, detail), imageErrorText(fault, row, detail)),
       fault_(fault),
       row_(row) {}
 
