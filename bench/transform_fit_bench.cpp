@@ -10,8 +10,8 @@
 #include <cstring>
 #include <random>
 
-#include "calibration/point_file.h"
-#include "calibration/transform_fit.h"
+#include "fit/point_file.h"
+#include "fit/transform_fit.h"
 #include "geometry/correction.h"
 
 using namespace rl;

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "calibration/transform_fit.h"
+#include "fit/transform_fit.h"
 
 namespace rl {
 

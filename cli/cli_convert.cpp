@@ -16,13 +16,13 @@
 #include <system_error>
 #include <vector>
 
-#include "calibration/point_file.h"
-#include "calibration/transform_fit.h"
 #include "cli/cli_file_checks.h"
 #include "cli/cli_names.h"
 #include "cli/cli_output.h"
 #include "cli/cli_report.h"
 #include "cli/cli_signals.h"
+#include "fit/point_file.h"
+#include "fit/transform_fit.h"
 #include "record/image_record.h"
 #include "settings/ini_snapshot.h"
 #include "settings/settings_place.h"

@@ -1,7 +1,8 @@
 #pragma once
 // The one base of every error the program raises on purpose. A fault keeps
-// its kind, its cause as the technical line the command line and the logs
-// print (what()), and the line a person reads in the windows, in Japanese.
+// its kind, its cause as the technical line in English that the command line
+// and the logs print (what()), and the line a person reads in the windows, in
+// Japanese.
 #include <stdexcept>
 #include <string>
 #include <string_view>

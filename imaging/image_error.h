@@ -1,7 +1,8 @@
 #pragma once
-// Why an image file cannot be read. The decoders and the row source raise it;
-// what() and the text for people are the one Japanese line the log shows, so
-// the cause travels from where it is found to where the user reads it.
+// Why an image file cannot be read. The decoders and the row source raise it
+// with the fault, the row and the decoder's reason; from these it makes both
+// texts: the cause in English (what(), the command line and its report) and
+// the Japanese line the windows show (userText()).
 #include <cstdint>
 #include <string>
 
@@ -34,7 +35,11 @@ class ImageError : public Fault {
   std::int32_t row_;
 };
 
-// The log line for a fault, in UTF-8, e.g.
+// The cause, e.g. "cannot read: the data ends at row 5120"; the detail, if
+// any, follows in brackets.
+std::string imageErrorCause(ImageFault fault, std::int32_t row, const std::string& detail);
+
+// The log line for people, in UTF-8, e.g.
 // "読み込めません: 行 5120 でデータが終わっています".
 std::string imageErrorText(ImageFault fault, std::int32_t row, const std::string& detail);
 

@@ -1,7 +1,9 @@
 #include "record/image_record.h"
 
+#include <QStringList>
+
 #include "settings/ini_file.h"
-#include "settings/ini_snapshot.h"
+#include "settings/ini_reader.h"
 #include "settings/number_text.h"
 #include "settings/sections.h"
 
@@ -9,13 +11,10 @@ namespace rl {
 
 namespace {
 
-// The reads below take an IniFile (read afresh at each value) or an
-// IniSnapshot (read once) alike.
-
 // The stored value through parse; nullopt when the key is missing or holds
 // nothing. Throws StoredValueError for a value parse does not take.
-template <class Ini, class Parse>
-auto storedValue(const Ini& ini, const QString& section, const QString& key, Parse parse) {
+template <class Parse>
+auto storedValue(const IniReader& ini, const QString& section, const QString& key, Parse parse) {
   const QString text = ini.ReadString(section, key, QString()).trimmed();
   decltype(parse(text)) value;
   if (text.isEmpty()) return value;
@@ -24,8 +23,9 @@ auto storedValue(const Ini& ini, const QString& section, const QString& key, Par
   return value;
 }
 
-template <class Ini>
-Coefficients coefficientsOf(const Ini& ini, const QString& imageName) {
+}  // namespace
+
+Coefficients readCoefficients(const IniReader& ini, const QString& imageName) {
   const QString section = ConversionSection(imageName);
   Coefficients c{};
   for (std::size_t i = 0; i < c.size(); ++i)
@@ -33,18 +33,14 @@ Coefficients coefficientsOf(const Ini& ini, const QString& imageName) {
   return c;
 }
 
-template <class Ini>
-bool holdsAnyCoefficient(const Ini& ini, const QString& imageName) {
+bool holdsCoefficients(const IniReader& ini, const QString& imageName) {
   const QString section = ConversionSection(imageName);
   for (const QString& key : coefficientKeys())
     if (!ini.ReadString(section, key, QString()).trimmed().isEmpty()) return true;
   return false;
 }
 
-// The options with each value that cannot be read at its default, and the
-// errors of those values.
-template <class Ini>
-StoredReadingOptions readingOptionsOf(const Ini& ini, const QString& imageName) {
+StoredReadingOptions readStoredReadingOptions(const IniReader& ini, const QString& imageName) {
   const QString section = ConversionSection(imageName);
   StoredReadingOptions stored;
   ReadingOptions& o = stored.options;
@@ -62,23 +58,20 @@ StoredReadingOptions readingOptionsOf(const Ini& ini, const QString& imageName) 
   return stored;
 }
 
-template <class Ini>
-ReadingOptions strictReadingOptionsOf(const Ini& ini, const QString& imageName) {
-  StoredReadingOptions stored = readingOptionsOf(ini, imageName);
+ReadingOptions readReadingOptions(const IniReader& ini, const QString& imageName) {
+  StoredReadingOptions stored = readStoredReadingOptions(ini, imageName);
   if (!stored.unreadable.empty()) throw stored.unreadable.front();
   return stored.options;
 }
 
-template <class Ini>
-TransformKind transformKindOf(const Ini& ini, const QString& imageName) {
+TransformKind readTransformKind(const IniReader& ini, const QString& imageName) {
   const auto parse = [](const QString& text) { return parseTransformLabel(text.toStdString()); };
   return storedValue(ini, ConversionSection(imageName), transformKey(), parse)
       .value_or(TransformKind::Bilinear);
 }
 
-template <class Ini>
-std::optional<ProjectiveParameters> projectiveOf(const Ini& ini, const QString& imageName) {
-  if (transformKindOf(ini, imageName) != TransformKind::Projective) return std::nullopt;
+std::optional<ProjectiveParameters> readProjective(const IniReader& ini, const QString& imageName) {
+  if (readTransformKind(ini, imageName) != TransformKind::Projective) return std::nullopt;
   const QString section = ConversionSection(imageName);
   ProjectiveParameters p{};
   for (std::size_t i = 0; i < p.size(); ++i) {
@@ -93,21 +86,9 @@ std::optional<ProjectiveParameters> projectiveOf(const Ini& ini, const QString& 
   return p;
 }
 
-template <class Ini>
-ImageRecord imageRecordOf(const Ini& ini, const QString& imageName) {
-  return {coefficientsOf(ini, imageName),
-          ini.ReadBool(ConversionSection(imageName), correctionSwitchKey(), false),
-          strictReadingOptionsOf(ini, imageName), projectiveOf(ini, imageName)};
-}
-
-}  // namespace
-
-Coefficients readCoefficients(const IniFile& ini, const QString& imageName) {
-  return coefficientsOf(ini, imageName);
-}
-
-Coefficients readCoefficients(const IniSnapshot& ini, const QString& imageName) {
-  return coefficientsOf(ini, imageName);
+ImageRecord readImageRecord(const IniReader& ini, const QString& imageName) {
+  return {readCoefficients(ini, imageName), readCorrectionSwitch(ini, imageName),
+          readReadingOptions(ini, imageName), readProjective(ini, imageName)};
 }
 
 void writeCoefficients(IniFile& ini, const QString& imageName, const Coefficients& coefficients) {
@@ -116,15 +97,7 @@ void writeCoefficients(IniFile& ini, const QString& imageName, const Coefficient
     ini.WriteFloat(section, coefficientKeys()[i], coefficients[i]);
 }
 
-bool holdsCoefficients(const IniFile& ini, const QString& imageName) {
-  return holdsAnyCoefficient(ini, imageName);
-}
-
-bool holdsCoefficients(const IniSnapshot& ini, const QString& imageName) {
-  return holdsAnyCoefficient(ini, imageName);
-}
-
-CoefficientTexts readCoefficientTexts(const IniFile& ini, const QString& imageName) {
+CoefficientTexts readCoefficientTexts(const IniReader& ini, const QString& imageName) {
   const QString section = ConversionSection(imageName);
   const auto& keys = coefficientKeys();
   CoefficientTexts texts;
@@ -142,20 +115,12 @@ void writeCoefficientTexts(IniFile& ini, const QString& imageName, const Coeffic
   for (std::size_t i = 0; i < keys.size(); ++i) ini.WriteString(section, keys[i], texts[i]);
 }
 
-bool readCorrectionSwitch(const IniFile& ini, const QString& imageName) {
+bool readCorrectionSwitch(const IniReader& ini, const QString& imageName) {
   return ini.ReadBool(ConversionSection(imageName), correctionSwitchKey(), false);
 }
 
 void writeCorrectionSwitch(IniFile& ini, const QString& imageName, bool on) {
   ini.WriteBool(ConversionSection(imageName), correctionSwitchKey(), on);
-}
-
-ReadingOptions readReadingOptions(const IniFile& ini, const QString& imageName) {
-  return strictReadingOptionsOf(ini, imageName);
-}
-
-StoredReadingOptions readStoredReadingOptions(const IniFile& ini, const QString& imageName) {
-  return readingOptionsOf(ini, imageName);
 }
 
 void writeDrawingUnit(IniFile& ini, const QString& imageName, DrawingUnit unit) {
@@ -191,18 +156,6 @@ void writePointRecord(IniFile& ini, const QString& imageName, std::int64_t numbe
   ini.WriteString(PointSection(imageName), QString::number(number), record);
 }
 
-TransformKind readTransformKind(const IniFile& ini, const QString& imageName) {
-  return transformKindOf(ini, imageName);
-}
-
-std::optional<ProjectiveParameters> readProjective(const IniFile& ini, const QString& imageName) {
-  return projectiveOf(ini, imageName);
-}
-
-std::optional<ProjectiveParameters> readProjective(const IniSnapshot& ini, const QString& imageName) {
-  return projectiveOf(ini, imageName);
-}
-
 void writeTransform(IniFile& ini, const QString& imageName, const Transform& transform) {
   const QString section = ConversionSection(imageName);
   if (transform.kind == TransformKind::Bilinear &&
@@ -215,7 +168,7 @@ void writeTransform(IniFile& ini, const QString& imageName, const Transform& tra
     ini.WriteString(section, projectiveKeys()[i], QString::number(transform.values[i], 'g', 17));
 }
 
-std::vector<std::int64_t> readDisabledPoints(const IniFile& ini, const QString& imageName) {
+std::vector<std::int64_t> readDisabledPoints(const IniReader& ini, const QString& imageName) {
   std::vector<std::int64_t> numbers;
   const QString text = ini.ReadString(PointSection(imageName), disabledPointsKey(), QString());
   for (const QString& field : text.split(u',', Qt::SkipEmptyParts)) {
@@ -232,14 +185,6 @@ void writeDisabledPoints(IniFile& ini, const QString& imageName, const std::vect
   QStringList fields;
   for (const std::int64_t n : numbers) fields << QString::number(n);
   ini.WriteString(section, disabledPointsKey(), fields.join(u','));
-}
-
-ImageRecord readImageRecord(const IniFile& ini, const QString& imageName) {
-  return imageRecordOf(ini, imageName);
-}
-
-ImageRecord readImageRecord(const IniSnapshot& ini, const QString& imageName) {
-  return imageRecordOf(ini, imageName);
 }
 
 }  // namespace rl

@@ -6,9 +6,9 @@
 //
 // Each function works on a settings file the caller opened for one access,
 // so that the windows keep opening the file at the moments they always did;
-// nothing is cached. Writes throw SettingsError. The command line reads
-// through an IniSnapshot (settings/ini_snapshot.h), the file read once a
-// batch.
+// nothing is cached. Writes throw SettingsError. The reads take any
+// IniReader (settings/ini_reader.h): the windows' IniFile, or the command
+// line's IniSnapshot, the file read once a batch.
 //
 // A key that is missing or holds nothing reads as its default. A value that
 // is there but cannot be read is never replaced by the default: the reads
@@ -29,30 +29,28 @@
 namespace rl {
 
 class IniFile;
-class IniSnapshot;
+class IniReader;
 
 // Texts of the coefficients A..H, in order.
 using CoefficientTexts = std::array<QString, 8>;
 
 // Numbers, as the main window reads them: a missing value is the identity's.
-Coefficients readCoefficients(const IniFile& ini, const QString& imageName);
-Coefficients readCoefficients(const IniSnapshot& ini, const QString& imageName);
+Coefficients readCoefficients(const IniReader& ini, const QString& imageName);
 void writeCoefficients(IniFile& ini, const QString& imageName, const Coefficients& coefficients);
 // At least one of A..H holds something.
-bool holdsCoefficients(const IniFile& ini, const QString& imageName);
-bool holdsCoefficients(const IniSnapshot& ini, const QString& imageName);
+bool holdsCoefficients(const IniReader& ini, const QString& imageName);
 
 // Texts as stored; where a key is missing "1.0" for A and F, "0.0" for the others.
-CoefficientTexts readCoefficientTexts(const IniFile& ini, const QString& imageName);
+CoefficientTexts readCoefficientTexts(const IniReader& ini, const QString& imageName);
 // Writes the texts unchanged.
 void writeCoefficientTexts(IniFile& ini, const QString& imageName, const CoefficientTexts& texts);
 
-bool readCorrectionSwitch(const IniFile& ini, const QString& imageName);
+bool readCorrectionSwitch(const IniReader& ini, const QString& imageName);
 void writeCorrectionSwitch(IniFile& ini, const QString& imageName, bool on);
 
 // The output mode is written only once it was chosen, so files that never
 // chose the trace keep their bytes.
-ReadingOptions readReadingOptions(const IniFile& ini, const QString& imageName);
+ReadingOptions readReadingOptions(const IniReader& ini, const QString& imageName);
 void writeReadingOptions(IniFile& ini, const QString& imageName, const ReadingOptions& options);
 // For a dialog that lets the values be chosen again: the default in place of
 // each value that cannot be read, and why each could not. Throws nothing.
@@ -60,7 +58,7 @@ struct StoredReadingOptions {
   ReadingOptions options;
   std::vector<StoredValueError> unreadable;
 };
-StoredReadingOptions readStoredReadingOptions(const IniFile& ini, const QString& imageName);
+StoredReadingOptions readStoredReadingOptions(const IniReader& ini, const QString& imageName);
 // The drawing unit alone, the other options left as stored.
 void writeDrawingUnit(IniFile& ini, const QString& imageName, DrawingUnit unit);
 
@@ -75,15 +73,14 @@ void writePointRecord(IniFile& ini, const QString& imageName, std::int64_t numbe
 // precision, every one needed when the kind is projective. Both are written only once a transform other than
 // the bilinear one was chosen, so files that never did keep their bytes; the other kinds keep their values in
 // A..H.
-TransformKind readTransformKind(const IniFile& ini, const QString& imageName);
+TransformKind readTransformKind(const IniReader& ini, const QString& imageName);
 // nullopt unless the kind is projective.
-std::optional<ProjectiveParameters> readProjective(const IniFile& ini, const QString& imageName);
-std::optional<ProjectiveParameters> readProjective(const IniSnapshot& ini, const QString& imageName);
+std::optional<ProjectiveParameters> readProjective(const IniReader& ini, const QString& imageName);
 void writeTransform(IniFile& ini, const QString& imageName, const Transform& transform);
 
 // The numbers of the switched-off points, "無効" of the point section as
 // "2,5"; written only when there are any or the key is there already.
-std::vector<std::int64_t> readDisabledPoints(const IniFile& ini, const QString& imageName);
+std::vector<std::int64_t> readDisabledPoints(const IniReader& ini, const QString& imageName);
 void writeDisabledPoints(IniFile& ini, const QString& imageName, const std::vector<std::int64_t>& numbers);
 
 // What the command line takes of an image in one read.
@@ -95,7 +92,6 @@ struct ImageRecord {
   // coefficients.
   std::optional<ProjectiveParameters> projective;
 };
-ImageRecord readImageRecord(const IniFile& ini, const QString& imageName);
-ImageRecord readImageRecord(const IniSnapshot& ini, const QString& imageName);
+ImageRecord readImageRecord(const IniReader& ini, const QString& imageName);
 
 }  // namespace rl

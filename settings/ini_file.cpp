@@ -19,10 +19,10 @@ std::string localPath(const QString& path) { return QFile::encodeName(path).toSt
 
 }  // namespace
 
-IniFile::IniFile(QString path) : path_(std::move(path)) {}
+IniFile::IniFile(QString path) : IniReader(std::move(path)) {}
 
 std::optional<QString> IniFile::read(const QString& section, const QString& key) const {
-  const FileContent file = readWholeFile(localPath(path_));
+  const FileContent file = readWholeFile(localPath(Path()));
   if (file.state != FileState::Read) return std::nullopt;
   const std::optional<QByteArray> stored =
       findProfileValue(file.bytes, encodeProfileText(section, ProfileField::Section),
@@ -31,29 +31,9 @@ std::optional<QString> IniFile::read(const QString& section, const QString& key)
   return decodeProfileValue(*stored);
 }
 
-QString IniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
-  return read(section, key).value_or(def);
-}
-
-double IniFile::ReadFloat(const QString& section, const QString& key, double def) const {
-  const std::optional<QString> text = read(section, key);
-  if (!text) return def;
-  return textToFloat(*text).value_or(def);
-}
-
-bool IniFile::ReadBool(const QString& section, const QString& key, bool def) const {
-  return ReadInteger(section, key, def ? 1 : 0) != 0;
-}
-
-std::int32_t IniFile::ReadInteger(const QString& section, const QString& key, std::int32_t def) const {
-  const std::optional<QString> text = read(section, key);
-  if (!text) return def;
-  return textToInt(*text).value_or(def);
-}
-
 std::map<std::int32_t, QString> IniFile::readNumberedValues(const QString& section, std::int32_t last) const {
   std::map<std::int32_t, QString> values;
-  const FileContent file = readWholeFile(localPath(path_));
+  const FileContent file = readWholeFile(localPath(Path()));
   if (file.state != FileState::Read) return values;
   for (const ProfileEntry& entry :
        findProfileEntries(file.bytes, encodeProfileText(section, ProfileField::Section))) {
@@ -71,17 +51,17 @@ std::map<std::int32_t, QString> IniFile::readNumberedValues(const QString& secti
 }
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-  const FileContent file = readWholeFile(localPath(path_));
+  const FileContent file = readWholeFile(localPath(Path()));
   // A file that is there but cannot be read is never overwritten.
   std::error_code error = file.error;
   if (file.state != FileState::Unreadable) {
     const QByteArray text = setProfileValue(file.bytes, encodeProfileText(section, ProfileField::Section),
                                             encodeProfileText(key, ProfileField::Key),
                                             encodeProfileText(value, ProfileField::Value));
-    error = replaceFile(localPath(path_),
+    error = replaceFile(localPath(Path()),
                         std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
   }
-  if (error) throw SettingsError(path_.toStdString(), error.message());
+  if (error) throw SettingsError(Path().toStdString(), error.message());
 }
 
 void IniFile::WriteFloat(const QString& section, const QString& key, double value) {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "fault/fault.h"
+#include "settings/ini_reader.h"
 
 namespace rl {
 
@@ -30,23 +31,10 @@ class SettingsError : public Fault {
               "設定ファイルに書き込めません: " + path + " (" + reason + ")") {}
 };
 
-class IniFile {
+class IniFile final : public IniReader {
  public:
   // The file at path; a missing or unreadable file reads as empty.
   explicit IniFile(QString path);
-
-  const QString& Path() const { return path_; }
-
-  // The value, or def when the key is missing. Values are read up to 2047
-  // bytes of the file.
-  QString ReadString(const QString& section, const QString& key, const QString& def) const;
-  // def when the key is missing, empty, no number (settings/number_text.h) or
-  // beyond the range of a double.
-  double ReadFloat(const QString& section, const QString& key, double def) const;
-  // true for a non-zero integer; def when missing or unreadable.
-  bool ReadBool(const QString& section, const QString& key, bool def) const;
-  // def when missing, unreadable or beyond 32 bits.
-  std::int32_t ReadInteger(const QString& section, const QString& key, std::int32_t def) const;
 
   // The values of the keys of section that are the decimal text of a number
   // from 1 to last (no sign, no leading zeros), by that number, each as
@@ -63,9 +51,7 @@ class IniFile {
   void WriteBool(const QString& section, const QString& key, bool value);
 
  private:
-  std::optional<QString> read(const QString& section, const QString& key) const;
-
-  QString path_;
+  std::optional<QString> read(const QString& section, const QString& key) const override;
 };
 
 }  // namespace rl

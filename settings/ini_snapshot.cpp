@@ -5,7 +5,6 @@
 
 #include "fileio/file_store.h"
 #include "settings/cp932.h"
-#include "settings/number_text.h"
 #include "settings/profile_escape.h"
 #include "settings/profile_text.h"
 
@@ -19,7 +18,7 @@ QString sectionKey(QByteArrayView storedName) { return decodeCp932(storedName).t
 
 IniSnapshot::IniSnapshot(QString path) : IniSnapshot(path, QFile::encodeName(path).toStdString()) {}
 
-IniSnapshot::IniSnapshot(QString path, const std::string& localPath) : path_(std::move(path)) {
+IniSnapshot::IniSnapshot(QString path, const std::string& localPath) : IniReader(std::move(path)) {
   FileContent file = readWholeFile(localPath);
   found_ = file.state != FileState::Missing;
   if (file.state == FileState::Unreadable) error_ = QString::fromStdString(file.error.message());
@@ -42,26 +41,6 @@ std::optional<QString> IniSnapshot::read(const QString& section, const QString& 
       findProfileValue(text, storedSection, encodeProfileText(key, ProfileField::Key));
   if (!stored) return std::nullopt;
   return decodeProfileValue(*stored);
-}
-
-QString IniSnapshot::ReadString(const QString& section, const QString& key, const QString& def) const {
-  return read(section, key).value_or(def);
-}
-
-double IniSnapshot::ReadFloat(const QString& section, const QString& key, double def) const {
-  const std::optional<QString> text = read(section, key);
-  if (!text) return def;
-  return textToFloat(*text).value_or(def);
-}
-
-bool IniSnapshot::ReadBool(const QString& section, const QString& key, bool def) const {
-  return ReadInteger(section, key, def ? 1 : 0) != 0;
-}
-
-std::int32_t IniSnapshot::ReadInteger(const QString& section, const QString& key, std::int32_t def) const {
-  const std::optional<QString> text = read(section, key);
-  if (!text) return def;
-  return textToInt(*text).value_or(def);
 }
 
 }  // namespace rl

@@ -2,7 +2,7 @@
 // A settings file read once, for a batch that looks up many images: the
 // bytes as they were when read, their sections found in one pass, so that a
 // value costs the size of its section, not of the file. Values read as
-// IniFile reads them (settings/ini_file.h). Nothing is written through it;
+// IniFile reads them (settings/ini_reader.h). Nothing is written through it;
 // the windows keep IniFile, which reads the file afresh at each call.
 #include <QByteArray>
 #include <QHash>
@@ -11,9 +11,11 @@
 #include <optional>
 #include <string>
 
+#include "settings/ini_reader.h"
+
 namespace rl {
 
-class IniSnapshot {
+class IniSnapshot final : public IniReader {
  public:
   // Reads the file at path; a missing or unreadable file reads as empty.
   explicit IniSnapshot(QString path);
@@ -21,22 +23,15 @@ class IniSnapshot {
   // exactly those bytes; path is the name Path() gives back.
   IniSnapshot(QString path, const std::string& localPath);
 
-  const QString& Path() const { return path_; }
   // Something is at the path (read or not).
   bool found() const { return found_; }
   // Why what is at the path could not be read ("Permission denied", "Is a
   // directory"); empty when it was read or nothing is there.
   const QString& error() const { return error_; }
 
-  QString ReadString(const QString& section, const QString& key, const QString& def) const;
-  double ReadFloat(const QString& section, const QString& key, double def) const;
-  bool ReadBool(const QString& section, const QString& key, bool def) const;
-  std::int32_t ReadInteger(const QString& section, const QString& key, std::int32_t def) const;
-
  private:
-  std::optional<QString> read(const QString& section, const QString& key) const;
+  std::optional<QString> read(const QString& section, const QString& key) const override;
 
-  QString path_;
   bool found_ = false;
   QString error_;
   QByteArray bytes_;

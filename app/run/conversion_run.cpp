@@ -114,7 +114,7 @@ void RunConversion(const QString& imageName, const QString& dxfName, bool correc
     result = convertImage([image] { return IKTakeRows(image); },
                           QFile::encodeName(dxfOutputName(dxfName)).toStdString(), options, progress);
   } catch (const ImageError& e) {
-    host.appendLog(QString::fromUtf8(e.what()));
+    host.appendLog(QString::fromStdString(e.userText()));
     return;
   }
   host.appendLog(endLogLine(result, options.reading.output));

@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "calibration/calibration_view.h"
-#include "calibration/point_file.h"
 #include "calibration/point_table.h"
-#include "calibration/transform_fit.h"
 #include "calibration/window/trace_overlay.h"
 #include "convert/conversion_options.h"
+#include "fit/point_file.h"
+#include "fit/transform_fit.h"
 #include "imaging/kit/stored_image.h"
 #include "record/image_record.h"
 

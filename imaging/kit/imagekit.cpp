@@ -55,10 +55,10 @@ IKHandle IKFileLoad(const QString& fileName) {
   try {
     image->fresh = openRowSource(image->path);
   } catch (const ImageError& e) {
-    loadError() = QString::fromUtf8(e.what());
+    loadError() = QString::fromStdString(e.userText());
     return 0;
   } catch (const std::bad_alloc&) {
-    loadError() = QString::fromUtf8(ImageError(ImageFault::OutOfMemory).what());
+    loadError() = QString::fromStdString(ImageError(ImageFault::OutOfMemory).userText());
     return 0;
   }
   image->info = image->fresh->info();

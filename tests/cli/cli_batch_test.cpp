@@ -258,12 +258,12 @@ TEST_F(CliBatchTest, FailingSheetsLeaveNoFileAndTheOthersGoOn) {
 
   const SheetOutcome& b = recorder_.Of("b.tif");
   EXPECT_EQ(b.status, SheetStatus::Failed);
-  EXPECT_EQ(b.error.toStdString(), imageErrorText(ImageFault::Truncated, 150, {}));
+  EXPECT_EQ(b.error.toStdString(), imageErrorCause(ImageFault::Truncated, 150, {}));
   EXPECT_EQ(b.height, 400);
   EXPECT_EQ(b.bytes, -1);
   const SheetOutcome& d = recorder_.Of("d.tif");
   EXPECT_EQ(d.status, SheetStatus::Failed);
-  EXPECT_EQ(d.error.toStdString(), imageErrorText(ImageFault::NotAnImage, -1, {}));
+  EXPECT_EQ(d.error.toStdString(), imageErrorCause(ImageFault::NotAnImage, -1, {}));
   EXPECT_EQ(d.width, -1) << "never read";
 }
 

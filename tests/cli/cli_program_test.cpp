@@ -27,9 +27,9 @@
 #include <random>
 #include <string>
 
-#include "calibration/point_file.h"
-#include "calibration/transform_fit.h"
 #include "convert/conversion_options.h"
+#include "fit/point_file.h"
+#include "fit/transform_fit.h"
 #include "record/image_record.h"
 #include "settings/ini_file.h"
 #include "settings/sections.h"
@@ -361,6 +361,23 @@ TEST_F(CliProgramTest, AReportThatCannotBeWrittenInFullEndsWithStatus1) {
   EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
   EXPECT_TRUE(run.out.contains("30 sheets: 30 converted |")) << run.out.toStdString();
   EXPECT_EQ(run.err, QByteArray("rastline2: the report cannot be written: ") + std::strerror(EFBIG) + "\n");
+}
+
+// The windows show an image's fault in Japanese; the command line and its
+// report tell it in English, as every other failure.
+TEST_F(CliProgramTest, ImageFaultsAreToldInEnglish) {
+  Write("text.png", "not an image\n");
+  const ProgramRun run = Run({"convert", "--report", "report.jsonl", "missing.png", "text.png"});
+  EXPECT_EQ(run.exitCode, 1);
+  const QByteArray missing = "missing.png: cannot open the file (No such file or directory)";
+  const QByteArray text = "text.png: not an image file";
+  EXPECT_TRUE(run.err.contains("rastline2: " + missing + "\n")) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("rastline2: " + text + "\n")) << run.err.toStdString();
+  QStringList errors;
+  for (const QJsonObject& line : Report(read("report.jsonl")))
+    errors << line["image"].toString() + ": " + line["error"].toString();
+  errors.sort();
+  EXPECT_EQ(errors, QStringList({QString::fromUtf8(missing), QString::fromUtf8(text)}));
 }
 
 TEST_F(CliProgramTest, FailingSheetsInABatchLeaveNoFileAndTheOthersAreConverted) {

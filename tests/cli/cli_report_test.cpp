@@ -60,7 +60,7 @@ TEST(CliReport, UnknownValuesAreNull) {
     const char* fault;
     const char* statusText;
   } cases[] = {
-      {SheetStatus::Failed, -1, "読み込めません", "image", "failed"},  // the file could not be read
+      {SheetStatus::Failed, -1, "not an image file", "image", "failed"},  // the file could not be read
       {SheetStatus::Failed, 30, "the file states no resolution", "image", "failed"},
       {SheetStatus::Failed, 30, "Cannot write a.dxf: No space left on device", "dxf", "failed"},
       {SheetStatus::Interrupted, 30, "stopped", "", "interrupted"},

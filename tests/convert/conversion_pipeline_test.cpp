@@ -258,7 +258,7 @@ TEST_F(PipelineTest, UnreadableImageLeavesNoFileAndNamesTheRow) {
     FAIL() << "no error";
   } catch (const ImageError& e) {
     EXPECT_EQ(e.fault(), ImageFault::Truncated);
-    EXPECT_EQ(std::string(e.what()), "読み込めません: 行 120 でデータが終わっています");
+    EXPECT_STREQ(e.what(), "cannot read: the data ends at row 120");
   }
   EXPECT_FALSE(QFile::exists(path_));
 }

@@ -26,8 +26,7 @@ TEST(Fault, EachErrorKeepsItsKindCauseAndText) {
   };
   const Case cases[] = {
       {[] { throw ImageError(ImageFault::Truncated, 5120); }, FaultKind::Image, "image",
-       "読み込めません: 行 5120 でデータが終わっています",
-       "読み込めません: 行 5120 でデータが終わっています"},
+       "cannot read: the data ends at row 5120", "読み込めません: 行 5120 でデータが終わっています"},
       {[] { throw DxfError(DxfAction::Write, "/d/plan.dxf", "No space left on device"); }, FaultKind::Dxf,
        "dxf", "Cannot write /d/plan.dxf: No space left on device",
        "DXFファイルに書き込めません: /d/plan.dxf (No space left on device)"},

@@ -121,7 +121,7 @@ TEST_F(ImagingFailures, AStreamNamesTheRowWhereTheDataEnds) {
   } catch (const ImageError& e) {
     EXPECT_EQ(e.fault(), ImageFault::Truncated);
     EXPECT_EQ(e.row(), 0);
-    EXPECT_EQ(std::string(e.what()), "読み込めません: 行 0 でデータが終わっています");
+    EXPECT_STREQ(e.what(), "cannot read: the data ends at row 0");
   }
   IKFreeMemory(handle);
 }

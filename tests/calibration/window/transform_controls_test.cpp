@@ -11,10 +11,10 @@
 #include <memory>
 
 #include "app/run/app_state.h"
-#include "calibration/point_file.h"
 #include "calibration/window/GridWidget.h"
 #include "calibration/window/IdispU.h"
 #include "calibration/window/InpuU.h"
+#include "fit/point_file.h"
 #include "imaging/kit/imagekit.h"
 #include "record/image_record.h"
 #include "settings/ini_file.h"

@@ -1,4 +1,4 @@
-#include "calibration/point_file.h"
+#include "fit/point_file.h"
 
 #include <QFile>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "calibration/transform_fit.h"
+#include "fit/transform_fit.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "calibration/transform_fit.h"
 #include "fault/fault.h"
+#include "fit/transform_fit.h"
 
 namespace rl {
 
