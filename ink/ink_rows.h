@@ -94,7 +94,7 @@ int localWindowSide(std::int32_t dotsPerMeter);
 //             in 1/256 of the paper; none while there are none.
 // With u = min(y + ⌊side / 2⌋, H − 1), B = P − e(u), below = B − L and σ =
 // σ(u), pixel (x, y) is ink when B > 0, below > 4 σ, 14 · below > B and
-// either below ≥ 0.45 · q(u) / 256 · B or below > 0.8 · (B − K) − 2 σ, each
+// either below ≥ 0.45 · q(u) / 256 · B or below > 0.8 · (B − K) − σ, each
 // decided exactly (σ in 1/10000). Holds about 6 · side rows of one byte a
 // pixel.
 std::unique_ptr<InkRows> localInk(std::unique_ptr<RowSource> source, int side);
