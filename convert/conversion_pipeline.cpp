@@ -113,6 +113,7 @@ InkPipeline openInkRows(const RowSourceOpener& open, const ReadingOptions& readi
   if (reading.speckSize == kSpeckSizeFromSheet) {
     // The sheet's ink is read once to measure it, then again to filter it.
     specks = sheetSpecks(*ink, stop);
+    ink.reset();  // its windows and read-ahead go before the second reading's come
     ink = whiteInk(open());
     pipeline.specks = specks;
   }
