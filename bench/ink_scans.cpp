@@ -14,7 +14,7 @@
 //                                   text) and speck removal (a --despeckle
 //                                   text) on IMAGE, scored; DIFF shows ink
 //                                   found black, ink lost blue, paper made
-//                                   ink red
+//                                   ink red; with SPECKS auto, the size chosen
 //
 // Each scan blurs the ink's coverage, lights paper and ink, adds noise; the
 // kinds, with the ranges their parameters are drawn from in kinds():
@@ -92,7 +92,6 @@ struct ScanKind {
   double strength = 1;  // the ink's coverage varies from strength to 1 (pencil, ballpoint)
   int specks = 0;       // dark specks of 1 to speckSize px a side, not in the truth
   int speckSize = 3;
-  int jpegQuality = 0;  // the script's JPEG quality (a_yellowed), 0: none
   std::function<double(int, int)> light = [](int, int) { return 1.0; };
   std::string parameters;  // what was drawn, as printed
 };
@@ -108,8 +107,11 @@ class Draw {
     said_ += text;
     return v;
   }
+  // A whole number from low to high (the floor of a draw), printed as such.
   int whole(const char* what, int low, int high) {
-    return static_cast<int>(std::lround((*this)(what, low, high)));
+    const int n = static_cast<int>(std::uniform_real_distribution<double>(low, high)(rng_));
+    said_ += std::string(" ") + what + " " + std::to_string(n);
+    return n;
   }
   std::string said() { return std::exchange(said_, {}); }
 
@@ -137,7 +139,7 @@ std::vector<ScanKind> kinds(unsigned seed) {
       const double v = (y - kHeight / 2.0) / (kHeight / 2.0);
       return 1 - corners * (u * u + v * v);
     };
-    a.jpegQuality = draw.whole("quality", 60, 85);
+    draw.whole("quality", 60, 85);  // the script's JPEG quality
     a.parameters = draw.said();
   }
   {
@@ -383,6 +385,9 @@ int rule(const std::string& truthPath, const std::string& image, const std::stri
   }
   if (diff) std::fclose(diff);
   c.print();
+  if (reading.speckSize == rl::kSpeckSizeFromSheet)
+    std::printf("  specks from the sheet: size %d, gap %d, stroke width %d\n", pipeline.specks.size,
+                pipeline.specks.gap, pipeline.specks.strokeWidth);
   return 0;
 }
 

@@ -87,6 +87,9 @@ def tuned_mkbitmap(peer, out, score):
     mk = lambda ft: run(["mkbitmap", "-s", "1", "-f", str(ft[0]), "-t", str(ft[1]), "-o", out, peer])
     grid = [(f, t) for f in (1, 2, 3, 4, 6, 8, 16) for t in (0.35, 0.45, 0.55, 0.65)]
     (f, t), s = tune(grid, mk, score)
+    if f == 16:  # the best at the grid's edge: the grid goes on
+        (f, t), s = max([((f, t), s), tune([(32, t) for t in (0.35, 0.45, 0.55, 0.65)], mk, score)],
+                        key=lambda b: b[1]["agreement"])
     (f, t), s = tune([(f, round(t + d, 3)) for d in (-0.075, -0.05, -0.025, 0, 0.025, 0.05, 0.075)], mk, score)
     (f, t), s = tune([(f, round(t + d, 4)) for d in (-0.0125, 0, 0.0125)], mk, score)
     return f"-f {f} -t {t}", s
@@ -97,6 +100,9 @@ def tuned_lat(peer, out, score):
     lat = lambda wo: run([IMAGEMAGICK, peer, "-colorspace", "Gray", "-lat", f"{wo[0]}x{wo[0]}-{wo[1]}%", out])
     grid = [(w, o) for w in (3, 5, 7, 9, 11, 15, 21) for o in (3, 6, 10, 15, 20)]
     (w, o), s = tune(grid, lat, score)
+    if w == 21:  # the best at the grid's edge: the grid goes on
+        (w, o), s = max([((w, o), s), tune([(w, o) for w in (31, 61) for o in (3, 6, 10, 15, 20)], lat, score)],
+                        key=lambda b: b[1]["agreement"])
     (w, o), s = tune([(w, o + d) for d in (-3, -1.5, 0, 1.5, 3) if o + d > 0], lat, score)
     (w, o), s = tune([(w, o + d) for d in (-0.75, 0, 0.75) if o + d > 0], lat, score)
     return f"{w}x{w}-{o}%", s
