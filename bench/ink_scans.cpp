@@ -1,25 +1,29 @@
-// Five kinds of synthetic scans of one clean A3 drawing at 300 dpi (4960 ×
-// 3508), with the drawing's exact ink as ground truth, to measure the white
-// rules against each other and against other programs' thresholds.
+// Five kinds of synthetic scans of three clean A3 drawings at 300 dpi (4960
+// × 3508, bench/ink_scans_drawings.h), each kind's degradation drawn at
+// random over a range by a seed, with the drawing's exact ink as ground
+// truth, to measure the white rules against each other and against other
+// programs' thresholds.
 //
-//   ink_scans make DIR              writes DIR/truth.pbm and DIR/KIND.ppm|pgm
+//   ink_scans make DIR DRAWING SEED writes DIR/DRAWING.pbm (the truth),
+//                                   DIR/DRAWING-SEED-KIND.ppm|pgm and
+//                                   DIR/DRAWING-SEED.params (each kind's
+//                                   parameters, one line a kind)
 //   ink_scans score TRUTH BITMAP    agreement, recall, precision of a PBM
-//   ink_scans rule TRUTH IMAGE RULE [DIFF.ppm]
+//   ink_scans rule TRUTH IMAGE RULE [SPECKS [DIFF.ppm]]
 //                                   this program's white rule (a --white
+//                                   text) and speck removal (a --despeckle
 //                                   text) on IMAGE, scored; DIFF shows ink
 //                                   found black, ink lost blue, paper made
-//                                   ink red
+//                                   ink red; with SPECKS auto, the size chosen
 //
-// The drawing: a frame and a title block, lines 1-4 px wide at all angles,
-// circles, dashed lines, four hatch densities and text-like strokes 16-44 px
-// high, rendered by tests/support's exact rule. Each scan blurs the ink's
-// coverage, lights paper and ink, adds noise; the kinds:
-//   a_yellowed  yellowed paper, corners 25 % darker, blue ballpoint (the
-//               script stores it as a JPEG-compressed RGB TIFF)
+// Each scan blurs the ink's coverage, lights paper and ink, adds noise; the
+// kinds, with the ranges their parameters are drawn from in kinds():
+//   a_yellowed  yellowed paper, darker corners, blue ballpoint (the script
+//               stores it as a JPEG-compressed RGB TIFF of the drawn quality)
 //   b_diazo     dark blue lines on mottled pale blue paper
 //   c_pencil    light gray pencil on tracing paper, soft blur, a few specks
-//   d_photocopy gray background, toner specks, a 40 px lid shadow on the left
-//   e_phone     light falling from 255 to 150 across the sheet, a soft shadow
+//   d_photocopy gray background, toner specks, a lid's shadow on the left
+//   e_phone     light falling across the sheet, a soft shadow
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -30,96 +34,18 @@
 #include <string>
 #include <vector>
 
+#include "bench/ink_scans_drawings.h"
 #include "convert/conversion_pipeline.h"
 #include "record/reading_options.h"
-#include "tests/support/drawing_sheet.h"
 
 namespace {
 
+using rl::bench::kSheetHeight;
 using rl::testing::BitSheet;
-using rl::testing::Primitive;
 
-constexpr int kWidth = 4960;
-constexpr int kHeight = 3508;
+constexpr int kWidth = rl::bench::kSheetWidth;
+constexpr int kHeight = kSheetHeight;
 constexpr double kPi = std::numbers::pi;
-
-std::vector<Primitive> drawingPrimitives() {
-  std::vector<Primitive> p;
-  std::mt19937 rng(2026);
-  auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
-  auto segment = [&](double x0, double y0, double x1, double y1, double width, bool measured = true) {
-    p.push_back({rl::testing::Segment{{x0, y0}, {x1, y1}}, width, measured});
-  };
-  auto rectangle = [&](double x0, double y0, double x1, double y1, double width) {
-    segment(x0, y0, x1, y0, width);
-    segment(x1, y0, x1, y1, width);
-    segment(x1, y1, x0, y1, width);
-    segment(x0, y1, x0, y0, width);
-  };
-  // Glyph-like strokes of height `size` from (x, y), `count` of them.
-  auto text = [&](double x, double y, double size, int count) {
-    const double width = std::clamp(size / 11, 1.0, 4.0);
-    for (int g = 0; g < count; ++g) {
-      const double gx = x + g * size * 0.75;
-      for (int k = 0; k < 3; ++k) {
-        const double ax = gx + uniform(0, size * 0.55);
-        const double ay = y + uniform(0, size);
-        const double bx = gx + uniform(0, size * 0.55);
-        const double by = y + uniform(0, size);
-        segment(ax, ay, bx, by, width);
-      }
-    }
-  };
-  rectangle(100, 100, kWidth - 100, kHeight - 100, 4);
-  rectangle(140, 140, kWidth - 140, kHeight - 140, 1.5);
-  // The title block, bottom right.
-  const double tx = kWidth - 1500, ty = kHeight - 540;
-  rectangle(tx, ty, kWidth - 140, kHeight - 140, 3);
-  for (int i = 1; i < 4; ++i) segment(tx, ty + i * 100, kWidth - 140, ty + i * 100, 2);
-  segment(tx + 500, ty, tx + 500, kHeight - 140, 2);
-  for (int i = 0; i < 4; ++i) {
-    text(tx + 30, ty + 100 * i + 20, 16 + 8 * i, 8);
-    text(tx + 530, ty + 100 * i + 20, 44 - 6 * i, 14);
-  }
-  // Lines at all angles, 1 to 4 px.
-  const double widths[] = {1, 1.5, 2, 3, 4};
-  for (int i = 0; i < 160; ++i) {
-    const double x = uniform(300, kWidth - 1700);
-    const double y = uniform(300, kHeight - 700);
-    const double a = uniform(0, kPi);
-    const double length = uniform(150, 1200);
-    segment(x, y, std::clamp(x + length * std::cos(a), 200.0, kWidth - 200.0),
-            std::clamp(y + length * std::sin(a), 200.0, kHeight - 700.0), widths[i % 5]);
-  }
-  for (int i = 0; i < 50; ++i)
-    p.push_back(
-        {rl::testing::Circle{{uniform(500, kWidth - 2000), uniform(500, kHeight - 900)}, uniform(12, 350)},
-         widths[i % 4]});
-  // Dashed lines.
-  for (int row = 0; row < 6; ++row) {
-    const double y = 260 + 40 * row;
-    for (double x = 400; x < 3000; x += 45) segment(x, y, x + 28, y + row * 3, 1 + row % 3);
-  }
-  // Hatching in four densities: pitches 24, 12, 7 and 6 px, lines 1-1.5 px.
-  // Denser 1-px hatching is an even gray once blurred at σ 1: no rule could
-  // find its lines, so it would measure nothing.
-  const double pitches[] = {24, 12, 7, 6};
-  for (int k = 0; k < 4; ++k) {
-    const double x0 = 400 + 900 * k, y0 = kHeight - 650, size = 420;
-    for (double d = 0; d < 2 * size; d += pitches[k])
-      segment(x0 + std::max(0.0, d - size), y0 + std::min(d, size), x0 + std::min(d, size),
-              y0 + std::max(0.0, d - size), k == 3 ? 1 : 1.5);
-    rectangle(x0, y0, x0 + size, y0 + size, 2);
-  }
-  // Text blocks, 16 to 44 px.
-  for (int block = 0; block < 14; ++block) {
-    const double size = 16 + 2 * (block % 15);
-    const double x = uniform(300, kWidth - 2600);
-    const double y = uniform(500, kHeight - 900);
-    for (int line = 0; line < 3; ++line) text(x, y + line * size * 1.6, size, 20);
-  }
-  return p;
-}
 
 // Gaussian blur of a float image in place (separable, radius 3σ, edges clamped).
 void blur(std::vector<float>& image, double sigma) {
@@ -156,44 +82,131 @@ struct Colour {
 };
 
 struct ScanKind {
-  const char* name;
-  bool gray;
-  Colour paper;
-  Colour ink;
-  double blurSigma;
-  double noise;     // sd of per-pixel noise, levels
-  double mottle;    // sd of the paper's slow variation, levels
-  double strength;  // the ink's coverage varies from strength to 1 (pencil, ballpoint)
-  int specks;       // dark specks of 1-3 px, not in the truth
-  std::function<double(int, int)> light;
+  std::string name;
+  bool gray = false;
+  Colour paper{};
+  Colour ink{};
+  double blurSigma = 0;
+  double noise = 0;     // sd of per-pixel noise, levels
+  double mottle = 0;    // sd of the paper's slow variation, levels
+  double strength = 1;  // the ink's coverage varies from strength to 1 (pencil, ballpoint)
+  int specks = 0;       // dark specks of 1 to speckSize px a side, not in the truth
+  int speckSize = 3;
+  std::function<double(int, int)> light = [](int, int) { return 1.0; };
+  std::string parameters;  // what was drawn, as printed
 };
 
-double vignette(int x, int y) {
-  const double u = (x - kWidth / 2.0) / (kWidth / 2.0);
-  const double v = (y - kHeight / 2.0) / (kHeight / 2.0);
-  return 1 - 0.125 * (u * u + v * v);  // corners 25 % darker
-}
+// Draws each kind's parameters from its range.
+class Draw {
+ public:
+  explicit Draw(unsigned seed) : rng_(seed) {}
+  double operator()(const char* what, double low, double high) {
+    const double v = std::uniform_real_distribution<double>(low, high)(rng_);
+    char text[64];
+    std::snprintf(text, sizeof text, " %s %.3g", what, v);
+    said_ += text;
+    return v;
+  }
+  // A whole number from low to high (the floor of a draw), printed as such.
+  int whole(const char* what, int low, int high) {
+    const int n = static_cast<int>(std::uniform_real_distribution<double>(low, high)(rng_));
+    said_ += std::string(" ") + what + " " + std::to_string(n);
+    return n;
+  }
+  std::string said() { return std::exchange(said_, {}); }
 
-double lidShadow(int x, int) {
-  // 40 px dark band on the left, its inner side soft over about 8 px.
-  return 1 - 0.65 / (1 + std::exp((x - 40) / 3.0));
-}
+ private:
+  std::mt19937 rng_;
+  std::string said_;
+};
 
-double phoneLight(int x, int y) {
-  const double fall = 1 - (105.0 / 255.0) * x / (kWidth - 1);
-  const double dx = (x - 1300) / 700.0, dy = (y - 1600) / 500.0;
-  const double shadow = 1 - 0.35 / (1 + std::exp((std::sqrt(dx * dx + dy * dy) - 1) * 8));
-  return fall * shadow;
-}
-
-std::vector<ScanKind> kinds() {
-  return {
-      {"a_yellowed", false, {242, 232, 196}, {40, 62, 165}, 0.6, 3, 2, 0.85, 0, vignette},
-      {"b_diazo", false, {188, 208, 236}, {34, 48, 128}, 0.7, 4, 5, 1, 0, [](int, int) { return 1.0; }},
-      {"c_pencil", true, {226, 226, 226}, {150, 150, 150}, 1.0, 4, 3, 0.7, 150, [](int, int) { return 1.0; }},
-      {"d_photocopy", true, {206, 206, 206}, {28, 28, 28}, 0.8, 6, 3, 1, 3000, lidShadow},
-      {"e_phone", false, {252, 248, 242}, {45, 45, 52}, 1.0, 5, 2, 1, 0, phoneLight},
-  };
+std::vector<ScanKind> kinds(unsigned seed) {
+  Draw draw(seed * 7919u + 13u);
+  std::vector<ScanKind> k(5);
+  {
+    ScanKind& a = k[0];
+    a.name = "a_yellowed";
+    const double yellow = draw("yellow", 0.7, 1.3);
+    a.paper = {242, 232, 242 - 46 * yellow};
+    a.ink = {40, 62, draw("blue", 140, 180)};
+    a.strength = draw("strength", 0.75, 0.9);
+    a.blurSigma = draw("blur", 0.5, 0.8);
+    a.noise = draw("noise", 2, 4);
+    a.mottle = draw("mottle", 1, 3);
+    const double corners = draw("corners", 0.15, 0.3) / 2;
+    a.light = [corners](int x, int y) {
+      const double u = (x - kWidth / 2.0) / (kWidth / 2.0);
+      const double v = (y - kHeight / 2.0) / (kHeight / 2.0);
+      return 1 - corners * (u * u + v * v);
+    };
+    draw.whole("quality", 60, 85);  // the script's JPEG quality
+    a.parameters = draw.said();
+  }
+  {
+    ScanKind& b = k[1];
+    b.name = "b_diazo";
+    const double pale = draw("paper", -10, 8);
+    b.paper = {188 + pale, 208 + pale, 236 + pale / 2};
+    const double dark = draw("ink", -8, 12);
+    b.ink = {34 + dark, 48 + dark, 128 + 2 * dark};
+    b.blurSigma = draw("blur", 0.6, 0.9);
+    b.noise = draw("noise", 3, 5);
+    b.mottle = draw("mottle", 3, 6);
+    b.parameters = draw.said();
+  }
+  {
+    ScanKind& c = k[2];
+    c.name = "c_pencil";
+    c.gray = true;
+    const double paper = draw("paper", 220, 232);
+    c.paper = {paper, paper, paper};
+    const double lead = draw("lead", 140, 160);
+    c.ink = {lead, lead, lead};
+    c.strength = draw("strength", 0.65, 0.8);
+    c.blurSigma = draw("blur", 0.8, 1.1);
+    c.noise = draw("noise", 3, 5);
+    c.mottle = draw("mottle", 2, 4);
+    c.specks = draw.whole("specks", 100, 400);
+    c.parameters = draw.said();
+  }
+  {
+    ScanKind& d = k[3];
+    d.name = "d_photocopy";
+    d.gray = true;
+    const double gray = draw("paper", 196, 216);
+    d.paper = {gray, gray, gray};
+    const double toner = draw("toner", 20, 40);
+    d.ink = {toner, toner, toner};
+    d.blurSigma = draw("blur", 0.7, 1.0);
+    d.noise = draw("noise", 5, 7);
+    d.mottle = draw("mottle", 2, 4);
+    d.specks = draw.whole("specks", 1500, 5000);
+    d.speckSize = 4;
+    const double lid = draw("lid", 30, 60), depth = draw("depth", 0.5, 0.7), soft = draw("soft", 2, 4);
+    // A dark band on the left, its inner side soft.
+    d.light = [lid, depth, soft](int x, int) { return 1 - depth / (1 + std::exp((x - lid) / soft)); };
+    d.parameters = draw.said();
+  }
+  {
+    ScanKind& e = k[4];
+    e.name = "e_phone";
+    e.paper = {252, 248, 242};
+    e.ink = {45, 45, 52};
+    e.blurSigma = draw("blur", 0.9, 1.2);
+    e.noise = draw("noise", 4, 6);
+    e.mottle = 2;
+    const double fall = draw("fall", 80, 115) / 255;
+    const double cx = draw("shadow_x", 800, 3500), cy = draw("shadow_y", 800, 2700);
+    const double rx = draw("shadow_w", 400, 900), ry = draw("shadow_h", 300, 700);
+    const double shade = draw("shadow", 0.25, 0.4), edge = draw("shadow_edge", 5, 10);
+    e.light = [=](int x, int y) {
+      const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+      return (1 - fall * x / (kWidth - 1)) *
+             (1 - shade / (1 + std::exp((std::sqrt(dx * dx + dy * dy) - 1) * edge)));
+    };
+    e.parameters = draw.said();
+  }
+  return k;
 }
 
 // Slow paper variation: a sum of a few broad waves.
@@ -217,16 +230,16 @@ void writePbm(const std::string& path, const std::function<bool(int, int)>& ink,
   std::fclose(f);
 }
 
-void makeScan(const std::string& dir, const BitSheet& truth, const ScanKind& kind) {
+void makeScan(const std::string& stem, const BitSheet& truth, const ScanKind& kind, unsigned seed) {
   std::vector<float> cover(static_cast<std::size_t>(kWidth) * kHeight);
-  std::mt19937 rng(std::hash<std::string>{}(kind.name) & 0xffffffff);
+  std::mt19937 rng((std::hash<std::string>{}(kind.name) ^ (seed * 2654435761u)) & 0xffffffff);
   std::uniform_real_distribution<float> strength(static_cast<float>(kind.strength), 1.0f);
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)
       if (truth.get(x, y)) cover[std::size_t(y) * kWidth + x] = strength(rng);
   for (int s = 0; s < kind.specks; ++s) {
     const int x = static_cast<int>(rng() % kWidth), y = static_cast<int>(rng() % kHeight);
-    const int size = 1 + static_cast<int>(rng() % 3);
+    const int size = 1 + static_cast<int>(rng() % static_cast<unsigned>(kind.speckSize));
     for (int v = y; v < std::min(kHeight, y + size); ++v)
       for (int u = x; u < std::min(kWidth, x + size); ++u)
         if (rng() % 4 != 0) cover[std::size_t(v) * kWidth + u] = 1.0f;
@@ -236,7 +249,7 @@ void makeScan(const std::string& dir, const BitSheet& truth, const ScanKind& kin
   for (double& ph : phase) ph = std::uniform_real_distribution<double>(0, 2 * kPi)(rng);
   std::normal_distribution<double> noise(0, kind.noise);
   const int channels = kind.gray ? 1 : 3;
-  const std::string path = dir + "/" + kind.name + (kind.gray ? ".pgm" : ".ppm");
+  const std::string path = stem + "-" + kind.name + (kind.gray ? ".pgm" : ".ppm");
   FILE* f = std::fopen(path.c_str(), "wb");
   std::fprintf(f, "%s\n%d %d\n255\n", kind.gray ? "P5" : "P6", kWidth, kHeight);
   std::vector<unsigned char> row(static_cast<std::size_t>(kWidth) * channels);
@@ -259,16 +272,26 @@ void makeScan(const std::string& dir, const BitSheet& truth, const ScanKind& kin
   std::fclose(f);
 }
 
-int make(const std::string& dir) {
-  const BitSheet truth = rl::testing::renderSheet(kWidth, kHeight, drawingPrimitives());
-  std::printf("drawing: %d x %d, ink %.2f %%\n", kWidth, kHeight,
+int make(const std::string& dir, const std::string& drawing, unsigned seed) {
+  const auto primitives = rl::bench::drawingPrimitives(drawing);
+  if (primitives.empty()) {
+    std::fprintf(stderr, "%s: no such drawing\n", drawing.c_str());
+    return 2;
+  }
+  const BitSheet truth = rl::testing::renderSheet(kWidth, kHeight, primitives);
+  std::printf("%s: %d x %d, ink %.2f %%\n", drawing.c_str(), kWidth, kHeight,
               100.0 * double(truth.inkCount()) / (double(kWidth) * kHeight));
   writePbm(
-      dir + "/truth.pbm", [&](int x, int y) { return truth.get(x, y); }, kWidth, kHeight);
-  for (const ScanKind& kind : kinds()) {
-    makeScan(dir, truth, kind);
-    std::printf("  %s\n", kind.name);
+      dir + "/" + drawing + ".pbm", [&](int x, int y) { return truth.get(x, y); }, kWidth, kHeight);
+  const std::string stem = dir + "/" + drawing + "-" + std::to_string(seed);
+  FILE* params = std::fopen((stem + ".params").c_str(), "w");
+  // Each drawing its own parameters for a seed.
+  for (const ScanKind& kind : kinds(seed ^ static_cast<unsigned>(std::hash<std::string>{}(drawing)))) {
+    makeScan(stem, truth, kind, seed);
+    std::fprintf(params, "%s%s\n", kind.name.c_str(), kind.parameters.c_str());
+    std::printf("  %s%s\n", kind.name.c_str(), kind.parameters.c_str());
   }
+  std::fclose(params);
   return 0;
 }
 
@@ -327,15 +350,21 @@ int score(const std::string& truthPath, const std::string& bitmapPath) {
 }
 
 int rule(const std::string& truthPath, const std::string& image, const std::string& text,
-         const char* diffPath) {
+         const std::string& specks, const char* diffPath) {
   const auto white = rl::parseWhiteRule(QString::fromStdString(text));
   if (!white) {
     std::fprintf(stderr, "%s: no such rule\n", text.c_str());
     return 2;
   }
+  const auto speckSize = rl::parseSpeckSize(QString::fromStdString(specks));
+  if (!speckSize) {
+    std::fprintf(stderr, "%s: no speck size\n", specks.c_str());
+    return 2;
+  }
   const Bitmap truth = readPbm(truthPath);
   rl::ReadingOptions reading;
   reading.white = *white;
+  reading.speckSize = *speckSize;
   rl::InkPipeline pipeline = rl::openInkRows([&] { return rl::openRowSource(image); }, reading);
   Counts c;
   FILE* diff = diffPath ? std::fopen(diffPath, "wb") : nullptr;
@@ -356,6 +385,9 @@ int rule(const std::string& truthPath, const std::string& image, const std::stri
   }
   if (diff) std::fclose(diff);
   c.print();
+  if (reading.speckSize == rl::kSpeckSizeFromSheet)
+    std::printf("  specks from the sheet: size %d, gap %d, stroke width %d\n", pipeline.specks.size,
+                pipeline.specks.gap, pipeline.specks.strokeWidth);
   return 0;
 }
 
@@ -363,12 +395,13 @@ int rule(const std::string& truthPath, const std::string& image, const std::stri
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
-  if (what == "make" && argc == 3) return make(argv[2]);
+  if (what == "make" && argc == 5) return make(argv[2], argv[3], static_cast<unsigned>(std::stoul(argv[4])));
   if (what == "score" && argc == 4) return score(argv[2], argv[3]);
-  if (what == "rule" && (argc == 5 || argc == 6))
-    return rule(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
+  if (what == "rule" && argc >= 5 && argc <= 7)
+    return rule(argv[2], argv[3], argv[4], argc >= 6 ? argv[5] : "0", argc == 7 ? argv[6] : nullptr);
   std::fprintf(
       stderr,
-      "usage: ink_scans make DIR | score TRUTH.pbm BITMAP.pbm | rule TRUTH.pbm IMAGE RULE [DIFF.ppm]\n");
+      "usage: ink_scans make DIR DRAWING SEED | score TRUTH.pbm BITMAP.pbm | rule TRUTH.pbm IMAGE RULE "
+      "[SPECKS [DIFF.ppm]]\n");
   return 2;
 }

@@ -1,26 +1,36 @@
 #!/usr/bin/env python3
-"""The white rules on five kinds of synthetic A3 scans, against tuned peers.
+"""The white rules on synthetic A3 scans of three drawings, against tuned peers.
 
-    bench/ink_scans.py BUILD DIR [ours|peers|all] [KIND ...]
+    bench/ink_scans.py BUILD DIR [--seeds 1,2,3] [--jobs N] [--drawings D,..]
+                       [--kinds K,..] [--rules R,..] [--no-peers]
 
-Makes the scans and their truth in DIR with BUILD/bench/ink_scans (once),
-stores them as the program reads them (a JPEG-compressed RGB TIFF for the
-yellowed sheet, PNG for the others), then prints agreement, recall and
-precision per scan for this program's rules and for potrace's mkbitmap and
-ImageMagick's -lat, each at the best of a small grid of settings (best
-agreement with the truth; the settings are printed). Run it under `nice`.
+For every drawing and seed, makes the five kinds of scans and the truth in
+DIR with BUILD/bench/ink_scans (once), stores them as the program reads them
+(a JPEG-compressed RGB TIFF of the drawn quality for the yellowed sheet, PNG
+for the others), and scores every rule (a --white text, "+S" adding a
+--despeckle text) and potrace's mkbitmap and ImageMagick's -lat, each at
+the best of a small grid of settings (best agreement with the truth), per
+pixel: agreement, ink recall, ink precision. Scores are kept in
+DIR/scores.jsonl, so that a second run only scores what is new; the tables
+for bench/ink_scans.md are printed at the end: per kind and drawing the
+worst over the seeds and the mean. Run it under `nice`.
 """
+import argparse
+import json
+import multiprocessing
 import os
 import subprocess
-import sys
 
 KINDS = ["a_yellowed", "b_diazo", "c_pencil", "d_photocopy", "e_phone"]
+DRAWINGS = ["mechanical", "plan", "schematic"]
 IMAGEMAGICK = "/usr/bin/convert-im6.q16"  # ImageMagick itself, not a wrapper
-OUR_RULES = ["exact", "auto", "adaptive", "adaptive:5", "adaptive:10", "adaptive:20", "adaptive:30", "local"]
+PEERS = ["mkbitmap", "lat"]
+RULES = ["local", "auto", "adaptive", "adaptive:20"]
 
 
 def run(args):
-    return subprocess.run(args, check=True, capture_output=True, text=True).stdout
+    env = dict(os.environ, MAGICK_THREAD_LIMIT="1", OMP_NUM_THREADS="1")
+    return subprocess.run(args, check=True, capture_output=True, text=True, env=env).stdout
 
 
 def scores(line):
@@ -28,35 +38,40 @@ def scores(line):
     return {words[i]: float(words[i + 1]) for i in range(0, 6, 2)}
 
 
-def prepare(build, folder):
-    if not os.path.exists(os.path.join(folder, "truth.pbm")):
-        os.makedirs(folder, exist_ok=True)
-        run([os.path.join(build, "bench", "ink_scans"), "make", folder])
+def parameters(folder, drawing, seed):
+    """Each kind's drawn parameters, by name."""
+    found = {}
+    with open(os.path.join(folder, f"{drawing}-{seed}.params")) as f:
+        for line in f:
+            words = line.split()
+            found[words[0]] = {words[i]: float(words[i + 1]) for i in range(1, len(words) - 1, 2)}
+    return found
+
+
+def prepare(tool, folder, drawing, seed):
+    stem = os.path.join(folder, f"{drawing}-{seed}")
+    if not os.path.exists(stem + ".params"):
+        run([tool, "make", folder, drawing, str(seed)])
+    drawn = parameters(folder, drawing, seed)
     inputs = {}
     for kind in KINDS:
-        raw = os.path.join(folder, kind + (".pgm" if kind in ("c_pencil", "d_photocopy") else ".ppm"))
+        raw = f"{stem}-{kind}" + (".pgm" if kind in ("c_pencil", "d_photocopy") else ".ppm")
         if kind == "a_yellowed":
-            image = os.path.join(folder, kind + ".tif")
-            peer = os.path.join(folder, kind + "_decoded.ppm")
-            if not os.path.exists(image):
+            image, peer = f"{stem}-{kind}.tif", f"{stem}-{kind}_decoded.ppm"
+            if not os.path.exists(peer):
+                quality = str(int(drawn[kind]["quality"]))
                 run([IMAGEMAGICK, raw, "-density", "300", "-units", "PixelsPerInch", "-compress", "JPEG",
-                     "-quality", "75", image])
+                     "-quality", quality, image])
                 run([IMAGEMAGICK, image, peer])
         else:
-            image = os.path.join(folder, kind + ".png")
-            peer = raw
+            image, peer = f"{stem}-{kind}.png", raw
             if not os.path.exists(image):
                 run([IMAGEMAGICK, raw, "-density", "300", "-units", "PixelsPerInch", image])
         inputs[kind] = (image, peer)
     return inputs
 
 
-def show(kind, what, s):
-    print(f"  {kind:12} {what:34} agreement {s['agreement']:.5f}  recall {s['recall']:.4f}  "
-          f"precision {s['precision']:.4f}", flush=True)
-
-
-def tune(kind, name, settings, produce, score):
+def tune(settings, produce, score):
     """The best agreement over settings; produce(setting) writes the bitmap."""
     best = None
     for setting in settings:
@@ -67,37 +82,131 @@ def tune(kind, name, settings, produce, score):
     return best
 
 
-def main():
-    build, folder = sys.argv[1], sys.argv[2]
-    which = sys.argv[3] if len(sys.argv) > 3 else "all"
-    kinds = sys.argv[4:] or KINDS
-    tool = os.path.join(build, "bench", "ink_scans")
-    truth = os.path.join(folder, "truth.pbm")
-    inputs = prepare(build, folder)
+def tuned_mkbitmap(peer, out, score):
+    # High-pass filter radius f, threshold t, no scaling.
+    mk = lambda ft: run(["mkbitmap", "-s", "1", "-f", str(ft[0]), "-t", str(ft[1]), "-o", out, peer])
+    grid = [(f, t) for f in (1, 2, 3, 4, 6, 8, 16) for t in (0.35, 0.45, 0.55, 0.65)]
+    (f, t), s = tune(grid, mk, score)
+    if f == 16:  # the best at the grid's edge: the grid goes on
+        (f, t), s = max([((f, t), s), tune([(32, t) for t in (0.35, 0.45, 0.55, 0.65)], mk, score)],
+                        key=lambda b: b[1]["agreement"])
+    (f, t), s = tune([(f, round(t + d, 3)) for d in (-0.075, -0.05, -0.025, 0, 0.025, 0.05, 0.075)], mk, score)
+    (f, t), s = tune([(f, round(t + d, 4)) for d in (-0.0125, 0, 0.0125)], mk, score)
+    return f"-f {f} -t {t}", s
+
+
+def tuned_lat(peer, out, score):
+    # White when at least the window's mean less o %.
+    lat = lambda wo: run([IMAGEMAGICK, peer, "-colorspace", "Gray", "-lat", f"{wo[0]}x{wo[0]}-{wo[1]}%", out])
+    grid = [(w, o) for w in (3, 5, 7, 9, 11, 15, 21) for o in (3, 6, 10, 15, 20)]
+    (w, o), s = tune(grid, lat, score)
+    if w == 21:  # the best at the grid's edge: the grid goes on
+        (w, o), s = max([((w, o), s), tune([(w, o) for w in (31, 61) for o in (3, 6, 10, 15, 20)], lat, score)],
+                        key=lambda b: b[1]["agreement"])
+    (w, o), s = tune([(w, o + d) for d in (-3, -1.5, 0, 1.5, 3) if o + d > 0], lat, score)
+    (w, o), s = tune([(w, o + d) for d in (-0.75, 0, 0.75) if o + d > 0], lat, score)
+    return f"{w}x{w}-{o}%", s
+
+
+def score_scan(job):
+    """Scores of one scan: (drawing, seed, kind, image, peer, methods)."""
+    tool, folder, drawing, seed, kind, image, peer, methods = job
+    truth = os.path.join(folder, drawing + ".pbm")
+    out = os.path.join(folder, f"{drawing}-{seed}-{kind}_out.pbm")
+    score = lambda: scores(run([tool, "score", truth, out]))
+    found = []
+    for method in methods:
+        if method == "mkbitmap":
+            setting, s = tuned_mkbitmap(peer, out, score)
+        elif method == "lat":
+            setting, s = tuned_lat(peer, out, score)
+        else:
+            rule, _, specks = method.partition("+")
+            setting, s = "", scores(run([tool, "rule", truth, image, rule, specks or "0"]))
+        found.append({"drawing": drawing, "seed": seed, "kind": kind, "method": method, "setting": setting, **s})
+    return found
+
+
+def table(records, methods, drawings, kinds):
+    """Per kind and drawing: each method's worst and mean; the best peer's."""
+    def of(method, drawing, kind):
+        return [r for r in records if (r["method"], r["drawing"], r["kind"]) == (method, drawing, kind)]
+
+    lines = ["| kind | drawing | rule | agreement worst / mean | recall worst / mean | precision worst / mean | "
+             "best peer's agreement worst / mean | rule − best peer, worst |",
+             "|---|---|---|---|---|---|---|---|"]
     for kind in kinds:
-        # One bitmap a kind, so that kinds can be scored side by side.
-        out = os.path.join(folder, kind + "_out.pbm")
-        score = lambda: scores(run([tool, "score", truth, out]))
-        image, peer = inputs[kind]
-        if which in ("ours", "all"):
-            for rule in OUR_RULES:
-                show(kind, rule, scores(run([tool, "rule", truth, image, rule])))
-        if which in ("peers", "all"):
-            # mkbitmap: high-pass filter radius f, threshold t, no scaling.
-            mk = lambda ft: run(["mkbitmap", "-s", "1", "-f", str(ft[0]), "-t", str(ft[1]), "-o", out, peer])
-            grid = [(f, t) for f in (1, 2, 3, 4, 6, 8, 16, 32) for t in (0.35, 0.45, 0.55, 0.65)]
-            (f, t), s = tune(kind, "mkbitmap", grid, mk, score)
-            steps = (-0.075, -0.05, -0.025, 0, 0.025, 0.05, 0.075)
-            (f, t), s = tune(kind, "mkbitmap", [(f, round(t + d, 3)) for d in steps], mk, score)
-            (f, t), s = tune(kind, "mkbitmap", [(f, round(t + d, 4)) for d in (-0.0125, 0, 0.0125)], mk, score)
-            show(kind, f"mkbitmap -s 1 -f {f} -t {t}", s)
-            # ImageMagick: white when at least the window's mean less o %.
-            lat = lambda wo: run([IMAGEMAGICK, peer, "-colorspace", "Gray", "-lat", f"{wo[0]}x{wo[0]}-{wo[1]}%", out])
-            grid = [(w, o) for w in (3, 5, 7, 9, 11, 15, 21, 31, 61) for o in (3, 6, 10, 15, 20)]
-            (w, o), s = tune(kind, "lat", grid, lat, score)
-            (w, o), s = tune(kind, "lat", [(w, o + d) for d in (-3, -1.5, 0, 1.5, 3) if o + d > 0], lat, score)
-            (w, o), s = tune(kind, "lat", [(w, o + d) for d in (-0.75, 0, 0.75) if o + d > 0], lat, score)
-            show(kind, f"convert -lat {w}x{w}-{o}%", s)
+        for drawing in drawings:
+            peers = {}
+            for r in records:
+                if r["method"] in PEERS and (r["drawing"], r["kind"]) == (drawing, kind):
+                    peers[r["seed"]] = max(peers.get(r["seed"], 0), r["agreement"])
+            for method in methods:
+                mine = of(method, drawing, kind)
+                if not mine:
+                    continue
+                cells = []
+                for key, digits in (("agreement", 5), ("recall", 4), ("precision", 4)):
+                    values = [r[key] for r in mine]
+                    cells.append(f"{min(values):.{digits}f} / {sum(values) / len(values):.{digits}f}")
+                if peers:
+                    best = list(peers.values())
+                    cells.append(f"{min(best):.5f} / {sum(best) / len(best):.5f}")
+                    margin = min(r["agreement"] - peers[r["seed"]] for r in mine if r["seed"] in peers)
+                    cells.append(f"{margin:+.5f}")
+                else:
+                    cells += ["", ""]
+                lines.append(f"| {kind} | {drawing} | {method} | " + " | ".join(cells) + " |")
+    return "\n".join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("folder")
+    parser.add_argument("--seeds", default="1,2,3")
+    parser.add_argument("--jobs", type=int, default=3)
+    parser.add_argument("--drawings", default=",".join(DRAWINGS))
+    parser.add_argument("--kinds", default=",".join(KINDS))
+    parser.add_argument("--rules", default=",".join(RULES))
+    parser.add_argument("--no-peers", action="store_true")
+    parser.add_argument("--again", action="store_true", help="score the rules again (after a change)")
+    a = parser.parse_args()
+    tool = os.path.join(a.build, "bench", "ink_scans")
+    os.makedirs(a.folder, exist_ok=True)
+    drawings, kinds, rules = a.drawings.split(","), a.kinds.split(","), a.rules.split(",")
+    seeds = [int(s) for s in a.seeds.split(",")]
+    store = os.path.join(a.folder, "scores.jsonl")
+    records = []
+    if os.path.exists(store):
+        with open(store) as f:
+            records = [json.loads(line) for line in f]
+    if a.again:
+        records = [r for r in records if r["method"] not in rules]
+    done = {(r["drawing"], r["seed"], r["kind"], r["method"]) for r in records}
+    wanted = rules + ([] if a.no_peers else PEERS)
+    jobs = []
+    with multiprocessing.Pool(a.jobs) as pool:
+        inputs = pool.starmap(prepare, [(tool, a.folder, d, s) for d in drawings for s in seeds])
+        for (drawing, seed), made in zip([(d, s) for d in drawings for s in seeds], inputs):
+            for kind in kinds:
+                methods = [m for m in wanted if (drawing, seed, kind, m) not in done]
+                if methods:
+                    jobs.append((tool, a.folder, drawing, seed, kind, *made[kind], methods))
+        # The peers' tuning is the long part: those jobs first.
+        jobs.sort(key=lambda j: -len([m for m in j[-1] if m in PEERS]))
+        for found in pool.imap_unordered(score_scan, jobs):
+            for r in found:
+                print(f"  {r['drawing']:10} {r['seed']} {r['kind']:12} {r['method']:12} {r['setting']:14} "
+                      f"agreement {r['agreement']:.5f} recall {r['recall']:.4f} precision {r['precision']:.4f}",
+                      flush=True)
+            records += found
+            with open(store, "w") as f:
+                for r in records:
+                    f.write(json.dumps(r) + "\n")
+    records = [r for r in records if r["drawing"] in drawings and r["seed"] in seeds and r["kind"] in kinds]
+    print()
+    print(table(records, rules + PEERS, drawings, kinds))
 
 
 if __name__ == "__main__":

@@ -96,7 +96,10 @@ void addConvertOptions(QCommandLineParser& parser) {
         "(N chosen per sheet), adaptive or adaptive:P (at most P % darker than the neighbourhood's mean, P 1 "
         "to 50, 15 when not given) or local (against the paper and ink around each pixel). Default: exact.",
         "RULE");
-  value({kDespeckle}, "Drop ink specks of at most S pixels, 0 to 10000. Default: 0 (keep all).", "S");
+  value({kDespeckle},
+        "Drop ink specks of at most S pixels, 0 to 10000, or auto (the size from the strokes' width on each "
+        "sheet). Default: 0 (keep all).",
+        "S");
   value({kUnit}, "The drawing unit written as $INSUNITS: mm, cm, m, inch or none. Default: none.", "UNIT");
   value({kTrace},
         "What each sheet becomes: runs (every run of ink pixels of a row one LINE) or centerline (the centre "
@@ -298,7 +301,7 @@ CommandLine parseConvert(const QStringList& words, const QString& program) {
   if (parser.isSet(kDespeckle)) {
     a.speckSize = parseSpeckSize(parser.value(kDespeckle));
     if (!a.speckSize)
-      return usageError(QStringLiteral("--despeckle takes a number from 0 to %1, not '%2'")
+      return usageError(QStringLiteral("--despeckle takes a number from 0 to %1 or auto, not '%2'")
                             .arg(kMaxSpeckSize)
                             .arg(parser.value(kDespeckle)));
   }

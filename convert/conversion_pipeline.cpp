@@ -102,17 +102,28 @@ InkPipeline openInkRows(const RowSourceOpener& open, const ReadingOptions& readi
     source = first.replay ? std::move(first.replay) : open();
   }
   pipeline.orientation = source->info().orientation;
-  std::unique_ptr<InkRows> ink;
-  if (rule.kind == WhiteRuleKind::Adaptive) {
-    const int side = adaptiveWindowSide(source->info().dotsPerMeterY);
-    ink = adaptiveInk(readAhead(std::move(source), stop), side, rule.percent);
-  } else if (rule.kind == WhiteRuleKind::Local) {
-    const int side = localWindowSide(source->info().dotsPerMeterY);
-    ink = localInk(readAhead(std::move(source), stop), side);
-  } else {
-    ink = thresholdInk(readAhead(std::move(source), stop), rule);
+  const auto whiteInk = [&](std::unique_ptr<RowSource> from) -> std::unique_ptr<InkRows> {
+    if (rule.kind == WhiteRuleKind::Adaptive) {
+      const int side = adaptiveWindowSide(from->info().dotsPerMeterY);
+      return adaptiveInk(readAhead(std::move(from), stop), side, rule.percent);
+    }
+    if (rule.kind == WhiteRuleKind::Local) {
+      const int side = localWindowSide(from->info().dotsPerMeterY);
+      return localInk(readAhead(std::move(from), stop), side);
+    }
+    return thresholdInk(readAhead(std::move(from), stop), rule);
+  };
+  std::unique_ptr<InkRows> ink = whiteInk(std::move(source));
+  SheetSpecks specks;
+  specks.size = reading.speckSize;
+  if (reading.speckSize == kSpeckSizeFromSheet) {
+    // The sheet's ink is read once to measure it, then again to filter it.
+    specks = sheetSpecks(*ink, stop);
+    ink.reset();  // its windows and read-ahead go before the second reading's come
+    ink = whiteInk(open());
+    pipeline.specks = specks;
   }
-  pipeline.rows = removeSpecks(std::move(ink), reading.speckSize, stop);
+  pipeline.rows = removeSpecks(std::move(ink), specks.size, stop, specks.gap);
   return pipeline;
 }
 

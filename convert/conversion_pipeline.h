@@ -52,16 +52,19 @@ struct ConversionResult {
 
 // Opens the image from its start; called once, or twice for the automatic
 // rule (a first pass counts the lightness histogram) when its rows cannot be
-// kept for the second.
+// kept for the second, and once more for specks chosen from the sheet.
 using RowSourceOpener = std::function<std::unique_ptr<RowSource>()>;
 
 // The ink stages for a reading, over a read-ahead of the opened source. The
 // automatic rule first counts the lightness histogram over a source of its
-// own and becomes the fixed rule with Otsu's threshold.
+// own and becomes the fixed rule with Otsu's threshold. Specks chosen from
+// the sheet (kSpeckSizeFromSheet) are measured over a first reading of the
+// sheet's ink (sheetSpecks), which is then read again.
 struct InkPipeline {
   std::unique_ptr<InkRows> rows;
   int threshold = 0;    // the automatic rule's choice, 0 for the others
   int orientation = 1;  // the orientation the decoder turned the image out of
+  SheetSpecks specks;   // the speck removal chosen from the sheet, when it was
 };
 // Throws Stopped (imaging/stop_check.h) when stop (null: none) says so.
 // Given a spoolFolder, the automatic rule keeps its first pass's rows in an

@@ -12,7 +12,11 @@
 // ink depth (the edge of a blurred wide stroke, more than half covered) or
 // nearly the darkest ink just around it (a thin stroke, whose blurred core
 // never reaches the ink's full depth; the darkest of a small window is
-// pulled down by the noise, so two noise widths are allowed for).
+// pulled down by the noise, so one noise width is allowed for: the pixel
+// beside a 1-pixel line blurred at σ 1 is about 0.7 as dark as the line,
+// and with two noise widths allowed it came out ink, widening every thin
+// stroke of a soft scan; a higher share than four fifths breaks faint
+// sharp lines into dashes).
 // The sheet's ink depth is the median of (paper − lightness) / paper inside
 // strokes wide enough to fill the small window. Every statistic is taken
 // over the rows whose paper is known, down to half a window below the row
@@ -233,8 +237,8 @@ bool isLocalInk(int p, int l, int k, const LocalLevels& v) {
   if (paper <= 0 || 10000 * below <= 4 * kSigma * v.spread || 14 * below <= paper) return false;
   // 45 % of the sheet's ink depth: 0.45 · depth · paper.
   if (v.depth >= 0 && 20 * kDepthSteps * below >= 9 * v.depth * paper) return true;
-  // Four fifths of the darkest ink around, less two noise widths.
-  return 10000 * below > 8000 * (paper - k) - 2 * kSigma * v.spread;
+  // Four fifths of the darkest ink around, less one noise width.
+  return 10000 * below > 8000 * (paper - k) - kSigma * v.spread;
 }
 
 // The sheet's statistics over the rows counted so far.

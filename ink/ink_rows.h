@@ -94,7 +94,7 @@ int localWindowSide(std::int32_t dotsPerMeter);
 //             in 1/256 of the paper; none while there are none.
 // With u = min(y + ⌊side / 2⌋, H − 1), B = P − e(u), below = B − L and σ =
 // σ(u), pixel (x, y) is ink when B > 0, below > 4 σ, 14 · below > B and
-// either below ≥ 0.45 · q(u) / 256 · B or below > 0.8 · (B − K) − 2 σ, each
+// either below ≥ 0.45 · q(u) / 256 · B or below > 0.8 · (B − K) − σ, each
 // decided exactly (σ in 1/10000). Holds about 6 · side rows of one byte a
 // pixel.
 std::unique_ptr<InkRows> localInk(std::unique_ptr<RowSource> source, int side);
@@ -105,12 +105,34 @@ std::array<std::uint64_t, 256> lightnessHistogram(RowSource& source, const StopC
 // Otsu's threshold N (1..255, white when L >= N) of a histogram.
 int otsuThreshold(const std::array<std::uint64_t, 256>& histogram);
 
-// Drops every 8-connected ink component of at most maxPixels pixels
-// (0: passes rows through). Holds about maxPixels + 1 rows; while reading
-// them ahead, throws Stopped when stop (null: none) says so, every
-// kStopCheckRows rows.
+// Drops every ink component of at most maxPixels pixels (0: passes rows
+// through), pixels joining a component when they lie within `gap` columns
+// and rows of it (1: touching at an edge or a corner, 8-connected). Holds
+// about maxPixels · gap + 1 rows; while reading them ahead, throws Stopped
+// when stop (null: none) says so, every kStopCheckRows rows. Throws
+// std::invalid_argument for a negative size or a gap below 1.
 std::unique_ptr<InkRows> removeSpecks(std::unique_ptr<InkRows> rows, int maxPixels,
-                                      const StopCheck* stop = nullptr);
+                                      const StopCheck* stop = nullptr, int gap = 1);
+
+// Speck removal chosen from the sheet. The strokes' width w is the lower
+// median of the lengths of every horizontal and vertical run of ink (a
+// vertical run reaching the last row counted as it stands; 1 when there is
+// no ink). A drawn dot is at least as wide as the strokes, so a spot of
+// fewer pixels than a disc w + 1 across is a speck:
+//   size = min(kMaxSheetSpeckSize, ⌊785 · (w + 1)² / 1000⌋),
+// and ink within a stroke's width of other ink belongs to it (a broken
+// stroke's pieces, a letter's dot): gap = min(kMaxSheetSpeckGap, w).
+struct SheetSpecks {
+  int size = 0;
+  int gap = 1;
+  int strokeWidth = 1;
+  friend bool operator==(const SheetSpecks&, const SheetSpecks&) = default;
+};
+inline constexpr int kMaxSheetSpeckSize = 100;
+inline constexpr int kMaxSheetSpeckGap = 4;
+// Reads every row that `rows` still has. Throws Stopped when stop (null:
+// none) says so, every kStopCheckRows rows, and what the rows throw.
+SheetSpecks sheetSpecks(InkRows& rows, const StopCheck* stop = nullptr);
 
 // A run of ink pixels of one row, columns first..last inclusive.
 struct PixelRun {

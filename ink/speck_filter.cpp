@@ -1,12 +1,13 @@
-// Speck removal in one streaming pass: 8-connected components of ink runs
-// joined by union-find over a window of rows.
+// Speck removal in one streaming pass: components of ink runs joined by
+// union-find over a window of rows, two runs joined when they come within
+// the gap g of each other (g = 1: 8-connected).
 //
-// A component of at most S pixels spans at most S rows. Once rows y .. y + S
+// A component of at most S pixels spans at most (S − 1) · g + 1 rows, as
+// each of its pixels reaches at most g rows further. Once rows y .. y + S · g
 // have been read, a component through row y whose size so far is at most S
-// is therefore complete (reaching row y + S + 1 would take pixels in S + 2
-// rows), and one already bigger can only grow: row y can be decided and
-// released. Every union makes the newest run the root, so links always
-// point to later runs and a released row is never reached again;
+// is therefore complete, and one already bigger can only grow: row y can be
+// decided and released. Every union makes the newest run the root, so links
+// always point to later runs and a released row is never reached again;
 // sizes count pixels of released rows too, saturated at S + 1.
 #include <algorithm>
 #include <stdexcept>
@@ -33,20 +34,24 @@ constexpr std::uint64_t runId(std::int32_t row, std::size_t index) {
 
 class SpeckFilter : public InkRows {
  public:
-  SpeckFilter(std::unique_ptr<InkRows> rows, int maxPixels, const StopCheck* stop)
-      : rows_(std::move(rows)), limit_(static_cast<std::uint32_t>(maxPixels)), stop_(stop) {
+  SpeckFilter(std::unique_ptr<InkRows> rows, int maxPixels, int gap, const StopCheck* stop)
+      : rows_(std::move(rows)),
+        limit_(static_cast<std::uint32_t>(maxPixels)),
+        gap_(gap),
+        ahead_(std::int64_t{maxPixels} * gap),
+        stop_(stop) {
     width_ = rows_->width();
     height_ = rows_->height();
     words_ = static_cast<std::size_t>(inkWordCount(width_));
-    ringRows_ = static_cast<std::int32_t>(
-        std::max<std::int64_t>(1, std::min<std::int64_t>(std::int64_t{maxPixels} + 1, height_)));
+    ringRows_ =
+        static_cast<std::int32_t>(std::max<std::int64_t>(1, std::min<std::int64_t>(ahead_ + 1, height_)));
     bits_.assign(words_ * static_cast<std::size_t>(ringRows_), 0);
     runs_.resize(static_cast<std::size_t>(ringRows_));
   }
 
   const InkWord* next() override {
     if (released_ == height_) return nullptr;
-    while (read_ < height_ && read_ <= std::int64_t{released_} + limit_) {
+    while (read_ < height_ && read_ <= std::int64_t{released_} + ahead_) {
       if (read_ % kStopCheckRows == 0) throwIfStopped(stop_);
       readRow();
     }
@@ -101,15 +106,19 @@ class SpeckFilter : public InkRows {
           std::min<std::uint64_t>(std::uint64_t(r.last - r.first) + 1, std::uint64_t{limit_} + 1);
       runs.push_back({r.first, r.last, runId(y, runs.size()), static_cast<std::uint32_t>(size)});
     }
-    if (y == 0) return;
-    // Runs of two rows touch (8-connected) when their spans, each widened by
-    // one pixel, overlap.
-    const std::vector<LinkedRun>& above = runsOf(y - 1);
-    std::size_t from = 0;
+    // Runs join when their spans, each widened by the gap, overlap: in the
+    // same row, or in one of the gap rows above. Runs are joined in order,
+    // so the run being joined is always the newest, hence the root.
+    std::vector<std::size_t> from(static_cast<std::size_t>(gap_), 0);
     for (std::size_t j = 0; j < runs.size(); ++j) {
-      while (from < above.size() && above[from].last + 1 < runs[j].first) ++from;
-      for (std::size_t i = from; i < above.size() && above[i].first <= runs[j].last + 1; ++i)
-        attach(runId(y - 1, i), runId(y, j));
+      if (j > 0 && runs[j - 1].last + gap_ >= runs[j].first) attach(runId(y, j - 1), runId(y, j));
+      for (std::int32_t d = 1; d <= gap_ && d <= y; ++d) {
+        const std::vector<LinkedRun>& above = runsOf(y - d);
+        std::size_t& i0 = from[static_cast<std::size_t>(d - 1)];
+        while (i0 < above.size() && above[i0].last + gap_ < runs[j].first) ++i0;
+        for (std::size_t i = i0; i < above.size() && above[i].first <= runs[j].last + gap_; ++i)
+          attach(runId(y - d, i), runId(y, j));
+      }
     }
   }
 
@@ -125,6 +134,8 @@ class SpeckFilter : public InkRows {
 
   std::unique_ptr<InkRows> rows_;
   std::uint32_t limit_;
+  std::int32_t gap_;
+  std::int64_t ahead_;  // rows read beyond the one to release
   const StopCheck* stop_;
   std::size_t words_ = 0;
   std::int32_t ringRows_ = 1;
@@ -137,11 +148,13 @@ class SpeckFilter : public InkRows {
 
 }  // namespace
 
-std::unique_ptr<InkRows> removeSpecks(std::unique_ptr<InkRows> rows, int maxPixels, const StopCheck* stop) {
+std::unique_ptr<InkRows> removeSpecks(std::unique_ptr<InkRows> rows, int maxPixels, const StopCheck* stop,
+                                      int gap) {
   if (!rows) throw std::invalid_argument("removeSpecks: no rows");
   if (maxPixels < 0) throw std::invalid_argument("removeSpecks: negative speck size");
+  if (gap < 1) throw std::invalid_argument("removeSpecks: gap below 1");
   if (maxPixels == 0) return rows;
-  return std::make_unique<SpeckFilter>(std::move(rows), maxPixels, stop);
+  return std::make_unique<SpeckFilter>(std::move(rows), maxPixels, gap, stop);
 }
 
 }  // namespace rl

@@ -130,7 +130,7 @@ void writeDrawingUnit(IniFile& ini, const QString& imageName, DrawingUnit unit) 
 void writeReadingOptions(IniFile& ini, const QString& imageName, const ReadingOptions& options) {
   const QString section = ConversionSection(imageName);
   ini.WriteString(section, whiteRuleKey(), whiteRuleText(options.white));
-  ini.WriteString(section, speckSizeKey(), QString::number(options.speckSize));
+  ini.WriteString(section, speckSizeKey(), speckSizeText(options.speckSize));
   ini.WriteString(section, drawingUnitKey(), drawingUnitText(options.unit));
   // Files that never chose the trace keep the bytes they had.
   if (options.output != OutputMode::Runs || !ini.ReadString(section, outputModeKey(), QString()).isEmpty())

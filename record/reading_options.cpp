@@ -106,8 +106,14 @@ std::optional<OutputMode> parseOutputModeOption(const QString& option) {
   return std::nullopt;
 }
 
+QString speckSizeText(int size) {
+  return size == kSpeckSizeFromSheet ? QStringLiteral("auto") : QString::number(size);
+}
+
 std::optional<int> parseSpeckSize(const QString& text) {
-  return parseDecimal(text.trimmed(), 0, kMaxSpeckSize);
+  const QString t = text.trimmed();
+  if (t.toLower() == u"auto") return kSpeckSizeFromSheet;
+  return parseDecimal(t, 0, kMaxSpeckSize);
 }
 
 }  // namespace rl

@@ -25,13 +25,14 @@ enum class OutputMode { Runs, Centerline };
 // command line.
 struct ReadingOptions {
   WhiteRule white;
-  int speckSize = 0;  // 0: off
+  int speckSize = 0;  // 0: off; kSpeckSizeFromSheet: chosen from the sheet (ink/ink_rows.h, sheetSpecks)
   DrawingUnit unit = DrawingUnit::None;
   OutputMode output = OutputMode::Runs;
   friend bool operator==(const ReadingOptions&, const ReadingOptions&) = default;
 };
 
 inline constexpr int kMaxSpeckSize = 10000;
+inline constexpr int kSpeckSizeFromSheet = -1;
 
 // Texts as the settings file and the command line write them:
 // "exact", "auto", "adaptive" (the share 15 %), "adaptive:P" (P 1..50),
@@ -46,7 +47,8 @@ std::optional<DrawingUnit> parseDrawingUnit(const QString& text);
 QString outputModeText(OutputMode mode);
 std::optional<OutputMode> parseOutputMode(const QString& stored);
 std::optional<OutputMode> parseOutputModeOption(const QString& option);
-// "0".."10000".
+// "0".."10000", or "auto" (kSpeckSizeFromSheet).
+QString speckSizeText(int size);
 std::optional<int> parseSpeckSize(const QString& text);
 // Decimal digits only (no sign, blank or hexadecimal), within [low, high].
 std::optional<int> parseDecimal(const QString& text, int low, int high);

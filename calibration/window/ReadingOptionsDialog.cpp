@@ -1,6 +1,7 @@
 #include "calibration/window/ReadingOptionsDialog.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -78,7 +79,12 @@ ReadingOptionsDialog::ReadingOptionsDialog(QWidget* parent) : QDialog(parent) {
   speckLabel->setBuddy(speckBox);
   auto* unitLabel = new QLabel(QStringLiteral("図面単位(&U)"), this);
   unitLabel->setBuddy(unitBox);
-  form->addRow(speckLabel, speckBox);
+  speckAutoBox = new QCheckBox(QStringLiteral("自動(&O)"), this);
+  connect(speckAutoBox, &QCheckBox::toggled, speckBox, &QSpinBox::setDisabled);
+  auto* speckRow = new QHBoxLayout;
+  speckRow->addWidget(speckBox);
+  speckRow->addWidget(speckAutoBox);
+  form->addRow(speckLabel, speckRow);
   form->addRow(unitLabel, unitBox);
 
   auto* outputGroup = new QGroupBox(QStringLiteral("出力"), this);
@@ -111,7 +117,8 @@ void ReadingOptionsDialog::setOptions(const ReadingOptions& options) {
   thresholdBox->setEnabled(options.white.kind == WhiteRuleKind::Fixed);
   if (options.white.kind == WhiteRuleKind::Adaptive) percentBox->setValue(options.white.percent);
   percentBox->setEnabled(options.white.kind == WhiteRuleKind::Adaptive);
-  speckBox->setValue(options.speckSize);
+  speckAutoBox->setChecked(options.speckSize == kSpeckSizeFromSheet);
+  if (options.speckSize != kSpeckSizeFromSheet) speckBox->setValue(options.speckSize);
   for (int i = 0; i < static_cast<int>(std::size(kUnits)); ++i)
     if (kUnits[i] == options.unit) unitBox->setCurrentIndex(i);
   (options.output == OutputMode::Centerline ? centerlineButton : runsButton)->setChecked(true);
@@ -122,7 +129,7 @@ ReadingOptions ReadingOptionsDialog::options() const {
   options.white.kind = static_cast<WhiteRuleKind>(rules_->checkedId());
   if (options.white.kind == WhiteRuleKind::Fixed) options.white.threshold = thresholdBox->value();
   if (options.white.kind == WhiteRuleKind::Adaptive) options.white.percent = percentBox->value();
-  options.speckSize = speckBox->value();
+  options.speckSize = speckAutoBox->isChecked() ? kSpeckSizeFromSheet : speckBox->value();
   options.unit = kUnits[unitBox->currentIndex()];
   options.output = centerlineButton->isChecked() ? OutputMode::Centerline : OutputMode::Runs;
   return options;

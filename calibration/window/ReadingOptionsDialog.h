@@ -7,6 +7,7 @@
 #include "convert/conversion_options.h"
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QRadioButton;
 class QSpinBox;
@@ -31,6 +32,7 @@ class ReadingOptionsDialog : public QDialog {
   QSpinBox* thresholdBox;
   QSpinBox* percentBox;  // the adaptive rule's share, in per cent
   QSpinBox* speckBox;
+  QCheckBox* speckAutoBox;  // the speck size chosen from each sheet
   QComboBox* unitBox;
   QRadioButton* runsButton;
   QRadioButton* centerlineButton;

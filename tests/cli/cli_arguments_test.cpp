@@ -84,6 +84,7 @@ TEST(CliArguments, UsageErrorsNameTheirCause) {
       {{"convert", "--white", "local:5", "a.tif"}, "local"},
       {{"convert", "--despeckle", "10001", "a.tif"}, "--despeckle"},
       {{"convert", "--despeckle", "-1", "a.tif"}, "--despeckle"},
+      {{"convert", "--despeckle", "automatic", "a.tif"}, "or auto"},
       {{"convert", "--unit", "furlong", "a.tif"}, "--unit"},
       {{"convert", "--trace", "outline", "a.tif"}, "--trace"},
       {{"convert", "--unit", "", "a.tif"}, "--unit"},
@@ -144,6 +145,7 @@ TEST(CliArguments, EveryOptionReachesItsField) {
   EXPECT_EQ(a.settingsFile, "my.Ini");
   EXPECT_EQ(a.white, (WhiteRule{WhiteRuleKind::Adaptive}));
   EXPECT_EQ(a.speckSize, 12);
+  EXPECT_EQ(Convert({"--despeckle", "auto", "a.tif"}).speckSize, kSpeckSizeFromSheet);
   EXPECT_EQ(a.unit, DrawingUnit::Centimetre);
   EXPECT_EQ(a.jobs, 3);
   EXPECT_TRUE(a.skipExisting);

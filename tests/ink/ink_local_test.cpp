@@ -112,9 +112,9 @@ std::vector<std::string> localReference(const RasterInfo& info, const std::vecto
       const int paper = closing[i] - excess[u];
       const long long below = paper - l[i];
       const bool clear = paper > 0 && 10000 * below > 4 * sigma(u) && 14 * below > paper;
-      // below ≥ 0.45 · q / 256 · paper and below > 0.8 · (paper − K) − 2 σ, times 256 · 100 and 10000.
+      // below ≥ 0.45 · q / 256 · paper and below > 0.8 · (paper − K) − σ, times 256 · 100 and 10000.
       const bool edge = !seen.empty() && 25600 * below >= 45LL * lowerMedianOf(seen) * paper;
-      const bool core = 10000 * below > 8000LL * (paper - darkest[i]) - 2 * sigma(u);
+      const bool core = 10000 * below > 8000LL * (paper - darkest[i]) - sigma(u);
       if (clear && (edge || core)) row[x] = '#';
     }
     picture.push_back(row);
@@ -178,10 +178,12 @@ TEST(LocalRule, EachInequalityAtItsBoundary) {
       {"a fourteenth of the paper: 14 · 15 > 200", false, false, 15, -1, '#'},
       {"four noise widths: 5 ≤ 5.93", true, false, 5, -1, '.'},
       {"four noise widths: 6 > 5.93", true, false, 6, -1, '#'},
-      {"half the depth less a tenth: 57 < 0.45 · 163 / 256 · 200", false, true, 57, 100, '.'},
-      {"half the depth less a tenth: 58 ≥ 57.3", false, true, 58, 100, '#'},
+      {"45 % of the depth: 57 < 0.45 · 163 / 256 · 200", false, true, 57, 100, '.'},
+      {"45 % of the depth: 58 ≥ 57.3", false, true, 58, 100, '#'},
       {"four fifths of the darkest: 80 ≤ 0.8 · 100", false, false, 80, 100, '.'},
       {"four fifths of the darkest: 81 > 80", false, false, 81, 100, '#'},
+      {"four fifths of the darkest less a noise width: 30 ≤ 0.8 · 40 − 1.48", true, false, 30, 40, '.'},
+      {"four fifths of the darkest less a noise width: 31 > 30.5", true, false, 31, 40, '#'},
   };
   constexpr int kWidth = 40, kHeight = 20, kX = 20, kY = 14;
   for (const Case& c : cases) {

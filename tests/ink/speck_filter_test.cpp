@@ -1,6 +1,7 @@
 // Speck removal: hand-drawn cases at the size limit and around the window's
-// reach, random images against a whole-image flood fill, and how far ahead
-// the filter reads.
+// reach, random images against a whole-image flood fill (8-connected and
+// across wider gaps), how far ahead the filter reads, and the speck size
+// chosen from a sheet.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -12,14 +13,14 @@
 namespace rl {
 namespace {
 
-std::vector<std::string> filtered(const std::vector<std::string>& picture, int maxPixels) {
-  auto rows = removeSpecks(std::make_unique<PictureRows>(picture), maxPixels);
+std::vector<std::string> filtered(const std::vector<std::string>& picture, int maxPixels, int gap = 1) {
+  auto rows = removeSpecks(std::make_unique<PictureRows>(picture), maxPixels, nullptr, gap);
   return drawRows(*rows);
 }
 
-// Whole image at once: 8-connected flood fill, components of at most
-// maxPixels cleared.
-std::vector<std::string> floodFillReference(std::vector<std::string> picture, int maxPixels) {
+// Whole image at once: flood fill joining pixels up to `gap` columns and
+// rows apart (1: 8-connected), components of at most maxPixels cleared.
+std::vector<std::string> floodFillReference(std::vector<std::string> picture, int maxPixels, int gap = 1) {
   const int height = static_cast<int>(picture.size());
   const int width = height ? static_cast<int>(picture[0].size()) : 0;
   std::vector<std::vector<bool>> seen(height, std::vector<bool>(width, false));
@@ -30,8 +31,8 @@ std::vector<std::string> floodFillReference(std::vector<std::string> picture, in
       seen[y0][x0] = true;
       for (std::size_t i = 0; i < component.size(); ++i) {
         const auto [x, y] = component[i];
-        for (int v = y - 1; v <= y + 1; ++v)
-          for (int u = x - 1; u <= x + 1; ++u)
+        for (int v = y - gap; v <= y + gap; ++v)
+          for (int u = x - gap; u <= x + gap; ++u)
             if (v >= 0 && v < height && u >= 0 && u < width && picture[v][u] == '#' && !seen[v][u]) {
               seen[v][u] = true;
               component.push_back({u, v});
@@ -155,22 +156,99 @@ TEST(SpeckFilter, MatchesFloodFillOnRandomImages) {
       }
 }
 
-// Row y comes out once row y + S has been read (or the input has ended),
-// never later, so the filter holds no more than S + 1 rows.
-TEST(SpeckFilter, ReadsOnlySRowsAhead) {
+// Across a gap of g, pixels up to g columns and rows apart are one spot: a
+// broken line and a letter's dot stay with their strokes, a lone spot goes.
+TEST(SpeckFilter, MatchesFloodFillAcrossGaps) {
+  std::mt19937 rng(23);
+  const std::pair<int, int> sizes[] = {{1, 30}, {30, 1}, {64, 20}, {131, 40}};
+  for (const auto& [width, height] : sizes)
+    for (const int gap : {2, 3, 4})
+      for (const int maxPixels : {1, 3, 7, 12})
+        for (int k = 0; k < 4; ++k) {
+          auto picture = randomPicture(rng, width, height);
+          // Sparser, so that gaps leave spots apart.
+          for (auto& row : picture)
+            for (char& c : row)
+              if (rng() % 3 != 0) c = '.';
+          ASSERT_EQ(filtered(picture, maxPixels, gap), floodFillReference(picture, maxPixels, gap))
+              << width << " x " << height << ", S = " << maxPixels << ", gap " << gap;
+        }
+  // Spots 3 apart: one spot of 4 with a gap of 3, two of 2 with a gap of 2.
+  const std::vector<std::string> pair = {"........", ".##..##.", "........"};
+  EXPECT_EQ(filtered(pair, 2, 3), pair);
+  EXPECT_EQ(filtered(pair, 2, 2), (std::vector<std::string>{"........", "........", "........"}));
+}
+
+// Row y comes out once row y + S · gap has been read (or the input has
+// ended), never later, so the filter holds no more than S · gap + 1 rows.
+TEST(SpeckFilter, ReadsOnlySTimesGapRowsAhead) {
   std::mt19937 rng(19);
-  for (const int maxPixels : {1, 4, 9}) {
-    const auto picture = randomPicture(rng, 40, 30);
-    auto source = std::make_unique<PictureRows>(picture);
-    PictureRows* upstream = source.get();
-    auto rows = removeSpecks(std::move(source), maxPixels);
-    for (int y = 0; y < 30; ++y) {
-      ASSERT_NE(rows->next(), nullptr);
-      EXPECT_EQ(upstream->rowsPulled(), std::min(30, y + maxPixels + 1))
-          << "row " << y << ", S = " << maxPixels;
+  for (const int gap : {1, 3})
+    for (const int maxPixels : {1, 4, 9}) {
+      const auto picture = randomPicture(rng, 40, 60);
+      auto source = std::make_unique<PictureRows>(picture);
+      PictureRows* upstream = source.get();
+      auto rows = removeSpecks(std::move(source), maxPixels, nullptr, gap);
+      for (int y = 0; y < 60; ++y) {
+        ASSERT_NE(rows->next(), nullptr);
+        EXPECT_EQ(upstream->rowsPulled(), std::min(60, y + maxPixels * gap + 1))
+            << "row " << y << ", S = " << maxPixels << ", gap " << gap;
+      }
+      EXPECT_EQ(rows->next(), nullptr);
     }
-    EXPECT_EQ(rows->next(), nullptr);
+}
+
+SheetSpecks measured(const std::vector<std::string>& picture) {
+  PictureRows rows(picture);
+  const SheetSpecks s = sheetSpecks(rows);
+  EXPECT_EQ(rows.next(), nullptr);  // every row read
+  return s;
+}
+
+// The strokes' width is the median run along the rows and down the
+// columns, whatever the strokes' direction; the size and gap follow it.
+TEST(SheetSpecks, StrokeWidthFromTheRuns) {
+  const std::string blank(30, '.');
+  // A horizontal stroke 3 rows thick and 30 long: 30 vertical runs of 3, 3
+  // horizontal runs of 30.
+  std::vector<std::string> horizontal(8, blank);
+  for (int y = 2; y < 5; ++y) horizontal[y] = std::string(30, '#');
+  // A vertical stroke 2 wide, reaching the last row (its runs counted as
+  // they stand there), beside a lone speck.
+  std::vector<std::string> vertical(20, blank);
+  for (auto& row : vertical) row.replace(10, 2, "##");
+  vertical[5][20] = '#';
+  // A diagonal stroke: runs of 4 along the rows and down the columns.
+  std::vector<std::string> diagonal(24, std::string(30, '.'));
+  for (int y = 0; y < 24; ++y)
+    for (int k = 0; k < 4 && y + k < 30; ++k) diagonal[y][y + k] = '#';
+  struct Case {
+    const char* what;
+    std::vector<std::string> picture;
+    SheetSpecks expected;  // size, gap, width
+  };
+  const Case cases[] = {
+      {"no ink: width 1", {blank, blank}, {3, 1, 1}},
+      {"horizontal, 3 thick: ⌊785 · 16 / 1000⌋", horizontal, {12, 3, 3}},
+      {"vertical, 2 wide, with a speck", vertical, {7, 2, 2}},
+      {"diagonal", diagonal, {19, 4, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(measured(c.picture), c.expected);
   }
+  // Wide strokes: the size and the gap stop at their bounds.
+  std::vector<std::string> wide(40, std::string(40, '.'));
+  for (int y = 5; y < 35; ++y) wide[y].replace(5, 30, std::string(30, '#'));
+  EXPECT_EQ(measured(wide), (SheetSpecks{kMaxSheetSpeckSize, kMaxSheetSpeckGap, 30}));
+}
+
+TEST(SheetSpecks, StopIsAskedBeforeReading) {
+  struct Always final : StopCheck {
+    bool stopRequested() const override { return true; }
+  } always;
+  PictureRows rows(std::vector<std::string>{"#"});
+  EXPECT_THROW(sheetSpecks(rows, &always), Stopped);
 }
 
 TEST(SpeckFilter, ZeroPassesRowsThrough) {
@@ -184,6 +262,8 @@ TEST(SpeckFilter, EdgeCases) {
   EXPECT_THROW(removeSpecks(std::make_unique<PictureRows>(std::vector<std::string>{"#"}), -1),
                std::invalid_argument);
   EXPECT_THROW(removeSpecks(nullptr, 3), std::invalid_argument);
+  EXPECT_THROW(removeSpecks(std::make_unique<PictureRows>(std::vector<std::string>{"#"}), 3, nullptr, 0),
+               std::invalid_argument);
   auto empty = removeSpecks(std::make_unique<PictureRows>(std::vector<std::string>{}), 4);
   EXPECT_EQ(empty->height(), 0);
   EXPECT_EQ(empty->next(), nullptr);

@@ -88,6 +88,7 @@ TEST_F(ImageRecordTest, ValuesThatCannotBeReadAreNamedNotReplaced) {
       {"変換式", "zz", nullptr},
       {"ゴミ除去", "-5", nullptr},
       {"ゴミ除去", "99999", nullptr},
+      {"ゴミ除去", "auto:3", nullptr},
       {"単位", "km", nullptr},
       {"A", "abc", nullptr},
       {"A", "1e309", nullptr},
@@ -151,6 +152,21 @@ TEST_F(ImageRecordTest, MissingOrEmptyKeysKeepTheirDefaults) {
     EXPECT_EQ(e.key(), "P5");
     EXPECT_NE(std::string(e.what()).find("P5 of [plan.tif変換] is missing"), std::string::npos) << e.what();
   }
+}
+
+// Specks chosen from the sheet are stored as "auto" and read back so,
+// whatever the case the file was written in.
+TEST_F(ImageRecordTest, SpecksFromTheSheetAreStoredAsAuto) {
+  ReadingOptions options;
+  options.speckSize = kSpeckSizeFromSheet;
+  {
+    IniFile ini(path_);
+    writeReadingOptions(ini, "plan.tif", options);
+  }
+  EXPECT_EQ(IniFile(path_).ReadString(ConversionSection("plan.tif"), speckSizeKey(), {}), "auto");
+  EXPECT_EQ(readImageRecord(IniSnapshot(path_), "plan.tif").reading, options);
+  IniFile(path_).WriteString(ConversionSection("plan.tif"), speckSizeKey(), " AUTO ");
+  EXPECT_EQ(readImageRecord(IniSnapshot(path_), "plan.tif").reading.speckSize, kSpeckSizeFromSheet);
 }
 
 // A dialog that offers them again gets the default for each value it cannot

@@ -262,6 +262,28 @@ class ReadingControlsTest : public QObject {
     QCOMPARE(shownInDialog().output, OutputMode::Runs);
   }
 
+  // 自動 stores "auto" and leaves the size box disabled, its size kept.
+  void specksFromTheSheetAreStoredAsAuto() {
+    const QString a = writeScan(dir_.filePath("sa.png"), 11811);
+    Start(a);
+    setOptionsInDialog([](ReadingOptionsDialog& d) {
+      d.speckBox->setValue(6);
+      d.speckAutoBox->setChecked(true);
+      QVERIFY(!d.speckBox->isEnabled());
+    });
+    QCOMPARE(Stored(a, speckSizeKey()), QStringLiteral("auto"));
+    Start(a);
+    setOptionsInDialog(
+        [](ReadingOptionsDialog& d) {
+          QVERIFY(d.speckAutoBox->isChecked() && !d.speckBox->isEnabled());
+          QCOMPARE(d.options().speckSize, kSpeckSizeFromSheet);
+          d.speckAutoBox->setChecked(false);
+          QVERIFY(d.speckBox->isEnabled());
+          QCOMPARE(d.options().speckSize, 0);
+        },
+        false);
+  }
+
   void traceIsDrawnOverTheScanAsTheConversionWritesIt() {
     CorrectionCoefficients = kIdentityCoefficients;
     const QString scan = writeDrawing(dir_.filePath("plan.png"));
