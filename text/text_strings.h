@@ -1,0 +1,45 @@
+#pragma once
+// Glyphs grouped into strings: glyphs whose boxes lie within kLinkShare of
+// the larger one's side of each other belong together; a string is one line
+// of text at any angle, its baseline's direction taken from its glyphs'
+// centres (snapped to the axes within kAxisSnapDegrees). A string of one
+// glyph has no direction of its own: each quarter turn is tried on reading.
+#include <vector>
+
+#include "geometry/entities.h"
+#include "text/glyph_components.h"
+
+namespace rl::text {
+
+inline constexpr double kLinkShare = 0.4;
+// Then the words of a line join: pieces on one baseline, about as high,
+// at most this share of the height apart along it.
+inline constexpr double kWordGapShare = 1.0;
+inline constexpr double kAxisSnapDegrees = 4.0;
+// A string's largest glyph is at least this many stroke widths high or wide.
+inline constexpr double kMinGlyphStrokes = 3.0;
+
+struct TextString {
+  std::vector<std::int32_t> glyphs;  // indices into GlyphSet::glyphs
+  std::vector<double> angles;        // the directions to try, radians (pixel frame)
+};
+
+// The strings, each with a glyph of at least kMinGlyphStrokes stroke widths
+// and no wider across its baseline than one line.
+std::vector<TextString> groupStrings(const GlyphSet& set);
+
+// A string seen along a direction: u along the baseline, v downwards across
+// it, both in pixels from the sheet's origin.
+struct StringFrame {
+  double angle = 0.0;
+  double uMin = 0.0, uMax = 0.0;  // the ink's extent along the baseline
+  double top = 0.0;               // the ink's top
+  double baseline = 0.0;          // where the glyphs stand (median of their bottoms)
+  double bottom = 0.0;            // the lowest ink (descenders)
+  double height() const { return baseline - top; }
+  // The left end of the baseline, in pixel coordinates.
+  Vec2 insertion() const;
+};
+StringFrame frameOf(const GlyphSet& set, const TextString& string, double angle);
+
+}  // namespace rl::text
