@@ -52,14 +52,14 @@ GrayImage uprightImage(const GlyphSet& set, const TextString& string, const Stri
   for (std::int32_t j = 0; j < image.height; ++j) {
     for (std::int32_t i = 0; i < image.width; ++i) {
       int ink = 0;
-      for (const double dj : {0.25, 0.75}) {
-        for (const double di : {0.25, 0.75}) {
+      for (const double dj : {0.125, 0.375, 0.625, 0.875}) {
+        for (const double di : {0.125, 0.375, 0.625, 0.875}) {
           const double u = frame.uMin + (i + di - margin) / scale;
           const double v = frame.top + (j + dj - margin) / scale;
           ink += mask.at(u * c - v * s, u * s + v * c);
         }
       }
-      image.pixels[static_cast<std::size_t>(j) * image.width + i] = static_cast<std::uint8_t>(255 - ink * 255 / 4);
+      image.pixels[static_cast<std::size_t>(j) * image.width + i] = static_cast<std::uint8_t>(255 - ink * 255 / 16);
     }
   }
   return image;

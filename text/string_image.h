@@ -2,7 +2,7 @@
 // A string cut out of the sheet and turned upright for the reader: only its
 // own glyphs' ink (no line work beside it), scaled so that its height is
 // about kReadingHeight pixels, on a margin of paper, 8-bit gray (0 ink,
-// 255 paper), each pixel the mean of 2 × 2 samples.
+// 255 paper), each pixel the mean of 4 × 4 samples.
 #include <cstdint>
 #include <vector>
 

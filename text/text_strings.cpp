@@ -39,11 +39,75 @@ double axisOf(const GlyphSet& set, const std::vector<std::int32_t>& members) {
     syy += dy * dy;
   }
   double angle = 0.5 * std::atan2(2 * sxy, sxx - syy);
+  // The centres only come near the baseline's direction; the direction
+  // along which the glyphs' band is thinnest is the baseline's.
+  const double degree = std::numbers::pi / 180;
+  double best = angle, thinnest = 1e300;
+  for (double step = -kAxisSnapDegrees; step <= kAxisSnapDegrees; step += 0.125) {
+    const double c = std::cos(angle + step * degree), s = std::sin(angle + step * degree);
+    double low = 1e300, high = -1e300;
+    for (const std::int32_t i : members) {
+      for (const GlyphRun& r : set.glyphs[i].runs) {
+        for (const double x : {r.first - 0.5, r.last + 0.5}) {
+          const double v = -x * s + r.y * c;
+          low = std::min(low, v);
+          high = std::max(high, v);
+        }
+      }
+    }
+    if (high - low < thinnest - 1e-9) {
+      thinnest = high - low;
+      best = angle + step * degree;
+    }
+  }
+  angle = best;
   const double quarter = std::numbers::pi / 2;
   const double snapped = std::round(angle / quarter) * quarter;
-  if (std::fabs(angle - snapped) < kAxisSnapDegrees * std::numbers::pi / 180) angle = snapped;
+  if (std::fabs(angle - snapped) < degree) angle = snapped;
   if (angle < 0) angle += std::numbers::pi;
   return angle;
+}
+
+double elongation(const Glyph& g) {
+  const double w = g.right - g.left + 1, h = g.bottom - g.top + 1;
+  return std::max(w, h) / std::min(w, h);
+}
+
+// A group of glyphs without what stands out of its line: extension lines,
+// ticks and short strokes of the line work beside a string, much larger
+// than its glyphs. Each of those is a group of its own.
+std::vector<std::vector<std::int32_t>> withoutBars(const GlyphSet& set, std::vector<std::int32_t> members) {
+  std::vector<std::vector<std::int32_t>> parts;
+  if (members.size() >= 3) {
+    std::vector<std::int32_t> sides;
+    for (const std::int32_t i : members) sides.push_back(set.glyphs[i].side());
+    std::nth_element(sides.begin(), sides.begin() + sides.size() / 2, sides.end());
+    const double median = sides[sides.size() / 2];
+    std::int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+    for (const std::int32_t i : members) {
+      left = std::min(left, set.glyphs[i].left);
+      right = std::max(right, set.glyphs[i].right);
+      top = std::min(top, set.glyphs[i].top);
+      bottom = std::max(bottom, set.glyphs[i].bottom);
+    }
+    const bool wide = right - left > bottom - top;
+    // A bar across the group's run (an extension line across a figure's
+    // row), not one along it (一, a hyphen).
+    const auto across = [&](const Glyph& g) {
+      return elongation(g) > kBarElongation && (g.bottom - g.top > g.right - g.left) == wide;
+    };
+    std::vector<std::int32_t> kept;
+    for (const std::int32_t i : members) {
+      if (set.glyphs[i].side() > kOutstandingShare * median && across(set.glyphs[i])) {
+        parts.push_back({i});
+      } else {
+        kept.push_back(i);
+      }
+    }
+    members = std::move(kept);
+  }
+  parts.push_back(std::move(members));
+  return parts;
 }
 
 // Glyphs close together, before the words of a line are joined.
@@ -56,9 +120,11 @@ struct Piece {
 Piece pieceOf(const GlyphSet& set, std::vector<std::int32_t> members) {
   Piece piece;
   for (const std::int32_t i : members) piece.largest = std::max(piece.largest, set.glyphs[i].side());
+  // Capitals, figures and kanji stand on the baseline and reach the top:
+  // their centres lie on a line, lower case's do not.
   std::vector<std::int32_t> big;
   for (const std::int32_t i : members)
-    if (3 * set.glyphs[i].side() >= 2 * piece.largest) big.push_back(i);
+    if (set.glyphs[i].side() >= 0.85 * piece.largest) big.push_back(i);
   if (big.size() >= 2) piece.axis = axisOf(set, big);
   piece.glyphs = std::move(members);
   return piece;
@@ -73,7 +139,8 @@ bool sameAxis(double a, double b) {
 // within a quarter of its height, about as high, at most kWordGapShare of
 // its height along the baseline away.
 bool continues(const GlyphSet& set, const Piece& a, const Piece& b) {
-  if (b.axis && !sameAxis(*a.axis, *b.axis)) return false;
+  // Two glyphs ("No") give no direction to go by.
+  if (b.axis && b.glyphs.size() >= 3 && !sameAxis(*a.axis, *b.axis)) return false;
   const TextString sa{a.glyphs, {}}, sb{b.glyphs, {}};
   const StringFrame fa = frameOf(set, sa, *a.axis), fb = frameOf(set, sb, *a.axis);
   const double h = fa.height();
@@ -176,12 +243,18 @@ std::vector<TextString> groupStrings(const GlyphSet& set) {
   std::unordered_map<std::int32_t, std::vector<std::int32_t>> groups;
   for (std::int32_t i = 0; i < n; ++i) groups[findRoot(parent, i)].push_back(i);
   std::vector<Piece> pieces;
-  for (auto& [root, members] : groups) pieces.push_back(pieceOf(set, std::move(members)));
+  for (auto& [root, members] : groups) {
+    for (std::vector<std::int32_t>& part : withoutBars(set, std::move(members)))
+      pieces.push_back(pieceOf(set, std::move(part)));
+  }
   joinWords(set, pieces);
 
   std::vector<TextString> strings;
   for (Piece& piece : pieces) {
     if (piece.glyphs.empty() || piece.largest < kMinGlyphStrokes * set.strokeWidth) continue;
+    if (std::all_of(piece.glyphs.begin(), piece.glyphs.end(),
+                    [&](std::int32_t i) { return elongation(set.glyphs[i]) > kBarElongation; }))
+      continue;
     TextString string{std::move(piece.glyphs), {}};
     if (!piece.axis) {
       for (int k = 0; k < 4; ++k) string.angles.push_back(k * std::numbers::pi / 2);

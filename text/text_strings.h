@@ -2,8 +2,10 @@
 // Glyphs grouped into strings: glyphs whose boxes lie within kLinkShare of
 // the larger one's side of each other belong together; a string is one line
 // of text at any angle, its baseline's direction taken from its glyphs'
-// centres (snapped to the axes within kAxisSnapDegrees). A string of one
+// centres. A string of one
 // glyph has no direction of its own: each quarter turn is tried on reading.
+// The direction is then turned, within kAxisSnapDegrees, to where the band
+// of the string's glyphs is thinnest, and snapped to an axis within 1°.
 #include <vector>
 
 #include "geometry/entities.h"
@@ -16,6 +18,11 @@ inline constexpr double kLinkShare = 0.4;
 // at most this share of the height apart along it.
 inline constexpr double kWordGapShare = 1.0;
 inline constexpr double kAxisSnapDegrees = 4.0;
+// A bar (longer than kBarElongation times its width) across a group's run
+// and more than kOutstandingShare larger than its median glyph is line work
+// beside the string; bars alone are strokes, not text.
+inline constexpr double kOutstandingShare = 1.6;
+inline constexpr double kBarElongation = 5.0;
 // A string's largest glyph is at least this many stroke widths high or wide.
 inline constexpr double kMinGlyphStrokes = 3.0;
 

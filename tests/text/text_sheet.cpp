@@ -10,14 +10,14 @@ QImage renderTextSheet(const SheetDrawing& drawing) {
   QImage image(drawing.width, drawing.height, QImage::Format_Grayscale8);
   image.fill(255);
   QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setRenderHint(QPainter::TextAntialiasing, false);
+  painter.setRenderHint(QPainter::Antialiasing, drawing.smooth);
+  painter.setRenderHint(QPainter::TextAntialiasing, drawing.smooth);
   painter.setPen(QPen(Qt::black, drawing.lineWidth, Qt::SolidLine, Qt::FlatCap));
   for (const QLineF& line : drawing.lines) painter.drawLine(line);
   for (const PlacedText& t : drawing.texts) {
     QFont font(t.family);
     font.setPixelSize(100);
-    font.setStyleStrategy(QFont::NoAntialias);
+    if (!drawing.smooth) font.setStyleStrategy(QFont::NoAntialias);
     // Capital H for Latin, the full height of a kanji for Japanese.
     const double cap = QFontMetricsF(font).tightBoundingRect(t.text.at(0).unicode() < 0x80 ? "H" : "田").height();
     font.setPixelSize(static_cast<int>(100 * t.capHeight / cap + 0.5));

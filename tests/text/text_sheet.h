@@ -27,6 +27,7 @@ struct SheetDrawing {
   std::vector<PlacedText> texts;
   std::vector<QLineF> lines;
   double lineWidth = 4;
+  bool smooth = false;  // antialiased, as a gray scan is before the white rule
 };
 
 QImage renderTextSheet(const SheetDrawing& drawing);
