@@ -117,7 +117,8 @@ void addConvertOptions(QCommandLineParser& parser) {
         "N");
   flag({kSkipExisting}, "Leave a sheet whose DXF file already exists (to resume a batch).");
   value({kReport},
-        "Write one JSON object a line and sheet into FILE: image, output, width, height, entities, texts, bytes, "
+        "Write one JSON object a line and sheet into FILE: image, output, width, height, entities, texts, "
+        "bytes, "
         "seconds, status, error.",
         "FILE");
   value({kShard},
@@ -340,8 +341,9 @@ CommandLine parseConvert(const QStringList& words, const QString& program) {
   if (parser.isSet(kTextLanguages)) {
     a.text.languages = parser.value(kTextLanguages).toStdString();
     if (!text::validLanguages(a.text.languages))
-      return usageError(QStringLiteral("--text-languages takes Tesseract language names joined by +, not '%1'")
-                            .arg(parser.value(kTextLanguages)));
+      return usageError(
+          QStringLiteral("--text-languages takes Tesseract language names joined by +, not '%1'")
+              .arg(parser.value(kTextLanguages)));
   }
 
   if (parser.isSet(kJobs)) {

@@ -92,7 +92,8 @@ void DxfFile::WriteDxfPrologue(int insUnits, bool withText) {
     pairs_->text(9, "$DWGCODEPAGE");
     pairs_->text(3, "ANSI_932");
   }
-  for (std::size_t i = kSectionStart; i < kHeaderVariables; ++i) pairs_->text(kPrologue[i].code, kPrologue[i].value);
+  for (std::size_t i = kSectionStart; i < kHeaderVariables; ++i)
+    pairs_->text(kPrologue[i].code, kPrologue[i].value);
   if (insUnits != 0) {
     pairs_->text(9, "$INSUNITS");
     integer(70, insUnits);

@@ -24,8 +24,8 @@ class StringMask {
     bits_.assign(static_cast<std::size_t>(width_) * height_, 0);
     for (const std::int32_t i : string.glyphs)
       for (const GlyphRun& r : set.glyphs[i].runs)
-        std::fill_n(bits_.begin() + (r.y - top_) * std::int64_t{width_} + (r.first - left_), r.last - r.first + 1,
-                    1);
+        std::fill_n(bits_.begin() + (r.y - top_) * std::int64_t{width_} + (r.first - left_),
+                    r.last - r.first + 1, 1);
   }
   bool at(double x, double y) const {
     const auto c = static_cast<std::int32_t>(std::floor(x + 0.5)) - left_;
@@ -59,7 +59,8 @@ GrayImage uprightImage(const GlyphSet& set, const TextString& string, const Stri
           ink += mask.at(u * c - v * s, u * s + v * c);
         }
       }
-      image.pixels[static_cast<std::size_t>(j) * image.width + i] = static_cast<std::uint8_t>(255 - ink * 255 / 16);
+      image.pixels[static_cast<std::size_t>(j) * image.width + i] =
+          static_cast<std::uint8_t>(255 - ink * 255 / 16);
     }
   }
   return image;

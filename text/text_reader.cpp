@@ -61,7 +61,8 @@ bool validLanguages(std::string_view languages) {
 
 std::string languagePackage(std::string_view language) {
   std::string name = "tesseract-ocr-";
-  for (const char c : language) name += c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char c : language)
+    name += c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return name;
 }
 

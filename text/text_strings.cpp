@@ -148,7 +148,8 @@ bool continues(const GlyphSet& set, const Piece& a, const Piece& b) {
   if (2 * b.largest < h) {
     // A mark (a colon's point, a hyphen) stands anywhere between the top and the baseline.
     if (fb.top < fa.top - 0.25 * h || fb.bottom > fa.baseline + 0.25 * h) return false;
-  } else if (std::fabs(fb.baseline - fa.baseline) > 0.25 * h || fb.height() < 0.6 * h || fb.height() > 1.6 * h) {
+  } else if (std::fabs(fb.baseline - fa.baseline) > 0.25 * h || fb.height() < 0.6 * h ||
+             fb.height() > 1.6 * h) {
     return false;
   }
   const double gap = std::max(fb.uMin - fa.uMax, fa.uMin - fb.uMax);

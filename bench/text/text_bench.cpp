@@ -47,8 +47,8 @@ void place(SheetDrawing& d, const PlacedText& t, int kind, double length) {
   const QPointF u(std::cos(a), std::sin(a)), n(-std::sin(a), std::cos(a));
   const auto at = [&](double along, double down) { return t.at + along * u + down * n; };
   if (kind == 1) {  // a title-block cell
-    const QPointF c[4] = {at(-0.6 * h, 0.7 * h), at(length + 0.6 * h, 0.7 * h), at(length + 0.6 * h, -1.7 * h),
-                          at(-0.6 * h, -1.7 * h)};
+    const QPointF c[4] = {at(-0.6 * h, 0.7 * h), at(length + 0.6 * h, 0.7 * h),
+                          at(length + 0.6 * h, -1.7 * h), at(-0.6 * h, -1.7 * h)};
     for (int i = 0; i < 4; ++i) d.lines.push_back({c[i], c[(i + 1) % 4]});
   } else if (kind == 2) {  // a figure on its dimension line, with its extension lines
     d.lines.push_back({at(-1.5 * h, 0.35 * h), at(length + 1.5 * h, 0.35 * h)});
@@ -64,8 +64,9 @@ QImage grayScan(const QImage& smooth, quint32 seed) {
     uchar* row = out.scanLine(y);
     for (int x = 0; x < out.width(); ++x) {
       // Paper at about 225, ink at about 40, noise of σ ≈ 12.
-      const double v = 40 + (row[x] / 255.0) * 185 + 12 * (random.generateDouble() + random.generateDouble() +
-                                                           random.generateDouble() - 1.5) * 2;
+      const double v =
+          40 + (row[x] / 255.0) * 185 +
+          12 * (random.generateDouble() + random.generateDouble() + random.generateDouble() - 1.5) * 2;
       row[x] = static_cast<uchar>(std::clamp(v, 0.0, 255.0));
     }
   }
@@ -129,15 +130,20 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     QJsonArray truth, read;
     for (const PlacedText& t : d.texts)
-      truth.append(QJsonObject{{"text", t.text}, {"x", t.at.x()}, {"y", t.at.y()}, {"height", t.capHeight},
+      truth.append(QJsonObject{{"text", t.text},
+                               {"x", t.at.x()},
+                               {"y", t.at.y()},
+                               {"height", t.capHeight},
                                {"degrees", t.degrees}});
     for (const auto& r : found)
-      read.append(QJsonObject{{"text", QString::fromStdString(r.text.text)}, {"x", r.text.at.x},
-                              {"y", r.text.at.y}, {"height", r.text.height},
+      read.append(QJsonObject{{"text", QString::fromStdString(r.text.text)},
+                              {"x", r.text.at.x},
+                              {"y", r.text.at.y},
+                              {"height", r.text.height},
                               {"degrees", std::fmod(r.text.angle * 180 / std::numbers::pi + 720, 360)},
                               {"confidence", r.confidence}});
-    const QJsonObject line{{"sheet", c.name}, {"png", png}, {"japanese", c.strings == &kJapanese},
-                           {"mm", c.mm},      {"dpi", c.dpi}, {"gray", c.gray},
+    const QJsonObject line{{"sheet", c.name},    {"png", png},     {"japanese", c.strings == &kJapanese},
+                           {"mm", c.mm},         {"dpi", c.dpi},   {"gray", c.gray},
                            {"seconds", seconds}, {"truth", truth}, {"read", read}};
     results.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
     std::fprintf(stderr, "%s: %lld of %lld strings read in %.2f s\n", qPrintable(c.name),

@@ -170,7 +170,8 @@ TEST(CliArguments, EveryOptionReachesItsField) {
   EXPECT_FALSE(Convert({"a.tif"}).text.read);
   EXPECT_EQ(Convert({"a.tif"}).text.languages, "jpn+eng");
   EXPECT_FALSE(Convert({"--text", "none", "a.tif"}).text.read);
-  const ConvertArguments t = Convert({"--trace", "centerline", "--text", "read", "--text-languages", "eng", "a.tif"});
+  const ConvertArguments t =
+      Convert({"--trace", "centerline", "--text", "read", "--text-languages", "eng", "a.tif"});
   EXPECT_TRUE(t.text.read);
   EXPECT_EQ(t.text.languages, "eng");
   EXPECT_TRUE(Convert({"--calibration", "--text", "read", "a.tif"}).text.read) << "the stored mode may trace";
@@ -199,12 +200,11 @@ TEST(CliArguments, CoefficientsReadAsTheSettingsFileReadsThem) {
 // Every option the parser takes: a help text that misses one fails, and so
 // does one that names an option the parser refuses.
 TEST(CliArguments, HelpTextsNameEveryOption) {
-  const QStringList convertOptions = {"--output",        "--output-dir", "--coefficients", "--calibration-of",
-                                      "--calibration",   "--mm",         "--settings",     "--white",
-                                      "--despeckle",     "--unit",       "--trace",        "--jobs",
-                                      "--skip-existing", "--report",     "--shard",        "--files-from",
-                                      "--quiet",         "--help",       "--points",       "--transform",
-                                      "--text",          "--text-languages"};
+  const QStringList convertOptions = {
+      "--output",        "--output-dir", "--coefficients", "--calibration-of", "--calibration", "--mm",
+      "--settings",      "--white",      "--despeckle",    "--unit",           "--trace",       "--jobs",
+      "--skip-existing", "--report",     "--shard",        "--files-from",     "--quiet",       "--help",
+      "--points",        "--transform",  "--text",         "--text-languages"};
   const QString convertHelp = parse({"convert", "--help"}).text;
   for (const QString& option : convertOptions)
     EXPECT_TRUE(convertHelp.contains(option)) << option.toStdString();

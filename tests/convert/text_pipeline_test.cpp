@@ -28,7 +28,8 @@ class Progress final : public ConversionProgress {
 std::unique_ptr<RowSource> scanOf(const QImage& image) {
   const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
   std::vector<std::uint8_t> values;
-  for (int y = 0; y < gray.height(); ++y) values.insert(values.end(), gray.constScanLine(y), gray.constScanLine(y) + gray.width());
+  for (int y = 0; y < gray.height(); ++y)
+    values.insert(values.end(), gray.constScanLine(y), gray.constScanLine(y) + gray.width());
   return grayRows(gray.width(), gray.height(), std::move(values));
 }
 
@@ -45,10 +46,13 @@ std::vector<std::string> ezdxfEntities(const QString& path) {
       "d=ezdxf.readfile(sys.argv[1])\n"
       "for e in d.modelspace():\n"
       "  t=e.dxftype()\n"
-      "  if t=='TEXT': print('|'.join([t,e.dxf.text]+['%.3f'%v for v in (e.dxf.insert.x,e.dxf.insert.y,e.dxf.height,e.dxf.rotation)]))\n"
-      "  elif t=='LINE': print('|'.join([t]+['%.1f'%v for v in (e.dxf.start.x,e.dxf.start.y,e.dxf.end.x,e.dxf.end.y)]))\n"
+      "  if t=='TEXT': print('|'.join([t,e.dxf.text]+['%.3f'%v for v in "
+      "(e.dxf.insert.x,e.dxf.insert.y,e.dxf.height,e.dxf.rotation)]))\n"
+      "  elif t=='LINE': print('|'.join([t]+['%.1f'%v for v in "
+      "(e.dxf.start.x,e.dxf.start.y,e.dxf.end.x,e.dxf.end.y)]))\n"
       "  else: print(t)\n"
-      "\" '" + path.toStdString() + "' 2>&1";
+      "\" '" +
+      path.toStdString() + "' 2>&1";
   FILE* pipe = ::popen(script.c_str(), "r");
   std::vector<std::string> lines;
   if (!pipe) return lines;
@@ -65,7 +69,8 @@ std::vector<std::string> ezdxfEntities(const QString& path) {
 std::vector<std::string> fields(const std::string& line) {
   std::vector<std::string> out;
   std::size_t at = 0;
-  for (std::size_t bar; (bar = line.find('|', at)) != std::string::npos; at = bar + 1) out.push_back(line.substr(at, bar - at));
+  for (std::size_t bar; (bar = line.find('|', at)) != std::string::npos; at = bar + 1)
+    out.push_back(line.substr(at, bar - at));
   out.push_back(line.substr(at));
   return out;
 }

@@ -280,9 +280,14 @@ TEST(WorldMapping, TextKeepsPlaceDirectionAndScaledHeight) {
   };
   const Case cases[] = {
       {"flip", Correction::flipRows(100), {{10, 20}, 8, kPi / 2, "a"}, {{10, 79}, 8, -kPi / 2, "a"}},
-      {"millimetres", Correction::bilinear({0.25, 0, 0, 0, 0, -0.25, 0, 50}), {{40, 80}, 16, kPi / 6, "b"},
+      {"millimetres",
+       Correction::bilinear({0.25, 0, 0, 0, 0, -0.25, 0, 50}),
+       {{40, 80}, 16, kPi / 6, "b"},
        {{10, 30}, 4, -kPi / 6, "b"}},
-      {"turned", Correction::bilinear({0, -2, 0, 0, 2, 0, 0, 0}), {{1, 1}, 3, 0, "c"}, {{-2, 2}, 6, kPi / 2, "c"}},
+      {"turned",
+       Correction::bilinear({0, -2, 0, 0, 2, 0, 0, 0}),
+       {{1, 1}, 3, 0, "c"},
+       {{-2, 2}, 6, kPi / 2, "c"}},
   };
   for (const Case& c : cases) {
     CollectingSink sink;

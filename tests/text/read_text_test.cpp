@@ -1,5 +1,7 @@
 // Text found on a sheet and read upright: strings at every angle, a figure
 // on its dimension line, what stays traced, the language data.
+#include "text/read_text.h"
+
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -8,7 +10,6 @@
 #include <numbers>
 
 #include "tests/text/text_sheet.h"
-#include "text/read_text.h"
 
 namespace rl {
 namespace {
@@ -64,25 +65,25 @@ TEST_P(StringAtAngle, ReadsTextPlaceHeightAndAngle) {
   EXPECT_GT(inkOf(sheet, 15, 20, 25, 880), 800);
 }
 
-INSTANTIATE_TEST_SUITE_P(Strings, StringAtAngle,
-                         ::testing::Values(Case{"SECTION A-A", "DejaVu Sans", 0}, Case{"SECTION A-A", "DejaVu Sans", 90},
-                                           Case{"SECTION A-A", "DejaVu Sans", 180},
-                                           Case{"SECTION A-A", "DejaVu Sans", 270},
-                                           Case{"SECTION A-A", "DejaVu Sans", 30}, Case{"3600", "DejaVu Sans", 0},
-                                           Case{"3600", "DejaVu Sans", 90}, Case{"3600", "DejaVu Sans", 180},
-                                           Case{"3600", "DejaVu Sans", 270}, Case{"3600", "DejaVu Sans", 30},
-                                           Case{"縮尺 1:100", "IPAGothic", 0}, Case{"縮尺 1:100", "IPAGothic", 90},
-                                           Case{"縮尺 1:100", "IPAGothic", 180}, Case{"縮尺 1:100", "IPAGothic", 270},
-                                           Case{"縮尺 1:100", "IPAGothic", 30}, Case{"作成 2026年12月", "IPAGothic", 0},
-                                           Case{"作成 2026年12月", "IPAGothic", 90}, Case{"作成 2026年12月", "IPAGothic", 180},
-                                           Case{"作成 2026年12月", "IPAGothic", 270}));
+INSTANTIATE_TEST_SUITE_P(
+    Strings, StringAtAngle,
+    ::testing::Values(Case{"SECTION A-A", "DejaVu Sans", 0}, Case{"SECTION A-A", "DejaVu Sans", 90},
+                      Case{"SECTION A-A", "DejaVu Sans", 180}, Case{"SECTION A-A", "DejaVu Sans", 270},
+                      Case{"SECTION A-A", "DejaVu Sans", 30}, Case{"3600", "DejaVu Sans", 0},
+                      Case{"3600", "DejaVu Sans", 90}, Case{"3600", "DejaVu Sans", 180},
+                      Case{"3600", "DejaVu Sans", 270}, Case{"3600", "DejaVu Sans", 30},
+                      Case{"縮尺 1:100", "IPAGothic", 0}, Case{"縮尺 1:100", "IPAGothic", 90},
+                      Case{"縮尺 1:100", "IPAGothic", 180}, Case{"縮尺 1:100", "IPAGothic", 270},
+                      Case{"縮尺 1:100", "IPAGothic", 30}, Case{"作成 2026年12月", "IPAGothic", 0},
+                      Case{"作成 2026年12月", "IPAGothic", 90}, Case{"作成 2026年12月", "IPAGothic", 180},
+                      Case{"作成 2026年12月", "IPAGothic", 270}));
 
 // A figure standing on its dimension line, between extension lines, and a
 // label in a cell: read, while every line keeps its ink.
 TEST(ReadText, FigureOnItsLineIsReadAndTheLinesStay) {
   SheetDrawing d{900, 500, {}, {}};
   d.texts = {{"3600", "DejaVu Sans", kCap, 0, {350, 200}}, {"REV 3", "DejaVu Sans", kCap, 0, {330, 400}}};
-  d.lines = {{200, 208, 650, 208}, {200, 150, 200, 240}, {650, 150, 650, 240},   // dimension
+  d.lines = {{200, 208, 650, 208}, {200, 150, 200, 240}, {650, 150, 650, 240},  // dimension
              {300, 340, 600, 340}, {600, 340, 600, 420}, {600, 420, 300, 420}, {300, 420, 300, 340}};  // cell
   text::SheetBits sheet = testing::bitsOf(testing::renderTextSheet(d));
   const text::SheetBits before = sheet;

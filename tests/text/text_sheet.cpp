@@ -19,7 +19,8 @@ QImage renderTextSheet(const SheetDrawing& drawing) {
     font.setPixelSize(100);
     if (!drawing.smooth) font.setStyleStrategy(QFont::NoAntialias);
     // Capital H for Latin, the full height of a kanji for Japanese.
-    const double cap = QFontMetricsF(font).tightBoundingRect(t.text.at(0).unicode() < 0x80 ? "H" : "田").height();
+    const double cap =
+        QFontMetricsF(font).tightBoundingRect(t.text.at(0).unicode() < 0x80 ? "H" : "田").height();
     font.setPixelSize(static_cast<int>(100 * t.capHeight / cap + 0.5));
     painter.save();
     painter.setFont(font);
