@@ -78,13 +78,15 @@ double elongation(const Glyph& g) {
 // than its glyphs. Each of those is a group of its own.
 std::vector<std::vector<std::int32_t>> withoutBars(const GlyphSet& set, std::vector<std::int32_t> members) {
   std::vector<std::vector<std::int32_t>> parts;
-  if (members.size() >= 3) {
+  if (members.size() >= 2) {
     std::vector<std::int32_t> sides;
     for (const std::int32_t i : members) sides.push_back(set.glyphs[i].side());
-    std::nth_element(sides.begin(), sides.begin() + sides.size() / 2, sides.end());
-    const double median = sides[sides.size() / 2];
+    // The median glyph; of two, the smaller.
+    std::nth_element(sides.begin(), sides.begin() + (sides.size() - 1) / 2, sides.end());
+    const double median = sides[(sides.size() - 1) / 2];
     std::int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
     for (const std::int32_t i : members) {
+      if (set.glyphs[i].side() > kOutstandingShare * median) continue;  // the run of the others
       left = std::min(left, set.glyphs[i].left);
       right = std::max(right, set.glyphs[i].right);
       top = std::min(top, set.glyphs[i].top);
@@ -145,6 +147,9 @@ bool continues(const GlyphSet& set, const Piece& a, const Piece& b) {
   const StringFrame fa = frameOf(set, sa, *a.axis), fb = frameOf(set, sb, *a.axis);
   const double h = fa.height();
   if (h <= 0) return false;
+  const bool bars = std::all_of(b.glyphs.begin(), b.glyphs.end(),
+                                [&](std::int32_t i) { return elongation(set.glyphs[i]) > kBarElongation; });
+  if (bars && 2 * b.largest >= h) return false;  // an extension line or a tick beside the string
   if (2 * b.largest < h) {
     // A mark (a colon's point, a hyphen) stands anywhere between the top and the baseline.
     if (fb.top < fa.top - 0.25 * h || fb.bottom > fa.baseline + 0.25 * h) return false;

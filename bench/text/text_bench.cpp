@@ -5,7 +5,7 @@
 // the truth and what was read, with insertion point, height and angle.
 // bench/text/text_accuracy.py scores it against the tesseract command line.
 //
-//   text_bench OUTDIR
+//   text_bench OUTDIR [CLASS]   (CLASS: only the sheets whose name holds it)
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -77,8 +77,8 @@ QImage grayScan(const QImage& smooth, quint32 seed) {
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: text_bench OUTDIR\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: text_bench OUTDIR [CLASS]\n");
     return 2;
   }
   const QString dir = QString::fromLocal8Bit(argv[1]);
@@ -96,7 +96,9 @@ int main(int argc, char** argv) {
   rl::text::TextReader reader("jpn+eng");
   QFile results(dir + "/results.jsonl");
   if (!results.open(QIODevice::WriteOnly)) return 1;
+  const QString only = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
   for (const SheetClass& c : classes) {
+    if (!c.name.contains(only)) continue;
     const double h = c.mm * c.dpi / 25.4;
     // One string a row, one angle a column, each in a square cell.
     const double cellSide = 15 * h;
@@ -109,7 +111,7 @@ int main(int argc, char** argv) {
     for (int row = 0; row < c.strings->size(); ++row) {
       const QString& s = (*c.strings)[row];
       for (int column = 0; column < 5; ++column, ++k) {
-        const double length = s.size() * h * (c.strings == &kJapanese ? 1.05 : 0.75);
+        const double length = rl::testing::advanceOf({s, c.family, h});
         const double cx = (column + 0.5) * cellSide, cy = (row + 0.5) * cellSide;
         const double a = kAngles[column] * std::numbers::pi / 180;
         const QPointF at(cx - std::cos(a) * length / 2 - std::sin(a) * h / 2,

@@ -6,6 +6,26 @@
 
 namespace rl::testing {
 
+namespace {
+
+// The font that draws the string at its cap height: capital H for Latin,
+// the full height of a kanji for Japanese.
+QFont fontOf(const PlacedText& t, bool smooth) {
+  QFont font(t.family);
+  font.setPixelSize(100);
+  if (!smooth) font.setStyleStrategy(QFont::NoAntialias);
+  const double cap =
+      QFontMetricsF(font).tightBoundingRect(t.text.at(0).unicode() < 0x80 ? "H" : "田").height();
+  font.setPixelSize(static_cast<int>(100 * t.capHeight / cap + 0.5));
+  return font;
+}
+
+}  // namespace
+
+double advanceOf(const PlacedText& text) {
+  return QFontMetricsF(fontOf(text, false)).horizontalAdvance(text.text);
+}
+
 QImage renderTextSheet(const SheetDrawing& drawing) {
   QImage image(drawing.width, drawing.height, QImage::Format_Grayscale8);
   image.fill(255);
@@ -15,15 +35,8 @@ QImage renderTextSheet(const SheetDrawing& drawing) {
   painter.setPen(QPen(Qt::black, drawing.lineWidth, Qt::SolidLine, Qt::FlatCap));
   for (const QLineF& line : drawing.lines) painter.drawLine(line);
   for (const PlacedText& t : drawing.texts) {
-    QFont font(t.family);
-    font.setPixelSize(100);
-    if (!drawing.smooth) font.setStyleStrategy(QFont::NoAntialias);
-    // Capital H for Latin, the full height of a kanji for Japanese.
-    const double cap =
-        QFontMetricsF(font).tightBoundingRect(t.text.at(0).unicode() < 0x80 ? "H" : "田").height();
-    font.setPixelSize(static_cast<int>(100 * t.capHeight / cap + 0.5));
     painter.save();
-    painter.setFont(font);
+    painter.setFont(fontOf(t, drawing.smooth));
     painter.translate(t.at);
     painter.rotate(t.degrees);
     painter.drawText(QPointF(0, 0), t.text);

@@ -31,6 +31,8 @@ struct SheetDrawing {
 };
 
 QImage renderTextSheet(const SheetDrawing& drawing);
+// How far the string runs along its baseline, in pixels.
+double advanceOf(const PlacedText& text);
 text::SheetBits bitsOf(const QImage& image);
 
 }  // namespace rl::testing
