@@ -1,5 +1,6 @@
 #include "text/text_reader.h"
 
+#include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 
 #include <cctype>
@@ -98,7 +99,9 @@ TextReader::TextReader(const std::string& languages) : api_(std::make_unique<tes
   if (api_->Init(folder.c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0)
     throw TextDataError(FaultKind::File, "Tesseract refused the data for " + languages + " in " + folder,
                         "文字認識の言語データを読めません: " + languages);
-  api_->SetVariable("debug_file", "/dev/null");  // no warnings on the terminal
+  // No warnings on the terminal: a string too small to scale is simply not read.
+  api_->SetVariable("debug_file", "/dev/null");
+  setMsgSeverity(L_SEVERITY_NONE);
 }
 
 TextReader::~TextReader() {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "convert/conversion_pipeline.h"
@@ -160,6 +161,29 @@ TEST_F(TextPipeline, WithoutReadingTheBytesAreUnchanged) {
   convert(image, runsRead, "runs-read.dxf");
   EXPECT_EQ(readAll(dir_.filePath("runs.dxf")), readAll(dir_.filePath("runs-read.dxf")));
   EXPECT_NE(readAll(dir_.filePath("plain.dxf")).find("LINE"), std::string::npos);
+}
+
+// LibreCAD opens and prints a drawing with Japanese TEXT, and ezdxf's audit
+// finds no error in it.
+TEST_F(TextPipeline, CadProgramsOpenTheText) {
+  SheetDrawing d{600, 300, {{"縮尺 1:100", "IPAGothic", 40, 0, {100, 150}}}, {{50, 250, 550, 250}}};
+  ASSERT_EQ(convert(testing::renderTextSheet(d), reading(), "cad.dxf").texts, 1);
+  const QString path = dir_.filePath("cad.dxf");
+  const std::string audit =
+      "/usr/bin/python3 -c \"import ezdxf,sys; print(len(ezdxf.readfile(sys.argv[1]).audit().errors))\" '" +
+      path.toStdString() + "' 2>&1";
+  FILE* pipe = ::popen(audit.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char out[256] = {};
+  const std::size_t n = std::fread(out, 1, sizeof out - 1, pipe);
+  ::pclose(pipe);
+  EXPECT_EQ(std::string(out, n), "0\n");
+  const QString pdfDir = dir_.filePath("pdf");
+  const std::string print = "QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR='" + dir_.path().toStdString() +
+                            "' timeout 120 librecad dxf2pdf -a -t '" + pdfDir.toStdString() + "' '" +
+                            path.toStdString() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(print.c_str()), 0);
+  EXPECT_EQ(readAll(pdfDir + "/cad.pdf").substr(0, 5), "%PDF-");
 }
 
 // Missing language data fails before the file is begun.
