@@ -117,11 +117,21 @@ struct Piece {
   std::vector<std::int32_t> glyphs;
   std::int32_t largest = 0;
   std::optional<double> axis;  // none for a piece of one glyph
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
 Piece pieceOf(const GlyphSet& set, std::vector<std::int32_t> members) {
   Piece piece;
-  for (const std::int32_t i : members) piece.largest = std::max(piece.largest, set.glyphs[i].side());
+  piece.left = piece.top = INT32_MAX;
+  piece.right = piece.bottom = INT32_MIN;
+  for (const std::int32_t i : members) {
+    const Glyph& g = set.glyphs[i];
+    piece.largest = std::max(piece.largest, g.side());
+    piece.left = std::min(piece.left, g.left);
+    piece.top = std::min(piece.top, g.top);
+    piece.right = std::max(piece.right, g.right);
+    piece.bottom = std::max(piece.bottom, g.bottom);
+  }
   // Capitals, figures and kanji stand on the baseline and reach the top:
   // their centres lie on a line, lower case's do not.
   std::vector<std::int32_t> big;
@@ -162,14 +172,35 @@ bool continues(const GlyphSet& set, const Piece& a, const Piece& b) {
 }
 
 // Joins the words of a line, and the small marks (colons, points, hyphens)
-// between them, as long as anything joins.
+// between them, as long as anything joins. Only pieces whose boxes come
+// within reach are compared: pieces sorted by their left edge, each looks
+// at those that start within its reach to either side.
 void joinWords(const GlyphSet& set, std::vector<Piece>& pieces) {
   for (bool joined = true; joined;) {
     joined = false;
+    std::vector<std::size_t> order;
+    std::int32_t widest = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (pieces[i].glyphs.empty()) continue;
+      order.push_back(i);
+      widest = std::max(widest, pieces[i].right - pieces[i].left);
+    }
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return pieces[a].left < pieces[b].left; });
+    for (const std::size_t i : order) {
       if (pieces[i].glyphs.empty() || !pieces[i].axis) continue;
-      for (std::size_t j = 0; j < pieces.size(); ++j) {
-        if (j == i || pieces[j].glyphs.empty() || !continues(set, pieces[i], pieces[j])) continue;
+      // Along the baseline at most kWordGapShare of the height away, across
+      // it within the height: well inside four times the largest glyph.
+      const std::int32_t reach = 4 * pieces[i].largest;
+      const std::int32_t from = pieces[i].left - widest - reach, to = pieces[i].right + reach;
+      auto k = std::lower_bound(order.begin(), order.end(), from,
+                                [&](std::size_t j, std::int32_t x) { return pieces[j].left < x; });
+      for (; k != order.end() && pieces[*k].left <= to; ++k) {
+        const std::size_t j = *k;
+        if (j == i || pieces[j].glyphs.empty() || pieces[j].top > pieces[i].bottom + reach ||
+            pieces[j].bottom < pieces[i].top - reach || pieces[j].right < pieces[i].left - reach ||
+            !continues(set, pieces[i], pieces[j]))
+          continue;
         pieces[i].glyphs.insert(pieces[i].glyphs.end(), pieces[j].glyphs.begin(), pieces[j].glyphs.end());
         pieces[i] = pieceOf(set, std::move(pieces[i].glyphs));
         pieces[j].glyphs.clear();

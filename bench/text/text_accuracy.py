@@ -4,7 +4,8 @@
 TEXT entities where the truth has none, insertion point, height and angle
 errors; with --cli, the same accuracy for the tesseract command line run on
 the whole sheet (--psm 11 and --psm 3, jpn+eng), each truth string matched to
-the output line that suits it best (which favours the command line).
+the output line that suits it best, each line used once (which favours the
+command line: its place is not checked).
 
     text_accuracy.py RESULTS.jsonl [--cli]
 """
@@ -58,11 +59,20 @@ def score_cli(sheet, psm):
     out = subprocess.run(["tesseract", sheet["png"], "-", "-l", "jpn+eng", "--psm", str(psm)],
                          capture_output=True, text=True).stdout
     lines = [squeeze(l) for l in out.splitlines() if l.strip()]
+    # Each output line serves one truth string at most (the sheet repeats
+    # its strings at five angles), best matches first.
+    pairs = sorted((distance(squeeze(t["text"]), l), ti, li)
+                   for ti, t in enumerate(sheet["truth"]) for li, l in enumerate(lines))
+    best, used = {}, set()
+    for d, ti, li in pairs:
+        if ti not in best and li not in used:
+            best[ti] = d
+            used.add(li)
     errors = length = 0
-    for t in sheet["truth"]:
+    for ti, t in enumerate(sheet["truth"]):
         truth = squeeze(t["text"])
         length += len(truth)
-        errors += min([len(truth)] + [distance(truth, l) for l in lines])
+        errors += min(len(truth), best.get(ti, len(truth)))
     return errors, length
 
 
