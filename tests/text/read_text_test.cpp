@@ -8,6 +8,8 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <ostream>
+#include <string>
 
 #include "tests/text/text_sheet.h"
 
@@ -41,6 +43,8 @@ struct Case {
   const char* family;
   double degrees;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.text << " at " << c.degrees << "°"; }
 
 class StringAtAngle : public ::testing::TestWithParam<Case> {};
 
@@ -76,7 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"縮尺 1:100", "IPAGothic", 180}, Case{"縮尺 1:100", "IPAGothic", 270},
                       Case{"縮尺 1:100", "IPAGothic", 30}, Case{"作成 2026年12月", "IPAGothic", 0},
                       Case{"作成 2026年12月", "IPAGothic", 90}, Case{"作成 2026年12月", "IPAGothic", 180},
-                      Case{"作成 2026年12月", "IPAGothic", 270}));
+                      Case{"作成 2026年12月", "IPAGothic", 270}),
+    [](const ::testing::TestParamInfo<Case>& info) {
+      return "String" + std::to_string(info.index) + "At" +
+             std::to_string(static_cast<int>(info.param.degrees));
+    });
 
 // A figure standing on its dimension line, between extension lines, and a
 // label in a cell: read, while every line keeps its ink.
