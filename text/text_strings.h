@@ -1,11 +1,12 @@
 #pragma once
-// Glyphs grouped into strings: glyphs whose boxes lie within kLinkShare of
-// the larger one's side of each other belong together; a string is one line
-// of text at any angle, its baseline's direction taken from its glyphs'
-// centres. A string of one
-// glyph has no direction of its own: each quarter turn is tried on reading.
-// The direction is then turned, within kAxisSnapDegrees, to where the band
-// of the string's glyphs is thinnest, and snapped to an axis within 1°.
+// Glyphs grouped into strings, one line of text each, at any angle:
+// - glyphs whose boxes lie within kLinkShare of the larger one's side of
+//   each other belong together (the letters of a word, the parts of a kanji);
+// - the direction of such a piece is the line through its capitals', figures'
+//   or kanji's centres, turned within kAxisSnapDegrees to where the band of
+//   its glyphs is thinnest, and snapped to an axis within 1°;
+// - the words of a line then join (kWordGapShare), and the marks between them;
+// - a piece of one glyph has no direction: each quarter turn is tried on reading.
 #include <vector>
 
 #include "geometry/entities.h"
@@ -14,8 +15,8 @@
 namespace rl::text {
 
 inline constexpr double kLinkShare = 0.4;
-// Then the words of a line join: pieces on one baseline, about as high,
-// at most this share of the height apart along it.
+// Words join when they stand on one baseline, about as high, at most this
+// share of the height apart along it.
 inline constexpr double kWordGapShare = 1.0;
 inline constexpr double kAxisSnapDegrees = 4.0;
 // A bar (longer than kBarElongation times its width) across a group's run
