@@ -297,8 +297,11 @@ std::vector<TextString> groupStrings(const GlyphSet& set) {
       for (int k = 0; k < 4; ++k) string.angles.push_back(k * std::numbers::pi / 2);
     } else {
       const StringFrame f = frameOf(set, string, *piece.axis);
-      // Several lines (a note merged with the next) are not one string.
+      // Several lines (a note merged with the next) are not one string, nor
+      // is a dashed line (one stroke high) or a chain longer than a line of text.
       if (f.bottom - f.top > 1.8 * piece.largest) continue;
+      if (f.height() < kMinGlyphStrokes * set.strokeWidth || f.uMax - f.uMin > kMaxStringHeights * f.height())
+        continue;
       string.angles = {*piece.axis, *piece.axis + std::numbers::pi};
     }
     strings.push_back(std::move(string));

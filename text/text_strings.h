@@ -24,8 +24,10 @@ inline constexpr double kAxisSnapDegrees = 4.0;
 // beside the string; bars alone are strokes, not text.
 inline constexpr double kOutstandingShare = 1.6;
 inline constexpr double kBarElongation = 5.0;
-// A string's largest glyph is at least this many stroke widths high or wide.
+// A string's largest glyph is at least this many stroke widths high or
+// wide, and so is the string; it runs at most kMaxStringHeights heights.
 inline constexpr double kMinGlyphStrokes = 3.0;
+inline constexpr double kMaxStringHeights = 60.0;
 
 struct TextString {
   std::vector<std::int32_t> glyphs;  // indices into GlyphSet::glyphs

@@ -110,8 +110,10 @@ TEST(ReadText, FigureOnItsLineIsReadAndTheLinesStay) {
 // text stay on the sheet, stroke for stroke, for the trace.
 TEST(ReadText, LowConfidenceStaysInk) {
   SheetDrawing d{900, 600, {{"一階平面図", "IPAGothic", kCap, 0, {100, 150}}}, {}};
-  // Hatching: short parallel strokes, glyph-sized each.
+  // Hatching: short parallel strokes, glyph-sized each; a dashed line.
   for (int i = 0; i < 12; ++i) d.lines.push_back({100.0 + 25 * i, 400, 130.0 + 25 * i, 350});
+  for (int i = 0; i < 30; ++i)
+    d.lines.push_back({50.0 + 27 * i, 500 + 0.3 * i, 64.0 + 27 * i, 500 + 0.3 * i});
   text::SheetBits sheet = testing::bitsOf(testing::renderTextSheet(d));
   const text::SheetBits before = sheet;
   const auto found = text::readText(sheet, reader(), nullptr);
