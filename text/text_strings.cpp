@@ -303,6 +303,11 @@ std::vector<TextString> groupStrings(const GlyphSet& set) {
       if (f.height() < kMinGlyphStrokes * set.strokeWidth || f.uMax - f.uMin > kMaxStringHeights * f.height())
         continue;
       string.angles = {*piece.axis, *piece.axis + std::numbers::pi};
+      // Few glyphs tell their direction roughly (two kanji of unlike
+      // heights): the nearby quarter turn is read too.
+      const double quarter = std::numbers::pi / 2, near = std::round(*piece.axis / quarter) * quarter;
+      if (near != *piece.axis && std::fabs(near - *piece.axis) < kQuarterTryDegrees * std::numbers::pi / 180)
+        string.angles.insert(string.angles.begin(), {near, near + std::numbers::pi});
     }
     strings.push_back(std::move(string));
   }

@@ -4,7 +4,8 @@
 //   each other belong together (the letters of a word, the parts of a kanji);
 // - the direction of such a piece is the line through its capitals', figures'
 //   or kanji's centres, turned within kAxisSnapDegrees to where the band of
-//   its glyphs is thinnest, and snapped to an axis within 1°;
+//   its glyphs is thinnest, and snapped to an axis within 1° (within
+//   kQuarterTryDegrees the axis is read too);
 // - the words of a line then join (kWordGapShare), and the marks between them;
 // - a piece of one glyph has no direction: each quarter turn is tried on reading.
 #include <vector>
@@ -19,6 +20,8 @@ inline constexpr double kLinkShare = 0.4;
 // share of the height apart along it.
 inline constexpr double kWordGapShare = 1.0;
 inline constexpr double kAxisSnapDegrees = 4.0;
+// A direction within this of a quarter turn is also read along the turn.
+inline constexpr double kQuarterTryDegrees = 10.0;
 // A bar (longer than kBarElongation times its width) across a group's run
 // and more than kOutstandingShare larger than its median glyph is line work
 // beside the string; bars alone are strokes, not text.
