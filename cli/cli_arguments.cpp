@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "settings/number_text.h"
+#include "text/text_reader.h"
 
 #ifndef RASTLINE_VERSION
 #error "RASTLINE_VERSION must name the project's version"
@@ -28,6 +29,8 @@ const QString kWhite = QStringLiteral("white");
 const QString kDespeckle = QStringLiteral("despeckle");
 const QString kUnit = QStringLiteral("unit");
 const QString kTrace = QStringLiteral("trace");
+const QString kText = QStringLiteral("text");
+const QString kTextLanguages = QStringLiteral("text-languages");
 const QString kJobs = QStringLiteral("jobs");
 const QString kSkipExisting = QStringLiteral("skip-existing");
 const QString kReport = QStringLiteral("report");
@@ -105,11 +108,20 @@ void addConvertOptions(QCommandLineParser& parser) {
         "What each sheet becomes: runs (every run of ink pixels of a row one LINE) or centerline (the centre "
         "line of each stroke as one LINE, ARC, CIRCLE, POLYLINE or POINT). Default: runs.",
         "MODE");
+  value({kText},
+        "What becomes of text in the centre-line mode: none (traced as strokes) or read (each string read "
+        "with Tesseract into one TEXT; what is read with too little confidence stays traced). Default: none.",
+        "MODE");
+  value({kTextLanguages},
+        "The Tesseract languages text is read in, joined by + (each needs its Debian package "
+        "tesseract-ocr-NAME). Default: jpn+eng.",
+        "NAMES");
   value({QStringLiteral("j"), kJobs}, "Convert N sheets at once, 1 to 1024. Default: one per processor core.",
         "N");
   flag({kSkipExisting}, "Leave a sheet whose DXF file already exists (to resume a batch).");
   value({kReport},
-        "Write one JSON object a line and sheet into FILE: image, output, width, height, entities, bytes, "
+        "Write one JSON object a line and sheet into FILE: image, output, width, height, entities, texts, "
+        "bytes, "
         "seconds, status, error.",
         "FILE");
   value({kShard},
@@ -218,7 +230,7 @@ CommandLine parseConvert(const QStringList& words, const QString& program) {
 
   for (const QString& name :
        {kOutput, kOutputDir, kCoefficients, kCalibrationOf, kSettings, kWhite, kDespeckle, kUnit, kTrace,
-        kJobs, kReport, kShard, kFilesFrom, kPoints, kTransform})
+        kText, kTextLanguages, kJobs, kReport, kShard, kFilesFrom, kPoints, kTransform})
     if (parser.values(name).size() > 1)
       return usageError(QStringLiteral("--%1 given more than once").arg(name));
 
@@ -319,6 +331,22 @@ CommandLine parseConvert(const QStringList& words, const QString& program) {
     if (!a.output)
       return usageError(
           QStringLiteral("--trace takes runs or centerline, not '%1'").arg(parser.value(kTrace)));
+  }
+
+  if (parser.isSet(kText)) {
+    const QString mode = parser.value(kText);
+    if (mode != u"none" && mode != u"read")
+      return usageError(QStringLiteral("--text takes none or read, not '%1'").arg(mode));
+    a.text.read = mode == u"read";
+    if (a.text.read && a.output != OutputMode::Centerline && a.correction != CorrectionSource::Calibration)
+      return usageError(QStringLiteral("--text read needs --trace centerline"));
+  }
+  if (parser.isSet(kTextLanguages)) {
+    a.text.languages = parser.value(kTextLanguages).toStdString();
+    if (!text::validLanguages(a.text.languages))
+      return usageError(
+          QStringLiteral("--text-languages takes Tesseract language names joined by +, not '%1'")
+              .arg(parser.value(kTextLanguages)));
   }
 
   if (parser.isSet(kJobs)) {

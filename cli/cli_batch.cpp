@@ -174,6 +174,7 @@ class Runner {
     rowsDone_ += info.height - slot.row.exchange(info.height);
     o.status = SheetStatus::Converted;
     o.entities = result.entities;
+    o.texts = result.texts;
     o.bytes = result.bytes;
   }
 

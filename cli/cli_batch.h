@@ -30,6 +30,7 @@ struct SheetOutcome {
   std::int32_t width = -1;  // -1: not known (the file was not read)
   std::int32_t height = -1;
   std::int64_t entities = -1;  // -1: no DXF file written
+  std::int64_t texts = -1;     // the TEXT among them
   std::int64_t bytes = -1;
   double seconds = 0;
   QString error;  // why it failed or stopped; empty for the others

@@ -26,6 +26,7 @@
 #include "record/image_record.h"
 #include "settings/ini_snapshot.h"
 #include "settings/settings_place.h"
+#include "text/text_reader.h"
 
 namespace rl {
 namespace {
@@ -110,6 +111,7 @@ SheetOptionsRule optionsRule(const ConvertArguments& a, QString& error) {
   rule.speckSize = a.speckSize;
   rule.unit = a.unit;
   rule.output = a.output;
+  rule.text = a.text;
   if (a.correction != CorrectionSource::Calibration && a.correction != CorrectionSource::CalibrationOf)
     return rule;
   const QString path = a.settingsFile.isEmpty()
@@ -213,6 +215,13 @@ int runConvert(const ConvertArguments& a, const SourceOpener& open, const SheetC
   BatchSetup setup;
   setup.options = optionsRule(a, error);
   if (!error.isEmpty()) return usageError(error);
+  if (a.text.read) {
+    try {
+      text::checkLanguageData(a.text.languages);
+    } catch (const text::TextDataError& e) {
+      return usageError(QString::fromStdString(e.what()));
+    }
+  }
   std::optional<TransformFit> fit;
   if (a.correction == CorrectionSource::Points) {
     fit = fitPoints(a, setup.options, error);

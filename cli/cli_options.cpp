@@ -30,6 +30,7 @@ std::optional<QString> storedCalibrationName(const IniSnapshot& ini, const QStri
 SheetOptions sheetOptions(const SheetOptionsRule& rule, const QString& image, const RasterInfo& info) {
   SheetOptions sheet;
   ConversionOptions& o = sheet.options;
+  o.text = rule.text;
   switch (rule.correction) {
     case CorrectionSource::None:
       break;

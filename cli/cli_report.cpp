@@ -78,6 +78,7 @@ QByteArray reportLine(const SheetOutcome& o) {
   object.insert(QStringLiteral("width"), known(o.width));
   object.insert(QStringLiteral("height"), known(o.height));
   object.insert(QStringLiteral("entities"), known(o.entities));
+  object.insert(QStringLiteral("texts"), known(o.texts));
   object.insert(QStringLiteral("bytes"), known(o.bytes));
   object.insert(QStringLiteral("seconds"), std::round(o.seconds * 1000) / 1000);
   object.insert(QStringLiteral("status"), statusText(o.status));

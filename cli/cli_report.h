@@ -7,7 +7,8 @@
 // still reports what it did:
 //   {"bytes":180123456,"entities":1200345,"error":null,"height":19866,
 //    "image":"scans/plan.tif","output":"scans/plan.dxf","seconds":6.2,
-//    "status":"converted","width":14032}
+//    "status":"converted","texts":0,"width":14032}
+// (texts: the TEXT entities among the entities, read with --text read)
 // status: converted, skipped, failed, interrupted or "not started" (a stop
 // came before its turn); a value not known
 // (the size of a file that could not be read, the bytes of a file not

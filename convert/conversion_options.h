@@ -3,6 +3,7 @@
 // whether and how pixels are corrected into world units.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "geometry/coefficients.h"
 #include "geometry/transform.h"
@@ -10,8 +11,15 @@
 
 namespace rl {
 
+// Text read as TEXT, in the centre-line mode only (text/read_text.h).
+struct TextOptions {
+  bool read = false;
+  std::string languages = "jpn+eng";  // Tesseract's names, joined by '+'
+};
+
 struct ConversionOptions {
   ReadingOptions reading;
+  TextOptions text;
   bool correction = false;
   Coefficients coefficients = kIdentityCoefficients;
   // Set: the correction is this projective map instead of the coefficients.

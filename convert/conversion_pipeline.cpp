@@ -11,6 +11,7 @@
 #include "fileio/paths.h"
 #include "geometry/world_mapping.h"
 #include "imaging/read_ahead.h"
+#include "text/read_text.h"
 
 namespace rl {
 namespace {
@@ -61,15 +62,26 @@ bool drawRuns(InkRows& ink, const Correction& correction, DrawingSink& file, Dra
   return true;
 }
 
+// The sheet's text as TEXT, then the rest of its ink traced.
+bool readAndTrace(InkRows& ink, DrawingSink& world, text::TextReader& reader, ConversionProgress& progress) {
+  const ProgressStop stop(progress);
+  text::SheetBits sheet = text::readSheet(ink, &stop);
+  for (const text::ReadString& string : text::readText(sheet, reader, &stop)) world.addText(string.text);
+  TraceCheckpoints checkpoints(progress);
+  return traceCenterlines(*text::sheetRows(sheet), world, checkpoints).finished;
+}
+
 // Writes the whole drawing, or up to a refused checkpoint; true when whole.
 bool writeDrawing(DxfFile& file, InkRows& ink, const Correction& correction, const ConversionOptions& options,
-                  ConversionProgress& progress, std::int64_t& entities) {
+                  text::TextReader* reader, ConversionProgress& progress, ConversionResult& result) {
   DxfDrawing dxf(file, kLayer);
   WorldMapping world(correction, dxf);
-  file.WriteDxfPrologue(insUnitsCode(options.reading.unit));
+  file.WriteDxfPrologue(insUnitsCode(options.reading.unit), reader != nullptr);
   bool whole = false;
   try {
-    if (options.reading.output == OutputMode::Centerline) {
+    if (reader) {
+      whole = readAndTrace(ink, world, *reader, progress);
+    } else if (options.reading.output == OutputMode::Centerline) {
       TraceCheckpoints checkpoints(progress);
       whole = traceCenterlines(ink, world, checkpoints).finished;
     } else {
@@ -78,7 +90,8 @@ bool writeDrawing(DxfFile& file, InkRows& ink, const Correction& correction, con
   } catch (const Stopped&) {
   }
   file.WriteDxfEpilogue();
-  entities = dxf.entities();
+  result.entities = dxf.entities();
+  result.texts = dxf.texts();
   return whole;
 }
 
@@ -152,11 +165,14 @@ ConversionResult convertImage(const RowSourceOpener& open, const std::string& dx
 
   // Refused before the file is begun.
   const Correction correction = sheetCorrection(options, ink.width(), ink.height());
+  std::unique_ptr<text::TextReader> reader;
+  if (options.text.read && options.reading.output == OutputMode::Centerline)
+    reader = std::make_unique<text::TextReader>(options.text.languages);
   // The trace's fitted values land on -0.0 or a hair below zero; runs keep printf's text.
   DxfFile file(dxfPath,
                options.reading.output == OutputMode::Centerline ? ZeroSign::Dropped : ZeroSign::Kept);
   try {
-    result.finished = writeDrawing(file, ink, correction, options, progress, result.entities);
+    result.finished = writeDrawing(file, ink, correction, options, reader.get(), progress, result);
   } catch (const ImageError&) {
     // An image that cannot be read leaves no drawing that looks complete.
     try {

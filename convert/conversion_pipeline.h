@@ -45,7 +45,8 @@ struct ConversionResult {
   bool finished = false;  // false: stopped at a checkpoint
   std::int32_t width = 0;
   std::int32_t height = 0;
-  std::int64_t entities = 0;
+  std::int64_t entities = 0;  // TEXT too
+  std::int64_t texts = 0;
   std::int64_t bytes = 0;  // size of the DXF file written
   int threshold = 0;       // the automatic rule's choice, 0 for the others
 };
@@ -77,7 +78,9 @@ InkPipeline openInkRows(const RowSourceOpener& open, const ReadingOptions& readi
 // taken as it is); the automatic rule's temporary file goes beside it. Throws ImageError when the image
 // cannot be read, after closing and removing the DXF file it had begun; throws DxfError when the DXF file
 // cannot be created or written (the file keeps what was written); throws PoleOnSheetError
-// (convert/sheet_correction.h) before the file is begun when the projective map cannot map the sheet.
+// (convert/sheet_correction.h) before the file is begun when the projective map cannot map the sheet,
+// and TextDataError (text/text_reader.h) before it when text is to be read without its language data.
+// Text is read in the centre-line mode only.
 ConversionResult convertImage(const RowSourceOpener& open, const std::string& dxfPath,
                               const ConversionOptions& options, ConversionProgress& progress);
 

@@ -20,6 +20,12 @@ DegreeSpan counterClockwiseDegrees(double startAngle, double sweep) {
   return {degreesInTurn(from), degreesInTurn(from + std::fabs(sweep))};
 }
 
+void DxfDrawing::addText(const TextEntity& text) {
+  file_.writeDxfText(layer_, text.at.x, text.at.y, text.height, degreesInTurn(text.angle), text.text);
+  ++entities_;
+  ++texts_;
+}
+
 void DxfDrawing::add(const Entity& entity) {
   std::visit(
       [this](const auto& e) {

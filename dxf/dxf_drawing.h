@@ -14,12 +14,15 @@ class DxfDrawing final : public DrawingSink {
   DxfDrawing(DxfFile& file, std::string layer) : file_(file), layer_(std::move(layer)) {}
   // Throws DxfError.
   void add(const Entity& entity) override;
-  std::int64_t entities() const { return entities_; }
+  void addText(const TextEntity& text) override;
+  std::int64_t entities() const { return entities_; }  // TEXT too
+  std::int64_t texts() const { return texts_; }
 
  private:
   DxfFile& file_;
   std::string layer_;
   std::int64_t entities_ = 0;
+  std::int64_t texts_ = 0;
 };
 
 // An arc's start and end angle in degrees from 0 to 360, counter-clockwise

@@ -80,10 +80,21 @@ DxfFile::~DxfFile() = default;
 
 void DxfFile::WriteDxfPrologue() { WriteDxfPrologue(0); }
 
-void DxfFile::WriteDxfPrologue(int insUnits) {
+void DxfFile::WriteDxfPrologue(int insUnits) { WriteDxfPrologue(insUnits, false); }
+
+void DxfFile::WriteDxfPrologue(int insUnits, bool withText) {
   // $LUPREC's value pair is the fourth; the unit follows it in the header.
   constexpr std::size_t kHeaderVariables = 4;
-  for (std::size_t i = 0; i < kHeaderVariables; ++i) pairs_->text(kPrologue[i].code, kPrologue[i].value);
+  constexpr std::size_t kSectionStart = 2;
+  for (std::size_t i = 0; i < kSectionStart; ++i) pairs_->text(kPrologue[i].code, kPrologue[i].value);
+  if (withText) {
+    pairs_->text(9, "$ACADVER");
+    pairs_->text(1, "AC1009");
+    pairs_->text(9, "$DWGCODEPAGE");
+    pairs_->text(3, "ANSI_932");
+  }
+  for (std::size_t i = kSectionStart; i < kHeaderVariables; ++i)
+    pairs_->text(kPrologue[i].code, kPrologue[i].value);
   if (insUnits != 0) {
     pairs_->text(9, "$INSUNITS");
     integer(70, insUnits);
@@ -154,6 +165,16 @@ void DxfFile::writeDxfVertex(std::string_view layer, double x, double y, double 
 }
 
 void DxfFile::writeDxfSequenceEnd(std::string_view layer) { Entity("SEQEND", layer); }
+
+void DxfFile::writeDxfText(std::string_view layer, double x, double y, double height, double degrees,
+                           std::string_view utf8) {
+  Entity("TEXT", layer);
+  pairs_->real(10, x);
+  pairs_->real(20, y);
+  pairs_->real(40, height);
+  pairs_->text(1, dxfTextValue(utf8));
+  pairs_->real(50, degrees);
+}
 
 void DxfFile::WriteDxfEpilogue() {
   pairs_->bareText(0, "ENDSEC");

@@ -26,6 +26,11 @@ class DxfPairWriter;
 // break there would split the value line and corrupt the file.
 std::string cleanLayerName(std::string_view layer);
 
+// A TEXT value as written: Shift-JIS (CP932) bytes; a character CP932 has
+// not as \U+XXXX (which LibreCAD reads); control characters dropped, since a
+// line break would split the value line. Bytes that are no UTF-8 are dropped.
+std::string dxfTextValue(std::string_view utf8);
+
 class DxfFile {
  public:
   // Creates the file, replacing an existing one without asking. path is in
@@ -40,6 +45,10 @@ class DxfFile {
   // The prologue with the drawing unit as $INSUNITS (a DXF unit code: 1 inch,
   // 4 mm, 5 cm, 6 m) after $LUPREC; code 0 writes the plain prologue.
   void WriteDxfPrologue(int insUnits);
+  // With text: the header first names the release and the code page
+  // ($ACADVER AC1009, $DWGCODEPAGE ANSI_932), so that readers take TEXT
+  // values as Shift-JIS (LibreCAD and ezdxf both do).
+  void WriteDxfPrologue(int insUnits, bool withText);
   void WriteDxfLine(std::string_view layer, double x1, double y1, double x2, double y2);
   // Counter-clockwise from startDegrees to endDegrees.
   void writeDxfArc(std::string_view layer, double cx, double cy, double radius, double startDegrees,
@@ -51,6 +60,10 @@ class DxfFile {
   void writeDxfPolylineStart(std::string_view layer, bool closed);
   void writeDxfVertex(std::string_view layer, double x, double y, double bulge);
   void writeDxfSequenceEnd(std::string_view layer);
+  // A TEXT: insertion point (left end of the baseline), height, rotation
+  // in degrees counter-clockwise, the value in UTF-8 (dxfTextValue).
+  void writeDxfText(std::string_view layer, double x, double y, double height, double degrees,
+                    std::string_view utf8);
   void WriteDxfEpilogue();
   // Writes out what is buffered and closes; a second call does nothing.
   void close();

@@ -4,6 +4,7 @@
 // the point (c, r). Angles are in radians, measured from +x towards +y (so,
 // with y pointing down, clockwise as seen on the screen); a positive sweep
 // or bulge turns the same way. The drawing sink maps them into world units.
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -64,5 +65,17 @@ struct PointEntity {
 };
 
 using Entity = std::variant<LineEntity, ArcEntity, CircleEntity, PolylineEntity, PointEntity>;
+
+// A string of text read from the sheet: the left end of its baseline, its
+// cap height and the baseline's direction (as angles above), in UTF-8. It
+// travels apart from Entity (DrawingSink::addText): the tracer's shapes never
+// hold text.
+struct TextEntity {
+  Vec2 at;
+  double height = 0.0;
+  double angle = 0.0;
+  std::string text;
+  friend bool operator==(const TextEntity&, const TextEntity&) = default;
+};
 
 }  // namespace rl

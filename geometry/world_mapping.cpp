@@ -40,6 +40,13 @@ void WorldMapping::add(const Entity& entity) {
       entity);
 }
 
+void WorldMapping::addText(const TextEntity& text) {
+  const Jacobian j = correction_.jacobian(text.at);
+  const double dx = std::cos(text.angle), dy = std::sin(text.angle);
+  world_.addText(TextEntity{correction_.map(text.at), text.height * scaleAt(text.at),
+                            std::atan2(j.yx * dx + j.yy * dy, j.xx * dx + j.xy * dy), text.text});
+}
+
 void WorldMapping::addLine(const LineEntity& line) {
   const double width = line.width * scaleAt(line.start);
   if (correction_.keepsStraight(line.start, line.end)) {

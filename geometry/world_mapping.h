@@ -8,7 +8,8 @@
 // projective map (and rows and columns under the bilinear one), ARC and
 // CIRCLE under a similarity (a mirror reverses an arc's turn). The rest becomes a POLYLINE
 // within a quarter of the stroke's tolerance max(1, w/4) pixels, times the
-// map's local scale.
+// map's local scale. TEXT keeps its place, its baseline's direction and its
+// height scaled by the local scale (exact under a similarity).
 #include "geometry/correction.h"
 #include "geometry/drawing_sink.h"
 
@@ -18,6 +19,7 @@ class WorldMapping final : public DrawingSink {
  public:
   WorldMapping(const Correction& correction, DrawingSink& world) : correction_(correction), world_(world) {}
   void add(const Entity& entity) override;
+  void addText(const TextEntity& text) override;
 
  private:
   void addLine(const LineEntity& line);

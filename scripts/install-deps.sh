@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n libtiff-dev libpng-dev libspng-dev libgif-dev python3-ezdxf
   libgtest-dev libeigen3-dev fonts-ipafont-gothic locales-all parallel librecad clang-format
   dpkg-dev file lintian desktop-file-utils appstream man-db
+  libtesseract-dev tesseract-ocr tesseract-ocr-jpn tesseract-ocr-eng
 )
 
 missing=()

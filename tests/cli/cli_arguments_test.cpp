@@ -87,6 +87,12 @@ TEST(CliArguments, UsageErrorsNameTheirCause) {
       {{"convert", "--despeckle", "automatic", "a.tif"}, "or auto"},
       {{"convert", "--unit", "furlong", "a.tif"}, "--unit"},
       {{"convert", "--trace", "outline", "a.tif"}, "--trace"},
+      {{"convert", "--trace", "centerline", "--text", "ocr", "a.tif"}, "--text takes none or read"},
+      {{"convert", "--text", "read", "a.tif"}, "--text read needs --trace centerline"},
+      {{"convert", "--trace", "runs", "--text", "read", "a.tif"}, "needs --trace centerline"},
+      {{"convert", "--text-languages", "jpn eng", "a.tif"}, "--text-languages"},
+      {{"convert", "--text-languages", "", "a.tif"}, "--text-languages"},
+      {{"convert", "--text-languages", "../x", "a.tif"}, "--text-languages"},
       {{"convert", "--unit", "", "a.tif"}, "--unit"},
       {{"convert", "--coefficients", "1,0,0,0,0,1,0", "a.tif"}, "eight numbers"},
       {{"convert", "--coefficients", "1,0,0,0,0,1,0,0,0", "a.tif"}, "eight numbers"},
@@ -163,6 +169,14 @@ TEST(CliArguments, EveryOptionReachesItsField) {
   EXPECT_EQ(b.unit, DrawingUnit::None);
   EXPECT_EQ(Convert({"--trace", "centerline", "a.tif"}).output, OutputMode::Centerline);
   EXPECT_EQ(Convert({"--trace=runs", "a.tif"}).output, OutputMode::Runs);
+  EXPECT_FALSE(Convert({"a.tif"}).text.read);
+  EXPECT_EQ(Convert({"a.tif"}).text.languages, "jpn+eng");
+  EXPECT_FALSE(Convert({"--text", "none", "a.tif"}).text.read);
+  const ConvertArguments t =
+      Convert({"--trace", "centerline", "--text", "read", "--text-languages", "eng", "a.tif"});
+  EXPECT_TRUE(t.text.read);
+  EXPECT_EQ(t.text.languages, "eng");
+  EXPECT_TRUE(Convert({"--calibration", "--text", "read", "a.tif"}).text.read) << "the stored mode may trace";
 
   EXPECT_EQ(Convert({"--mm", "a.tif"}).correction, CorrectionSource::Millimetres);
   EXPECT_EQ(Convert({"--mm", "--unit", "mm", "a.tif"}).unit, DrawingUnit::Millimetre);
@@ -188,11 +202,11 @@ TEST(CliArguments, CoefficientsReadAsTheSettingsFileReadsThem) {
 // Every option the parser takes: a help text that misses one fails, and so
 // does one that names an option the parser refuses.
 TEST(CliArguments, HelpTextsNameEveryOption) {
-  const QStringList convertOptions = {"--output",        "--output-dir", "--coefficients", "--calibration-of",
-                                      "--calibration",   "--mm",         "--settings",     "--white",
-                                      "--despeckle",     "--unit",       "--trace",        "--jobs",
-                                      "--skip-existing", "--report",     "--shard",        "--files-from",
-                                      "--quiet",         "--help",       "--points",       "--transform"};
+  const QStringList convertOptions = {
+      "--output",        "--output-dir", "--coefficients", "--calibration-of", "--calibration", "--mm",
+      "--settings",      "--white",      "--despeckle",    "--unit",           "--trace",       "--jobs",
+      "--skip-existing", "--report",     "--shard",        "--files-from",     "--quiet",       "--help",
+      "--points",        "--transform",  "--text",         "--text-languages"};
   const QString convertHelp = parse({"convert", "--help"}).text;
   for (const QString& option : convertOptions)
     EXPECT_TRUE(convertHelp.contains(option)) << option.toStdString();

@@ -35,16 +35,18 @@ TEST(CliReport, ConvertedSheet) {
   o.width = 14032;
   o.height = 19866;
   o.entities = 1200345;
+  o.texts = 12;
   o.bytes = 5000000000;  // beyond 32 bits
   o.seconds = 6.23456;
   const QJsonObject j = parsed(reportLine(o));
   EXPECT_EQ(j.keys(), QStringList({"bytes", "entities", "error", "fault", "height", "image", "output",
-                                   "seconds", "status", "width"}));
+                                   "seconds", "status", "texts", "width"}));
   EXPECT_EQ(j["image"].toString(), o.job.image);
   EXPECT_EQ(j["output"].toString(), o.job.output);
   EXPECT_EQ(j["width"].toInteger(), 14032);
   EXPECT_EQ(j["height"].toInteger(), 19866);
   EXPECT_EQ(j["entities"].toInteger(), 1200345);
+  EXPECT_EQ(j["texts"].toInteger(), 12);
   EXPECT_EQ(j["bytes"].toInteger(), 5000000000);
   EXPECT_DOUBLE_EQ(j["seconds"].toDouble(), 6.235);
   EXPECT_EQ(j["status"].toString(), "converted");
@@ -78,7 +80,7 @@ TEST(CliReport, UnknownValuesAreNull) {
     EXPECT_EQ(j["fault"].toString(), QString::fromUtf8(c.fault));
     EXPECT_EQ(j["status"].toString(), c.statusText);
     EXPECT_EQ(j["width"].isNull(), c.width < 0);
-    EXPECT_TRUE(j["entities"].isNull() && j["bytes"].isNull());
+    EXPECT_TRUE(j["entities"].isNull() && j["texts"].isNull() && j["bytes"].isNull());
     EXPECT_EQ(j["error"].toString(), QString::fromUtf8(c.error)) << "null reads as empty";
     EXPECT_EQ(j["error"].isNull(), *c.error == 0);
   }

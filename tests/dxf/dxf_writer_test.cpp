@@ -398,5 +398,46 @@ TEST_F(DxfWriterTest, OutputIgnoresCommaLocale) {
                                               "         2.25000")));
 }
 
+// With text the header names the release and the code page first, so that
+// readers take TEXT values as Shift-JIS; a TEXT is its point, height, value
+// and rotation.
+TEST_F(DxfWriterTest, TextNamesTheCodePageAndIsWrittenInShiftJis) {
+  DxfFile file(path_);
+  file.WriteDxfPrologue(4, true);
+  file.writeDxfText("0", 10, 20, 3.5, 90, "縮尺 1:100");
+  file.WriteDxfEpilogue();
+  file.close();
+  std::vector<std::string> lines = kPrologueLines;
+  lines.insert(lines.begin() + 8, {"  9", "$INSUNITS", " 70", "     4"});
+  lines.insert(lines.begin() + 4,
+               {"  9", "$ACADVER", "  1", "AC1009", "  9", "$DWGCODEPAGE", "  3", "ANSI_932"});
+  const std::vector<std::string> text = {"  0", "TEXT",
+                                         "  8", "0",
+                                         " 10", "        10.00000",
+                                         " 20", "        20.00000",
+                                         " 40", "         3.50000",
+                                         "  1", "\x8F\x6B\x8E\xDA 1:100",
+                                         " 50", "        90.00000"};
+  // The value's Shift-JIS bytes: 縮 8F 6B, 尺 8E DA.
+  EXPECT_EQ(readFile(path_), join(lines) + join(text) + join(kEpilogueLines));
+}
+
+TEST(DxfTextValue, ShiftJisEscapesAndNoLineBreaks) {
+  struct Case {
+    const char* utf8;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"REV 3", "REV 3"},
+      {"図面名", "\x90\x7D\x96\xCA\x96\xBC"},
+      {"ｱ", "\xB1"},                          // half-width katakana: one byte
+      {"a\r\nb\tc", "abc"},                   // a line break would split the value line
+      {"\xF0\x9F\x98\x80 x", "\\U+1F600 x"},  // no Shift-JIS for it
+      {"Ω℃", "\x83\xB6\x81\x8E"},
+      {"\xE3\x81", ""},  // cut short: no character
+  };
+  for (const Case& c : cases) EXPECT_EQ(dxfTextValue(c.utf8), c.written) << c.utf8;
+}
+
 }  // namespace
 }  // namespace rl

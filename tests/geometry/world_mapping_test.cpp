@@ -268,5 +268,52 @@ TEST(PoleOffSheet, TheDenominatorKeepsOneSignOverTheSheet) {
     EXPECT_EQ(poleOffSheet({1, 0, 0, 0, 1, 0, c.p7, c.p8}, 2000, 1000), c.off) << c.name;
 }
 
+// TEXT keeps its place and its baseline's direction, its height scaled by
+// the local scale: exact under a similarity (the flip turns the angle's
+// sense), the local scale under the bilinear map.
+TEST(WorldMapping, TextKeepsPlaceDirectionAndScaledHeight) {
+  struct Case {
+    const char* name;
+    Correction correction;
+    TextEntity pixels;
+    TextEntity world;
+  };
+  const Case cases[] = {
+      {"flip", Correction::flipRows(100), {{10, 20}, 8, kPi / 2, "a"}, {{10, 79}, 8, -kPi / 2, "a"}},
+      {"millimetres",
+       Correction::bilinear({0.25, 0, 0, 0, 0, -0.25, 0, 50}),
+       {{40, 80}, 16, kPi / 6, "b"},
+       {{10, 30}, 4, -kPi / 6, "b"}},
+      {"turned",
+       Correction::bilinear({0, -2, 0, 0, 2, 0, 0, 0}),
+       {{1, 1}, 3, 0, "c"},
+       {{-2, 2}, 6, kPi / 2, "c"}},
+  };
+  for (const Case& c : cases) {
+    CollectingSink sink;
+    WorldMapping(c.correction, sink).addText(c.pixels);
+    ASSERT_EQ(sink.texts.size(), 1u) << c.name;
+    const TextEntity& t = sink.texts[0];
+    EXPECT_EQ(t.at, c.world.at) << c.name;
+    EXPECT_DOUBLE_EQ(t.height, c.world.height) << c.name;
+    EXPECT_NEAR(t.angle, c.world.angle, 1e-12) << c.name;
+    EXPECT_EQ(t.text, c.world.text) << c.name;
+  }
+  // Bilinear: x·y terms stretch the sheet more to the right.
+  CollectingSink sink;
+  WorldMapping(Correction::bilinear({1, 0, 0.01, 0, 0, 1, 0, 0}), sink).addText({{100, 0}, 10, 0, "d"});
+  const Jacobian j = Correction::bilinear({1, 0, 0.01, 0, 0, 1, 0, 0}).jacobian({100, 0});
+  EXPECT_DOUBLE_EQ(sink.texts[0].height, 10 * std::sqrt(j.determinant()));
+  EXPECT_NEAR(sink.texts[0].angle, 0, 1e-12);
+}
+
+// A sink that keeps no text refuses it rather than drop it.
+TEST(DrawingSink, TextIsRefusedWhereItCannotBeKept) {
+  struct LinesOnly final : DrawingSink {
+    void add(const Entity&) override {}
+  } lines;
+  EXPECT_THROW(lines.addText({}), std::logic_error);
+}
+
 }  // namespace
 }  // namespace rl

@@ -1,0 +1,155 @@
+// Text read as TEXT on sheets of known strings: for each class (script,
+// height, resolution, clean or gray) a sheet of strings at 0, 90, 180, 270
+// and 30 degrees among line work (free labels, title-block cells, figures
+// on dimension lines). Writes each sheet (PNG) and a JSON line per string:
+// the truth and what was read, with insertion point, height and angle.
+// bench/text/text_accuracy.py scores it against the tesseract command line.
+//
+//   text_bench OUTDIR [CLASS]   (CLASS: only the sheets whose name holds it)
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "tests/text/text_sheet.h"
+#include "text/read_text.h"
+
+namespace {
+
+using rl::testing::PlacedText;
+using rl::testing::SheetDrawing;
+
+const QStringList kLatin = {"SECTION A-A", "DRAWING No. A-101", "REV 3", "SCALE 1:50", "3600", "W900"};
+const QStringList kJapanese = {"一階平面図", "縮尺 1:100", "作成 2026年12月", "寝室", "台所", "設計"};
+const double kAngles[] = {0, 90, 180, 270, 30};
+
+struct SheetClass {
+  QString name;
+  QString family;
+  const QStringList* strings;
+  double mm;
+  int dpi;
+  bool gray;
+};
+
+// A string at its place, with a cell around it or a dimension line under it.
+void place(SheetDrawing& d, const PlacedText& t, int kind, double length) {
+  d.texts.push_back(t);
+  const double h = t.capHeight, a = t.degrees * std::numbers::pi / 180;
+  const QPointF u(std::cos(a), std::sin(a)), n(-std::sin(a), std::cos(a));
+  const auto at = [&](double along, double down) { return t.at + along * u + down * n; };
+  if (kind == 1) {  // a title-block cell
+    const QPointF c[4] = {at(-0.6 * h, 0.7 * h), at(length + 0.6 * h, 0.7 * h),
+                          at(length + 0.6 * h, -1.7 * h), at(-0.6 * h, -1.7 * h)};
+    for (int i = 0; i < 4; ++i) d.lines.push_back({c[i], c[(i + 1) % 4]});
+  } else if (kind == 2) {  // a figure on its dimension line, with its extension lines
+    d.lines.push_back({at(-1.5 * h, 0.35 * h), at(length + 1.5 * h, 0.35 * h)});
+    d.lines.push_back({at(-1.5 * h, 1.2 * h), at(-1.5 * h, -0.6 * h)});
+    d.lines.push_back({at(length + 1.5 * h, 1.2 * h), at(length + 1.5 * h, -0.6 * h)});
+  }
+}
+
+QImage grayScan(const QImage& smooth, quint32 seed) {
+  QImage out = smooth.convertToFormat(QImage::Format_Grayscale8);
+  QRandomGenerator random(seed);
+  for (int y = 0; y < out.height(); ++y) {
+    uchar* row = out.scanLine(y);
+    for (int x = 0; x < out.width(); ++x) {
+      // Paper at about 225, ink at about 40, noise of σ ≈ 12.
+      const double v =
+          40 + (row[x] / 255.0) * 185 +
+          12 * (random.generateDouble() + random.generateDouble() + random.generateDouble() - 1.5) * 2;
+      row[x] = static_cast<uchar>(std::clamp(v, 0.0, 255.0));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: text_bench OUTDIR [CLASS]\n");
+    return 2;
+  }
+  const QString dir = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(dir);
+  std::vector<SheetClass> classes;
+  for (const int dpi : {300, 400})
+    for (const double mm : {2.5, 3.5, 5.0, 7.0})
+      for (const bool gray : {false, true}) {
+        const QString tail = QStringLiteral("%1mm_%2dpi%3").arg(mm).arg(dpi).arg(gray ? "_gray" : "");
+        classes.push_back({"latin_dejavu_" + tail, "DejaVu Sans", &kLatin, mm, dpi, gray});
+        if (QFontDatabase::hasFamily("Liberation Sans"))
+          classes.push_back({"latin_liberation_" + tail, "Liberation Sans", &kLatin, mm, dpi, gray});
+        classes.push_back({"japanese_ipagothic_" + tail, "IPAGothic", &kJapanese, mm, dpi, gray});
+      }
+  rl::text::TextReader reader("jpn+eng");
+  QFile results(dir + "/results.jsonl");
+  if (!results.open(QIODevice::WriteOnly)) return 1;
+  const QString only = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
+  for (const SheetClass& c : classes) {
+    if (!c.name.contains(only)) continue;
+    const double h = c.mm * c.dpi / 25.4;
+    // One string a row, one angle a column, each in a square cell.
+    const double cellSide = 15 * h;
+    SheetDrawing d;
+    d.width = static_cast<int>(5 * cellSide);
+    d.height = static_cast<int>(c.strings->size() * cellSide);
+    d.lineWidth = std::max(2.0, 0.35 * c.dpi / 25.4);
+    d.smooth = c.gray;
+    int k = 0;
+    for (int row = 0; row < c.strings->size(); ++row) {
+      const QString& s = (*c.strings)[row];
+      for (int column = 0; column < 5; ++column, ++k) {
+        const double length = rl::testing::advanceOf({s, c.family, h});
+        const double cx = (column + 0.5) * cellSide, cy = (row + 0.5) * cellSide;
+        const double a = kAngles[column] * std::numbers::pi / 180;
+        const QPointF at(cx - std::cos(a) * length / 2 - std::sin(a) * h / 2,
+                         cy - std::sin(a) * length / 2 + std::cos(a) * h / 2);
+        place(d, {s, c.family, h, kAngles[column], at}, k % 3, length);
+      }
+    }
+    QImage image = rl::testing::renderTextSheet(d);
+    if (c.gray) image = grayScan(image, static_cast<quint32>(k));
+    image.setDotsPerMeterX(static_cast<int>(c.dpi / 0.0254 + 0.5));
+    image.setDotsPerMeterY(static_cast<int>(c.dpi / 0.0254 + 0.5));
+    const QString png = dir + "/" + c.name + ".png";
+    image.save(png);
+    // The sheet as the fixed rule at 128 sees it.
+    rl::text::SheetBits bits = rl::testing::bitsOf(image);
+    const auto start = std::chrono::steady_clock::now();
+    const auto found = rl::text::readText(bits, reader, nullptr);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    QJsonArray truth, read;
+    for (const PlacedText& t : d.texts)
+      truth.append(QJsonObject{{"text", t.text},
+                               {"x", t.at.x()},
+                               {"y", t.at.y()},
+                               {"height", t.capHeight},
+                               {"degrees", t.degrees}});
+    for (const auto& r : found)
+      read.append(QJsonObject{{"text", QString::fromStdString(r.text.text)},
+                              {"x", r.text.at.x},
+                              {"y", r.text.at.y},
+                              {"height", r.text.height},
+                              {"degrees", std::fmod(r.text.angle * 180 / std::numbers::pi + 720, 360)},
+                              {"confidence", r.confidence}});
+    const QJsonObject line{{"sheet", c.name},    {"png", png},     {"japanese", c.strings == &kJapanese},
+                           {"mm", c.mm},         {"dpi", c.dpi},   {"gray", c.gray},
+                           {"seconds", seconds}, {"truth", truth}, {"read", read}};
+    results.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    std::fprintf(stderr, "%s: %lld of %lld strings read in %.2f s\n", qPrintable(c.name),
+                 static_cast<long long>(found.size()), static_cast<long long>(d.texts.size()), seconds);
+  }
+  return 0;
+}

@@ -1,0 +1,31 @@
+#include "text/read_text.h"
+
+#include "text/string_image.h"
+#include "text/text_strings.h"
+
+namespace rl::text {
+
+std::vector<ReadString> readText(SheetBits& sheet, TextReader& reader, const StopCheck* stop) {
+  const GlyphSet set = findGlyphs(sheet, stop);
+  std::vector<ReadString> found;
+  for (const TextString& string : groupStrings(set)) {
+    throwIfStopped(stop);
+    ReadString best;
+    for (const LineMode mode : {LineMode::Line, LineMode::RawLine}) {
+      if (best.confidence >= kMinConfidence) break;
+      for (const double angle : string.angles) {
+        const StringFrame frame = frameOf(set, string, angle);
+        const ReadLine line = reader.read(uprightImage(set, string, frame), mode);
+        if (line.text.empty() || line.confidence <= best.confidence) continue;
+        best = {TextEntity{frame.insertion(), frame.height(), angle, line.text}, line.confidence};
+      }
+    }
+    if (best.confidence < kMinConfidence) continue;
+    for (const std::int32_t i : string.glyphs)
+      for (const GlyphRun& r : set.glyphs[i].runs) sheet.clearRun(r.y, r.first, r.last);
+    found.push_back(std::move(best));
+  }
+  return found;
+}
+
+}  // namespace rl::text
