@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -14,6 +15,12 @@ namespace rl {
 
 RastlineApplication::RastlineApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Rastline2"));
+  // Ties the windows to the menu entry (the Wayland app id; on X11 the entry's
+  // StartupWMClass names the class "Rastline2"), so docks show its icon and
+  // one item; the installed icon theme first, else the program's own.
+  setDesktopFileName(QStringLiteral("io.github.rastline2.Rastline2"));
+  setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.rastline2.Rastline2"),
+                                 QIcon(QStringLiteral(":/icons/256.png"))));
   installFontSubstitution();
   // The windows speak Japanese, and so do Qt's own texts in them (the file
   // dialogs), where Qt's translations are installed.

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
@@ -74,6 +75,22 @@ class ApplicationTest : public QObject {
     QCOMPARE(shown, QStringList({expected, expected}));
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Rastline2"));
     rl::setMessageHandler({});
+  }
+
+  // The desktop entry names the program's windows by its file (Wayland's app
+  // id), by StartupWMClass (X11's class, Qt's application name) and its icon.
+  void windowsAreTiedToTheirDesktopEntry() {
+    const QString id = QStringLiteral("io.github.rastline2.Rastline2");
+    QFile entryFile(QStringLiteral(RASTLINE_PACKAGING_DIR) + u'/' + id + QStringLiteral(".desktop"));
+    QVERIFY(entryFile.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(entryFile.readAll()).split(u'\n');
+    QCOMPARE(QGuiApplication::desktopFileName(), id);
+    QVERIFY(lines.contains(QStringLiteral("Icon=") + id));
+    QVERIFY(lines.contains(QStringLiteral("StartupWMClass=") + QCoreApplication::applicationName()));
+    QVERIFY(!QGuiApplication::windowIcon().isNull());
+    QTemporaryDir folder;
+    rl::TRastlineF window(folder.filePath(QStringLiteral("rastline2.Ini")));
+    QVERIFY(!window.windowIcon().availableSizes().isEmpty());
   }
 
   // ulimit -f: the signal that would end the program is ignored, so the
