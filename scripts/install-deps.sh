@@ -6,7 +6,7 @@ set -euo pipefail
 # Building and running the program.
 build_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-translations-l10n libtiff-dev libspng-dev libgif-dev libeigen3-dev
+  qt6-base-dev qt6-l10n-tools qt6-translations-l10n libtiff-dev libspng-dev libgif-dev libeigen3-dev
   fonts-ipafont-gothic
 )
 # The tests, the benchmarks and the package checks.

@@ -64,10 +64,10 @@ void TraceOverlay::request(std::vector<std::unique_ptr<RowSource>> sources, cons
     } catch (const Fault& e) {
       failure = QString::fromStdString(e.userText());
     } catch (const std::bad_alloc&) {
-      failure = QStringLiteral("メモリが足りないため、トレースを表示できません。");
+      failure = tr("メモリが足りないため、トレースを表示できません。");
     } catch (const std::exception&) {
       // Nothing may leave the thread: it would end the program.
-      failure = QStringLiteral("トレースを表示できません。");
+      failure = tr("トレースを表示できません。");
     }
     // Only the newest trace is handed over; this object outlives the thread.
     if (trace->current())
