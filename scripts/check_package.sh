@@ -47,6 +47,9 @@ appstreamcli validate --no-net "$share"/metainfo/*.metainfo.xml
 warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \
   "$share/man/man1/rastline2.1.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || { echo "man: $warnings"; exit 1; }
+# Under C the device prints no Japanese: the labels' English glosses alone.
+warnings=$(LC_ALL=C MANROFFSEQ='' MANWIDTH=80 man --warnings -l "$share/man/man1/rastline2.1.gz" 2>&1 >/dev/null)
+[ -z "$warnings" ] || { echo "man under C: $warnings"; exit 1; }
 
 # The program in a system folder, as dpkg would put it: a settings file beside
 # it that its users cannot write, in a folder they cannot write either.
