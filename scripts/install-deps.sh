@@ -12,7 +12,7 @@ build_packages=(
 # The tests, the benchmarks and the package checks.
 test_packages=(
   libgtest-dev libpng-dev qt6-image-formats-plugins python3-ezdxf librecad
-  locales-all parallel clang-format
+  locales-all parallel clang-format zsh fish
   dpkg-dev file lintian desktop-file-utils appstream man-db
 )
 
