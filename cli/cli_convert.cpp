@@ -164,7 +164,15 @@ class ConsoleListener : public BatchListener {
   void batchStarts(int sheets, std::size_t temporaries) {
     if (report_ && !report_->writeStart(sheets, temporaries)) lose();
   }
-  void sheetDone(const SheetOutcome& o) override {
+  // The spooled copies of the standard streams, named "-" where shown.
+  void nameStreams(const QString& input, const QString& output) {
+    input_ = input;
+    output_ = output;
+  }
+  void sheetDone(const SheetOutcome& done) override {
+    SheetOutcome o = done;
+    if (!input_.isEmpty() && o.job.image == input_) o.job.image = QStringLiteral("-");
+    if (!output_.isEmpty() && o.job.output == output_) o.job.output = QStringLiteral("-");
     if (o.status == SheetStatus::Failed || o.status == SheetStatus::Interrupted) {
       line_.clear();
       printText(stderr, QStringLiteral("rastline2: %1: %2\n").arg(o.job.image, o.error));
@@ -187,6 +195,8 @@ class ConsoleListener : public BatchListener {
   TerminalLine& line_;
   ReportFile* report_;
   bool reportLost_ = false;
+  QString input_;
+  QString output_;
 };
 
 }  // namespace
@@ -272,6 +282,7 @@ int runConvert(const ConvertArguments& a, const SourceOpener& open, const SheetC
 
   TerminalLine line(progressLineWanted(a.quiet, ::isatty(STDERR_FILENO), qEnvironmentVariable("TERM")));
   ConsoleListener listener(line, a.reportFile.isEmpty() ? nullptr : &report);
+  listener.nameStreams(imageFromInput ? images.front() : QString(), dxfToOutput ? rule.file : QString());
   listener.batchStarts(sheets, temporaries);
   BatchTotals totals = runBatch(setup, listener, kTick);
   totals.temporaries = temporaries;

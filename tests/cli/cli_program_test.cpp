@@ -502,6 +502,14 @@ TEST_F(CliProgramTest, StandardInputAndOutputCarryTheImageAndTheDxf) {
     EXPECT_EQ(read(c.file), expected) << c.what;
     EXPECT_TRUE(QDir(Path("tmp")).isEmpty()) << c.what << ": the spool is left";
   }
+  // The report names the streams as given.
+  const ProgramRun reported = runProgram(
+      QStringLiteral("/bin/sh"),
+      {"-c", "cat scan.png | \"$0\" convert --report r.jsonl - > /dev/null", kProgram}, dir_.path());
+  ASSERT_EQ(reported.exitCode, 0) << reported.err.toStdString();
+  const QJsonObject sheet = QJsonDocument::fromJson(read("r.jsonl").split('\n').value(1)).object();
+  EXPECT_EQ(sheet["image"].toString(), "-");
+  EXPECT_EQ(sheet["output"].toString(), "-");
   // The summary went to standard error, and no file is named "-".
   EXPECT_FALSE(QFile::exists(Path("-.dxf")));
   EXPECT_FALSE(QFile::exists(Path("-")));
@@ -519,7 +527,7 @@ TEST_F(CliProgramTest, StandardStreamsRefusedOrFailedSaySo) {
   const Case cases[] = {
       {"two images with -", "cat scan.png | \"$0\" convert - scan.png", kExitUsage, "no other"},
       {"- into a folder", "cat scan.png | \"$0\" convert - --output-dir out", kExitUsage, "-o FILE"},
-      {"no image on standard input", "\"$0\" convert - < notes.txt", kExitFailed, "standard input"},
+      {"no image on standard input", "\"$0\" convert - < notes.txt", kExitFailed, "rastline2: -: "},
       {"standard output closed", "\"$0\" convert scan.png -o - >&-", kExitFailed, "standard output"},
   };
   for (const Case& c : cases) {
