@@ -24,6 +24,7 @@
 #include "widgets/app_font.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
+#include "widgets/ui_language.h"
 #include "widgets/whole_text_tip.h"
 
 namespace rl {
@@ -143,7 +144,7 @@ void TRastlineF::readRecord() {
     CorrectionCoefficients = kIdentityCoefficients;
     CorrectionProjective.reset();
     unreadCorrection_ = e;
-    appendLog(QString::fromStdString(e.userText()));
+    appendLog(errorText(e));
   }
   CheckBox1->setChecked(readCorrectionSwitch(ini, recordImage_));
 }

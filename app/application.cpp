@@ -36,7 +36,7 @@ bool RastlineApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& e) {
-    showMessage(MessageKind::Error, QString::fromStdString(userTextOf(e)));
+    showMessage(MessageKind::Error, errorText(e));
   }
   return false;
 }

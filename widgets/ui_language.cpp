@@ -5,7 +5,14 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "fault/fault.h"
+
 namespace rl {
+namespace {
+
+UiLanguage installed = UiLanguage::Japanese;
+
+}  // namespace
 
 UiLanguage chooseUiLanguage(const QString& chosen, const QString& lcAll, const QString& lcMessages,
                             const QString& lang) {
@@ -28,12 +35,17 @@ bool installUiLanguage(QCoreApplication& app, UiLanguage language) {
   if (language == UiLanguage::English) {
     // Qt's own texts are English already.
     if (!texts->load(QStringLiteral(":/i18n/rastline2_en.qm"))) return false;
-  } else if (!texts->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
-                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    return true;
+    app.installTranslator(texts);
+  } else if (texts->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    app.installTranslator(texts);
   }
-  app.installTranslator(texts);
+  installed = language;
   return true;
+}
+
+QString errorText(const std::exception& error) {
+  return QString::fromStdString(installed == UiLanguage::English ? error.what() : userTextOf(error));
 }
 
 }  // namespace rl

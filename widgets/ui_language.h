@@ -3,6 +3,7 @@
 // specified texts, and an English translation is built with the program; the
 // settings file's keys and stored values are the same in either.
 #include <QString>
+#include <exception>
 
 class QCoreApplication;
 
@@ -21,5 +22,9 @@ UiLanguage uiLanguageOfEnvironment();
 // Qt's own Japanese (its dialogs' texts) where Qt's translations are
 // installed. False when the windows' English could not be loaded.
 bool installUiLanguage(QCoreApplication& app, UiLanguage language);
+// What the windows show for an error, in the language installed last
+// (Japanese before any): in Japanese a fault's text for people, in English
+// its cause (the command line's line).
+QString errorText(const std::exception& error);
 
 }  // namespace rl

@@ -27,6 +27,7 @@
 #include "settings/ini_file.h"
 #include "settings/number_text.h"
 #include "widgets/message_box.h"
+#include "widgets/ui_language.h"
 
 namespace rl {
 
@@ -246,7 +247,7 @@ void TIdispf::DrawControlPointMarkers(QPainter& painter) {
     const std::array<QLabel*, 4> targets{Label1, Label2, Label3, Label4};
     for (std::size_t i = 0; i < targets.size(); ++i) targets[i]->setText(labels[i]);
   } catch (const ConversionError& e) {
-    reportMarkerError(QString::fromStdString(e.userText()));
+    reportMarkerError(errorText(e));
   }
 }
 

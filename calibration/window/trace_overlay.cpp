@@ -4,6 +4,7 @@
 
 #include "fault/fault.h"
 #include "geometry/drawing_sink.h"
+#include "widgets/ui_language.h"
 
 namespace rl {
 namespace {
@@ -62,7 +63,7 @@ void TraceOverlay::request(std::vector<std::unique_ptr<RowSource>> sources, cons
         layer = std::make_shared<TraceLayer>(std::move(*trace->shapes), pipeline.rows->width(),
                                              pipeline.rows->height());
     } catch (const Fault& e) {
-      failure = QString::fromStdString(e.userText());
+      failure = errorText(e);
     } catch (const std::bad_alloc&) {
       failure = tr("メモリが足りないため、トレースを表示できません。");
     } catch (const std::exception&) {

@@ -19,6 +19,7 @@
 #include "settings/ini_file.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
+#include "widgets/ui_language.h"
 
 namespace rl {
 namespace {
@@ -100,7 +101,7 @@ void TIdispf::computeTransform(TransformKind kind) {
     fit = fitTransform(kind, points, sheet);
   } catch (const CalibrationError& e) {
     // Nothing changes: the earlier coefficients still go with the table.
-    showMessage(MessageKind::Information, QString::fromStdString(e.userText()), this);
+    showMessage(MessageKind::Information, errorText(e), this);
     return;
   }
   const std::array<QLineEdit*, 8> edits = coefficientEdits();

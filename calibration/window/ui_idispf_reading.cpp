@@ -23,6 +23,7 @@
 #include "record/image_record.h"
 #include "settings/ini_file.h"
 #include "widgets/message_box.h"
+#include "widgets/ui_language.h"
 
 namespace rl {
 
@@ -66,7 +67,7 @@ void TIdispf::readingButtonClick() {
         // to be chosen again.
         const StoredReadingOptions stored = readStoredReadingOptions(IniFile(settingsPath_), image_);
         for (const StoredValueError& e : stored.unreadable)
-          showMessage(MessageKind::Error, QString::fromStdString(e.userText()), this);
+          showMessage(MessageKind::Error, errorText(e), this);
         ReadingOptionsDialog dialog(this);
         dialog.setOptions(stored.options);
         if (dialog.exec() != QDialog::Accepted) return;

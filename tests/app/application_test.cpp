@@ -18,7 +18,9 @@
 #include <stdexcept>
 
 #include "app/RastlineU.h"
+#include "fault/fault.h"
 #include "widgets/message_box.h"
+#include "widgets/ui_language.h"
 
 namespace {
 
@@ -75,6 +77,12 @@ class ApplicationTest : public QObject {
     QCOMPARE(shown, QStringList({expected, expected}));
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Rastline2"));
     rl::setMessageHandler({});
+  }
+
+  // In Japanese a fault shows its text for people.
+  void errorsShowTheirJapaneseText() {
+    const rl::Fault fault(rl::FaultKind::File, "cannot write plan.dxf", "plan.dxf に書き込めません");
+    QCOMPARE(rl::errorText(fault), QStringLiteral("plan.dxf に書き込めません"));
   }
 
   // The desktop entry names the program's windows by its file (Wayland's app

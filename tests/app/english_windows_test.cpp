@@ -20,11 +20,13 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 #include <memory>
+#include <stdexcept>
 
 #include "app/application.h"
 #include "app/program_windows.h"
 #include "calibration/window/GridWidget.h"
 #include "calibration/window/ReadingOptionsDialog.h"
+#include "fault/fault.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/ui_language.h"
 
@@ -122,6 +124,13 @@ class EnglishWindowsTest : public QObject {
     QCOMPARE(windows.main.windowTitle(), QStringLiteral("Convert images to DXF"));
     expectNoJapanese(shownTexts(&windows.main) + shownTexts(&windows.calibration) +
                      shownTexts(&windows.entry) + shownTexts(&reading) + shownTexts(files.get()));
+  }
+
+  // A fault shows its cause, the English line the command line prints.
+  void errorsShowTheirEnglishCause() {
+    const rl::Fault fault(rl::FaultKind::File, "cannot write plan.dxf", "plan.dxf に書き込めません");
+    QCOMPARE(rl::errorText(fault), QStringLiteral("cannot write plan.dxf"));
+    QCOMPARE(rl::errorText(std::runtime_error("out of range")), QStringLiteral("out of range"));
   }
 
   // Texts the walk cannot reach (messages, log lines, shape names): every
