@@ -24,13 +24,15 @@
 #include "widgets/app_font.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
+#include "widgets/ui_language.h"
 #include "widgets/whole_text_tip.h"
 
 namespace rl {
 namespace {
 
-const QString kConvert = QStringLiteral("変　換");
-const QString kStop = QStringLiteral("中　断");
+// The run button's two texts, translated where shown.
+constexpr char kConvert[] = QT_TRANSLATE_NOOP("rl::TRastlineF", "変　換");
+constexpr char kStop[] = QT_TRANSLATE_NOOP("rl::TRastlineF", "中　断");
 
 template <typename W>
 W* Place(W* widget, int left, int top, int width, int height) {
@@ -68,23 +70,23 @@ TRastlineF::TRastlineF(QString settingsPath, QWidget* parent)
 TRastlineF::~TRastlineF() { FormDestroy(); }
 
 void TRastlineF::createControls() {
-  setWindowTitle(QStringLiteral("DXFをイメージに変換する"));
+  setWindowTitle(tr("DXFをイメージに変換する"));
   setFont(windowFont());
   setFixedSize(506, 293);
   move(198, 118);
 
-  Label2 = new QLabel(QStringLiteral("イメージファイル名"), this);
+  Label2 = new QLabel(tr("イメージファイル名"), this);
   Label2->move(8, 16);
   Edit2 = Place(new QLineEdit(QStringLiteral("Edit2"), this), 16, 32, 369, 20);
-  Button2 = Place(new QPushButton(QStringLiteral("参　照"), this), 304, 8, 75, 25);
-  Label1 = new QLabel(QStringLiteral("DXFファイル名"), this);
+  Button2 = Place(new QPushButton(tr("参　照"), this), 304, 8, 75, 25);
+  Label1 = new QLabel(tr("DXFファイル名"), this);
   Label1->move(8, 88);
   Edit1 = Place(new QLineEdit(QStringLiteral("Edit1"), this), 16, 104, 369, 20);
-  Button1 = Place(new QPushButton(QStringLiteral("参　照"), this), 304, 80, 75, 25);
-  CheckBox1 = Place(new QCheckBox(QStringLiteral("座標補正"), this), 408, 8, 81, 17);
-  Button3 = Place(new QPushButton(kConvert, this), 408, 32, 75, 25);
-  Button4 = Place(new QPushButton(QStringLiteral("閉じる"), this), 408, 72, 75, 25);
-  Button5 = Place(new QPushButton(QStringLiteral("設　定　"), this), 408, 120, 75, 25);
+  Button1 = Place(new QPushButton(tr("参　照"), this), 304, 80, 75, 25);
+  CheckBox1 = Place(new QCheckBox(tr("座標補正"), this), 408, 8, 81, 17);
+  Button3 = Place(new QPushButton(tr(kConvert), this), 408, 32, 75, 25);
+  Button4 = Place(new QPushButton(tr("閉じる"), this), 408, 72, 75, 25);
+  Button5 = Place(new QPushButton(tr("設　定　"), this), 408, 120, 75, 25);
   Memo1 = Place(new QPlainTextEdit(QStringLiteral("Memo1"), this), 8, 152, 489, 129);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -121,7 +123,7 @@ void TRastlineF::FormCreate() {
   ImageHandle = 0;
   Edit1->clear();
   Edit2->clear();
-  Memo1->setPlainText(QStringLiteral("開始"));
+  Memo1->setPlainText(tr("開始"));
 
   {
     const IniFile ini(settingsPath_);
@@ -142,7 +144,7 @@ void TRastlineF::readRecord() {
     CorrectionCoefficients = kIdentityCoefficients;
     CorrectionProjective.reset();
     unreadCorrection_ = e;
-    appendLog(QString::fromStdString(e.userText()));
+    appendLog(errorText(e));
   }
   CheckBox1->setChecked(readCorrectionSwitch(ini, recordImage_));
 }
@@ -215,8 +217,8 @@ void TRastlineF::Button1Click() {
 }
 
 void TRastlineF::Button3Click() {
-  if (Button3->text() == kConvert && !running_ && followImage()) {
-    Button3->setText(kStop);
+  if (Button3->text() == tr(kConvert) && !running_ && followImage()) {
+    Button3->setText(tr(kStop));
     QCoreApplication::processEvents();
     ConversionBusy = true;
     const bool correction = CheckBox1->isChecked();
@@ -230,7 +232,7 @@ void TRastlineF::Button3Click() {
         },
         this);
     running_ = false;
-    Button3->setText(kConvert);
+    Button3->setText(tr(kConvert));
   }
   ConversionBusy = false;
   if (quitAfterRun_ && !running_) QCoreApplication::quit();
@@ -308,7 +310,7 @@ ReadingOptions TRastlineF::Reading() const {
 }
 
 void TRastlineF::showUnsupportedFile() {
-  showMessage(MessageKind::Information, QStringLiteral("未サポートのファイルです"), this);
+  showMessage(MessageKind::Information, tr("未サポートのファイルです"), this);
 }
 
 }  // namespace rl

@@ -1,5 +1,6 @@
 #include "calibration/point_table.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -43,8 +44,10 @@ QString PointRecord(const QString& ix, const QString& iy, const QString& wx, con
 }
 
 ControlPointTable::ControlPointTable() : rows_(kInitialRowCount), enabled_(kInitialRowCount, true) {
-  rows_[0] = {QStringLiteral("No."), QStringLiteral("IX"),   QStringLiteral("IY"), QStringLiteral("WX"),
-              QStringLiteral("WY"),  QStringLiteral("誤差"), QStringLiteral("XX"), QStringLiteral("YY")};
+  rows_[0] = {QStringLiteral("No."), QStringLiteral("IX"),
+              QStringLiteral("IY"),  QStringLiteral("WX"),
+              QStringLiteral("WY"),  QCoreApplication::translate("rl::ControlPointTable", "誤差"),
+              QStringLiteral("XX"),  QStringLiteral("YY")};
 }
 
 QString ControlPointTable::cell(std::int32_t row, Column column) const {

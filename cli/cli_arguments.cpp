@@ -91,8 +91,9 @@ void addConvertOptions(QCommandLineParser& parser) {
         "needed, least squares over every enabled point.",
         "KIND");
   value({kSettings},
-        "The settings file to read. Default: the windows' own, rastline2.Ini beside the program or, where "
-        "the program's folder is not this user's to write, $XDG_CONFIG_HOME/rastline2/rastline2.Ini.",
+        "The settings file to read. Default: the windows' own, $XDG_CONFIG_HOME/rastline2/rastline2.Ini "
+        "for an installed program, or rastline2.Ini beside a program run from a folder of its own that "
+        "this user may write.",
         "FILE");
   value({kWhite},
         "Which pixels are white: exact (only 255, 255, 255), N (lightness at least N, 1 to 255), auto "

@@ -21,6 +21,7 @@
 #include "cli/cli_output.h"
 #include "cli/cli_report.h"
 #include "cli/cli_signals.h"
+#include "cli/cli_streams.h"
 #include "fit/point_file.h"
 #include "fit/transform_fit.h"
 #include "record/image_record.h"
@@ -165,7 +166,15 @@ class ConsoleListener : public BatchListener {
   void batchStarts(int sheets, std::size_t temporaries) {
     if (report_ && !report_->writeStart(sheets, temporaries)) lose();
   }
-  void sheetDone(const SheetOutcome& o) override {
+  // The spooled copies of the standard streams, named "-" where shown.
+  void nameStreams(const QString& input, const QString& output) {
+    input_ = input;
+    output_ = output;
+  }
+  void sheetDone(const SheetOutcome& done) override {
+    SheetOutcome o = done;
+    if (!input_.isEmpty() && o.job.image == input_) o.job.image = QStringLiteral("-");
+    if (!output_.isEmpty() && o.job.output == output_) o.job.output = QStringLiteral("-");
     if (o.status == SheetStatus::Failed || o.status == SheetStatus::Interrupted) {
       line_.clear();
       printText(stderr, QStringLiteral("rastline2: %1: %2\n").arg(o.job.image, o.error));
@@ -188,18 +197,35 @@ class ConsoleListener : public BatchListener {
   TerminalLine& line_;
   ReportFile* report_;
   bool reportLost_ = false;
+  QString input_;
+  QString output_;
 };
 
 }  // namespace
 
 int runConvert(const ConvertArguments& a, const SourceOpener& open, const SheetConverter& convert) {
   QString error;
-  const QStringList images = gatherImages(a, error);
+  QStringList images = gatherImages(a, error);
   if (!error.isEmpty()) return usageError(error);
   if (images.isEmpty()) return usageError(QStringLiteral("no image given"));
   if (!a.outputFile.isEmpty() && images.size() > 1)
     return usageError(QStringLiteral("-o names the DXF file of one image; use --output-dir for several"));
-  OutputRule rule{a.outputFile, a.outputDir};
+  // "-": the image from standard input, the DXF to standard output (also
+  // for an image from standard input without -o).
+  const bool imageFromInput = images.contains(QStringLiteral("-"));
+  if (imageFromInput && (images.size() > 1 || a.filesFrom == u"-"))
+    return usageError(QStringLiteral("'-' reads one image from standard input, and no other may be given"));
+  if (imageFromInput && !a.outputDir.isEmpty())
+    return usageError(
+        QStringLiteral("an image from standard input needs -o FILE, or -o - for standard output"));
+  const bool dxfToOutput = a.outputFile == u"-" || (imageFromInput && a.outputFile.isEmpty());
+  StreamSpool streams;
+  if (imageFromInput) {
+    images = {streams.takeInput(error)};
+    if (!error.isEmpty()) return usageError(error);
+  }
+  OutputRule rule{dxfToOutput ? streams.outputFile(error) : a.outputFile, a.outputDir};
+  if (!error.isEmpty()) return usageError(error);
   // -o naming a folder (one that exists, or any name ending in "/") puts
   // NAME.dxf into it, as --output-dir does.
   std::error_code ignored;
@@ -263,14 +289,21 @@ int runConvert(const ConvertArguments& a, const SourceOpener& open, const SheetC
   const StopSignals stops;
   setup.stopRequested = [&stops] { return stops.received() != 0; };
 
-  TerminalLine line(!a.quiet && ::isatty(STDERR_FILENO));
+  TerminalLine line(progressLineWanted(a.quiet, ::isatty(STDERR_FILENO), qEnvironmentVariable("TERM")));
   ConsoleListener listener(line, a.reportFile.isEmpty() ? nullptr : &report);
+  listener.nameStreams(imageFromInput ? images.front() : QString(), dxfToOutput ? rule.file : QString());
   listener.batchStarts(sheets, temporaries);
   BatchTotals totals = runBatch(setup, listener, kTick);
   totals.temporaries = temporaries;
   line.clear();
 
-  if (!a.quiet) printText(stdout, summaryLine(totals) + (fit ? rmsText(*fit) : QString()) + u'\n');
+  // Standard output holds the DXF alone then.
+  if (!a.quiet)
+    printText(dxfToOutput ? stderr : stdout, summaryLine(totals) + (fit ? rmsText(*fit) : QString()) + u'\n');
+  if (dxfToOutput && totals.converted == 1 && !stops.received() && !streams.sendOutput(error)) {
+    printText(stderr, QStringLiteral("rastline2: %1\n").arg(error));
+    return kExitFailed;
+  }
   if (const int signal = stops.received()) {
     printText(stderr, QStringLiteral("rastline2: stopped by %1\n").arg(signalName(signal)));
     return 128 + signal;

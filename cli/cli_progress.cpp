@@ -105,6 +105,10 @@ void printText(std::FILE* stream, const QString& text) {
   std::fflush(stream);
 }
 
+bool progressLineWanted(bool quiet, bool stderrIsTerminal, const QString& term) {
+  return !quiet && stderrIsTerminal && !term.isEmpty() && term != u"dumb";
+}
+
 void TerminalLine::show(const ProgressSnapshot& s) {
   if (!enabled_) return;
   // Back to the line's start, the text, then erase what an older, longer text left.

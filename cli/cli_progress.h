@@ -64,8 +64,13 @@ QString byteText(std::int64_t bytes);
 // (cli_names.h), and flushes it.
 void printText(std::FILE* stream, const QString& text);
 
+// Whether progress is drawn as a redrawn line: not --quiet, standard error a
+// terminal, and one that moves the cursor (TERM set and not "dumb", as for
+// Emacs' shell buffers or a terminal without capabilities).
+bool progressLineWanted(bool quiet, bool stderrIsTerminal, const QString& term);
+
 // The one line on standard error that progress redraws; writes nothing when
-// disabled (standard error no terminal, or --quiet).
+// disabled (progressLineWanted false).
 class TerminalLine {
  public:
   explicit TerminalLine(bool enabled) : enabled_(enabled) {}

@@ -71,10 +71,21 @@ QString statusText(SheetStatus status) {
   return QStringLiteral("failed");
 }
 
+// A name as readable text (bytes that are no UTF-8 as U+FFFD, which JSON
+// readers keep), and beside it, for such a name only, its exact bytes in
+// base64 under key + "_bytes".
+void insertName(QJsonObject& object, const QString& key, const QString& name) {
+  const QByteArray bytes = encodeFileName(name);
+  const QString text = QString::fromUtf8(bytes);
+  object.insert(key, text);
+  if (text.toUtf8() != bytes)
+    object.insert(key + QStringLiteral("_bytes"), QString::fromLatin1(bytes.toBase64()));
+}
+
 QByteArray reportLine(const SheetOutcome& o) {
   QJsonObject object;
-  object.insert(QStringLiteral("image"), o.job.image);
-  object.insert(QStringLiteral("output"), o.job.output);
+  insertName(object, QStringLiteral("image"), o.job.image);
+  insertName(object, QStringLiteral("output"), o.job.output);
   object.insert(QStringLiteral("width"), known(o.width));
   object.insert(QStringLiteral("height"), known(o.height));
   object.insert(QStringLiteral("entities"), known(o.entities));

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a finished build folder (no compiling),
-# checks it with lintian, desktop-file-validate, appstreamcli and man, and
+# twice, to see it reproducible; checks its dependencies, its hardening and
+# the rest with lintian, desktop-file-validate, appstreamcli and man, and
 # runs the program installed from it into a scratch root: --version, one
 # conversion, and the windows started with "open" and closed by SIGTERM as an
 # ordinary user, whose settings must then be in its own config folder.
@@ -8,13 +9,32 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 
-rm -rf "$build/package"
-cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null
-deb=$(echo "$build"/package/rastline2_*.deb)
-echo "package: $deb"
-dpkg-deb --field "$deb" Depends
+# Made twice, a second apart: the same build must give the same bytes.
+made=()
+for attempt in 1 2; do
+  rm -rf "$build/package"
+  cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null
+  deb=$(echo "$build"/package/rastline2_*.deb)
+  made+=("$(sha256sum <"$deb")")
+  [ "$attempt" = 2 ] || sleep 1.1
+done
+[ "${made[0]}" = "${made[1]}" ] || { echo "two packages of the same build differ"; exit 1; }
+echo "package: $deb (reproducible)"
+depends=$(dpkg-deb --field "$deb" Depends)
+echo "depends: $depends"
+for library in libc6 libqt6widgets6 libtiff6 libspng0 libgif7; do
+  [[ "$depends" == *"$library "* ]] || { echo "Depends lacks $library"; exit 1; }
+done
 
 lintian --fail-on error "$deb"
+# Debian's hardening: the stack protector, _FORTIFY_SOURCE, RELRO and -z now.
+hardening=$(lintian -I --tags hardening-no-fortify-functions,hardening-no-relro,hardening-no-bindnow,hardening-no-pie "$deb" 2>/dev/null)
+[ -z "$hardening" ] || { echo "not hardened: $hardening"; exit 1; }
+# Lintian does not look for the stack protector: its failure handler must be linked.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/rastline2 >"$build/package/rastline2.bin"
+symbols=$(readelf --dyn-syms --wide "$build/package/rastline2.bin")
+[[ "$symbols" == *" __stack_chk_fail@"* ]] || { echo "not hardened: no stack protector"; exit 1; }
+if command -v hardening-check >/dev/null; then hardening-check --quiet "$build/package/rastline2.bin"; fi
 
 scratch=$(mktemp -d /tmp/rastline2-package.XXXXXX)
 trap 'chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
@@ -27,6 +47,9 @@ appstreamcli validate --no-net "$share"/metainfo/*.metainfo.xml
 warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \
   "$share/man/man1/rastline2.1.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || { echo "man: $warnings"; exit 1; }
+# Under C the device prints no Japanese: the labels' English glosses alone.
+warnings=$(LC_ALL=C MANROFFSEQ='' MANWIDTH=80 man --warnings -l "$share/man/man1/rastline2.1.gz" 2>&1 >/dev/null)
+[ -z "$warnings" ] || { echo "man under C: $warnings"; exit 1; }
 
 # The program in a system folder, as dpkg would put it: a settings file beside
 # it that its users cannot write, in a folder they cannot write either.

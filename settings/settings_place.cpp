@@ -1,5 +1,6 @@
 #include "settings/settings_place.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,13 +49,36 @@ std::error_code makeFolders(const std::string& path) {
   return {};
 }
 
+bool inside(const QString& path, const QString& folder) {
+  const QString cleanFolder = QDir::cleanPath(folder);
+  return usable(cleanFolder) && path.startsWith(cleanFolder + u'/');
+}
+
+QString homeOfUser() {
+  const QString home = qEnvironmentVariable("HOME");
+  if (usable(home)) return home;
+  const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return {};
+  return QFile::decodeName(found->pw_dir);
+}
+
 }  // namespace
 
-SettingsPlace chooseSettingsPlace(const QString& programPath, const QString& xdgConfigHome,
+bool isInstalledProgram(const QString& programPath, const QString& installPrefix) {
+  const QString program = QDir::cleanPath(programPath);
+  // /usr/local lies inside /usr.
+  return inside(program, installPrefix) || inside(program, QStringLiteral("/usr"));
+}
+
+SettingsPlace chooseSettingsPlace(const QString& programPath, bool installed, const QString& xdgConfigHome,
                                   const QString& home, const PathProbe& probe) {
   const QString beside = settingsPathFor(programPath);
-  const PathAccess besideFile = probe(beside);
-  if (besideFile.exists ? besideFile.writable : probe(folderOfFile(beside)).writable) return {beside, {}};
+  const PathAccess besideFile = installed ? PathAccess{} : probe(beside);
+  if (!installed && (besideFile.exists ? besideFile.writable : probe(folderOfFile(beside)).writable))
+    return {beside, {}};
 
   QString configHome;
   if (usable(xdgConfigHome))
@@ -69,8 +93,9 @@ SettingsPlace chooseSettingsPlace(const QString& programPath, const QString& xdg
 }
 
 SettingsPlace locateSettings(const QString& programPath) {
-  return chooseSettingsPlace(programPath, qEnvironmentVariable("XDG_CONFIG_HOME"),
-                             qEnvironmentVariable("HOME"), probeFileSystem);
+  return chooseSettingsPlace(programPath,
+                             isInstalledProgram(programPath, QStringLiteral(RASTLINE_INSTALL_PREFIX)),
+                             qEnvironmentVariable("XDG_CONFIG_HOME"), homeOfUser(), probeFileSystem);
 }
 
 std::error_code prepareSettings(const SettingsPlace& place) {

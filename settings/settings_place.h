@@ -1,11 +1,14 @@
 #pragma once
-// Where the settings file lives. The file beside the program is used whenever
-// this user can keep it there: the file exists and may be written, or it is
-// missing and the program's folder lets this user create it. Otherwise (an
-// installed program in a system folder) the settings live in
+// Where the settings file lives. An installed program (one under the install
+// prefix, /usr or /usr/local) keeps them in the user's configuration folder,
 // $XDG_CONFIG_HOME/rastline2/rastline2.Ini ($HOME/.config when the variable
-// is unset, empty or relative), and a file beside the program, when there is
-// one, is the starting point of a new one there.
+// is unset, empty or relative), whoever runs it, root too: a file beside it
+// would belong to no package and be shared by every user. A program run from
+// a folder of its own (a build folder, an unpacked copy) uses the file beside
+// it whenever this user can keep it there: the file exists and may be
+// written, or it is missing and the folder lets this user create it;
+// otherwise the configuration folder, where a file beside the program, when
+// there is one, is the starting point of a new one.
 #include <QString>
 #include <functional>
 #include <system_error>
@@ -30,15 +33,19 @@ struct SettingsPlace {
   friend bool operator==(const SettingsPlace&, const SettingsPlace&) = default;
 };
 
+// Whether programPath lies inside installPrefix, /usr or /usr/local.
+bool isInstalledProgram(const QString& programPath, const QString& installPrefix);
+
 // The rule above, for the program at programPath, with the environment's
 // XDG_CONFIG_HOME and HOME (empty when unset). Pure: what exists and what is
 // writable comes from probe. Without a usable HOME or XDG_CONFIG_HOME it
 // stays beside the program.
-SettingsPlace chooseSettingsPlace(const QString& programPath, const QString& xdgConfigHome,
+SettingsPlace chooseSettingsPlace(const QString& programPath, bool installed, const QString& xdgConfigHome,
                                   const QString& home, const PathProbe& probe);
 
-// The rule for this process: its environment, and the file system as this
-// user finds it (access(2)).
+// The rule for this process: the install prefix it was built for, its
+// environment (HOME unusable: the user's home in the password database), and
+// the file system as this user finds it (access(2)).
 SettingsPlace locateSettings(const QString& programPath);
 
 // Makes the folder of place.file (mode 0700 for the folders it creates) and,

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "fault/fault.h"
+#include "widgets/ui_language.h"
 
 namespace rl {
 namespace {
@@ -51,7 +52,7 @@ bool reportErrors(const std::function<void()>& handler, QWidget* parent) {
     handler();
     return true;
   } catch (const std::exception& e) {
-    showMessage(MessageKind::Error, QString::fromStdString(userTextOf(e)), parent);
+    showMessage(MessageKind::Error, errorText(e), parent);
   }
   return false;
 }

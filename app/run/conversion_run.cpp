@@ -1,5 +1,6 @@
 #include "app/run/conversion_run.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -15,14 +16,16 @@ namespace {
 
 // The line as a trace begins a stage after its reading (which counts rows).
 QString stageLogLine(TraceStage stage) {
-  return stage == TraceStage::Tracing ? QStringLiteral("中心線を検出中") : QStringLiteral("書き出し中");
+  return stage == TraceStage::Tracing ? QCoreApplication::translate("rl::ConversionRun", "中心線を検出中")
+                                      : QCoreApplication::translate("rl::ConversionRun", "書き出し中");
 }
 
 // The last line: for the centre lines with the number of entities written.
 QString endLogLine(const ConversionResult& result, OutputMode output) {
-  const QString end = result.finished ? QStringLiteral("終了") : QStringLiteral("中断");
+  const QString end = result.finished ? QCoreApplication::translate("rl::ConversionRun", "終了")
+                                      : QCoreApplication::translate("rl::ConversionRun", "中断");
   if (output == OutputMode::Runs) return end;
-  return QStringLiteral("%1 図形数 %2").arg(end).arg(result.entities);
+  return QCoreApplication::translate("rl::ConversionRun", "%1 図形数 %2").arg(end).arg(result.entities);
 }
 
 // The window's side of the checkpoints: log the row (or, past the reading of
@@ -76,10 +79,12 @@ class HostProgress final : public ConversionProgress {
 
 }  // namespace
 
-QString thresholdLogLine(int threshold) { return QStringLiteral("自動しきい値 %1").arg(threshold); }
+QString thresholdLogLine(int threshold) {
+  return QCoreApplication::translate("rl::ConversionRun", "自動しきい値 %1").arg(threshold);
+}
 
 QString orientationLogLine(int orientation) {
-  return QStringLiteral("画像の向き %1 を補正").arg(orientation);
+  return QCoreApplication::translate("rl::ConversionRun", "画像の向き %1 を補正").arg(orientation);
 }
 
 void RunConversion(const QString& imageName, const QString& dxfName, bool correction, ConversionHost& host) {

@@ -25,7 +25,8 @@ measure() {
 }
 
 traceOption=()
-if "$program" convert --help 2>&1 | grep -q -- '--trace'; then
+# Read whole first: grep -q leaving a pipe early fails it under pipefail.
+if grep -q -- '--trace' <<<"$("$program" convert --help 2>&1)"; then
   traceOption=(--trace runs)
 fi
 measure runs "$program" convert "$work/a0_scan.tif" -o "$work/runs.dxf" -q "${traceOption[@]}"

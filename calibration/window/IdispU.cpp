@@ -27,6 +27,7 @@
 #include "settings/ini_file.h"
 #include "settings/number_text.h"
 #include "widgets/message_box.h"
+#include "widgets/ui_language.h"
 
 namespace rl {
 
@@ -34,14 +35,15 @@ TIdispf* Idispf = nullptr;
 
 namespace {
 
-const QString kBasePointPrompt = QStringLiteral("基点をクリックしてください");
+constexpr char kBasePointPrompt[] = QT_TRANSLATE_NOOP("rl::TIdispf", "基点をクリックしてください");
 // Every way the solve can fail: the first four image positions fix no single
 // correction (fewer than four, two alike, three on a line, or x·y products
 // that make the system singular), or the numbers are too large for it.
-const QString kCannotSolve = QStringLiteral(
-    "補正係数を計算できません。最初の4点の画像上の位置からは係数が一通りに定まらない"
-    "（4点に満たない、同じ位置の点がある、3点が一直線上にあるなど）か、"
-    "座標の値が大きすぎて計算が桁あふれしています。");
+constexpr char kCannotSolve[] =
+    QT_TRANSLATE_NOOP("rl::TIdispf",
+                      "補正係数を計算できません。最初の4点の画像上の位置からは係数が一通りに定まらない"
+                      "（4点に満たない、同じ位置の点がある、3点が一直線上にあるなど）か、"
+                      "座標の値が大きすぎて計算が桁あふれしています。");
 constexpr int kWheelNotch = 120;
 // Stands out against ink, paper, the blue markers and the red highlight.
 const QColor kTraceColour(255, 0, 200);
@@ -120,7 +122,7 @@ void TIdispf::readImage(const QString& imageName) {
   RmsLabel->clear();
   RmsPixelsLabel->clear();
   // The dialog's row number and fields were the last image's.
-  if (entryDialog_ != nullptr) entryDialog_->setFields(EntryFields{QStringLiteral("入力"), {}, {}, {}, {}});
+  if (entryDialog_ != nullptr) entryDialog_->setFields(EntryFields{tr("入力"), {}, {}, {}, {}});
   syncGrid();
   repaintView();
 }
@@ -245,7 +247,7 @@ void TIdispf::DrawControlPointMarkers(QPainter& painter) {
     const std::array<QLabel*, 4> targets{Label1, Label2, Label3, Label4};
     for (std::size_t i = 0; i < targets.size(); ++i) targets[i]->setText(labels[i]);
   } catch (const ConversionError& e) {
-    reportMarkerError(QString::fromStdString(e.userText()));
+    reportMarkerError(errorText(e));
   }
 }
 
@@ -406,7 +408,7 @@ void TIdispf::N3Click() {
   if (entryDialog_ != nullptr) entryDialog_->showInFront();
 }
 
-void TIdispf::Button1Click() { StatusBar1->showMessage(kBasePointPrompt); }
+void TIdispf::Button1Click() { StatusBar1->showMessage(tr(kBasePointPrompt)); }
 
 void TIdispf::Button2Click() {
   reportErrors(
@@ -430,7 +432,7 @@ void TIdispf::Button2Click() {
         if (result.status != SolveCode::Solved) {
           // Coefficients of an earlier solve would not fit these points: keep
           // everything as it is and say why.
-          showMessage(MessageKind::Information, kCannotSolve, this);
+          showMessage(MessageKind::Information, tr(kCannotSolve), this);
           return;
         }
         const std::array<QLineEdit*, 8> edits = coefficientEdits();

@@ -19,7 +19,7 @@ TInputF::TInputF(TIdispf& owner, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       owner_(owner) {
-  setWindowTitle(QStringLiteral("入力"));
+  setWindowTitle(tr("入力"));
   setFont(windowFont());
   setFixedSize(249, 71);
   move(210, 152);
@@ -31,8 +31,8 @@ TInputF::TInputF(TIdispf& owner, QWidget* parent)
   eOutX = Place(new QLineEdit(QStringLiteral("eOutX"), this), 72, 8, 121, 20);
   eOutY = Place(new QLineEdit(QStringLiteral("eOutY"), this), 72, 40, 121, 20);
   for (QLineEdit* field : {eInX, eInY, eOutX, eOutY}) tipWholeTextWhenCut(field);
-  Button1 = Place(new QPushButton(QStringLiteral("登録"), this), 200, 8, 41, 25);
-  Button2 = Place(new QPushButton(QStringLiteral("削除"), this), 200, 40, 41, 25);
+  Button1 = Place(new QPushButton(tr("登録"), this), 200, 8, 41, 25);
+  Button2 = Place(new QPushButton(tr("削除"), this), 200, 40, 41, 25);
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 
@@ -80,9 +80,7 @@ void TInputF::Button2Click() {
   reportErrors(
       [this] {
         const std::int32_t row = ControlPointTable::rowFromTitle(windowTitle());
-        if (showMessage(MessageKind::Question, QStringLiteral("本当に削除しますか？"), this) !=
-            QMessageBox::Yes)
-          return;
+        if (showMessage(MessageKind::Question, tr("本当に削除しますか？"), this) != QMessageBox::Yes) return;
         // After the delete the row number names the point that moved up into
         // that row, or none: the dialog goes, and whatever shows it next
         // registers a new point instead of writing over that one. So also

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -22,21 +23,22 @@ constexpr DrawingUnit kUnits[] = {DrawingUnit::None, DrawingUnit::Millimetre, Dr
                                   DrawingUnit::Metre, DrawingUnit::Inch};
 
 QString unitCaption(DrawingUnit unit) {
-  return unit == DrawingUnit::None ? QStringLiteral("なし") : drawingUnitText(unit);
+  return unit == DrawingUnit::None ? QCoreApplication::translate("rl::ReadingOptionsDialog", "なし")
+                                   : drawingUnitText(unit);
 }
 
 }  // namespace
 
 ReadingOptionsDialog::ReadingOptionsDialog(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("読取設定"));
+  setWindowTitle(tr("読取設定"));
   setFont(windowFont());
 
-  auto* ruleGroup = new QGroupBox(QStringLiteral("白とみなす画素"), this);
-  exactButton = new QRadioButton(QStringLiteral("完全な白のみ(&E)"), ruleGroup);
-  fixedButton = new QRadioButton(QStringLiteral("明るさがしきい値以上(&F)"), ruleGroup);
-  automaticButton = new QRadioButton(QStringLiteral("しきい値を自動で決める(&A)"), ruleGroup);
-  adaptiveButton = new QRadioButton(QStringLiteral("周囲の明るさに合わせる(&D)"), ruleGroup);
-  localButton = new QRadioButton(QStringLiteral("周囲に合わせて自動(&L)"), ruleGroup);
+  auto* ruleGroup = new QGroupBox(tr("白とみなす画素"), this);
+  exactButton = new QRadioButton(tr("完全な白のみ(&E)"), ruleGroup);
+  fixedButton = new QRadioButton(tr("明るさがしきい値以上(&F)"), ruleGroup);
+  automaticButton = new QRadioButton(tr("しきい値を自動で決める(&A)"), ruleGroup);
+  adaptiveButton = new QRadioButton(tr("周囲の明るさに合わせる(&D)"), ruleGroup);
+  localButton = new QRadioButton(tr("周囲に合わせて自動(&L)"), ruleGroup);
   thresholdBox = new QSpinBox(ruleGroup);
   thresholdBox->setRange(1, 255);
   thresholdBox->setValue(WhiteRule{}.threshold);
@@ -69,17 +71,17 @@ ReadingOptionsDialog::ReadingOptionsDialog(QWidget* parent) : QDialog(parent) {
 
   speckBox = new QSpinBox(this);
   speckBox->setRange(0, kMaxSpeckSize);
-  speckBox->setSuffix(QStringLiteral(" 画素以下"));
-  speckBox->setSpecialValueText(QStringLiteral("しない"));
+  speckBox->setSuffix(tr(" 画素以下"));
+  speckBox->setSpecialValueText(tr("しない"));
   unitBox = new QComboBox(this);
   for (DrawingUnit unit : kUnits) unitBox->addItem(unitCaption(unit));
 
   auto* form = new QFormLayout;
-  auto* speckLabel = new QLabel(QStringLiteral("ゴミ除去(&S)"), this);
+  auto* speckLabel = new QLabel(tr("ゴミ除去(&S)"), this);
   speckLabel->setBuddy(speckBox);
-  auto* unitLabel = new QLabel(QStringLiteral("図面単位(&U)"), this);
+  auto* unitLabel = new QLabel(tr("図面単位(&U)"), this);
   unitLabel->setBuddy(unitBox);
-  speckAutoBox = new QCheckBox(QStringLiteral("自動(&O)"), this);
+  speckAutoBox = new QCheckBox(tr("自動(&O)"), this);
   connect(speckAutoBox, &QCheckBox::toggled, speckBox, &QSpinBox::setDisabled);
   auto* speckRow = new QHBoxLayout;
   speckRow->addWidget(speckBox);
@@ -87,17 +89,17 @@ ReadingOptionsDialog::ReadingOptionsDialog(QWidget* parent) : QDialog(parent) {
   form->addRow(speckLabel, speckRow);
   form->addRow(unitLabel, unitBox);
 
-  auto* outputGroup = new QGroupBox(QStringLiteral("出力"), this);
-  runsButton = new QRadioButton(QStringLiteral("ラン(&R)"), outputGroup);
-  centerlineButton = new QRadioButton(QStringLiteral("中心線(&C)"), outputGroup);
+  auto* outputGroup = new QGroupBox(tr("出力"), this);
+  runsButton = new QRadioButton(tr("ラン(&R)"), outputGroup);
+  centerlineButton = new QRadioButton(tr("中心線(&C)"), outputGroup);
   auto* outputLayout = new QHBoxLayout(outputGroup);
   outputLayout->addWidget(runsButton);
   outputLayout->addWidget(centerlineButton);
   outputLayout->addStretch();
 
   auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(QStringLiteral("設定"), QDialogButtonBox::AcceptRole)->setDefault(true);
-  buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+  buttons->addButton(tr("設定"), QDialogButtonBox::AcceptRole)->setDefault(true);
+  buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

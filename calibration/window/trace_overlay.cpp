@@ -4,6 +4,7 @@
 
 #include "fault/fault.h"
 #include "geometry/drawing_sink.h"
+#include "widgets/ui_language.h"
 
 namespace rl {
 namespace {
@@ -62,12 +63,12 @@ void TraceOverlay::request(std::vector<std::unique_ptr<RowSource>> sources, cons
         layer = std::make_shared<TraceLayer>(std::move(*trace->shapes), pipeline.rows->width(),
                                              pipeline.rows->height());
     } catch (const Fault& e) {
-      failure = QString::fromStdString(e.userText());
+      failure = errorText(e);
     } catch (const std::bad_alloc&) {
-      failure = QStringLiteral("メモリが足りないため、トレースを表示できません。");
+      failure = tr("メモリが足りないため、トレースを表示できません。");
     } catch (const std::exception&) {
       // Nothing may leave the thread: it would end the program.
-      failure = QStringLiteral("トレースを表示できません。");
+      failure = tr("トレースを表示できません。");
     }
     // Only the newest trace is handed over; this object outlives the thread.
     if (trace->current())

@@ -1,5 +1,6 @@
 #include "calibration/window/trace_shape.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -120,22 +121,27 @@ double distanceToShape(const TracedShape& shape, QPointF p) {
 
 QString describeTracedShape(const TracedShape& shape, const std::optional<Correction>& correction,
                             DrawingUnit unit) {
-  QString suffix = QStringLiteral(" 画素");
+  QString suffix = QCoreApplication::translate("rl::TracedShape", " 画素");
   if (correction)
     suffix = unit == DrawingUnit::None ? QString() : QStringLiteral(" ") + drawingUnitText(unit);
   const auto size = [&](const QString& what, double value) {
     return QStringLiteral("%1 %2%3").arg(what, QString::number(value, 'f', 2), suffix);
   };
   if (const auto* circle = std::get_if<CircleEntity>(&shape.entity))
-    return QStringLiteral("円 ") +
-           size(QStringLiteral("半径"), radiusOf(circle->centre, circle->radius, correction));
+    return QCoreApplication::translate("rl::TracedShape", "円 ") +
+           size(QCoreApplication::translate("rl::TracedShape", "半径"),
+                radiusOf(circle->centre, circle->radius, correction));
   if (const auto* arc = std::get_if<ArcEntity>(&shape.entity))
-    return QStringLiteral("円弧 ") +
-           size(QStringLiteral("半径"), radiusOf(arc->centre, arc->radius, correction));
-  if (std::holds_alternative<PointEntity>(shape.entity)) return QStringLiteral("点");
-  const QString kind = std::holds_alternative<LineEntity>(shape.entity) ? QStringLiteral("直線")
-                                                                        : QStringLiteral("ポリライン");
-  return kind + QStringLiteral(" ") + size(QStringLiteral("長さ"), outlineLength(shape, correction));
+    return QCoreApplication::translate("rl::TracedShape", "円弧 ") +
+           size(QCoreApplication::translate("rl::TracedShape", "半径"),
+                radiusOf(arc->centre, arc->radius, correction));
+  if (std::holds_alternative<PointEntity>(shape.entity))
+    return QCoreApplication::translate("rl::TracedShape", "点");
+  const QString kind = std::holds_alternative<LineEntity>(shape.entity)
+                           ? QCoreApplication::translate("rl::TracedShape", "直線")
+                           : QCoreApplication::translate("rl::TracedShape", "ポリライン");
+  return kind + QStringLiteral(" ") +
+         size(QCoreApplication::translate("rl::TracedShape", "長さ"), outlineLength(shape, correction));
 }
 
 }  // namespace rl

@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers shared by the calibration windows' forms.
+#include <QCoreApplication>
 #include <QRect>
 #include <QString>
 
@@ -15,7 +16,8 @@ W* Place(W* widget, int left, int top, int width, int height) {
 
 // The view's tooltip, also the status bar's first text.
 inline QString moveHint() {
-  return QStringLiteral("移動は、左ボタンを押しながらドラッグ、拡大縮小は、ホイール");
+  return QCoreApplication::translate("rl::CalibrationView",
+                                     "移動は、左ボタンを押しながらドラッグ、拡大縮小は、ホイール");
 }
 
 }  // namespace rl

@@ -44,9 +44,9 @@ void TIdispf::createControls() {
   PaintBox2 = Place(new PaintBoxWidget(Panel2), 1, 1, 151, 151);
   PaintBox2->onPaint = [this](QPainter& p) { PaintBox2Paint(p); };
 
-  Button1 = Place(new QPushButton(QStringLiteral("基点設定"), this), 768, 464, 75, 25);
-  Button2 = Place(new QPushButton(QStringLiteral("計　算"), this), 848, 464, 75, 25);
-  Button3 = Place(new QPushButton(QStringLiteral("すべてクリア"), this), 936, 464, 75, 25);
+  Button1 = Place(new QPushButton(tr("基点設定"), this), 768, 464, 75, 25);
+  Button2 = Place(new QPushButton(tr("計　算"), this), 848, 464, 75, 25);
+  Button3 = Place(new QPushButton(tr("すべてクリア"), this), 936, 464, 75, 25);
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
   connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
@@ -66,10 +66,10 @@ void TIdispf::createControls() {
   StatusBar1->setSizeGripEnabled(false);
 
   PopupMenu1 = new QMenu(this);
-  N1 = PopupMenu1->addAction(QStringLiteral("全体図面"));
-  N2 = PopupMenu1->addAction(QStringLiteral("再描画"));
-  N3 = PopupMenu1->addAction(QStringLiteral("新点追加"));
-  N4 = PopupMenu1->addAction(QStringLiteral("閉じる"));
+  N1 = PopupMenu1->addAction(tr("全体図面"));
+  N2 = PopupMenu1->addAction(tr("再描画"));
+  N3 = PopupMenu1->addAction(tr("新点追加"));
+  N4 = PopupMenu1->addAction(tr("閉じる"));
   connect(N1, &QAction::triggered, this, [this] { N1Click(); });
   connect(N2, &QAction::triggered, this, [this] { N2Click(); });
   connect(N3, &QAction::triggered, this, [this] { N3Click(); });

@@ -19,12 +19,19 @@
 #include "settings/ini_file.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
+#include "widgets/ui_language.h"
 
 namespace rl {
 namespace {
 
 constexpr TransformKind kKinds[] = {TransformKind::Bilinear, TransformKind::Similarity, TransformKind::Affine,
                                     TransformKind::Projective, TransformKind::BilinearLeastSquares};
+// Their names in the list, translated there; the settings keep transformLabel's.
+constexpr const char* kKindNames[] = {
+    QT_TRANSLATE_NOOP("rl::TIdispf", "双一次"), QT_TRANSLATE_NOOP("rl::TIdispf", "相似"),
+    QT_TRANSLATE_NOOP("rl::TIdispf", "アフィン"), QT_TRANSLATE_NOOP("rl::TIdispf", "射影"),
+    QT_TRANSLATE_NOOP("rl::TIdispf", "双一次（最小二乗）")};
+static_assert(std::size(kKindNames) == std::size(kKinds));
 
 // Column 5 onwards as computeCorrection writes them, for one table row.
 PointRowText rowText(const ControlPointTable& t, std::int32_t r) {
@@ -41,22 +48,22 @@ QString coefficientText(double v, TransformKind kind) {
 }  // namespace
 
 void TIdispf::createPointControls() {
-  TransformLabel = Place(new QLabel(QStringLiteral("変換式"), this), 768, 444, 38, 13);
+  TransformLabel = Place(new QLabel(tr("変換式"), this), 768, 444, 38, 13);
   TransformBox = Place(new QComboBox(this), 808, 440, 201, 20);
-  for (const TransformKind kind : kKinds) TransformBox->addItem(QString::fromStdString(transformLabel(kind)));
+  for (const char* name : kKindNames) TransformBox->addItem(tr(name));
   RmsLabel = Place(new QLabel(this), 896, 560, 113, 13);
   RmsPixelsLabel = Place(new QLabel(this), 896, 576, 113, 13);
 
-  SG1->setCell(0, kColumnCount, QStringLiteral("有効"));
+  SG1->setCell(0, kColumnCount, tr("有効"));
   SG1->setColumnWidth(kColumnCount, 32);
   connect(SG1, &QTableWidget::cellPressed, this, [this](int row, int column) {
     if (column == kColumnCount) togglePoint(row);
   });
 
   PopupMenu2 = new QMenu(this);
-  ImportPointsAction = PopupMenu2->addAction(QStringLiteral("座標読込..."));
-  ExportPointsAction = PopupMenu2->addAction(QStringLiteral("座標書出..."));
-  UndoPointAction = PopupMenu2->addAction(QStringLiteral("元に戻す"));
+  ImportPointsAction = PopupMenu2->addAction(tr("座標読込..."));
+  ExportPointsAction = PopupMenu2->addAction(tr("座標書出..."));
+  UndoPointAction = PopupMenu2->addAction(tr("元に戻す"));
   UndoPointAction->setShortcut(QKeySequence::Undo);
   UndoPointAction->setShortcutContext(Qt::WindowShortcut);
   addAction(UndoPointAction);
@@ -94,7 +101,7 @@ void TIdispf::computeTransform(TransformKind kind) {
     fit = fitTransform(kind, points, sheet);
   } catch (const CalibrationError& e) {
     // Nothing changes: the earlier coefficients still go with the table.
-    showMessage(MessageKind::Information, QString::fromStdString(e.userText()), this);
+    showMessage(MessageKind::Information, errorText(e), this);
     return;
   }
   const std::array<QLineEdit*, 8> edits = coefficientEdits();
@@ -119,7 +126,7 @@ void TIdispf::computeTransform(TransformKind kind) {
 
 void TIdispf::showRms(const TransformFit& fit) {
   RmsLabel->setText(QStringLiteral("RMS %1").arg(fit.rmsWorld, 0, 'g', 6));
-  RmsPixelsLabel->setText(QStringLiteral("%1 画素").arg(fit.rmsPixels, 0, 'g', 6));
+  RmsPixelsLabel->setText(tr("%1 画素").arg(fit.rmsPixels, 0, 'g', 6));
 }
 
 void TIdispf::rememberTable() { undo_.push_back({table_, std::nullopt}); }
@@ -162,8 +169,7 @@ void TIdispf::togglePoint(std::int32_t row) {
 void TIdispf::deleteSelectedPoint() {
   const std::int32_t row = table_.SelectedRow();
   if (row < 1 || row > table_.PointCount()) return;
-  if (showMessage(MessageKind::Question, QStringLiteral("本当に削除しますか？"), this) != QMessageBox::Yes)
-    return;
+  if (showMessage(MessageKind::Question, tr("本当に削除しますか？"), this) != QMessageBox::Yes) return;
   // The entry dialog may show this point: it goes, as after its own 削除.
   if (entryDialog_ != nullptr) {
     entryDialog_->setWindowTitle(QString::number(table_.PointCount()));

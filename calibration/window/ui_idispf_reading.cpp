@@ -23,26 +23,27 @@
 #include "record/image_record.h"
 #include "settings/ini_file.h"
 #include "widgets/message_box.h"
+#include "widgets/ui_language.h"
 
 namespace rl {
 
 void TIdispf::createReadingControls() {
-  ReadingButton = Place(new QPushButton(QStringLiteral("読取設定"), this), 600, 600, 75, 25);
-  MillimetreButton = Place(new QPushButton(QStringLiteral("ミリ単位"), this), 680, 600, 75, 25);
-  InkPreviewBox = Place(new QCheckBox(QStringLiteral("インク表示"), this), 768, 604, 90, 17);
+  ReadingButton = Place(new QPushButton(tr("読取設定"), this), 600, 600, 75, 25);
+  MillimetreButton = Place(new QPushButton(tr("ミリ単位"), this), 680, 600, 75, 25);
+  InkPreviewBox = Place(new QCheckBox(tr("インク表示"), this), 768, 604, 90, 17);
   connect(ReadingButton, &QPushButton::clicked, this, [this] { readingButtonClick(); });
   connect(MillimetreButton, &QPushButton::clicked, this, [this] { millimetreButtonClick(); });
 
   // The box and its menu item agree before a preview starts: one that fails
   // unticks both, and no later sync may tick them again.
-  InkPreviewAction = PopupMenu1->addAction(QStringLiteral("インク表示"));
+  InkPreviewAction = PopupMenu1->addAction(tr("インク表示"));
   InkPreviewAction->setCheckable(true);
   connect(InkPreviewAction, &QAction::toggled, InkPreviewBox, &QCheckBox::setChecked);
   connect(InkPreviewBox, &QCheckBox::toggled, InkPreviewAction, &QAction::setChecked);
   connect(InkPreviewBox, &QCheckBox::toggled, this, [this](bool on) { showInkPreview(on); });
 
-  TracePreviewBox = Place(new QCheckBox(QStringLiteral("トレース表示"), this), 862, 604, 100, 17);
-  TracePreviewAction = PopupMenu1->addAction(QStringLiteral("トレース表示"));
+  TracePreviewBox = Place(new QCheckBox(tr("トレース表示"), this), 862, 604, 100, 17);
+  TracePreviewAction = PopupMenu1->addAction(tr("トレース表示"));
   TracePreviewAction->setCheckable(true);
   connect(TracePreviewAction, &QAction::toggled, TracePreviewBox, &QCheckBox::setChecked);
   connect(TracePreviewBox, &QCheckBox::toggled, TracePreviewAction, &QAction::setChecked);
@@ -66,7 +67,7 @@ void TIdispf::readingButtonClick() {
         // to be chosen again.
         const StoredReadingOptions stored = readStoredReadingOptions(IniFile(settingsPath_), image_);
         for (const StoredValueError& e : stored.unreadable)
-          showMessage(MessageKind::Error, QString::fromStdString(e.userText()), this);
+          showMessage(MessageKind::Error, errorText(e), this);
         ReadingOptionsDialog dialog(this);
         dialog.setOptions(stored.options);
         if (dialog.exec() != QDialog::Accepted) return;
@@ -85,8 +86,8 @@ void TIdispf::millimetreButtonClick() {
         std::int32_t dpiY = 0;
         if (ImageHandle == 0 || !IKHasResolution(ImageHandle) || !IKGetDpi(ImageHandle, dpiX, dpiY)) {
           showMessage(MessageKind::Information,
-                      QStringLiteral("この画像には解像度が記録されていないため、ミリ単位に設定できません。"
-                                     "基点を登録して補正してください。"),
+                      tr("この画像には解像度が記録されていないため、ミリ単位に設定できません。"
+                         "基点を登録して補正してください。"),
                       this);
           return;
         }
@@ -205,7 +206,7 @@ void TIdispf::hoverTrace(QPoint pos) {
 
 void TIdispf::showTraceInfo() {
   if (TracePreviewBox->isChecked() && traceOverlay_->computing())
-    TraceInfoLabel->setText(QStringLiteral("トレースを計算中…"));
+    TraceInfoLabel->setText(tr("トレースを計算中…"));
   else
     TraceInfoLabel->setText(hovered_);
 }

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
@@ -17,7 +18,9 @@
 #include <stdexcept>
 
 #include "app/RastlineU.h"
+#include "fault/fault.h"
 #include "widgets/message_box.h"
+#include "widgets/ui_language.h"
 
 namespace {
 
@@ -74,6 +77,28 @@ class ApplicationTest : public QObject {
     QCOMPARE(shown, QStringList({expected, expected}));
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Rastline2"));
     rl::setMessageHandler({});
+  }
+
+  // In Japanese a fault shows its text for people.
+  void errorsShowTheirJapaneseText() {
+    const rl::Fault fault(rl::FaultKind::File, "cannot write plan.dxf", "plan.dxf に書き込めません");
+    QCOMPARE(rl::errorText(fault), QStringLiteral("plan.dxf に書き込めません"));
+  }
+
+  // The desktop entry names the program's windows by its file (Wayland's app
+  // id), by StartupWMClass (X11's class, Qt's application name) and its icon.
+  void windowsAreTiedToTheirDesktopEntry() {
+    const QString id = QStringLiteral("io.github.rastline2.Rastline2");
+    QFile entryFile(QStringLiteral(RASTLINE_PACKAGING_DIR) + u'/' + id + QStringLiteral(".desktop"));
+    QVERIFY(entryFile.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(entryFile.readAll()).split(u'\n');
+    QCOMPARE(QGuiApplication::desktopFileName(), id);
+    QVERIFY(lines.contains(QStringLiteral("Icon=") + id));
+    QVERIFY(lines.contains(QStringLiteral("StartupWMClass=") + QCoreApplication::applicationName()));
+    QVERIFY(!QGuiApplication::windowIcon().isNull());
+    QTemporaryDir folder;
+    rl::TRastlineF window(folder.filePath(QStringLiteral("rastline2.Ini")));
+    QVERIFY(!window.windowIcon().availableSizes().isEmpty());
   }
 
   // ulimit -f: the signal that would end the program is ignored, so the

@@ -27,6 +27,7 @@
 #include <random>
 #include <string>
 
+#include "cli/cli_arguments.h"
 #include "convert/conversion_options.h"
 #include "fit/point_file.h"
 #include "fit/transform_fit.h"
@@ -488,6 +489,72 @@ TEST_F(CliProgramTest, ASheetPastTheFileSizeLimitFailsAlone) {
   EXPECT_FALSE(QFile::exists(Path("large.dxf")));
   EXPECT_TRUE(read("small.dxf").endsWith(kEnd));
   EXPECT_TRUE(Hidden().isEmpty()) << Hidden().join(' ').toStdString();
+}
+
+// "-" through pipes, as potrace and ImageMagick users write them: the DXF on
+// standard output is the bytes a file would hold, and nothing else.
+TEST_F(CliProgramTest, StandardInputAndOutputCarryTheImageAndTheDxf) {
+  saveScan("scan.png", 40, 30, 7);
+  ASSERT_EQ(Run({"convert", "--quiet", "scan.png"}).exitCode, 0);
+  const QByteArray expected = read("scan.dxf");
+  ASSERT_TRUE(expected.endsWith(kEnd));
+  QDir().mkpath(Path("tmp"));
+  struct Case {
+    const char* what;
+    const char* command;
+    const char* file;  // where the DXF lands
+  };
+  const Case cases[] = {
+      {"image from a pipe, DXF to a pipe", "cat scan.png | \"$0\" convert - | cat > piped.dxf", "piped.dxf"},
+      {"-o - to a pipe", "\"$0\" convert scan.png -o - | cat > out.dxf", "out.dxf"},
+      {"-o - to a file", "\"$0\" convert -o - scan.png > redirected.dxf", "redirected.dxf"},
+      {"image from a pipe, -o a file", "cat scan.png | \"$0\" convert - -o named.dxf", "named.dxf"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run =
+        runProgram(QStringLiteral("/bin/sh"),
+                   {"-c", QStringLiteral("TMPDIR=\"$PWD/tmp\" && export TMPDIR && ") + c.command, kProgram},
+                   dir_.path());
+    EXPECT_EQ(run.exitCode, 0) << c.what << ": " << run.err.toStdString();
+    EXPECT_EQ(read(c.file), expected) << c.what;
+    EXPECT_TRUE(QDir(Path("tmp")).isEmpty()) << c.what << ": the spool is left";
+  }
+  // The report names the streams as given.
+  const ProgramRun reported = runProgram(
+      QStringLiteral("/bin/sh"),
+      {"-c", "cat scan.png | \"$0\" convert --report r.jsonl - > /dev/null", kProgram}, dir_.path());
+  ASSERT_EQ(reported.exitCode, 0) << reported.err.toStdString();
+  const QJsonObject sheet = QJsonDocument::fromJson(read("r.jsonl").split('\n').value(1)).object();
+  EXPECT_EQ(sheet["image"].toString(), "-");
+  EXPECT_EQ(sheet["output"].toString(), "-");
+  // The summary went to standard error, and no file is named "-".
+  EXPECT_FALSE(QFile::exists(Path("-.dxf")));
+  EXPECT_FALSE(QFile::exists(Path("-")));
+}
+
+TEST_F(CliProgramTest, StandardStreamsRefusedOrFailedSaySo) {
+  saveScan("scan.png", 40, 30, 7);
+  Write("notes.txt", "not an image\n");
+  struct Case {
+    const char* what;
+    const char* command;
+    int exitCode;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"two images with -", "cat scan.png | \"$0\" convert - scan.png", kExitUsage, "no other"},
+      {"- into a folder", "cat scan.png | \"$0\" convert - --output-dir out", kExitUsage, "-o FILE"},
+      {"no image on standard input", "\"$0\" convert - < notes.txt", kExitFailed, "rastline2: -: "},
+      {"standard output closed", "\"$0\" convert scan.png -o - >&-", kExitFailed, "standard output"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run =
+        runProgram(QStringLiteral("/bin/sh"), {"-c", QString::fromUtf8(c.command), kProgram}, dir_.path());
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.what << ": " << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(c.said)) << c.what << ": " << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << c.what;
+  }
+  EXPECT_FALSE(QFile::exists(Path("-.dxf")));
 }
 
 TEST_F(CliProgramTest, SkipExistingResumesABatch) {

@@ -76,6 +76,22 @@ TEST(CliProgress, LineIsCutToTheTerminal) {
   }
 }
 
+TEST(CliProgress, TheLineIsDrawnOnlyOnATerminalThatMovesTheCursor) {
+  struct Case {
+    bool quiet;
+    bool terminal;
+    const char* term;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {false, true, "xterm-256color", true}, {false, true, "dumb", false}, {false, true, "", false},
+      {false, false, "xterm", false},        {true, true, "xterm", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(progressLineWanted(c.quiet, c.terminal, QString::fromLatin1(c.term)), c.drawn)
+        << c.quiet << c.terminal << c.term;
+}
+
 TEST(CliProgress, Summary) {
   BatchTotals t;
   t.sheets = 20;

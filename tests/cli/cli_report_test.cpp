@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cli/cli_names.h"
+
 namespace rl {
 namespace {
 
@@ -26,6 +28,23 @@ QJsonObject parsed(const QByteArray& line) {
   const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
   EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
   return doc.object();
+}
+
+// A name that is no UTF-8 (Shift_JIS "図面") reads as text with U+FFFD and
+// comes back exactly from its "_bytes" field; a UTF-8 name has none.
+TEST(CliReport, NamesThatAreNoUtf8KeepTheirBytesInBase64) {
+  const QByteArray shiftJis("scans/\x90\x7d\x96\xca.tif");
+  SheetOutcome o;
+  o.job = {decodeFileName(shiftJis), QString::fromUtf8("out/図面.dxf")};
+  o.status = SheetStatus::Converted;
+  const QByteArray line = reportLine(o);
+  EXPECT_TRUE(QString::fromUtf8(line).toUtf8() == line) << "the line is valid UTF-8";
+  const QJsonObject j = parsed(line);
+  EXPECT_EQ(j["image"].toString(), QString::fromUtf8(shiftJis));
+  EXPECT_EQ(QByteArray::fromBase64(j["image_bytes"].toString().toLatin1()), shiftJis);
+  EXPECT_EQ(decodeFileName(QByteArray::fromBase64(j["image_bytes"].toString().toLatin1())), o.job.image);
+  EXPECT_EQ(j["output"].toString(), o.job.output);
+  EXPECT_FALSE(j.contains("output_bytes"));
 }
 
 TEST(CliReport, ConvertedSheet) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""The manual page and the bash completion keep up with the program: every
-command and option its help names is in both, the completion offers exactly
-convert's options, and the values of the options that take a word."""
+"""The manual page and the shells' completions keep up with the program: every
+command and option its help names is in the manual page, bash's, zsh's and
+fish's completions offer exactly convert's options, and bash's the values of
+the options that take a word."""
 import re
+import shutil
 import subprocess
 import sys
 
@@ -41,6 +43,23 @@ if missing := wanted - names(manual, wanted):
     failures.append(f"the manual page lacks {sorted(missing)}")
 if (offered := completions("rastline2", "convert", "--")) != convert_options:
     failures.append(f"completion of 'convert --' offers {sorted(offered)}, the help names {sorted(convert_options)}")
+
+# zsh's and fish's completions name the same options as convert's help.
+with open(f"{packaging}/rastline2.zsh-completion", encoding="utf-8") as f:
+    zsh = f.read()
+zsh_options = set(re.findall(r"(?<![\w-])--[a-z][a-z-]*(?=[\[\'}])", zsh.split("_arguments", 1)[1]))
+if zsh_options != convert_options:
+    failures.append(f"zsh completes {sorted(zsh_options)}, the help names {sorted(convert_options)}")
+with open(f"{packaging}/rastline2.fish", encoding="utf-8") as f:
+    fish = [line for line in f if "-n $convert" in line]
+fish_options = {"--" + m for line in fish for m in re.findall(r" -l ([a-z][a-z-]*)", line)}
+if fish_options != convert_options:
+    failures.append(f"fish completes {sorted(fish_options)}, the help names {sorted(convert_options)}")
+for shell, script in (("zsh", "rastline2.zsh-completion"), ("fish", "rastline2.fish")):
+    if shutil.which(shell):
+        check = subprocess.run([shell, "-n", f"{packaging}/{script}"], capture_output=True, text=True)
+        if check.returncode != 0:
+            failures.append(f"{shell} -n {script}: {check.stderr.strip()}")
 
 cases = [
     (["rastline2", ""], {"convert", "open", "--help", "--version"}),

@@ -20,11 +20,11 @@ using Paths = std::map<QString, PathAccess>;
 constexpr PathAccess kWritable{true, true};
 constexpr PathAccess kReadOnly{true, false};
 
-const QString kProgram = QStringLiteral("/usr/bin/rastline2");
-const QString kBeside = QStringLiteral("/usr/bin/rastline2.Ini");
+const QString kProgram = QStringLiteral("/opt/rl/rastline2");
+const QString kBeside = QStringLiteral("/opt/rl/rastline2.Ini");
 const QString kOwn = QStringLiteral("/home/u/.config/rastline2/rastline2.Ini");
 
-TEST(SettingsPlace, BesideTheProgramWhereThisUserCanKeepItThereElseInTheConfigFolder) {
+TEST(SettingsPlace, AProgramInAFolderOfItsOwnKeepsItBesideWhereThisUserCanElseInTheConfigFolder) {
   struct Case {
     const char* what;
     Paths paths;
@@ -34,32 +34,32 @@ TEST(SettingsPlace, BesideTheProgramWhereThisUserCanKeepItThereElseInTheConfigFo
   };
   const QString xdgOwn = QStringLiteral("/cfg/rastline2/rastline2.Ini");
   const Case cases[] = {
-      {"a writable program folder, no file yet", {{"/usr/bin", kWritable}}, {}, "/home/u", {kBeside, {}}},
+      {"a writable program folder, no file yet", {{"/opt/rl", kWritable}}, {}, "/home/u", {kBeside, {}}},
       {"a writable file in a read-only folder",
-       {{"/usr/bin", kReadOnly}, {kBeside, kWritable}},
+       {{"/opt/rl", kReadOnly}, {kBeside, kWritable}},
        {},
        "/home/u",
        {kBeside, {}}},
       {"a read-only file in a writable folder is copied",
-       {{"/usr/bin", kWritable}, {kBeside, kReadOnly}},
+       {{"/opt/rl", kWritable}, {kBeside, kReadOnly}},
        {},
        "/home/u",
        {kOwn, kBeside}},
-      {"an installed program without a file", {{"/usr/bin", kReadOnly}}, {}, "/home/u", {kOwn, {}}},
-      {"an installed program with a file is copied",
-       {{"/usr/bin", kReadOnly}, {kBeside, kReadOnly}},
+      {"a read-only folder without a file", {{"/opt/rl", kReadOnly}}, {}, "/home/u", {kOwn, {}}},
+      {"a read-only folder with a file is copied",
+       {{"/opt/rl", kReadOnly}, {kBeside, kReadOnly}},
        {},
        "/home/u",
        {kOwn, kBeside}},
       {"the user's own file is kept, not copied over",
-       {{"/usr/bin", kReadOnly}, {kBeside, kReadOnly}, {kOwn, kWritable}},
+       {{"/opt/rl", kReadOnly}, {kBeside, kReadOnly}, {kOwn, kWritable}},
        {},
        "/home/u",
        {kOwn, {}}},
-      {"XDG_CONFIG_HOME before HOME", {{"/usr/bin", kReadOnly}}, "/cfg", "/home/u", {xdgOwn, {}}},
-      {"XDG_CONFIG_HOME with a trailing slash", {{"/usr/bin", kReadOnly}}, "/cfg/", "/home/u", {xdgOwn, {}}},
-      {"a relative XDG_CONFIG_HOME counts as unset", {{"/usr/bin", kReadOnly}}, "cfg", "/home/u", {kOwn, {}}},
-      {"neither variable usable: beside, as before", {{"/usr/bin", kReadOnly}}, {}, "home", {kBeside, {}}},
+      {"XDG_CONFIG_HOME before HOME", {{"/opt/rl", kReadOnly}}, "/cfg", "/home/u", {xdgOwn, {}}},
+      {"XDG_CONFIG_HOME with a trailing slash", {{"/opt/rl", kReadOnly}}, "/cfg/", "/home/u", {xdgOwn, {}}},
+      {"a relative XDG_CONFIG_HOME counts as unset", {{"/opt/rl", kReadOnly}}, "cfg", "/home/u", {kOwn, {}}},
+      {"neither variable usable: beside, as before", {{"/opt/rl", kReadOnly}}, {}, "home", {kBeside, {}}},
       {"a missing program folder", {}, {}, "/home/u", {kOwn, {}}},
   };
   for (const Case& c : cases) {
@@ -67,7 +67,46 @@ TEST(SettingsPlace, BesideTheProgramWhereThisUserCanKeepItThereElseInTheConfigFo
       const auto found = c.paths.find(path);
       return found == c.paths.end() ? PathAccess{} : found->second;
     };
-    EXPECT_EQ(chooseSettingsPlace(kProgram, c.xdg, c.home, probe), c.expected) << c.what;
+    EXPECT_EQ(chooseSettingsPlace(kProgram, false, c.xdg, c.home, probe), c.expected) << c.what;
+  }
+}
+
+// Root may write everywhere, an ordinary user only in their home.
+TEST(SettingsPlace, AnInstalledProgramUsesTheConfigFolderWhoeverRunsIt) {
+  const QString prefix = QStringLiteral("/opt/rastline2");
+  struct Case {
+    QString program;
+    bool root;
+    SettingsPlace expected;
+  };
+  const QString rootOwn = QStringLiteral("/root/.config/rastline2/rastline2.Ini");
+  const QString built = QStringLiteral("/home/u/src/build/app/rastline2");
+  const QString builtBeside = QStringLiteral("/home/u/src/build/app/rastline2.Ini");
+  const Case cases[] = {
+      {"/usr/bin/rastline2", false, {kOwn, {}}},
+      {"/usr/bin/rastline2", true, {rootOwn, {}}},
+      {"/usr/local/bin/rastline2", false, {kOwn, {}}},
+      {"/usr/local/bin/rastline2", true, {rootOwn, {}}},
+      {"/opt/rastline2/bin/rastline2", false, {kOwn, {}}},
+      {"/opt/rastline2/bin/rastline2", true, {rootOwn, {}}},
+      {"/opt/rastline2/bin/../bin/rastline2", true, {rootOwn, {}}},
+      // Not inside the prefix, only beginning like it.
+      {"/opt/rastline2-old/rastline2", true, {"/opt/rastline2-old/rastline2.Ini", {}}},
+      {"/usrlocal/rastline2", true, {"/usrlocal/rastline2.Ini", {}}},
+      {built, true, {builtBeside, {}}},
+      {built, false, {builtBeside, {}}},
+  };
+  for (const Case& c : cases) {
+    // Every program folder holds an old settings file, as root's runs left.
+    const auto probe = [&](const QString& path) {
+      if (path.endsWith(QStringLiteral("/.config/rastline2/rastline2.Ini"))) return PathAccess{};
+      if (c.root || path.startsWith(QStringLiteral("/home/u/"))) return kWritable;
+      return kReadOnly;
+    };
+    const QString home = c.root ? QStringLiteral("/root") : QStringLiteral("/home/u");
+    const bool installed = isInstalledProgram(c.program, prefix);
+    EXPECT_EQ(chooseSettingsPlace(c.program, installed, {}, home, probe), c.expected)
+        << qPrintable(c.program) << (c.root ? " as root" : " as a user");
   }
 }
 
@@ -87,9 +126,9 @@ void writeText(const std::string& path, const std::string& text) {
   file.write(text.data(), static_cast<qint64>(text.size()));
 }
 
-// An installed program as an ordinary user finds it: a read-only program
+// A program copied into a folder this user may not write: a read-only program
 // folder holding a read-only settings file, and a config folder not made yet.
-void installedProgramCopiesItsSettingsIntoTheUsersOwnFolder() {
+void readOnlyFolderCopiesItsSettingsIntoTheUsersOwnFolder() {
   char base[] = "/tmp/rastline-place-XXXXXX";
   ASSERT_NE(::mkdtemp(base), nullptr);
   const std::string root = base;
@@ -114,8 +153,8 @@ void installedProgramCopiesItsSettingsIntoTheUsersOwnFolder() {
   std::system(("rm -rf '" + root + "'").c_str());
 }
 
-TEST(SettingsPlace, AnInstalledProgramCopiesItsSettingsIntoTheUsersOwnFolder) {
-  test::runAsOrdinaryUser(installedProgramCopiesItsSettingsIntoTheUsersOwnFolder);
+TEST(SettingsPlace, AProgramInAReadOnlyFolderCopiesItsSettingsIntoTheUsersOwnFolder) {
+  test::runAsOrdinaryUser(readOnlyFolderCopiesItsSettingsIntoTheUsersOwnFolder);
 }
 
 TEST(SettingsPlace, PreparingAFileThatCannotBeReadSaysWhy) {
