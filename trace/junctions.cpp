@@ -237,8 +237,11 @@ class Resolver {
         std::vector<Vec2> both = windows[i];
         both.insert(both.end(), windows[j].begin(), windows[j].end());
         const CircleFit circle = fitCircle(both);
-        if (!circle.valid || circle.maxDeviation > kCircleThroughDeviation || circle.radius < kCircleThroughRadiusWidths * wide) continue;
-        if (std::abs(distance(at_[n], circle.centre) - circle.radius) > 0.5 * wide + kCircleThroughDeviation) continue;
+        if (!circle.valid || circle.maxDeviation > kCircleThroughDeviation ||
+            circle.radius < kCircleThroughRadiusWidths * wide)
+          continue;
+        if (std::abs(distance(at_[n], circle.centre) - circle.radius) > 0.5 * wide + kCircleThroughDeviation)
+          continue;
         if (!passesBetween(windows[i], windows[j], at_[n], circle.centre)) continue;
         candidates.push_back({circle.maxDeviation, i, j, circle});
       }

@@ -15,7 +15,9 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-Vec2 onCircle(Vec2 c, double r, double angle) { return {c.x + r * std::cos(angle), c.y + r * std::sin(angle)}; }
+Vec2 onCircle(Vec2 c, double r, double angle) {
+  return {c.x + r * std::cos(angle), c.y + r * std::sin(angle)};
+}
 
 struct MetCircle {
   const char* name;
@@ -31,7 +33,8 @@ std::vector<Primitive> drawing(const MetCircle& c, Vec2 centre) {
   for (const double a : c.spokes)
     all.push_back({Segment{onCircle(centre, c.radius, a), onCircle(centre, c.radius + 60, a)}, c.pen});
   for (const double a : c.crossings)
-    all.push_back({Segment{onCircle(centre, c.radius + 50, a), onCircle(centre, c.radius + 50, a + kPi)}, c.pen});
+    all.push_back(
+        {Segment{onCircle(centre, c.radius + 50, a), onCircle(centre, c.radius + 50, a + kPi)}, c.pen});
   return all;
 }
 
@@ -56,8 +59,8 @@ TEST(MetCircles, StayOneCircleThroughTheirJunctions) {
     EXPECT_NEAR(circles[0].centre.y, centre.y, 1.0) << c.name;
     EXPECT_NEAR(circles[0].radius, c.radius, 1.0) << c.name;
     // The other strokes stay straight lines of their own.
-    EXPECT_EQ(only<LineEntity>(entities).size(), c.spokes.size() + c.crossings.size()) << c.name << ": "
-                                                                                           << describe(entities);
+    EXPECT_EQ(only<LineEntity>(entities).size(), c.spokes.size() + c.crossings.size())
+        << c.name << ": " << describe(entities);
   }
 }
 
