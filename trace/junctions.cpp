@@ -243,6 +243,7 @@ class Resolver {
         if (std::abs(distance(at_[n], circle.centre) - circle.radius) > 0.5 * wide + kCircleThroughDeviation)
           continue;
         if (!passesBetween(windows[i], windows[j], at_[n], circle.centre)) continue;
+        if (!bendsWith(windows[i], circle) || !bendsWith(windows[j], circle)) continue;
         candidates.push_back({circle.maxDeviation, i, j, circle});
       }
     }
@@ -259,6 +260,14 @@ class Resolver {
         movable = false;
       }
     }
+  }
+
+  // Whether a window itself bends as the circle does: straight arms of a
+  // corner fit a circle too, but each on its own is a line.
+  static bool bendsWith(const std::vector<Vec2>& window, const CircleFit& circle) {
+    const double chord = distance(window.front(), window.back());
+    const double sagitta = chord * chord / (8.0 * circle.radius);
+    return sagitta >= kCircleThroughSagitta && fitLine(window).maxDeviation >= 0.5 * sagitta;
   }
 
   // Whether the circle runs from one window through the junction to the

@@ -28,6 +28,9 @@ inline constexpr double kCircleThroughDeviation = 1.0;
 inline constexpr double kCircleThroughRadiusWidths = 2.0;
 // The fewest pixels each side of the junction that a circle is fitted to.
 inline constexpr std::size_t kCircleThroughPoints = 6;
+// How far (px) the circle must bow away from the chord of each side's
+// pixels, so that its bend shows above the skeleton's staircase.
+inline constexpr double kCircleThroughSagitta = 0.75;
 // More ends than a drawing's junctions have: short links no longer merge
 // junctions beyond it, and a junction with more is not paired through, so
 // that the work at a junction stays bounded (pairing looks at every pair).
