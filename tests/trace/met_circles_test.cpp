@@ -64,5 +64,23 @@ TEST(MetCircles, StayOneCircleThroughTheirJunctions) {
   }
 }
 
+// Strokes meeting at a corner fit a circle near the junction too; they
+// stay apart, each on its own line.
+TEST(MetCircles, CornersJoinNoCircle) {
+  for (const double pen : {2.8, 4.0, 8.0}) {
+    const Vec2 a{60.3, 80.6}, b{200.3, 80.6}, c{200.3, 220.6}, out{250.3, 30.6};
+    const std::vector<Primitive> drawing{{Segment{a, b}, pen}, {Segment{b, c}, pen}, {Segment{b, out}, pen}};
+    const std::vector<Entity> entities = traceDrawing(300, 300, drawing);
+    EXPECT_TRUE(only<ArcEntity>(entities).empty() && only<CircleEntity>(entities).empty())
+        << "pen " << pen << ": " << describe(entities);
+    bool diagonal = false;
+    for (const LineEntity& line : only<LineEntity>(entities))
+      diagonal = diagonal ||
+                 (std::hypot(line.end.x - line.start.x, line.end.y - line.start.y) > 60 &&
+                  std::abs(std::abs(line.end.x - line.start.x) - std::abs(line.end.y - line.start.y)) < 2);
+    EXPECT_TRUE(diagonal) << "pen " << pen << ": " << describe(entities);
+  }
+}
+
 }  // namespace
 }  // namespace rl::testing
