@@ -191,8 +191,9 @@ std::string listEntities(const std::vector<int>& on, const std::vector<Entity>& 
 
 class Economy {
  public:
-  Economy(const Truth& truth, const std::vector<Entity>& entities, Figures& f)
-      : truth_(truth), entities_(entities), f_(f) {}
+  Economy(const Truth& truth, const std::vector<Entity>& entities, const std::vector<Votes>& votes,
+          Figures& f)
+      : truth_(truth), entities_(entities), votes_(votes), f_(f) {}
 
   void judge(int i, const std::vector<int>& on, int touching, bool interiorTouched) {
     const testing::Primitive& prim = truth_.primitive(i);
@@ -272,8 +273,23 @@ class Economy {
       const auto [ok, why] = arcMatches(a, w, *one);
       return note(f_.oneArc, ok, "ARC " + why);
     }
+    if (const auto* whole = got ? std::get_if<CircleEntity>(got) : nullptr) {
+      // An arc that is part of a circle drawn in pieces (two half circles)
+      // is matched by that circle, when the rest of it lies on the others.
+      const double tolerance = 0.5 + w / 4;
+      const double centreOff = distance(whole->centre, a.centre),
+                   radiusOff = std::abs(whole->radius - a.radius);
+      const Votes& v = votes_[on[0]];
+      std::int64_t onPrimitives = 0;
+      for (const auto& [k, count] : v.primitives) onPrimitives += count;
+      const bool ok = centreOff <= tolerance && radiusOff <= tolerance && onPrimitives >= 0.95 * v.samples;
+      return note(f_.oneArc, ok,
+                  format("CIRCLE centre off by %.2f px, radius by %.2f px, %.1f %% of it on the drawing",
+                         centreOff, radiusOff, v.samples ? 100.0 * onPrimitives / v.samples : 0.0));
+    }
     if (const auto* p = got ? std::get_if<PolylineEntity>(got) : nullptr) {
       std::string why = "POLYLINE without a bulge";
+      double nearest = INFINITY;
       const auto& v = p->vertices;
       for (std::size_t k = 0; k < v.size(); ++k) {
         if (k + 1 == v.size() && !p->closed) break;
@@ -281,7 +297,11 @@ class Economy {
         if (!piece) continue;
         const auto [ok, text] = arcMatches(a, w, *piece);
         if (ok) return note(f_.oneArc, true, "");
-        why = "POLYLINE, no bulge matching; the last: " + text;
+        const double off = distance(piece->centre, a.centre) + std::abs(piece->radius - a.radius);
+        if (off < nearest) {
+          nearest = off;
+          why = "POLYLINE, no bulge matching; the nearest: " + text;
+        }
       }
       return note(f_.oneArc, false, why);
     }
@@ -309,6 +329,7 @@ class Economy {
 
   const Truth& truth_;
   const std::vector<Entity>& entities_;
+  const std::vector<Votes>& votes_;
   Figures& f_;
   std::string where_;
   KindFigures* kind_ = nullptr;
@@ -327,6 +348,7 @@ void Figures::add(const Figures& other) {
                               {&direction, &other.direction}})
     mine->add(*theirs);
   entities += other.entities;
+  filledCircles += other.filledCircles;
   primitives += other.primitives;
   strayFar += other.strayFar;
   for (int k = 0; k < kKindCount; ++k) {
@@ -337,6 +359,27 @@ void Figures::add(const Figures& other) {
     for (const std::string& why : other.kinds[k].failures)
       if (kinds[k].failures.size() < kFailuresKept) kinds[k].failures.push_back(why);
   }
+}
+
+// Whether a measured filled area fills the circle: its outline inside the
+// circle's centre curve (within a pixel) and no nearer the centre than
+// half the radius, round the centre.
+bool filledInside(const TestSheet& sheet, const Circle& c) {
+  for (const DrawnPrimitive& d : sheet.drawn) {
+    const auto* fill = std::get_if<FilledPolygon>(&d.primitive.shape);
+    if (!fill || !d.primitive.measured || fill->outline.size() < 3) continue;
+    bool inside = true;
+    double turn = 0;
+    for (std::size_t k = 0; k < fill->outline.size() && inside; ++k) {
+      const Vec2 p = fill->outline[k], q = fill->outline[(k + 1) % fill->outline.size()];
+      const double r = distance(p, c.centre);
+      inside = r <= c.radius + 1 && r >= c.radius / 2;
+      turn += std::atan2((p.x - c.centre.x) * (q.y - c.centre.y) - (p.y - c.centre.y) * (q.x - c.centre.x),
+                         (p.x - c.centre.x) * (q.x - c.centre.x) + (p.y - c.centre.y) * (q.y - c.centre.y));
+    }
+    if (inside && std::abs(turn) > kPi) return true;
+  }
+  return false;
 }
 
 Figures measureTrace(const TestSheet& sheet, const std::vector<Entity>& entities, bool wideOnly) {
@@ -366,10 +409,14 @@ Figures measureTrace(const TestSheet& sheet, const std::vector<Entity>& entities
     ++f.entities;
     if (owner >= 0) ++f.kinds[static_cast<int>(sheet.drawn[owner].kind)].entities;
   }
-  Economy economy(truth, entities, f);
+  Economy economy(truth, entities, votes, f);
   for (int i = 0; i < static_cast<int>(sheet.drawn.size()); ++i) {
     if (leftOut(i)) continue;
     ++f.primitives;
+    if (const auto* c = std::get_if<Circle>(&truth.primitive(i).shape); c && filledInside(sheet, *c)) {
+      ++f.filledCircles;
+      continue;
+    }
     economy.judge(i, on[i], static_cast<int>(contacts.touching[i].size()), contacts.interiorTouched[i]);
   }
   return f;
