@@ -348,7 +348,7 @@ void Figures::add(const Figures& other) {
                               {&direction, &other.direction}})
     mine->add(*theirs);
   entities += other.entities;
-  filledCircles += other.filledCircles;
+  solidCircles += other.solidCircles;
   primitives += other.primitives;
   strayFar += other.strayFar;
   for (int k = 0; k < kKindCount; ++k) {
@@ -378,6 +378,22 @@ bool filledInside(const TestSheet& sheet, const Circle& c) {
                          (p.x - c.centre.x) * (q.x - c.centre.x) + (p.y - c.centre.y) * (q.y - c.centre.y));
     }
     if (inside && std::abs(turn) > kPi) return true;
+  }
+  return false;
+}
+
+// Whether a circle's ink is solid, holding no trace of its centre curve: a
+// fill inside it, no hole (a dot), or concentric circles whose ink runs
+// together with its own.
+bool solidInk(const TestSheet& sheet, int i) {
+  const testing::Primitive& prim = sheet.drawn[i].primitive;
+  const Circle& c = std::get<Circle>(prim.shape);
+  if (c.radius < prim.width / 2 + 1 || filledInside(sheet, c)) return true;
+  for (int j = 0; j < static_cast<int>(sheet.drawn.size()); ++j) {
+    const auto* other = std::get_if<Circle>(&sheet.drawn[j].primitive.shape);
+    if (j == i || !other || distance(other->centre, c.centre) > 1) continue;
+    if (std::abs(other->radius - c.radius) < (prim.width + sheet.drawn[j].primitive.width) / 2 + 1)
+      return true;
   }
   return false;
 }
@@ -413,8 +429,8 @@ Figures measureTrace(const TestSheet& sheet, const std::vector<Entity>& entities
   for (int i = 0; i < static_cast<int>(sheet.drawn.size()); ++i) {
     if (leftOut(i)) continue;
     ++f.primitives;
-    if (const auto* c = std::get_if<Circle>(&truth.primitive(i).shape); c && filledInside(sheet, *c)) {
-      ++f.filledCircles;
+    if (std::holds_alternative<Circle>(truth.primitive(i).shape) && solidInk(sheet, i)) {
+      ++f.solidCircles;
       continue;
     }
     economy.judge(i, on[i], static_cast<int>(contacts.touching[i].size()), contacts.interiorTouched[i]);

@@ -23,10 +23,11 @@
 //   - joined: straight strokes whose ink meets n > 0 other primitives, on
 //     which lie 1 to 1 + n entities;
 //   - one CIRCLE: circles on which lies exactly one entity, a CIRCLE with
-//     centre and radius within 0.5 + w / 4 px; a circle round a solid fill
-//     (a filled area inside it, out to its centre curve) is no case, as its
-//     ink is one disc that holds no trace of where the pen's centre ran
-//     (counted apart, filledCircles);
+//     centre and radius within 0.5 + w / 4 px; a circle whose ink is solid
+//     is no case, as that ink holds no trace of where the pen's centre ran
+//     (counted apart, solidCircles): round a solid fill (a filled area
+//     inside it, out to its centre curve), with no hole of 2 px, or run
+//     together with a concentric circle's ink (no pixel between);
 //   - one ARC: arcs whose interior no other ink meets (other ink may meet
 //     them in a run of samples from an end), the same with an ARC, or a
 //     POLYLINE one of whose bulge pieces is such an arc, whose ends (as
@@ -86,8 +87,8 @@ struct Figures {
   Share direction;
   std::int64_t entities = 0;
   std::int64_t primitives = 0;
-  std::int64_t strayFar = 0;       // entity samples off every curve, nothing within 20 px
-  std::int64_t filledCircles = 0;  // circles round a solid fill: no one CIRCLE case
+  std::int64_t strayFar = 0;      // entity samples off every curve, nothing within 20 px
+  std::int64_t solidCircles = 0;  // circles of solid ink: no one CIRCLE case
   std::array<KindFigures, kKindCount> kinds;
   void add(const Figures& other);
 };
