@@ -100,11 +100,13 @@ Vec2 touchingPoint(const CurvePiece& p, const CurvePiece& q, Vec2 near) {
   return 0.5 * (projectOnto(p, near) + projectOnto(q, near));
 }
 
-// Where a line and an arc, or two arcs, that touch are tangent: a line
-// runs on within the tolerance into a tangent arc for √(2 r tolerance), so
-// the split between them says little of where they meet. None when they
-// are not tangent within the tolerance, or meet further than `reach` from
-// `near`.
+// Where a line and an arc that touch are tangent: a line runs on within
+// the tolerance into a tangent arc for √(2 r tolerance), so the split
+// between them says little of where they meet. None when they are not
+// tangent within the tolerance, or meet further than `reach` from `near`.
+// Two arcs turning opposite ways (an S) touch where the line of their
+// centres crosses; two turning the same way, as a free curve's arcs do, are
+// only nearly tangent and meet midway.
 std::optional<Vec2> tangentPoint(const CurvePiece& p, const CurvePiece& q, Vec2 near, double tolerance,
                                  double reach) {
   std::optional<Vec2> x;
@@ -115,19 +117,10 @@ std::optional<Vec2> tangentPoint(const CurvePiece& p, const CurvePiece& q, Vec2 
     const double off = distance(foot, arc.centre);
     if (off > 0.0 && std::abs(off - arc.radius) <= tolerance)
       x = 0.5 * (foot + (arc.centre + (arc.radius / off) * (foot - arc.centre)));
-  } else if (p.arc) {
+  } else if (p.arc && (p.sweep > 0.0) != (q.sweep > 0.0)) {
     const double d = distance(p.centre, q.centre);
-    if (d == 0.0) return std::nullopt;
-    const Vec2 toward = (1.0 / d) * (q.centre - p.centre);
-    if (std::abs(d - (p.radius + q.radius)) <= tolerance) {
-      x = p.centre + (p.radius + 0.5 * (d - p.radius - q.radius)) * toward;
-    } else if (std::abs(d - std::abs(p.radius - q.radius)) <= tolerance) {
-      // One inside the other: they touch on the far side of the smaller.
-      const bool pOuter = p.radius > q.radius;
-      const CurvePiece& outer = pOuter ? p : q;
-      const Vec2 out = pOuter ? toward : -1.0 * toward;
-      x = outer.centre + outer.radius * out;
-    }
+    if (d > 0.0 && std::abs(d - p.radius - q.radius) <= tolerance)
+      x = p.centre + ((p.radius + 0.5 * (d - p.radius - q.radius)) / d) * (q.centre - p.centre);
   }
   if (x && distance(*x, near) <= reach) return x;
   return std::nullopt;
