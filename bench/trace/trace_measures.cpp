@@ -308,7 +308,23 @@ class Economy {
     note(f_.oneArc, false, listEntities(on, entities_));
   }
 
-  static std::pair<bool, std::string> arcMatches(const Arc& a, double w, const ArcEntity& got) {
+  // Whether another arc of the drawing on a's circle ends where a ends at
+  // angle `at`: a traced arc may run on through both.
+  bool continued(const Arc& a, double w, double at) const {
+    const double tolerance = 0.5 + w / 4;
+    const double angleTolerance = 2 * kPi / 180 + (w / 2 + 1) / a.radius;
+    for (const DrawnPrimitive& d : truth_.sheet.drawn) {
+      const auto* b = std::get_if<Arc>(&d.primitive.shape);
+      if (!b || !d.primitive.measured || (b->startAngle == a.startAngle && b->sweep == a.sweep)) continue;
+      if (distance(b->centre, a.centre) > tolerance || std::abs(b->radius - a.radius) > tolerance) continue;
+      if (angleApart(b->startAngle, at, 2 * kPi) <= angleTolerance ||
+          angleApart(b->startAngle + b->sweep, at, 2 * kPi) <= angleTolerance)
+        return true;
+    }
+    return false;
+  }
+
+  std::pair<bool, std::string> arcMatches(const Arc& a, double w, const ArcEntity& got) const {
     const double tolerance = 0.5 + w / 4;
     const double angleTolerance = 2 * kPi / 180 + (w / 2 + 1) / a.radius;
     // Both turning the positive way, from the start.
@@ -321,8 +337,20 @@ class Economy {
     const double radiusOff = std::abs(got.radius - a.radius);
     const double endsOff = std::max(angleApart(wantStart, gotStart, 2 * kPi),
                                     angleApart(wantStart + wantSweep, gotStart + gotSweep, 2 * kPi));
-    const bool ok = centreOff <= tolerance && radiusOff <= tolerance && endsOff <= angleTolerance &&
-                    std::abs(wantSweep - gotSweep) <= 2 * angleTolerance;
+    bool ok = centreOff <= tolerance && radiusOff <= tolerance && endsOff <= angleTolerance &&
+              std::abs(wantSweep - gotSweep) <= 2 * angleTolerance;
+    if (!ok && centreOff <= tolerance && radiusOff <= tolerance && gotSweep > wantSweep) {
+      // Run on past an end into another arc of the same circle: each end
+      // matched, or passed where that other arc goes on.
+      double before = std::fmod(wantStart - gotStart, 2 * kPi);
+      if (before < 0) before += 2 * kPi;
+      if (before > 2 * kPi - angleTolerance) before -= 2 * kPi;
+      const double after = before + wantSweep;
+      const bool starts = std::abs(before) <= angleTolerance || (before > 0 && continued(a, w, wantStart));
+      const bool ends = std::abs(after - gotSweep) <= angleTolerance ||
+                        (after < gotSweep && continued(a, w, wantStart + wantSweep));
+      ok = before > -angleTolerance && after < gotSweep + angleTolerance && starts && ends;
+    }
     return {ok, format("centre off by %.2f px, radius by %.2f px, ends by %.2f deg (sweep %.0f deg)",
                        centreOff, radiusOff, endsOff * 180 / kPi, gotSweep * 180 / kPi)};
   }

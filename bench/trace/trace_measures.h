@@ -31,7 +31,9 @@
 //   - one ARC: arcs whose interior no other ink meets (other ink may meet
 //     them in a run of samples from an end), the same with an ARC, or a
 //     POLYLINE one of whose bulge pieces is such an arc, whose ends (as
-//     angles) are within 2° + (w / 2 + 1) / r rad, turning the same way round,
+//     angles) are within 2° + (w / 2 + 1) / r rad, turning the same way round
+//     (or past an end, where another arc of the drawing on the same circle
+//     goes on and the traced arc runs on through it),
 //     or one CIRCLE of that centre and radius, 95 % of its samples on the
 //     drawing (the arc a piece of a circle drawn as two half circles);
 //   - direction: isolated straight strokes of 200 px or more on which lies
