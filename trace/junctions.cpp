@@ -230,8 +230,8 @@ class Resolver {
       // An edge too short for a window of its own ends at another junction
       // near by: a corner's tangle, no circle to tell.
       if (partner_[here[i]] >= 0 || windows[i].size() < kCircleThroughPoints) continue;
-      // Both ends of one edge: a loop through the junction, as a circle
-      // that one stroke ends on.
+      // The two ends of one edge may pair too: a loop through the
+      // junction, a circle that one stroke ends on.
       for (std::size_t j = i + 1; j < here.size(); ++j) {
         if (partner_[here[j]] >= 0 || windows[j].size() < kCircleThroughPoints) continue;
         std::vector<Vec2> both = windows[i];
