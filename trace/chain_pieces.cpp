@@ -574,7 +574,9 @@ PiecewiseChain fitPieces(std::span<const Vec2> samples, const std::vector<bool>&
     const Vec2 end = projectOnto(chain.pieces[before], joint(k)),
                start = projectOnto(chain.pieces[k], joint(k));
     const CurvePiece& arc = chain.pieces[before].arc ? chain.pieces[before] : chain.pieces[k];
-    const double slide = 2.0 * std::sqrt(2.0 * arc.radius * tolerance) + width;
+    // No further than a line runs on within the tolerance: a line that only
+    // nearly touches would take the joint far along, off the arc's ink.
+    const double slide = std::sqrt(2.0 * arc.radius * tolerance) + width;
     if (const auto x = tangentPoint(chain.pieces[before], chain.pieces[k], joint(k), tolerance, slide)) {
       ends[before] = starts[k] = *x;
     } else if (distance(end, start) > 2.0 * tolerance) {
