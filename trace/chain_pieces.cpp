@@ -100,6 +100,32 @@ Vec2 touchingPoint(const CurvePiece& p, const CurvePiece& q, Vec2 near) {
   return 0.5 * (projectOnto(p, near) + projectOnto(q, near));
 }
 
+// Where a line and an arc that touch are tangent: a line runs on within
+// the tolerance into a tangent arc for √(2 r tolerance), so the split
+// between them says little of where they meet. None when they are not
+// tangent within the tolerance, or meet further than `reach` from `near`.
+// Two arcs turning opposite ways (an S) touch where the line of their
+// centres crosses; two turning the same way, as a free curve's arcs do, are
+// only nearly tangent and meet midway.
+std::optional<Vec2> tangentPoint(const CurvePiece& p, const CurvePiece& q, Vec2 near, double tolerance,
+                                 double reach) {
+  std::optional<Vec2> x;
+  if (p.arc != q.arc) {
+    const CurvePiece& line = p.arc ? q : p;
+    const CurvePiece& arc = p.arc ? p : q;
+    const Vec2 foot = line.centre + dot(arc.centre - line.centre, line.direction) * line.direction;
+    const double off = distance(foot, arc.centre);
+    if (off > 0.0 && std::abs(off - arc.radius) <= tolerance)
+      x = 0.5 * (foot + (arc.centre + (arc.radius / off) * (foot - arc.centre)));
+  } else if (p.arc && (p.sweep > 0.0) != (q.sweep > 0.0)) {
+    const double d = distance(p.centre, q.centre);
+    if (d > 0.0 && std::abs(d - p.radius - q.radius) <= tolerance)
+      x = p.centre + ((p.radius + 0.5 * (d - p.radius - q.radius)) / d) * (q.centre - p.centre);
+  }
+  if (x && distance(*x, near) <= reach) return x;
+  return std::nullopt;
+}
+
 double distanceTo(const CurvePiece& piece, Vec2 p) {
   if (piece.arc) return std::abs(distance(p, piece.centre) - piece.radius);
   return std::abs(cross(p - piece.centre, piece.direction));
@@ -547,7 +573,13 @@ PiecewiseChain fitPieces(std::span<const Vec2> samples, const std::vector<bool>&
     const std::size_t before = (k + n - 1) % n;
     const Vec2 end = projectOnto(chain.pieces[before], joint(k)),
                start = projectOnto(chain.pieces[k], joint(k));
-    if (distance(end, start) > 2.0 * tolerance) {
+    const CurvePiece& arc = chain.pieces[before].arc ? chain.pieces[before] : chain.pieces[k];
+    // No further than a line runs on within the tolerance: a line that only
+    // nearly touches would take the joint far along, off the arc's ink.
+    const double slide = std::sqrt(2.0 * arc.radius * tolerance) + width;
+    if (const auto x = tangentPoint(chain.pieces[before], chain.pieces[k], joint(k), tolerance, slide)) {
+      ends[before] = starts[k] = *x;
+    } else if (distance(end, start) > 2.0 * tolerance) {
       ends[before] = end;
       starts[k] = start;
     } else {
@@ -578,10 +610,13 @@ PiecewiseChain fitPieces(std::span<const Vec2> samples, const std::vector<bool>&
   // An arc must run along its points: one that would swing away from them
   // further than a tolerance more than they may stray (its points too few or
   // too bent for its circle) is its chord.
+  // Its ends may run past its own points into those a tangent neighbour
+  // took from it.
   const auto swingsAway = [&](std::size_t k) {
     const CurvePiece& arc = chain.pieces[k];
-    const std::vector<Vec2>& points = ranges[k].points;
-    const std::size_t stride = std::max<std::size_t>(1, points.size() / kCoverPoints);
+    std::vector<std::size_t> near{k};
+    if (closed || k > 0) near.push_back((k + n - 1) % n);
+    if (closed || k + 1 < n) near.push_back((k + 1) % n);
     const Vec2 from = starts[k] - arc.centre;
     const double sweep = sweepOf(arc, starts[k], ends[k]);
     for (int i = 1; i < kCoverSteps; ++i) {
@@ -589,9 +624,13 @@ PiecewiseChain fitPieces(std::span<const Vec2> samples, const std::vector<bool>&
       const Vec2 p = arc.centre + Vec2{from.x * std::cos(t) - from.y * std::sin(t),
                                        from.x * std::sin(t) + from.y * std::cos(t)};
       double nearest = INFINITY;
-      for (std::size_t j = 0; j < points.size(); j += stride) {
-        const std::size_t next = std::min(points.size() - 1, j + stride);
-        nearest = std::min(nearest, distanceToStretch(CurvePiece{}, points[j], points[next], p));
+      for (const std::size_t r : near) {
+        const std::vector<Vec2>& points = ranges[r].points;
+        const std::size_t stride = std::max<std::size_t>(1, points.size() / kCoverPoints);
+        for (std::size_t j = 0; j < points.size(); j += stride) {
+          const std::size_t next = std::min(points.size() - 1, j + stride);
+          nearest = std::min(nearest, distanceToStretch(CurvePiece{}, points[j], points[next], p));
+        }
       }
       if (nearest > loose + tolerance) return true;
     }

@@ -47,10 +47,11 @@ struct PiecewiseChain {
 // `first` and `last` projected onto its end pieces. A line is the piece
 // unless an arc (of radius 2 widths or more) reaches clearly further.
 // Corners that thinning rounded off (cut by up to 1.5 widths, more the
-// sharper they are) go back to where the pieces either side cross; pieces
-// that touch meet midway between them, or, further apart than twice the
-// tolerance (a jog), are joined by a straight stretch; an arc that would
-// swing away from its points is its chord.
+// sharper they are) go back to where the pieces either side cross; a line
+// and an arc, or two arcs turning opposite ways, tangent within the
+// tolerance (a fillet, a slot's ends, an S) meet at their tangent point; others that touch meet midway
+// between them, or, further apart than twice the tolerance (a jog), are joined by a straight stretch; an arc
+// that would swing away from its points (and those its tangent neighbours took from it) is its chord.
 PiecewiseChain fitPieces(std::span<const Vec2> samples, const std::vector<bool>& firm, Vec2 first, Vec2 last,
                          bool closed, double tolerance, double width);
 

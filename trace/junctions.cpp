@@ -206,10 +206,82 @@ class Resolver {
           first = false;
         }
       }
+      pairAlongCircles(here, windows, static_cast<std::int32_t>(n), first);
     }
     junctionDegree_.assign(graph_.nodes.size(), 0);
     for (std::size_t n = 0; n < ends.size(); ++n)
       junctionDegree_[n] = static_cast<std::int32_t>(ends[n].size());
+  }
+
+  // Ends left unpaired that run on along one circle through the junction:
+  // a circle or arc that other strokes end on or cross, too tight for its
+  // sides to look straight near the junction. `movable`: no straight pair
+  // placed the junction yet.
+  void pairAlongCircles(const std::vector<std::int32_t>& here, const std::vector<std::vector<Vec2>>& windows,
+                        std::int32_t n, bool movable) {
+    const double wide = width_[n];
+    struct Candidate {
+      double deviation;
+      std::size_t i, j;
+      CircleFit circle;
+    };
+    std::vector<Candidate> candidates;
+    for (std::size_t i = 0; i < here.size(); ++i) {
+      // An edge too short for a window of its own ends at another junction
+      // near by: a corner's tangle, no circle to tell.
+      if (partner_[here[i]] >= 0 || windows[i].size() < kCircleThroughPoints) continue;
+      // The two ends of one edge may pair too: a loop through the
+      // junction, a circle that one stroke ends on.
+      for (std::size_t j = i + 1; j < here.size(); ++j) {
+        if (partner_[here[j]] >= 0 || windows[j].size() < kCircleThroughPoints) continue;
+        std::vector<Vec2> both = windows[i];
+        both.insert(both.end(), windows[j].begin(), windows[j].end());
+        const CircleFit circle = fitCircle(both);
+        if (!circle.valid || circle.maxDeviation > kCircleThroughDeviation ||
+            circle.radius < kCircleThroughRadiusWidths * wide)
+          continue;
+        if (std::abs(distance(at_[n], circle.centre) - circle.radius) > 0.5 * wide + kCircleThroughDeviation)
+          continue;
+        if (!passesBetween(windows[i], windows[j], at_[n], circle.centre)) continue;
+        if (!bendsWith(windows[i], circle) || !bendsWith(windows[j], circle)) continue;
+        candidates.push_back({circle.maxDeviation, i, j, circle});
+      }
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate& a, const Candidate& b) { return a.deviation < b.deviation; });
+    for (const Candidate& c : candidates) {
+      if (partner_[here[c.i]] >= 0 || partner_[here[c.j]] >= 0) continue;
+      partner_[here[c.i]] = here[c.j];
+      partner_[here[c.j]] = here[c.i];
+      if (movable) {
+        // Strokes ending here end on the circle's centre line.
+        const Vec2 out = unit(at_[n] - c.circle.centre);
+        at_[n] = c.circle.centre + c.circle.radius * out;
+        movable = false;
+      }
+    }
+  }
+
+  // Whether a window itself bends as the circle does: straight arms of a
+  // corner fit a circle too, but each on its own is a line.
+  static bool bendsWith(const std::vector<Vec2>& window, const CircleFit& circle) {
+    const double chord = distance(window.front(), window.back());
+    const double sagitta = chord * chord / (8.0 * circle.radius);
+    return sagitta >= kCircleThroughSagitta && fitLine(window).maxDeviation >= 0.5 * sagitta;
+  }
+
+  // Whether the circle runs from one window through the junction to the
+  // other (the junction between them, turning one way), not out and back.
+  static bool passesBetween(const std::vector<Vec2>& a, const std::vector<Vec2>& b, Vec2 node, Vec2 centre) {
+    const auto meanOf = [](const std::vector<Vec2>& points) {
+      Vec2 sum;
+      for (const Vec2 p : points) sum = sum + p;
+      return (1.0 / static_cast<double>(points.size())) * sum;
+    };
+    const Vec2 from = meanOf(a) - centre, at = node - centre, to = meanOf(b) - centre;
+    const double first = std::atan2(cross(from, at), dot(from, at));
+    const double second = std::atan2(cross(at, to), dot(at, to));
+    return first * second > 0.0;
   }
 
   ChainEnd endKind(std::int32_t end) {

@@ -1,7 +1,8 @@
 #pragma once
 // Junction resolution: which skeleton edges make one centre line. Short
 // links inside one junction close up, short spurs from ragged edges go, and
-// at a junction the edges that run on straight through it are joined.
+// at a junction the edges that run on straight through it are joined, and
+// then those that run on along one circle.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -18,6 +19,18 @@ inline constexpr double kSpurSlack = 2.0;
 // Two edges continue through a junction when their directions away from it
 // are opposite within this angle.
 inline constexpr double kStraightThroughDegrees = 25.0;
+// Two edges that no straight pair takes continue through a junction when
+// one circle fits both within this many px (the skeleton's own staircase;
+// two strokes meeting at a corner stray further, the more the wider they
+// are) and the junction lies on it between them.
+inline constexpr double kCircleThroughDeviation = 1.0;
+// Tighter circles are a corner's rounding (or too small to tell from one).
+inline constexpr double kCircleThroughRadiusWidths = 2.0;
+// The fewest pixels each side of the junction that a circle is fitted to.
+inline constexpr std::size_t kCircleThroughPoints = 6;
+// How far (px) the circle must bow away from the chord of each side's
+// pixels, so that its bend shows above the skeleton's staircase.
+inline constexpr double kCircleThroughSagitta = 0.75;
 // More ends than a drawing's junctions have: short links no longer merge
 // junctions beyond it, and a junction with more is not paired through, so
 // that the work at a junction stays bounded (pairing looks at every pair).

@@ -129,9 +129,12 @@ bool measureSheet(const FolderSheet& folderSheet, bool perfectOnly, bool cleanOn
   const bool met = printMeasures(columns, realMeasures());
   const Figures& c = figures.begin()->second;
   std::printf(
-      "cases (clean): one LINE %lld, joined %lld, circles %lld, arcs %lld, direction %lld, primitives %lld\n",
+      "cases (clean): one LINE %lld, joined %lld, circles %lld (and %lld of solid ink, no case), arcs "
+      "%lld, "
+      "direction %lld, primitives %lld\n",
       (long long)c.oneLine.cases, (long long)c.joined.cases, (long long)c.oneCircle.cases,
-      (long long)c.oneArc.cases, (long long)c.direction.cases, (long long)c.primitives);
+      (long long)c.solidCircles, (long long)c.oneArc.cases, (long long)c.direction.cases,
+      (long long)c.primitives);
   printFolders(folderSheet, byFolder);
   printKinds(columns);
   return met;

@@ -191,8 +191,9 @@ std::string listEntities(const std::vector<int>& on, const std::vector<Entity>& 
 
 class Economy {
  public:
-  Economy(const Truth& truth, const std::vector<Entity>& entities, Figures& f)
-      : truth_(truth), entities_(entities), f_(f) {}
+  Economy(const Truth& truth, const std::vector<Entity>& entities, const std::vector<Votes>& votes,
+          Figures& f)
+      : truth_(truth), entities_(entities), votes_(votes), f_(f) {}
 
   void judge(int i, const std::vector<int>& on, int touching, bool interiorTouched) {
     const testing::Primitive& prim = truth_.primitive(i);
@@ -272,8 +273,23 @@ class Economy {
       const auto [ok, why] = arcMatches(a, w, *one);
       return note(f_.oneArc, ok, "ARC " + why);
     }
+    if (const auto* whole = got ? std::get_if<CircleEntity>(got) : nullptr) {
+      // An arc that is part of a circle drawn in pieces (two half circles)
+      // is matched by that circle, when the rest of it lies on the others.
+      const double tolerance = 0.5 + w / 4;
+      const double centreOff = distance(whole->centre, a.centre),
+                   radiusOff = std::abs(whole->radius - a.radius);
+      const Votes& v = votes_[on[0]];
+      std::int64_t onPrimitives = 0;
+      for (const auto& [k, count] : v.primitives) onPrimitives += count;
+      const bool ok = centreOff <= tolerance && radiusOff <= tolerance && onPrimitives >= 0.95 * v.samples;
+      return note(f_.oneArc, ok,
+                  format("CIRCLE centre off by %.2f px, radius by %.2f px, %.1f %% of it on the drawing",
+                         centreOff, radiusOff, v.samples ? 100.0 * onPrimitives / v.samples : 0.0));
+    }
     if (const auto* p = got ? std::get_if<PolylineEntity>(got) : nullptr) {
       std::string why = "POLYLINE without a bulge";
+      double nearest = INFINITY;
       const auto& v = p->vertices;
       for (std::size_t k = 0; k < v.size(); ++k) {
         if (k + 1 == v.size() && !p->closed) break;
@@ -281,14 +297,34 @@ class Economy {
         if (!piece) continue;
         const auto [ok, text] = arcMatches(a, w, *piece);
         if (ok) return note(f_.oneArc, true, "");
-        why = "POLYLINE, no bulge matching; the last: " + text;
+        const double off = distance(piece->centre, a.centre) + std::abs(piece->radius - a.radius);
+        if (off < nearest) {
+          nearest = off;
+          why = "POLYLINE, no bulge matching; the nearest: " + text;
+        }
       }
       return note(f_.oneArc, false, why);
     }
     note(f_.oneArc, false, listEntities(on, entities_));
   }
 
-  static std::pair<bool, std::string> arcMatches(const Arc& a, double w, const ArcEntity& got) {
+  // Whether another arc of the drawing on a's circle ends where a ends at
+  // angle `at`: a traced arc may run on through both.
+  bool continued(const Arc& a, double w, double at) const {
+    const double tolerance = 0.5 + w / 4;
+    const double angleTolerance = 2 * kPi / 180 + (w / 2 + 1) / a.radius;
+    for (const DrawnPrimitive& d : truth_.sheet.drawn) {
+      const auto* b = std::get_if<Arc>(&d.primitive.shape);
+      if (!b || !d.primitive.measured || (b->startAngle == a.startAngle && b->sweep == a.sweep)) continue;
+      if (distance(b->centre, a.centre) > tolerance || std::abs(b->radius - a.radius) > tolerance) continue;
+      if (angleApart(b->startAngle, at, 2 * kPi) <= angleTolerance ||
+          angleApart(b->startAngle + b->sweep, at, 2 * kPi) <= angleTolerance)
+        return true;
+    }
+    return false;
+  }
+
+  std::pair<bool, std::string> arcMatches(const Arc& a, double w, const ArcEntity& got) const {
     const double tolerance = 0.5 + w / 4;
     const double angleTolerance = 2 * kPi / 180 + (w / 2 + 1) / a.radius;
     // Both turning the positive way, from the start.
@@ -301,14 +337,27 @@ class Economy {
     const double radiusOff = std::abs(got.radius - a.radius);
     const double endsOff = std::max(angleApart(wantStart, gotStart, 2 * kPi),
                                     angleApart(wantStart + wantSweep, gotStart + gotSweep, 2 * kPi));
-    const bool ok = centreOff <= tolerance && radiusOff <= tolerance && endsOff <= angleTolerance &&
-                    std::abs(wantSweep - gotSweep) <= 2 * angleTolerance;
+    bool ok = centreOff <= tolerance && radiusOff <= tolerance && endsOff <= angleTolerance &&
+              std::abs(wantSweep - gotSweep) <= 2 * angleTolerance;
+    if (!ok && centreOff <= tolerance && radiusOff <= tolerance && gotSweep > wantSweep) {
+      // Run on past an end into another arc of the same circle: each end
+      // matched, or passed where that other arc goes on.
+      double before = std::fmod(wantStart - gotStart, 2 * kPi);
+      if (before < 0) before += 2 * kPi;
+      if (before > 2 * kPi - angleTolerance) before -= 2 * kPi;
+      const double after = before + wantSweep;
+      const bool starts = std::abs(before) <= angleTolerance || (before > 0 && continued(a, w, wantStart));
+      const bool ends = std::abs(after - gotSweep) <= angleTolerance ||
+                        (after < gotSweep && continued(a, w, wantStart + wantSweep));
+      ok = before > -angleTolerance && after < gotSweep + angleTolerance && starts && ends;
+    }
     return {ok, format("centre off by %.2f px, radius by %.2f px, ends by %.2f deg (sweep %.0f deg)",
                        centreOff, radiusOff, endsOff * 180 / kPi, gotSweep * 180 / kPi)};
   }
 
   const Truth& truth_;
   const std::vector<Entity>& entities_;
+  const std::vector<Votes>& votes_;
   Figures& f_;
   std::string where_;
   KindFigures* kind_ = nullptr;
@@ -327,6 +376,7 @@ void Figures::add(const Figures& other) {
                               {&direction, &other.direction}})
     mine->add(*theirs);
   entities += other.entities;
+  solidCircles += other.solidCircles;
   primitives += other.primitives;
   strayFar += other.strayFar;
   for (int k = 0; k < kKindCount; ++k) {
@@ -337,6 +387,43 @@ void Figures::add(const Figures& other) {
     for (const std::string& why : other.kinds[k].failures)
       if (kinds[k].failures.size() < kFailuresKept) kinds[k].failures.push_back(why);
   }
+}
+
+// Whether a measured filled area fills the circle: its outline inside the
+// circle's centre curve (within a pixel) and no nearer the centre than
+// half the radius, round the centre.
+bool filledInside(const TestSheet& sheet, const Circle& c) {
+  for (const DrawnPrimitive& d : sheet.drawn) {
+    const auto* fill = std::get_if<FilledPolygon>(&d.primitive.shape);
+    if (!fill || !d.primitive.measured || fill->outline.size() < 3) continue;
+    bool inside = true;
+    double turn = 0;
+    for (std::size_t k = 0; k < fill->outline.size() && inside; ++k) {
+      const Vec2 p = fill->outline[k], q = fill->outline[(k + 1) % fill->outline.size()];
+      const double r = distance(p, c.centre);
+      inside = r <= c.radius + 1 && r >= c.radius / 2;
+      turn += std::atan2((p.x - c.centre.x) * (q.y - c.centre.y) - (p.y - c.centre.y) * (q.x - c.centre.x),
+                         (p.x - c.centre.x) * (q.x - c.centre.x) + (p.y - c.centre.y) * (q.y - c.centre.y));
+    }
+    if (inside && std::abs(turn) > kPi) return true;
+  }
+  return false;
+}
+
+// Whether a circle's ink is solid, holding no trace of its centre curve: a
+// fill inside it, no hole (a dot), or concentric circles whose ink runs
+// together with its own.
+bool solidInk(const TestSheet& sheet, int i) {
+  const testing::Primitive& prim = sheet.drawn[i].primitive;
+  const Circle& c = std::get<Circle>(prim.shape);
+  if (c.radius < prim.width / 2 + 1 || filledInside(sheet, c)) return true;
+  for (int j = 0; j < static_cast<int>(sheet.drawn.size()); ++j) {
+    const auto* other = std::get_if<Circle>(&sheet.drawn[j].primitive.shape);
+    if (j == i || !other || distance(other->centre, c.centre) > 1) continue;
+    if (std::abs(other->radius - c.radius) < (prim.width + sheet.drawn[j].primitive.width) / 2 + 1)
+      return true;
+  }
+  return false;
 }
 
 Figures measureTrace(const TestSheet& sheet, const std::vector<Entity>& entities, bool wideOnly) {
@@ -366,10 +453,14 @@ Figures measureTrace(const TestSheet& sheet, const std::vector<Entity>& entities
     ++f.entities;
     if (owner >= 0) ++f.kinds[static_cast<int>(sheet.drawn[owner].kind)].entities;
   }
-  Economy economy(truth, entities, f);
+  Economy economy(truth, entities, votes, f);
   for (int i = 0; i < static_cast<int>(sheet.drawn.size()); ++i) {
     if (leftOut(i)) continue;
     ++f.primitives;
+    if (std::holds_alternative<Circle>(truth.primitive(i).shape) && solidInk(sheet, i)) {
+      ++f.solidCircles;
+      continue;
+    }
     economy.judge(i, on[i], static_cast<int>(contacts.touching[i].size()), contacts.interiorTouched[i]);
   }
   return f;

@@ -23,11 +23,19 @@
 //   - joined: straight strokes whose ink meets n > 0 other primitives, on
 //     which lie 1 to 1 + n entities;
 //   - one CIRCLE: circles on which lies exactly one entity, a CIRCLE with
-//     centre and radius within 0.5 + w / 4 px;
+//     centre and radius within 0.5 + w / 4 px; a circle whose ink is solid
+//     is no case, as that ink holds no trace of where the pen's centre ran
+//     (counted apart, solidCircles): round a solid fill (a filled area
+//     inside it, out to its centre curve), with no hole of 2 px, or run
+//     together with a concentric circle's ink (no pixel between);
 //   - one ARC: arcs whose interior no other ink meets (other ink may meet
 //     them in a run of samples from an end), the same with an ARC, or a
 //     POLYLINE one of whose bulge pieces is such an arc, whose ends (as
-//     angles) are within 2° + (w / 2 + 1) / r rad, turning the same way round;
+//     angles) are within 2° + (w / 2 + 1) / r rad, turning the same way round
+//     (or past an end, where another arc of the drawing on the same circle
+//     goes on and the traced arc runs on through it),
+//     or one CIRCLE of that centre and radius, 95 % of its samples on the
+//     drawing (the arc a piece of a circle drawn as two half circles);
 //   - direction: isolated straight strokes of 200 px or more on which lies
 //     exactly one entity, a LINE within 0.2° of the stroke's direction;
 //   - entities per primitive: entities over measured primitives, less the
@@ -81,7 +89,8 @@ struct Figures {
   Share direction;
   std::int64_t entities = 0;
   std::int64_t primitives = 0;
-  std::int64_t strayFar = 0;  // entity samples off every curve, nothing within 20 px
+  std::int64_t strayFar = 0;      // entity samples off every curve, nothing within 20 px
+  std::int64_t solidCircles = 0;  // circles of solid ink: no one CIRCLE case
   std::array<KindFigures, kKindCount> kinds;
   void add(const Figures& other);
 };

@@ -135,6 +135,7 @@ struct PiecesCase {
   std::vector<Primitive> drawing;  // widths set by the test
   std::vector<std::string> kinds;  // by entity, in any order; a closed polyline's from any start
   std::vector<Vec2> corners;       // where a vertex must lie
+  std::vector<Vec2> tangents;      // where a line and an arc meet smoothly: a vertex, less sharply placed
 };
 
 std::vector<PiecesCase> piecesCases() {
@@ -143,7 +144,8 @@ std::vector<PiecesCase> piecesCases() {
       {"line tangent into an arc",
        {{Segment{{30, 150}, {120, 150}}}, {arc({120, 90}, 60, 90, -90)}},
        {"LA"},
-       {}},
+       {},
+       {{120, 150}}},
       // The leaf meets the swing at a corner; both end on the wall.
       {"door swing",
        {{Segment{{10, 160}, {200, 160}}}, {Segment{hinge, {40, 40}}}, {arc(hinge, 120, -90, 90)}},
@@ -152,14 +154,16 @@ std::vector<PiecesCase> piecesCases() {
       {"fillet",
        {{Segment{{30, 40}, {30, 120}}}, {arc({60, 120}, 30, 180, -90)}, {Segment{{60, 150}, {170, 150}}}},
        {"LAL"},
-       {}},
+       {},
+       {{30, 120}, {60, 150}}},
       {"slot",
        {{Segment{{70, 50}, {170, 50}}},
         {arc({170, 80}, 30, -90, 180)},
         {Segment{{170, 110}, {70, 110}}},
         {arc({70, 80}, 30, 90, 180)}},
        {"LALA"},
-       {}},
+       {},
+       {{170, 50}, {170, 110}, {70, 110}, {70, 50}}},
       {"rounded rectangle",
        {{Segment{{50, 30}, {210, 30}}},
         {arc({210, 50}, 20, -90, 90)},
@@ -170,7 +174,8 @@ std::vector<PiecesCase> piecesCases() {
         {Segment{{30, 130}, {30, 50}}},
         {arc({50, 50}, 20, 180, 90)}},
        {"LALALALA"},
-       {}},
+       {},
+       {{210, 30}, {230, 50}, {230, 130}, {210, 150}, {50, 150}, {30, 130}, {30, 50}, {50, 30}}},
       // An arc whose both ends stand on a line that runs on through them.
       {"arch on a line", {{Segment{{20, 150}, {220, 150}}}, {arc({120, 150}, 70, 180, 180)}}, {"L", "A"}, {}},
       {"line into an arc at a corner",
@@ -211,6 +216,17 @@ TEST_P(ChainPieces, SplitWhereTheGeometryChanges) {
         if (const auto* poly = std::get_if<PolylineEntity>(&e))
           for (const PolylineVertex& v : poly->vertices) nearest = std::min(nearest, gap(v.at, corner));
       EXPECT_LE(nearest, 0.5 + width / 8.0) << c.name << ", width " << width << '\n' << describe(entities);
+    }
+    // A line runs on into a tangent arc within the tolerance for a while;
+    // the pieces meet at the tangent point all the same.
+    for (const Vec2 tangent : c.tangents) {
+      double nearest = INFINITY;
+      for (const Entity& e : entities)
+        if (const auto* poly = std::get_if<PolylineEntity>(&e))
+          for (const PolylineVertex& v : poly->vertices) nearest = std::min(nearest, gap(v.at, tangent));
+      EXPECT_LE(nearest, 1.0 + width / 2.0)
+          << c.name << ", width " << width << " at " << tangent.x << ", " << tangent.y << '\n'
+          << describe(entities);
     }
   }
 }
