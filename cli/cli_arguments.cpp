@@ -338,8 +338,8 @@ CommandLine parseConvert(const QStringList& words, const QString& program) {
     const QString mode = parser.value(kText);
     if (mode != u"none" && mode != u"read")
       return usageError(QStringLiteral("--text takes none or read, not '%1'").arg(mode));
-    a.text.read = mode == u"read";
-    if (a.text.read && a.output != OutputMode::Centerline && a.correction != CorrectionSource::Calibration)
+    a.readText = mode == u"read";
+    if (*a.readText && a.output != OutputMode::Centerline && a.correction != CorrectionSource::Calibration)
       return usageError(QStringLiteral("--text read needs --trace centerline"));
   }
   if (parser.isSet(kTextLanguages)) {

@@ -55,7 +55,8 @@ struct ConvertArguments {
   std::optional<int> speckSize;
   std::optional<DrawingUnit> unit;
   std::optional<OutputMode> output;  // unset: runs, or what is stored with --calibration
-  TextOptions text;                  // --text, --text-languages
+  std::optional<bool> readText;      // --text; unset: none, or what is stored with --calibration
+  TextOptions text;                  // --text-languages
   int jobs = 0;                      // 0: one per core
   bool quiet = false;
   bool skipExisting = false;

@@ -112,6 +112,7 @@ SheetOptionsRule optionsRule(const ConvertArguments& a, QString& error) {
   rule.speckSize = a.speckSize;
   rule.unit = a.unit;
   rule.output = a.output;
+  rule.readText = a.readText;
   rule.text = a.text;
   if (a.correction != CorrectionSource::Calibration && a.correction != CorrectionSource::CalibrationOf)
     return rule;
@@ -241,7 +242,8 @@ int runConvert(const ConvertArguments& a, const SourceOpener& open, const SheetC
   BatchSetup setup;
   setup.options = optionsRule(a, error);
   if (!error.isEmpty()) return usageError(error);
-  if (a.text.read) {
+  // A sheet whose stored option reads text finds missing data as it begins.
+  if (a.readText.value_or(false)) {
     try {
       text::checkLanguageData(a.text.languages);
     } catch (const text::TextDataError& e) {

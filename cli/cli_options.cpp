@@ -16,6 +16,7 @@ void applyOverrides(const SheetOptionsRule& rule, ReadingOptions& reading) {
   if (rule.speckSize) reading.speckSize = *rule.speckSize;
   if (rule.unit) reading.unit = *rule.unit;
   if (rule.output) reading.output = *rule.output;
+  if (rule.readText) reading.readText = *rule.readText;
 }
 
 }  // namespace

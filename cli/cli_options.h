@@ -37,6 +37,7 @@ struct SheetOptionsRule {
   std::optional<int> speckSize;
   std::optional<DrawingUnit> unit;
   std::optional<OutputMode> output;
+  std::optional<bool> readText;
   TextOptions text;
 };
 

@@ -11,9 +11,8 @@
 
 namespace rl {
 
-// Text read as TEXT, in the centre-line mode only (text/read_text.h).
+// How text is read when ReadingOptions::readText asks for it.
 struct TextOptions {
-  bool read = false;
   std::string languages = "jpn+eng";  // Tesseract's names, joined by '+'
 };
 

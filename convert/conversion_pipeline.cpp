@@ -166,7 +166,7 @@ ConversionResult convertImage(const RowSourceOpener& open, const std::string& dx
   // Refused before the file is begun.
   const Correction correction = sheetCorrection(options, ink.width(), ink.height());
   std::unique_ptr<text::TextReader> reader;
-  if (options.text.read && options.reading.output == OutputMode::Centerline)
+  if (options.reading.readText && options.reading.output == OutputMode::Centerline)
     reader = std::make_unique<text::TextReader>(options.text.languages);
   // The trace's fitted values land on -0.0 or a hair below zero; runs keep printf's text.
   DxfFile file(dxfPath,

@@ -55,6 +55,7 @@ StoredReadingOptions readStoredReadingOptions(const IniReader& ini, const QStrin
   take(o.speckSize, speckSizeKey(), parseSpeckSize);
   take(o.unit, drawingUnitKey(), parseDrawingUnit);
   take(o.output, outputModeKey(), parseOutputMode);
+  o.readText = parseTextReading(ini.ReadString(section, textReadingKey(), QString()));
   return stored;
 }
 
@@ -135,6 +136,10 @@ void writeReadingOptions(IniFile& ini, const QString& imageName, const ReadingOp
   // Files that never chose the trace keep the bytes they had.
   if (options.output != OutputMode::Runs || !ini.ReadString(section, outputModeKey(), QString()).isEmpty())
     ini.WriteString(section, outputModeKey(), outputModeText(options.output));
+  // Written only where the reading changes: a missing key, or a text of
+  // another version that reads as off, stays as it is.
+  if (parseTextReading(ini.ReadString(section, textReadingKey(), QString())) != options.readText)
+    ini.WriteString(section, textReadingKey(), textReadingText(options.readText));
 }
 
 std::vector<std::pair<std::int64_t, QString>> readPointRecords(const IniFile& ini, const QString& imageName) {

@@ -49,7 +49,7 @@ bool readCorrectionSwitch(const IniReader& ini, const QString& imageName);
 void writeCorrectionSwitch(IniFile& ini, const QString& imageName, bool on);
 
 // The output mode is written only once it was chosen, so files that never
-// chose the trace keep their bytes.
+// chose the trace keep their bytes; "文字" only where its reading changes.
 ReadingOptions readReadingOptions(const IniReader& ini, const QString& imageName);
 void writeReadingOptions(IniFile& ini, const QString& imageName, const ReadingOptions& options);
 // For a dialog that lets the values be chosen again: the default in place of

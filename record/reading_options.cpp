@@ -106,6 +106,10 @@ std::optional<OutputMode> parseOutputModeOption(const QString& option) {
   return std::nullopt;
 }
 
+QString textReadingText(bool readText) { return readText ? QStringLiteral("認識") : QStringLiteral("なし"); }
+
+bool parseTextReading(const QString& stored) { return stored.trimmed() == textReadingText(true); }
+
 QString speckSizeText(int size) {
   return size == kSpeckSizeFromSheet ? QStringLiteral("auto") : QString::number(size);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The reading options kept per image: the white rule, speck removal, the
-// drawing unit and the output mode, with the texts the settings file and the
+// drawing unit, the output mode and whether text is read, with the texts the settings file and the
 // command line write them in. A missing value means the exact behaviour, so
 // files written by other versions read as before; record/image_record.h
 // refuses one that cannot be read.
@@ -28,6 +28,8 @@ struct ReadingOptions {
   int speckSize = 0;  // 0: off; kSpeckSizeFromSheet: chosen from the sheet (ink/ink_rows.h, sheetSpecks)
   DrawingUnit unit = DrawingUnit::None;
   OutputMode output = OutputMode::Runs;
+  // Strings read as TEXT, in the centre-line mode only (text/read_text.h).
+  bool readText = false;
   friend bool operator==(const ReadingOptions&, const ReadingOptions&) = default;
 };
 
@@ -47,6 +49,10 @@ std::optional<DrawingUnit> parseDrawingUnit(const QString& text);
 QString outputModeText(OutputMode mode);
 std::optional<OutputMode> parseOutputMode(const QString& stored);
 std::optional<OutputMode> parseOutputModeOption(const QString& option);
+// Whether text is read: "認識" as stored; anything else, or nothing, reads
+// as off (no stored text is refused).
+QString textReadingText(bool readText);
+bool parseTextReading(const QString& stored);
 // "0".."10000", or "auto" (kSpeckSizeFromSheet).
 QString speckSizeText(int size);
 std::optional<int> parseSpeckSize(const QString& text);

@@ -17,7 +17,8 @@ std::vector<ReadString> readText(SheetBits& sheet, TextReader& reader, const Sto
         const StringFrame frame = frameOf(set, string, angle);
         const ReadLine line = reader.read(uprightImage(set, string, frame), mode);
         if (line.text.empty() || line.confidence <= best.confidence) continue;
-        best = {TextEntity{frame.insertion(), frame.height(), angle, line.text}, line.confidence};
+        best = {TextEntity{frame.insertion(), frame.height(), angle, line.text}, frame.uMax - frame.uMin,
+                line.confidence};
       }
     }
     if (best.confidence < kMinConfidence) continue;

@@ -20,7 +20,8 @@ namespace rl::text {
 inline constexpr double kMinConfidence = 75.0;
 
 struct ReadString {
-  TextEntity text;  // in pixel coordinates
+  TextEntity text;      // in pixel coordinates
+  double length = 0.0;  // how far its ink runs along the baseline, pixels
   double confidence = 0.0;
 };
 

@@ -113,6 +113,10 @@
         <translation>Centre lines (&amp;C)</translation>
     </message>
     <message>
+        <source>文字認識(&amp;T)</source>
+        <translation>Read text (&amp;T)</translation>
+    </message>
+    <message>
         <source>設定</source>
         <translation>Set</translation>
     </message>
@@ -346,6 +350,10 @@
     <message>
         <source>長さ</source>
         <translation>length</translation>
+    </message>
+    <message>
+        <source>文字 「%1」 高さ %2%3</source>
+        <translation>Text “%1” height %2%3</translation>
     </message>
 </context>
 </TS>

@@ -95,6 +95,10 @@ ReadingOptionsDialog::ReadingOptionsDialog(QWidget* parent) : QDialog(parent) {
   auto* outputLayout = new QHBoxLayout(outputGroup);
   outputLayout->addWidget(runsButton);
   outputLayout->addWidget(centerlineButton);
+  textBox = new QCheckBox(tr("文字認識(&T)"), outputGroup);
+  textBox->setEnabled(false);
+  connect(centerlineButton, &QRadioButton::toggled, textBox, &QCheckBox::setEnabled);
+  outputLayout->addWidget(textBox);
   outputLayout->addStretch();
 
   auto* buttons = new QDialogButtonBox(this);
@@ -124,6 +128,7 @@ void ReadingOptionsDialog::setOptions(const ReadingOptions& options) {
   for (int i = 0; i < static_cast<int>(std::size(kUnits)); ++i)
     if (kUnits[i] == options.unit) unitBox->setCurrentIndex(i);
   (options.output == OutputMode::Centerline ? centerlineButton : runsButton)->setChecked(true);
+  textBox->setChecked(options.readText);
 }
 
 ReadingOptions ReadingOptionsDialog::options() const {
@@ -134,6 +139,8 @@ ReadingOptions ReadingOptionsDialog::options() const {
   options.speckSize = speckAutoBox->isChecked() ? kSpeckSizeFromSheet : speckBox->value();
   options.unit = kUnits[unitBox->currentIndex()];
   options.output = centerlineButton->isChecked() ? OutputMode::Centerline : OutputMode::Runs;
+  // Runs read no text: what is stored is what a conversion does.
+  options.readText = options.output == OutputMode::Centerline && textBox->isChecked();
   return options;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The small dialog where the user sets how one image is read: the white rule
 // (exact, fixed threshold, automatic, adaptive with its share, local), speck removal, the drawing
-// unit and the output (runs or centre lines). It only edits values; the calibration window stores them.
+// unit, the output (runs or centre lines) and, with centre lines, whether text is read. It only edits values;
+// the calibration window stores them.
 #include <QDialog>
 
 #include "convert/conversion_options.h"
@@ -36,6 +37,7 @@ class ReadingOptionsDialog : public QDialog {
   QComboBox* unitBox;
   QRadioButton* runsButton;
   QRadioButton* centerlineButton;
+  QCheckBox* textBox;  // 文字認識: enabled with centre lines only
 
  private:
   QButtonGroup* rules_;

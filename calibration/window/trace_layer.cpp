@@ -3,9 +3,11 @@
 #include <QImage>
 #include <QLineF>
 #include <QPainter>
+#include <QPolygonF>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace rl {
 namespace {
@@ -70,8 +72,11 @@ void TraceBits::setInside(double c, double r) {
                                                                                    << (x % 64);
 }
 
-TraceLayer::TraceLayer(std::vector<TracedShape> shapes, int width, int height)
-    : shapes_(std::move(shapes)), width_(std::max(width, 1)), height_(std::max(height, 1)) {
+TraceLayer::TraceLayer(std::vector<TracedShape> shapes, int width, int height, std::vector<TracedText> texts)
+    : shapes_(std::move(shapes)),
+      texts_(std::move(texts)),
+      width_(std::max(width, 1)),
+      height_(std::max(height, 1)) {
   index();
   rasterise();
 }
@@ -157,15 +162,32 @@ int TraceLayer::pick(QPointF p, double tolerance) const {
   return best;
 }
 
-void TraceLayer::draw(QPainter& painter, const ImagePlacement& placement, const IKRect& rect) const {
-  if (shapes_.empty()) return;
-  const double scale = static_cast<double>(placement.scale);
-  if (scale >= 2.0) {
-    const int k = std::min(levels(), static_cast<int>(std::floor(std::log2(scale))));
-    drawLevel(painter, placement, rect, k);
-  } else {
-    drawShapes(painter, placement, rect);
+int TraceLayer::pickText(QPointF p, double tolerance) const {
+  int best = -1;
+  double bestDistance = tolerance;
+  for (std::size_t i = 0; i < texts_.size(); ++i) {
+    const TracedText& text = texts_[i];
+    if (!text.bounds.adjusted(-tolerance, -tolerance, tolerance, tolerance).contains(p)) continue;
+    const double d = distanceToText(text, p);
+    if (d <= bestDistance) {
+      bestDistance = d;
+      best = static_cast<int>(i);
+    }
   }
+  return best;
+}
+
+void TraceLayer::draw(QPainter& painter, const ImagePlacement& placement, const IKRect& rect) const {
+  const double scale = static_cast<double>(placement.scale);
+  if (!shapes_.empty()) {
+    if (scale >= 2.0) {
+      const int k = std::min(levels(), static_cast<int>(std::floor(std::log2(scale))));
+      drawLevel(painter, placement, rect, k);
+    } else {
+      drawShapes(painter, placement, rect);
+    }
+  }
+  if (!texts_.empty()) drawTexts(painter, placement, rect);
 }
 
 namespace {
@@ -224,6 +246,38 @@ void TraceLayer::drawShapes(QPainter& painter, const ImagePlacement& placement, 
   }
   painter.drawLines(lines.data(), static_cast<int>(lines.size()));
   if (anyDot) painter.drawImage(pixels.topLeft(), dots);
+}
+
+void TraceLayer::drawTexts(QPainter& painter, const ImagePlacement& placement, const IKRect& rect) const {
+  const double scale = static_cast<double>(placement.scale);
+  const auto toView = [&](QPointF p) {
+    return QPointF((p.x() + static_cast<double>(placement.offsetX)) / scale + rect.left,
+                   (p.y() + static_cast<double>(placement.offsetY)) / scale + rect.top);
+  };
+  const QRectF clip = clipOf(painter);
+  // Smaller than this in view pixels, a text could not be read: the box alone.
+  constexpr double kLegibleHeight = 6.0;
+  for (const TracedText& text : texts_) {
+    const QRectF bounds(toView(text.bounds.topLeft()), toView(text.bounds.bottomRight()));
+    if (!bounds.adjusted(-1, -1, 1, 1).intersects(clip)) continue;
+    QPolygonF box;
+    for (const QPointF& corner : text.box) box << toView(corner);
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolygon(box);
+    const double height = text.text.height / scale;
+    if (height < kLegibleHeight) {
+      painter.restore();
+      continue;
+    }
+    QFont font = painter.font();
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(height))));
+    painter.setFont(font);
+    painter.translate(box[0]);
+    painter.rotate(text.text.angle * 180.0 / std::numbers::pi);
+    painter.drawText(QPointF(0, 0), QString::fromStdString(text.text.text));
+    painter.restore();
+  }
 }
 
 void TraceLayer::drawLevel(QPainter& painter, const ImagePlacement& placement, const IKRect& rect,

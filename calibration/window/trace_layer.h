@@ -3,7 +3,9 @@
 // thread) so that a repaint costs what the view shows, not the sheet: a grid
 // of cells over the image lists the shapes reaching each cell, for views
 // zoomed in, and the trace set at one bit a pixel in 2^k reductions stands
-// in for the shapes when a view pixel covers two image pixels or more.
+// in for the shapes when a view pixel covers two image pixels or more. The
+// strings read as text are few: each drawn as its box and its text, at every
+// scale.
 #include <QPointF>
 #include <cstdint>
 #include <vector>
@@ -31,10 +33,13 @@ struct TraceBits {
 class TraceLayer {
  public:
   TraceLayer() = default;
-  // The shapes of a trace of an image width × height pixels.
-  TraceLayer(std::vector<TracedShape> shapes, int width, int height);
+  // The shapes of a trace of an image width × height pixels, and the strings
+  // read before it.
+  TraceLayer(std::vector<TracedShape> shapes, int width, int height, std::vector<TracedText> texts = {});
 
   const std::vector<TracedShape>& shapes() const { return shapes_; }
+  const std::vector<TracedText>& texts() const { return texts_; }
+  bool empty() const { return shapes_.empty() && texts_.empty(); }
 
   // Draws the shapes in the painter's pen colour over an image drawn into
   // rect by IKImageOut (placement from placeImage), pixel (c, r) at the centre
@@ -43,6 +48,8 @@ class TraceLayer {
   // The index of the shape nearest to the image point p, no farther than
   // tolerance image pixels; -1 for none.
   int pick(QPointF p, double tolerance) const;
+  // The same among the strings' boxes (0 inside one).
+  int pickText(QPointF p, double tolerance) const;
 
   // Whether the trace passes through the block of 2^k × 2^k image pixels
   // whose top left pixel is (2^k · c, 2^k · r); 1 <= k <= levels().
@@ -53,11 +60,13 @@ class TraceLayer {
   void index();
   void rasterise();
   void drawShapes(QPainter& painter, const ImagePlacement& placement, const IKRect& rect) const;
+  void drawTexts(QPainter& painter, const ImagePlacement& placement, const IKRect& rect) const;
   void drawLevel(QPainter& painter, const ImagePlacement& placement, const IKRect& rect, int k) const;
   // Shapes reaching the image rectangle [x0, x1) × [y0, y1), each once.
   std::vector<int> shapesIn(double x0, double y0, double x1, double y1) const;
 
   std::vector<TracedShape> shapes_;
+  std::vector<TracedText> texts_;
   int width_ = 0;
   int height_ = 0;
   int columns_ = 0;  // grid cells

@@ -4,19 +4,22 @@
 
 #include "fault/fault.h"
 #include "geometry/drawing_sink.h"
+#include "text/read_text.h"
+#include "text/sheet_bits.h"
 #include "widgets/ui_language.h"
 
 namespace rl {
 namespace {
 
-// Hands each traced entity on as a shape; the trace stops once a newer
-// request has been made.
-class OverlayTrace final : public DrawingSink, public TraceProgress {
+// Hands each traced entity on as a shape; the trace, and the reading of text
+// before it, stop once a newer request has been made.
+class OverlayTrace final : public DrawingSink, public TraceProgress, public StopCheck {
  public:
   OverlayTrace(std::shared_ptr<std::atomic<std::uint64_t>> generation, std::uint64_t mine)
       : generation_(std::move(generation)), mine_(mine) {}
   void add(const Entity& entity) override { shapes->push_back(shapeOf(entity)); }
   bool checkpoint(TraceStage, std::int64_t, std::int64_t) override { return current(); }
+  bool stopRequested() const override { return !current(); }
   bool current() const { return generation_->load() == mine_; }
 
   std::shared_ptr<std::vector<TracedShape>> shapes = std::make_shared<std::vector<TracedShape>>();
@@ -58,10 +61,22 @@ void TraceOverlay::request(std::vector<std::unique_ptr<RowSource>> sources, cons
             return std::move((*taken)[next++]);
           },
           reading);
-      traceCenterlines(*pipeline.rows, *trace, *trace);
+      std::vector<TracedText> texts;
+      if (reading.readText) {
+        // As a conversion reads it: the strings first, then the trace of what they leave.
+        text::TextReader reader(TextOptions{}.languages);
+        text::SheetBits sheet = text::readSheet(*pipeline.rows, trace.get());
+        for (const text::ReadString& string : text::readText(sheet, reader, trace.get()))
+          texts.push_back(textShapeOf(string.text, string.length));
+        traceCenterlines(*text::sheetRows(sheet), *trace, *trace);
+      } else {
+        traceCenterlines(*pipeline.rows, *trace, *trace);
+      }
       if (trace->current())
         layer = std::make_shared<TraceLayer>(std::move(*trace->shapes), pipeline.rows->width(),
-                                             pipeline.rows->height());
+                                             pipeline.rows->height(), std::move(texts));
+    } catch (const Stopped&) {
+      // A newer request took over: nothing to hand back.
     } catch (const Fault& e) {
       failure = errorText(e);
     } catch (const std::bad_alloc&) {

@@ -1,10 +1,10 @@
 #pragma once
 // The centre-line trace that the calibration view draws over the scan: the
 // entities a conversion with the same reading options would write, in pixel
-// coordinates. The trace, and the layer the view draws from, are made on a
-// thread of their own so that the view stays responsive; a newer request cancels the older ones through their
-// progress, and only the newest result is kept. Results come back on the thread the overlay lives on (the UI
-// thread), as the signal changed().
+// coordinates, with the strings it reads as text when the options say so. The trace, and the layer the view
+// draws from, are made on a thread of their own so that the view stays responsive; a newer request cancels
+// the older ones through their progress, and only the newest result is kept. Results come back on the thread
+// the overlay lives on (the UI thread), as the signal changed().
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -28,7 +28,8 @@ class TraceOverlay : public QObject {
 
   // Traces the image read from sources (taken on the UI thread: one, or two
   // for the automatic rule, which reads the first for its threshold) under
-  // reading. Drops the shown result; computing() until the result is in.
+  // reading, its text read first with the default languages when
+  // reading.readText. Drops the shown result; computing() until the result is in.
   void request(std::vector<std::unique_ptr<RowSource>> sources, const ReadingOptions& reading);
   // Cancels any trace and drops the result.
   void clear();

@@ -119,11 +119,18 @@ double distanceToShape(const TracedShape& shape, QPointF p) {
   return best;
 }
 
+namespace {
+
+QString unitSuffix(const std::optional<Correction>& correction, DrawingUnit unit) {
+  if (!correction) return QCoreApplication::translate("rl::TracedShape", " 画素");
+  return unit == DrawingUnit::None ? QString() : QStringLiteral(" ") + drawingUnitText(unit);
+}
+
+}  // namespace
+
 QString describeTracedShape(const TracedShape& shape, const std::optional<Correction>& correction,
                             DrawingUnit unit) {
-  QString suffix = QCoreApplication::translate("rl::TracedShape", " 画素");
-  if (correction)
-    suffix = unit == DrawingUnit::None ? QString() : QStringLiteral(" ") + drawingUnitText(unit);
+  const QString suffix = unitSuffix(correction, unit);
   const auto size = [&](const QString& what, double value) {
     return QStringLiteral("%1 %2%3").arg(what, QString::number(value, 'f', 2), suffix);
   };
@@ -142,6 +149,49 @@ QString describeTracedShape(const TracedShape& shape, const std::optional<Correc
                            : QCoreApplication::translate("rl::TracedShape", "ポリライン");
   return kind + QStringLiteral(" ") +
          size(QCoreApplication::translate("rl::TracedShape", "長さ"), outlineLength(shape, correction));
+}
+
+TracedText textShapeOf(const TextEntity& text, double length) {
+  // Along the baseline and up across it, in the pixel frame (rows downwards).
+  const QPointF along(std::cos(text.angle), std::sin(text.angle));
+  const QPointF up(along.y(), -along.x());
+  const QPointF at(text.at.x, text.at.y);
+  TracedText shape{
+      text, {at, at + length * along, at + length * along + text.height * up, at + text.height * up}, {}};
+  double left = at.x(), right = left, top = at.y(), bottom = top;
+  for (const QPointF& p : shape.box) {
+    left = std::min(left, p.x());
+    right = std::max(right, p.x());
+    top = std::min(top, p.y());
+    bottom = std::max(bottom, p.y());
+  }
+  shape.bounds = QRectF(QPointF(left, top), QPointF(right, bottom));
+  return shape;
+}
+
+double distanceToText(const TracedText& text, QPointF p) {
+  // Inside: on the same side of every edge (the box turns one way throughout).
+  double turn = 0.0;
+  bool inside = true;
+  double best = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < text.box.size(); ++i) {
+    const QPointF a = text.box[i], b = text.box[(i + 1) % text.box.size()];
+    const QPointF ab = b - a, ap = p - a;
+    const double cross = ab.x() * ap.y() - ab.y() * ap.x();
+    if (turn == 0.0) turn = cross;
+    if (cross * turn < 0.0) inside = false;
+    best = std::min(best, distanceToSegment(p, a, b));
+  }
+  return inside ? 0.0 : best;
+}
+
+QString describeTracedText(const TracedText& text, const std::optional<Correction>& correction,
+                           DrawingUnit unit) {
+  const Vec2 at = text.text.at;
+  const double height = correction ? radiusOf(at, text.text.height, correction) : text.text.height;
+  return QCoreApplication::translate("rl::TracedShape", "文字 「%1」 高さ %2%3")
+      .arg(QString::fromStdString(text.text.text), QString::number(height, 'f', 1),
+           unitSuffix(correction, unit));
 }
 
 }  // namespace rl

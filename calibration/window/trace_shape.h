@@ -3,6 +3,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -31,5 +32,25 @@ double distanceToShape(const TracedShape& shape, QPointF p);
 // (with the drawing unit's name), otherwise in pixels ("画素").
 QString describeTracedShape(const TracedShape& shape, const std::optional<Correction>& correction,
                             DrawingUnit unit);
+
+// A string read as text, with the box its glyphs stood in: corners from the
+// left end of the baseline along it, then up to the cap height and back.
+struct TracedText {
+  TextEntity text;
+  std::array<QPointF, 4> box;
+  QRectF bounds;
+};
+
+// length: how far the string runs along its baseline, in pixels.
+TracedText textShapeOf(const TextEntity& text, double length);
+
+// Distance from the image point p to the box, 0 inside it, in image pixels.
+double distanceToText(const TracedText& text, QPointF p);
+
+// "文字 「縮尺 1:100」 高さ 3.5 mm": the height in world units through
+// correction when given (scaled by its local scale at the insertion point),
+// otherwise in pixels.
+QString describeTracedText(const TracedText& text, const std::optional<Correction>& correction,
+                           DrawingUnit unit);
 
 }  // namespace rl

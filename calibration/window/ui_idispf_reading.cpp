@@ -184,22 +184,24 @@ void TIdispf::hoverTrace(QPoint pos) {
   ImagePlacement placement;
   const ViewRectangle& r = view_.ViewRect();
   const IKRect rect{r.Left, r.Top, r.Right, r.Bottom};
-  if (TracePreviewBox->isChecked() && !traceOverlay_->shapes().empty() &&
+  if (TracePreviewBox->isChecked() && !traceOverlay_->layer().empty() &&
       placeImage(ImageWidth, ImageHeight, rect, placement)) {
     const double scale = static_cast<double>(placement.scale);
     // The centre of the view pixel, where image pixel (c, r) has its centre at (c, r).
     const QPointF at((pos.x() + 0.5 - rect.left) * scale - static_cast<double>(placement.offsetX),
                      (pos.y() + 0.5 - rect.top) * scale - static_cast<double>(placement.offsetY));
     constexpr double kReachViewPixels = 4.0;
-    const int picked = traceOverlay_->layer().pick(at, kReachViewPixels * scale);
-    if (picked >= 0) {
-      std::optional<Correction> correction;
-      if (CorrectionProjective)
-        correction = Correction::projective(*CorrectionProjective);
-      else if (CorrectionCoefficients != kIdentityCoefficients)
-        correction = Correction::bilinear(CorrectionCoefficients);
-      hovered_ = describeTracedShape(traceOverlay_->shapes()[picked], correction, traceUnit_);
-    }
+    std::optional<Correction> correction;
+    if (CorrectionProjective)
+      correction = Correction::projective(*CorrectionProjective);
+    else if (CorrectionCoefficients != kIdentityCoefficients)
+      correction = Correction::bilinear(CorrectionCoefficients);
+    // A string's box before the shapes: the line under a figure runs through it.
+    const TraceLayer& layer = traceOverlay_->layer();
+    if (const int text = layer.pickText(at, kReachViewPixels * scale); text >= 0)
+      hovered_ = describeTracedText(layer.texts()[text], correction, traceUnit_);
+    else if (const int picked = layer.pick(at, kReachViewPixels * scale); picked >= 0)
+      hovered_ = describeTracedShape(layer.shapes()[picked], correction, traceUnit_);
   }
   if (hovered_ != before) showTraceInfo();
 }

@@ -20,6 +20,7 @@
 #include "geometry/correction.h"
 #include "imaging/kit/imagekit.h"
 #include "tests/imaging/fixture_writers.h"
+#include "tests/text/text_sheet.h"
 
 namespace rl {
 namespace {
@@ -144,6 +145,24 @@ TEST_F(ConversionRunTest, RunsBecomeLinesWithFlippedRows) {
       E{"5.00000", "0.00000", "5.00000", "0.00000"},  // bottom row gets Y = 0
   };
   EXPECT_EQ(entities, expected);
+}
+
+// The image's 文字認識 reads its strings as TEXT (Shift-JIS) in place of
+// their strokes; without it the same sheet gives no TEXT.
+TEST_F(ConversionRunTest, TextReadingWritesEachStringAsText) {
+  testing::SheetDrawing d{900, 300, {{"縮尺 1:100", "IPAGothic", 40, 0, {100, 150}}}, {}};
+  const QString scan = Save(testing::renderTextSheet(d), "text.png");
+  host_.reading.output = OutputMode::Centerline;
+  RunConversion(scan, Path("traced.dxf"), false, host_);
+  host_.reading.readText = true;
+  RunConversion(scan, Path("read.dxf"), false, host_);
+  const QByteArray traced = read(Path("traced.dxf"));
+  const QByteArray readDxf = read(Path("read.dxf"));
+  const QByteArray entity = "\r\nTEXT\r\n";
+  EXPECT_EQ(traced.count(entity), 0);
+  EXPECT_EQ(readDxf.count(entity), 1);
+  EXPECT_TRUE(readDxf.contains("\x8f\x6b\x8e\xda 1:100")) << "縮尺 1:100 in Shift-JIS";
+  EXPECT_LT(readDxf.count("\r\nLINE\r\n"), traced.count("\r\nLINE\r\n")) << "the glyphs were traced";
 }
 
 TEST_F(ConversionRunTest, CorrectionUsesRowsUnflippedThroughTheCoefficients) {

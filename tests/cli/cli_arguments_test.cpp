@@ -169,14 +169,15 @@ TEST(CliArguments, EveryOptionReachesItsField) {
   EXPECT_EQ(b.unit, DrawingUnit::None);
   EXPECT_EQ(Convert({"--trace", "centerline", "a.tif"}).output, OutputMode::Centerline);
   EXPECT_EQ(Convert({"--trace=runs", "a.tif"}).output, OutputMode::Runs);
-  EXPECT_FALSE(Convert({"a.tif"}).text.read);
+  EXPECT_EQ(Convert({"a.tif"}).readText, std::nullopt) << "unset: --calibration takes the stored one";
   EXPECT_EQ(Convert({"a.tif"}).text.languages, "jpn+eng");
-  EXPECT_FALSE(Convert({"--text", "none", "a.tif"}).text.read);
+  EXPECT_EQ(Convert({"--text", "none", "a.tif"}).readText, false);
   const ConvertArguments t =
       Convert({"--trace", "centerline", "--text", "read", "--text-languages", "eng", "a.tif"});
-  EXPECT_TRUE(t.text.read);
+  EXPECT_EQ(t.readText, true);
   EXPECT_EQ(t.text.languages, "eng");
-  EXPECT_TRUE(Convert({"--calibration", "--text", "read", "a.tif"}).text.read) << "the stored mode may trace";
+  EXPECT_EQ(Convert({"--calibration", "--text", "read", "a.tif"}).readText, true)
+      << "the stored mode may trace";
 
   EXPECT_EQ(Convert({"--mm", "a.tif"}).correction, CorrectionSource::Millimetres);
   EXPECT_EQ(Convert({"--mm", "--unit", "mm", "a.tif"}).unit, DrawingUnit::Millimetre);

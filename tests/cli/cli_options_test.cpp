@@ -207,6 +207,19 @@ TEST_F(CliOptionsTest, StoredReadingOptionsApplyOnlyWithCalibrationAndGivenOnesW
   runs.output = OutputMode::Runs;
   EXPECT_EQ(sheetOptions(runs, "plan.tif", kInfo).options.reading.output, OutputMode::Runs);
 
+  // So is 文字, overridden by --text.
+  ReadingOptions reading = traced;
+  reading.readText = true;
+  writeReadingOptions(ini, "plan.tif", reading);
+  EXPECT_EQ(sheetOptions(calibrationRule(), "plan.tif", kInfo).options.reading, reading);
+  SheetOptionsRule none = calibrationRule();
+  none.readText = false;
+  EXPECT_FALSE(sheetOptions(none, "plan.tif", kInfo).options.reading.readText);
+  writeReadingOptions(ini, "plan.tif", traced);
+  SheetOptionsRule read = calibrationRule();
+  read.readText = true;
+  EXPECT_TRUE(sheetOptions(read, "plan.tif", kInfo).options.reading.readText);
+
   // The other sources never read the file's options.
   for (const CorrectionSource source :
        {CorrectionSource::None, CorrectionSource::Coefficients, CorrectionSource::CalibrationOf}) {

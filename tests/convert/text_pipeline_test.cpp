@@ -85,7 +85,7 @@ class TextPipeline : public ::testing::Test {
   static ConversionOptions reading() {
     ConversionOptions o;
     o.reading.output = OutputMode::Centerline;
-    o.text.read = true;
+    o.reading.readText = true;
     return o;
   }
   QTemporaryDir dir_;
@@ -156,7 +156,7 @@ TEST_F(TextPipeline, WithoutReadingTheBytesAreUnchanged) {
   convert(image, none, "none.dxf");
   EXPECT_EQ(readAll(dir_.filePath("plain.dxf")), readAll(dir_.filePath("none.dxf")));
   ConversionOptions runs, runsRead;
-  runsRead.text.read = true;
+  runsRead.reading.readText = true;
   convert(image, runs, "runs.dxf");
   convert(image, runsRead, "runs-read.dxf");
   EXPECT_EQ(readAll(dir_.filePath("runs.dxf")), readAll(dir_.filePath("runs-read.dxf")));

@@ -186,5 +186,44 @@ TEST_F(ImageRecordTest, TheLenientReadNamesEachUnreadableValue) {
   EXPECT_EQ(stored.unreadable[1].key(), outputModeKey());
 }
 
+// 文字=認識 reads text; missing or any other text is off and is never
+// refused. The key is written only where the reading changes, so a file that
+// never chose it keeps its bytes and another version's text that reads as
+// off stays as it is.
+TEST_F(ImageRecordTest, TextReadingIsOnOnlyFor認識AndWrittenOnlyWhenItChanges) {
+  const QString section = ConversionSection("plan.tif");
+  for (const auto& [stored, on] : std::vector<std::pair<QString, bool>>{{"認識", true},
+                                                                        {" 認識 ", true},
+                                                                        {"", false},
+                                                                        {"なし", false},
+                                                                        {"yes", false},
+                                                                        {"認識する", false}}) {
+    IniFile(path_).WriteString(section, textReadingKey(), stored);
+    EXPECT_EQ(readImageRecord(IniSnapshot(path_), "plan.tif").reading.readText, on) << stored.toStdString();
+    EXPECT_TRUE(readStoredReadingOptions(IniFile(path_), "plan.tif").unreadable.empty());
+  }
+
+  ASSERT_TRUE(QFile::remove(path_));
+  SetUp();
+  IniFile ini(path_);
+  writeReadingOptions(ini, "plan.tif", ReadingOptions{});
+  EXPECT_EQ(ini.ReadString(section, textReadingKey(), "missing"), "missing");
+
+  ReadingOptions reading;
+  reading.output = OutputMode::Centerline;
+  reading.readText = true;
+  writeReadingOptions(ini, "plan.tif", reading);
+  EXPECT_EQ(IniFile(path_).ReadString(section, textReadingKey(), {}), "認識");
+  EXPECT_EQ(readImageRecord(IniSnapshot(path_), "plan.tif").reading, reading);
+
+  reading.readText = false;
+  writeReadingOptions(ini, "plan.tif", reading);
+  EXPECT_FALSE(readImageRecord(IniSnapshot(path_), "plan.tif").reading.readText);
+
+  ini.WriteString(section, textReadingKey(), "off");
+  writeReadingOptions(ini, "plan.tif", reading);
+  EXPECT_EQ(IniFile(path_).ReadString(section, textReadingKey(), {}), "off");
+}
+
 }  // namespace
 }  // namespace rl

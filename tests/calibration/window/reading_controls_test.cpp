@@ -34,6 +34,7 @@
 #include "record/image_record.h"
 #include "settings/ini_file.h"
 #include "settings/sections.h"
+#include "tests/text/text_sheet.h"
 #include "widgets/app_font.h"
 #include "widgets/message_box.h"
 
@@ -262,6 +263,33 @@ class ReadingControlsTest : public QObject {
     QCOMPARE(shownInDialog().output, OutputMode::Runs);
   }
 
+  // 文字認識 is there to tick only with centre lines; ticked it stores
+  // 文字=認識, read back by a program started afresh; runs read no text.
+  void textReadingGoesWithCentreLines() {
+    const QString a = writeScan(dir_.filePath("ta.png"), 11811);
+    Start(a);
+    setOptionsInDialog([](ReadingOptionsDialog& d) {
+      QVERIFY(!d.textBox->isEnabled());
+      d.centerlineButton->setChecked(true);
+      QVERIFY(d.textBox->isEnabled());
+      d.textBox->setChecked(true);
+    });
+    QCOMPARE(Stored(a, textReadingKey()), QStringLiteral("認識"));
+    Start(a);
+    setOptionsInDialog(
+        [](ReadingOptionsDialog& d) {
+          QVERIFY(d.textBox->isEnabled() && d.textBox->isChecked());
+          QVERIFY(d.options().readText);
+          d.runsButton->setChecked(true);
+          QVERIFY(!d.textBox->isEnabled());
+          QVERIFY(!d.options().readText);
+        },
+        false);
+    QCOMPARE(Stored(a, textReadingKey()), QStringLiteral("認識"));
+    setOptionsInDialog([](ReadingOptionsDialog& d) { d.textBox->setChecked(false); });
+    QCOMPARE(Stored(a, textReadingKey()), QStringLiteral("なし"));
+  }
+
   // 自動 stores "auto" and leaves the size box disabled, its size kept.
   void specksFromTheSheetAreStoredAsAuto() {
     const QString a = writeScan(dir_.filePath("sa.png"), 11811);
@@ -282,6 +310,43 @@ class ReadingControlsTest : public QObject {
           QCOMPARE(d.options().speckSize, 0);
         },
         false);
+  }
+
+  // With 文字認識 the overlay reads the strings first, off the UI thread:
+  // each one boxed and named under the mouse, its glyphs not traced, the
+  // dimension line under the figure still traced and named beside it.
+  void readTextIsBoxedAndNamedOverTheScan() {
+    CorrectionCoefficients = kIdentityCoefficients;
+    testing::SheetDrawing d{
+        900, 400, {{"縮尺 1:100", "IPAGothic", 40, 0, {100, 120}}}, {{150, 258, 750, 258}}};
+    const QString scan = dir_.filePath("titled.png");
+    QVERIFY(testing::renderTextSheet(d).save(scan));
+    ReadingOptions reading;
+    reading.output = OutputMode::Centerline;
+    reading.readText = true;
+    {
+      IniFile ini(settings_);
+      writeReadingOptions(ini, scan, reading);
+    }
+    Start(scan);
+    TIdispf& w = windows_->calibration;
+    w.TracePreviewBox->setChecked(true);
+    QVERIFY(w.traceOverlay().computing());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.traceOverlay().computing(), 60000);
+    QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(u'|')));
+    const TraceLayer& layer = w.traceOverlay().layer();
+    QCOMPARE(layer.texts().size(), std::size_t{1});
+    QCOMPARE(layer.shapes().size(), std::size_t{1});
+    QVERIFY(std::holds_alternative<LineEntity>(layer.shapes().front().entity));
+
+    const QString named = hoverAt(w, viewOf(w, {200, 105}));
+    const QString prefix = QStringLiteral("文字 「縮尺 1:100」 高さ ");
+    QVERIFY2(named.startsWith(prefix) && named.endsWith(QStringLiteral(" 画素")), qPrintable(named));
+    QVERIFY2(std::abs(named.mid(prefix.size()).section(' ', 0, 0).toDouble() - 40) < 4, qPrintable(named));
+    const TracedText& box = layer.texts().front();
+    QVERIFY(traceDrawnAt(w, viewOf(w, (box.box[0] + box.box[1]) / 2)));
+    QVERIFY(hoverAt(w, viewOf(w, {600, 258})).startsWith(QStringLiteral("直線 ")));
+    w.TracePreviewBox->setChecked(false);
   }
 
   void traceIsDrawnOverTheScanAsTheConversionWritesIt() {

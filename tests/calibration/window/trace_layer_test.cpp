@@ -210,6 +210,61 @@ class TraceLayerTest : public QObject {
     QCOMPARE(layer.pick(QPointF(kWidth / 2.0, 4.5), 2.0), static_cast<int>(shapes.size()) - 1);
   }
 
+  // A string's box stands on its baseline and rises to its cap height,
+  // turned with it (rows run downwards: 90° runs down the sheet, its glyphs
+  // rising towards +x); it is picked from inside and near its edges, before
+  // the line that runs through it, and named with its height.
+  void stringsAreBoxedPickedAndNamed() {
+    const TracedText flat = textShapeOf(TextEntity{Vec2{100, 200}, 20, 0.0, "縮尺 1:100"}, 150);
+    QCOMPARE(flat.box[1], QPointF(250, 200));
+    QCOMPARE(flat.box[2], QPointF(250, 180));
+    QCOMPARE(flat.bounds, QRectF(QPointF(100, 180), QPointF(250, 200)));
+    const TracedText down = textShapeOf(TextEntity{Vec2{700, 100}, 30, std::numbers::pi / 2, "3600"}, 80);
+    QVERIFY(std::hypot(down.box[1].x() - 700, down.box[1].y() - 180) < 1e-9);
+    QVERIFY(std::hypot(down.box[3].x() - 730, down.box[3].y() - 100) < 1e-9);
+
+    const TraceLayer layer({shapeOf(LineEntity{Vec2{50, 195}, Vec2{400, 195}, 1})}, kWidth, kHeight,
+                           {flat, down});
+    const struct {
+      QPointF at;
+      int text;
+    } cases[] = {{{175, 190}, 0}, {{101, 181}, 0},  {{175, 177}, 0},  {{175, 170}, -1}, {{300, 195}, -1},
+                 {{715, 140}, 1}, {{735, 140}, -1}, {{695, 140}, -1}, {{715, 185}, -1}};
+    for (const auto& c : cases) QCOMPARE(layer.pickText(c.at, 4.0), c.text);
+    QCOMPARE(layer.pick(QPointF(300, 195), 4.0), 0);
+
+    QCOMPARE(describeTracedText(flat, std::nullopt, DrawingUnit::Millimetre),
+             QStringLiteral("文字 「縮尺 1:100」 高さ 20.0 画素"));
+    // 0.175 mm a pixel: 20 px are 3.5 mm, whichever way the rows run.
+    const Correction mm = Correction::bilinear(Coefficients{0.175, 0, 0, 0, 0, -0.175, 0, 100});
+    QCOMPARE(describeTracedText(flat, mm, DrawingUnit::Millimetre),
+             QStringLiteral("文字 「縮尺 1:100」 高さ 3.5 mm"));
+    QCOMPARE(describeTracedText(flat, mm, DrawingUnit::None), QStringLiteral("文字 「縮尺 1:100」 高さ 3.5"));
+
+    // Drawn at any scale: the box's edges, with no shape at all; its text
+    // inside only where the view shows it large enough to read.
+    const TraceLayer alone({}, kWidth, kHeight, {flat});
+    QVERIFY(!alone.empty());
+    for (const IKRect rect : {IKRect{0, 0, 1500, 1100}, IKRect{0, 0, 300, 220}}) {
+      ImagePlacement p;
+      QVERIFY(placeImage(kWidth, kHeight, rect, p));
+      const QImage got = drawn(alone, p, rect, QSize(1500, 1100));
+      const double s = static_cast<double>(p.scale);
+      const auto view = [&](double x, double y) {
+        return QPoint(static_cast<int>(std::floor((x + static_cast<double>(p.offsetX)) / s + rect.left)),
+                      static_cast<int>(std::floor((y + static_cast<double>(p.offsetY)) / s + rect.top)));
+      };
+      const QPoint edge = view(175, 200), away = view(175, 300);
+      QVERIFY(litNear(got, edge.x(), edge.y()));
+      QVERIFY(!lit(got, away.x(), away.y()));
+      const QPoint from = view(100, 180) + QPoint(2, 2), to = view(250, 200) - QPoint(2, 2);
+      int inside = 0;
+      for (int y = from.y(); y <= to.y(); ++y)
+        for (int x = from.x(); x <= to.x(); ++x) inside += lit(got, x, y);
+      QCOMPARE(inside > 0, s < 2.0);
+    }
+  }
+
   void levelsReduceByTwoUntilOnePixel() {
     const TraceLayer layer({shapeOf(PointEntity{Vec2{kWidth - 1.0, kHeight - 1.0}, 1})}, kWidth, kHeight);
     // 1500 × 1100 halves to 750 × 550 … 1 × 1: eleven levels.
