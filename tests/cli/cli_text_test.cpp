@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include "record/image_record.h"
+#include "settings/ini_file.h"
 #include "tests/cli/cli_process.h"
 #include "tests/text/text_sheet.h"
 
@@ -47,6 +49,28 @@ TEST_F(CliText, NoneIsTodaysOutputAndReadCountsTheTexts) {
   const QJsonObject sheet = QJsonDocument::fromJson(lines[1]).object();
   EXPECT_EQ(sheet["texts"].toInteger(), 1);
   EXPECT_EQ(sheet["entities"].toInteger(), 2) << "the text and the line";
+}
+
+// --calibration reads text where the window stored 文字=認識, unless --text
+// says otherwise.
+TEST_F(CliText, CalibrationTakesTheStoredTextReadingUnlessTextIsGiven) {
+  const QString settings = dir_.filePath("rastline2.Ini");
+  {
+    IniFile ini(settings);
+    const QString image = dir_.filePath("sheet.png");
+    writeCoefficients(ini, image, {1, 0, 0, 0, 0, -1, 0, 299});
+    ReadingOptions reading;
+    reading.output = OutputMode::Centerline;
+    reading.readText = true;
+    writeReadingOptions(ini, image, reading);
+  }
+  const QStringList calibrated{"--calibration", "--settings", settings};
+  const test::ProgramRun stored = run(calibrated + QStringList{"-o", "stored.dxf", "sheet.png"});
+  ASSERT_EQ(stored.exitCode, 0) << stored.err.toStdString();
+  EXPECT_TRUE(read("stored.dxf").contains("\r\nREV 3\r\n"));
+  ASSERT_EQ(run(calibrated + QStringList{"--text", "none", "-o", "none.dxf", "sheet.png"}).exitCode, 0);
+  EXPECT_FALSE(read("none.dxf").contains("\r\nTEXT\r\n"));
+  EXPECT_TRUE(read("none.dxf").contains("\r\nLINE\r\n"));
 }
 
 TEST_F(CliText, MissingLanguageDataStopsTheBatchNamingThePackage) {
