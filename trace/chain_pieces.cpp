@@ -290,11 +290,15 @@ class Splitter {
         return after > from + (past - start) ? std::pair{after, true} : std::pair{from, false};
       };
       const auto [line, lineCut] = furthest(Want::Line);
-      // An arc is looked for only when it fits far enough to be the piece.
-      const auto clearly =
-          start + static_cast<std::size_t>(static_cast<double>(line - start) / kLineOverArcReach) + 1;
+      // An arc is looked for only when it fits far enough to be the piece,
+      // from the split or past a cut corner: a line from a rounded corner
+      // runs on along an arc's flat end, which then fits only past it.
+      const auto longer = static_cast<std::size_t>(static_cast<double>(line - start) / kLineOverArcReach) + 1;
+      const auto arcFits = [&](std::size_t from) {
+        return from + longer < n && fit(from, from + longer, Want::Arc).ok;
+      };
       std::pair<std::size_t, bool> arcReach{line, false};
-      if (clearly < n && fit(start, clearly, Want::Arc).ok) arcReach = furthest(Want::Arc);
+      if (arcFits(start) || (past + 1 < n && arcFits(past))) arcReach = furthest(Want::Arc);
       const auto [arc, arcCut] = arcReach;
       const bool straight =
           static_cast<double>(line - start) >= kLineOverArcReach * static_cast<double>(arc - start);
@@ -418,8 +422,16 @@ class Splitter {
     const auto meet = crossingNear(before.piece, after.piece, samples_[(b + c) / 2],
                                    kCornerReach * cut / kSharpestHalfOpening);
     if (!meet) return false;
-    const Vec2 back = samples_[a] - *meet, on = samples_[d] - *meet;
-    const double opening = dot(back, on) / (length(back) * length(on));
+    // The sides' far ends, or their tangents at the corner: a long arc's
+    // far end may lie back beyond the corner's other side.
+    const auto cosine = [&](Vec2 back, Vec2 on) { return dot(back, on) / (length(back) * length(on)); };
+    const auto away = [&](const CurvePiece& piece, Vec2 toward) {
+      const Vec2 t = tangentAt(piece, *meet);
+      return dot(t, toward - *meet) < 0.0 ? -1.0 * t : t;
+    };
+    const double opening =
+        std::max(cosine(samples_[a] - *meet, samples_[d] - *meet),
+                 cosine(away(before.piece, leaving(b, a, *meet)), away(after.piece, leaving(c, d, *meet))));
     const double halfSine = std::sqrt(std::max(0.0, (1.0 - opening) / 2.0));
     const double allowed = cut / std::max(halfSine, kSharpestHalfOpening);
     if (opening < -kCornerTurnCosine || shortSide > allowed ||
@@ -438,6 +450,14 @@ class Splitter {
                       split.kinds.begin() + static_cast<std::ptrdiff_t>(last + 1));
     for (std::size_t j = first + 1; j < breaks.size(); ++j) breaks[j] -= c - b;
     return true;
+  }
+
+  // A sample of a corner's side two cuts from the corner along samples
+  // from..to: which way that side runs.
+  Vec2 leaving(std::size_t from, std::size_t to, Vec2 corner) const {
+    std::size_t i = from;
+    while (i != to && distance(samples_[i], corner) < 2.0 * cut_) i = to > from ? i + 1 : i - 1;
+    return samples_[i];
   }
 
   Track& track_;

@@ -233,6 +233,27 @@ TEST_P(ChainPieces, SplitWhereTheGeometryChanges) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, ChainPieces, ::testing::Values(1.0, 3.0, 5.0));
 
+// Lines running on from a half circle's ends at right angles: the whole
+// half circle is one bulge, its ends at the corners, however heavy the pen
+// that rounds the corners off (a short line down the arc's flat end, or a
+// corner not taken back because the arc's far end lies beyond the line).
+TEST(ChainPieces, HalfCircleEndsAtItsCornersWithLines) {
+  const Vec2 left{70, 80}, right{190, 80};
+  for (const double width : {3.0, 6.0, 8.0}) {
+    const std::vector<Primitive> drawing{{Segment{{20, 80}, left}, width},
+                                         {arc({130, 80}, 60, 180, -180), width},
+                                         {Segment{right, {240, 80}}, width}};
+    const auto entities = traceDrawing(260, 200, drawing);
+    const auto polylines = only<PolylineEntity>(entities);
+    ASSERT_EQ(polylines.size(), 1u) << "width " << width << ": " << describe(entities);
+    const auto& v = polylines[0].vertices;
+    ASSERT_EQ(v.size(), 4u) << "width " << width << ": " << describe(entities);
+    EXPECT_LE(gap(v[1].at, left), 0.5 + width / 8.0) << "width " << width << ": " << describe(entities);
+    EXPECT_LE(gap(v[2].at, right), 0.5 + width / 8.0) << "width " << width << ": " << describe(entities);
+    EXPECT_NEAR(std::abs(v[1].bulge), 1.0, 0.05) << "width " << width << ": " << describe(entities);
+  }
+}
+
 // An ellipse, which R12 cannot hold, is arcs (bulges) within tau: fewer
 // pieces than the chords that would follow it as closely.
 TEST(FreeCurves, EllipseIsOneClosedPolylineOfArcs) {

@@ -47,7 +47,10 @@ std::string describe(const Entity& entity) {
     out << "CIRCLE " << circle->centre << " r " << circle->radius << " w " << circle->width;
   if (const auto* polyline = std::get_if<PolylineEntity>(&entity)) {
     out << "POLYLINE" << (polyline->closed ? " closed" : "") << " w " << polyline->width << ':';
-    for (const PolylineVertex& v : polyline->vertices) out << ' ' << v.at;
+    for (const PolylineVertex& v : polyline->vertices) {
+      out << ' ' << v.at;
+      if (v.bulge != 0.0) out << " bulge " << v.bulge;
+    }
   }
   if (const auto* point = std::get_if<PointEntity>(&entity))
     out << "POINT " << point->at << " w " << point->width;
