@@ -56,6 +56,7 @@ struct ConvertArguments {
   std::optional<DrawingUnit> unit;
   std::optional<OutputMode> output;  // unset: runs, or what is stored with --calibration
   TextOptions text;                  // --text, --text-languages
+  layers::LayerMode layers = layers::LayerMode::None;
   int jobs = 0;                      // 0: one per core
   bool quiet = false;
   bool skipExisting = false;

@@ -113,6 +113,7 @@ SheetOptionsRule optionsRule(const ConvertArguments& a, QString& error) {
   rule.unit = a.unit;
   rule.output = a.output;
   rule.text = a.text;
+  rule.layers = a.layers;
   if (a.correction != CorrectionSource::Calibration && a.correction != CorrectionSource::CalibrationOf)
     return rule;
   const QString path = a.settingsFile.isEmpty()

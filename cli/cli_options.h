@@ -38,6 +38,7 @@ struct SheetOptionsRule {
   std::optional<DrawingUnit> unit;
   std::optional<OutputMode> output;
   TextOptions text;
+  layers::LayerMode layers = layers::LayerMode::None;
 };
 
 struct SheetOptions {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <vector>
 
 #include "convert/row_spool.h"
@@ -11,6 +12,7 @@
 #include "fileio/paths.h"
 #include "geometry/world_mapping.h"
 #include "imaging/read_ahead.h"
+#include "layers/pen_layers.h"
 #include "text/read_text.h"
 
 namespace rl {
@@ -71,11 +73,54 @@ bool readAndTrace(InkRows& ink, DrawingSink& world, text::TextReader& reader, Co
   return traceCenterlines(*text::sheetRows(sheet), world, checkpoints).finished;
 }
 
+// How pens are named on this sheet: in the drawing's unit when the
+// correction gives one, the scale taken at the sheet's centre.
+layers::PenNaming penNaming(const Correction& correction, const ConversionOptions& options, const InkRows& ink) {
+  if (correction.isRowFlip() || options.reading.unit == DrawingUnit::None) return {};
+  const Jacobian j = correction.jacobian({0.5 * ink.width(), 0.5 * ink.height()});
+  return {false, std::sqrt(std::fabs(j.determinant()))};
+}
+
+// The sheet traced whole into memory, then written layer by layer: the
+// prologue's LAYER table needs every stroke's pen first. A stopped trace
+// still writes what it found.
+bool writeByPen(DxfFile& file, DxfDrawing& dxf, WorldMapping& world, InkRows& ink, const Correction& correction,
+                const ConversionOptions& options, text::TextReader* reader, ConversionProgress& progress) {
+  layers::HeldSheet sheet;
+  bool whole = false;
+  try {
+    if (reader) {
+      whole = readAndTrace(ink, sheet, *reader, progress);
+    } else {
+      TraceCheckpoints checkpoints(progress);
+      whole = traceCenterlines(ink, sheet, checkpoints).finished;
+    }
+  } catch (const Stopped&) {
+  }
+  const layers::SheetLayers plan =
+      layers::penLayers(sheet.entities, !sheet.texts.empty(), penNaming(correction, options, ink));
+  file.WriteDxfPrologue(insUnitsCode(options.reading.unit), reader != nullptr, plan.table);
+  if (plan.text >= 0) dxf.setLayer(plan.table[plan.text].name);
+  for (const TextEntity& text : sheet.texts) world.addText(text);
+  for (std::size_t i = 0; i < sheet.entities.size(); ++i) {
+    dxf.setLayer(plan.table[plan.ofEntity[i]].name);
+    world.add(sheet.entities[i]);
+  }
+  return whole;
+}
+
 // Writes the whole drawing, or up to a refused checkpoint; true when whole.
 bool writeDrawing(DxfFile& file, InkRows& ink, const Correction& correction, const ConversionOptions& options,
                   text::TextReader* reader, ConversionProgress& progress, ConversionResult& result) {
   DxfDrawing dxf(file, kLayer);
   WorldMapping world(correction, dxf);
+  if (options.layers == layers::LayerMode::Pen && options.reading.output == OutputMode::Centerline) {
+    const bool whole = writeByPen(file, dxf, world, ink, correction, options, reader, progress);
+    file.WriteDxfEpilogue();
+    result.entities = dxf.entities();
+    result.texts = dxf.texts();
+    return whole;
+  }
   file.WriteDxfPrologue(insUnitsCode(options.reading.unit), reader != nullptr);
   bool whole = false;
   try {

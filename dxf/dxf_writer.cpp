@@ -82,10 +82,13 @@ void DxfFile::WriteDxfPrologue() { WriteDxfPrologue(0); }
 
 void DxfFile::WriteDxfPrologue(int insUnits) { WriteDxfPrologue(insUnits, false); }
 
-void DxfFile::WriteDxfPrologue(int insUnits, bool withText) {
+void DxfFile::WriteDxfPrologue(int insUnits, bool withText) { WriteDxfPrologue(insUnits, withText, {}); }
+
+void DxfFile::WriteDxfPrologue(int insUnits, bool withText, const std::vector<DxfLayer>& layers) {
   // $LUPREC's value pair is the fourth; the unit follows it in the header.
   constexpr std::size_t kHeaderVariables = 4;
   constexpr std::size_t kSectionStart = 2;
+  constexpr std::size_t kLineTypeTableEnd = 18;  // the LTYPE table's ENDTAB
   for (std::size_t i = 0; i < kSectionStart; ++i) pairs_->text(kPrologue[i].code, kPrologue[i].value);
   if (withText) {
     pairs_->text(9, "$ACADVER");
@@ -99,7 +102,22 @@ void DxfFile::WriteDxfPrologue(int insUnits, bool withText) {
     pairs_->text(9, "$INSUNITS");
     integer(70, insUnits);
   }
-  for (std::size_t i = kHeaderVariables; i < std::size(kPrologue); ++i)
+  for (std::size_t i = kHeaderVariables; i <= kLineTypeTableEnd; ++i)
+    pairs_->text(kPrologue[i].code, kPrologue[i].value);
+  if (!layers.empty()) {
+    pairs_->text(0, "TABLE");
+    pairs_->text(2, "LAYER");
+    integer(70, static_cast<int>(layers.size()));
+    for (const DxfLayer& layer : layers) {
+      pairs_->text(0, "LAYER");
+      pairs_->text(2, cleanLayerName(layer.name));
+      integer(70, 0);
+      integer(62, layer.colour);
+      pairs_->text(6, "CONTINUOUS");
+    }
+    pairs_->text(0, "ENDTAB");
+  }
+  for (std::size_t i = kLineTypeTableEnd + 1; i < std::size(kPrologue); ++i)
     pairs_->text(kPrologue[i].code, kPrologue[i].value);
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dxf/dxf_error.h"
 #include "dxf/fixed_format.h"
@@ -30,6 +31,13 @@ std::string cleanLayerName(std::string_view layer);
 // not as \U+XXXX (which LibreCAD reads); control characters dropped, since a
 // line break would split the value line. Bytes that are no UTF-8 are dropped.
 std::string dxfTextValue(std::string_view utf8);
+
+// One entry of the LAYER table: its name and colour (ACI), drawn CONTINUOUS.
+struct DxfLayer {
+  std::string name;
+  int colour = 7;
+  friend bool operator==(const DxfLayer&, const DxfLayer&) = default;
+};
 
 class DxfFile {
  public:
@@ -49,6 +57,9 @@ class DxfFile {
   // ($ACADVER AC1009, $DWGCODEPAGE ANSI_932), so that readers take TEXT
   // values as Shift-JIS (LibreCAD and ezdxf both do).
   void WriteDxfPrologue(int insUnits, bool withText);
+  // With layers: a LAYER table listing them after the line types (none
+  // writes the prologue above byte for byte).
+  void WriteDxfPrologue(int insUnits, bool withText, const std::vector<DxfLayer>& layers);
   void WriteDxfLine(std::string_view layer, double x1, double y1, double x2, double y2);
   // Counter-clockwise from startDegrees to endDegrees.
   void writeDxfArc(std::string_view layer, double cx, double cy, double radius, double startDegrees,
