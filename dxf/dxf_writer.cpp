@@ -88,7 +88,6 @@ void DxfFile::WriteDxfPrologue(int insUnits, bool withText, const std::vector<Dx
   // $LUPREC's value pair is the fourth; the unit follows it in the header.
   constexpr std::size_t kHeaderVariables = 4;
   constexpr std::size_t kSectionStart = 2;
-  constexpr std::size_t kLineTypeTableEnd = 18;  // the LTYPE table's ENDTAB
   for (std::size_t i = 0; i < kSectionStart; ++i) pairs_->text(kPrologue[i].code, kPrologue[i].value);
   if (withText) {
     pairs_->text(9, "$ACADVER");
@@ -102,23 +101,26 @@ void DxfFile::WriteDxfPrologue(int insUnits, bool withText, const std::vector<Dx
     pairs_->text(9, "$INSUNITS");
     integer(70, insUnits);
   }
-  for (std::size_t i = kHeaderVariables; i <= kLineTypeTableEnd; ++i)
+  for (std::size_t i = kHeaderVariables; i < std::size(kPrologue); ++i) {
     pairs_->text(kPrologue[i].code, kPrologue[i].value);
-  if (!layers.empty()) {
-    pairs_->text(0, "TABLE");
-    pairs_->text(2, "LAYER");
-    integer(70, static_cast<int>(layers.size()));
-    for (const DxfLayer& layer : layers) {
-      pairs_->text(0, "LAYER");
-      pairs_->text(2, cleanLayerName(layer.name));
-      integer(70, 0);
-      integer(62, layer.colour);
-      pairs_->text(6, "CONTINUOUS");
-    }
-    pairs_->text(0, "ENDTAB");
+    // The layers follow the line types, which they name.
+    if (kPrologue[i].value == std::string_view("ENDTAB")) writeLayerTable(layers);
   }
-  for (std::size_t i = kLineTypeTableEnd + 1; i < std::size(kPrologue); ++i)
-    pairs_->text(kPrologue[i].code, kPrologue[i].value);
+}
+
+void DxfFile::writeLayerTable(const std::vector<DxfLayer>& layers) {
+  if (layers.empty()) return;
+  pairs_->text(0, "TABLE");
+  pairs_->text(2, "LAYER");
+  integer(70, static_cast<int>(layers.size()));
+  for (const DxfLayer& layer : layers) {
+    pairs_->text(0, "LAYER");
+    pairs_->text(2, cleanLayerName(layer.name));
+    integer(70, 0);
+    integer(62, layer.colour);
+    pairs_->text(6, "CONTINUOUS");
+  }
+  pairs_->text(0, "ENDTAB");
 }
 
 void DxfFile::Entity(std::string_view kind, std::string_view layer) {

@@ -84,6 +84,7 @@ class DxfFile {
  private:
   void Entity(std::string_view kind, std::string_view layer);
   void integer(int code, int value);
+  void writeLayerTable(const std::vector<DxfLayer>& layers);
 
   std::unique_ptr<DxfPairWriter> pairs_;
 };

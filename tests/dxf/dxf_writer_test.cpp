@@ -87,6 +87,27 @@ TEST_F(DxfWriterTest, DrawingUnitIsAHeaderVariableAfterThePrecision) {
   }
 }
 
+// The LAYER table follows the line types inside the tables section; without
+// layers the prologue is the fixed one.
+TEST_F(DxfWriterTest, LayersAreATableAfterTheLineTypes) {
+  {
+    DxfFile file(path_);
+    file.WriteDxfPrologue(0, false, {});
+    file.close();
+    EXPECT_EQ(readFile(path_), join(kPrologueLines));
+  }
+  DxfFile file(path_);
+  file.WriteDxfPrologue(0, false, {{"PEN-0.35", 7}, {" FILL\n", 8}});
+  file.close();
+  std::vector<std::string> lines = kPrologueLines;
+  const std::vector<std::string> table = {
+      "  0", "TABLE", "  2", "LAYER",      " 70", "     2", "  0", "LAYER",  "  2", "PEN-0.35",
+      " 70", "     0", " 62", "     7",    "  6", "CONTINUOUS", "  0", "LAYER",  "  2", "FILL",
+      " 70", "     0", " 62", "     8",    "  6", "CONTINUOUS", "  0", "ENDTAB"};
+  lines.insert(lines.begin() + 36, table.begin(), table.end());  // after the LTYPE table's ENDTAB
+  EXPECT_EQ(readFile(path_), join(lines));
+}
+
 TEST_F(DxfWriterTest, LineEntityIsTwelveLinesWithAlignedCoordinates) {
   DxfFile file(path_);
   file.WriteDxfPrologue();
