@@ -57,7 +57,7 @@ struct ConvertArguments {
   std::optional<OutputMode> output;  // unset: runs, or what is stored with --calibration
   TextOptions text;                  // --text, --text-languages
   layers::LayerMode layers = layers::LayerMode::None;
-  int jobs = 0;                      // 0: one per core
+  int jobs = 0;  // 0: one per core
   bool quiet = false;
   bool skipExisting = false;
   QString reportFile;

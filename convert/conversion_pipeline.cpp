@@ -75,7 +75,8 @@ bool readAndTrace(InkRows& ink, DrawingSink& world, text::TextReader& reader, Co
 
 // How pens are named on this sheet: in the drawing's unit when the
 // correction gives one, the scale taken at the sheet's centre.
-layers::PenNaming penNaming(const Correction& correction, const ConversionOptions& options, const InkRows& ink) {
+layers::PenNaming penNaming(const Correction& correction, const ConversionOptions& options,
+                            const InkRows& ink) {
   if (correction.isRowFlip() || options.reading.unit == DrawingUnit::None) return {};
   const Jacobian j = correction.jacobian({0.5 * ink.width(), 0.5 * ink.height()});
   return {false, std::sqrt(std::fabs(j.determinant()))};
@@ -84,8 +85,9 @@ layers::PenNaming penNaming(const Correction& correction, const ConversionOption
 // The sheet traced whole into memory, then written layer by layer: the
 // prologue's LAYER table needs every stroke's pen first. A stopped trace
 // still writes what it found.
-bool writeByPen(DxfFile& file, DxfDrawing& dxf, WorldMapping& world, InkRows& ink, const Correction& correction,
-                const ConversionOptions& options, text::TextReader* reader, ConversionProgress& progress) {
+bool writeByPen(DxfFile& file, DxfDrawing& dxf, WorldMapping& world, InkRows& ink,
+                const Correction& correction, const ConversionOptions& options, text::TextReader* reader,
+                ConversionProgress& progress) {
   layers::HeldSheet sheet;
   bool whole = false;
   try {

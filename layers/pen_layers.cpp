@@ -28,8 +28,8 @@ std::string penLayerName(double widthPixels, const PenNaming& naming) {
   // Two significant digits, as pens are named (0.18, 0.35, 1.4); to_chars
   // writes a period whatever the locale.
   char text[32];
-  const auto written =
-      std::to_chars(text, text + sizeof text, widthPixels * naming.unitsPerPixel, std::chars_format::general, 2);
+  const auto written = std::to_chars(text, text + sizeof text, widthPixels * naming.unitsPerPixel,
+                                     std::chars_format::general, 2);
   return "PEN-" + std::string(text, written.ptr);
 }
 

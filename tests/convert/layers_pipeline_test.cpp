@@ -76,8 +76,10 @@ std::vector<std::pair<std::string, std::string>> EntityLayers(const std::string&
 
 // Two bars of a light pen and a circle of a heavy one, a filled square, a dot.
 const std::vector<Primitive> kSheet = {
-    {Segment{{20, 20}, {220, 20}}, 3},        {Segment{{20, 140}, {160, 140}}, 3},
-    {Circle{{90, 80}, 35}, 9},                {testing::FilledPolygon{{{170, 60}, {220, 60}, {220, 110}, {170, 110}}}, 0},
+    {Segment{{20, 20}, {220, 20}}, 3},
+    {Segment{{20, 140}, {160, 140}}, 3},
+    {Circle{{90, 80}, 35}, 9},
+    {testing::FilledPolygon{{{170, 60}, {220, 60}, {220, 110}, {170, 110}}}, 0},
     {testing::Dot{{200, 140}}, 4},
 };
 

@@ -101,9 +101,9 @@ TEST_F(DxfWriterTest, LayersAreATableAfterTheLineTypes) {
   file.close();
   std::vector<std::string> lines = kPrologueLines;
   const std::vector<std::string> table = {
-      "  0", "TABLE", "  2", "LAYER",      " 70", "     2", "  0", "LAYER",  "  2", "PEN-0.35",
-      " 70", "     0", " 62", "     7",    "  6", "CONTINUOUS", "  0", "LAYER",  "  2", "FILL",
-      " 70", "     0", " 62", "     8",    "  6", "CONTINUOUS", "  0", "ENDTAB"};
+      "  0", "TABLE",  "  2", "LAYER",  " 70", "     2",     "  0", "LAYER", "  2", "PEN-0.35",
+      " 70", "     0", " 62", "     7", "  6", "CONTINUOUS", "  0", "LAYER", "  2", "FILL",
+      " 70", "     0", " 62", "     8", "  6", "CONTINUOUS", "  0", "ENDTAB"};
   lines.insert(lines.begin() + 36, table.begin(), table.end());  // after the LTYPE table's ENDTAB
   EXPECT_EQ(readFile(path_), join(lines));
 }

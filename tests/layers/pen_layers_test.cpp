@@ -16,7 +16,7 @@ LineEntity Stroke(double length, double width) { return {{0, 0}, {length, 0}, wi
 struct PenCase {
   const char* name;
   std::vector<std::pair<double, double>> strokes;  // length, width
-  std::vector<double> pens;                         // expected, ±0.2 px
+  std::vector<double> pens;                        // expected, ±0.2 px
 };
 
 class PenWidths : public ::testing::TestWithParam<PenCase> {};
@@ -72,9 +72,9 @@ TEST(PenLayerName, InPixelsAndInTheDrawingsUnit) {
 // the table lists every layer used once.
 TEST(PenLayers, EveryEntityOnTheLayerOfItsKind) {
   const PolylineEntity fill{{{{0, 0}, 0}, {{10, 0}, 0}, {{10, 10}, 0}}, true, 0.0};
-  const std::vector<Entity> entities = {Stroke(100, 2.0), Stroke(100, 6.0), fill,
-                                        PointEntity{{5, 5}, 2.0}, ArcEntity{{0, 0}, 30, 0, 1, 6.3},
-                                        Stroke(100, 2.2)};
+  const std::vector<Entity> entities = {
+      Stroke(100, 2.0), Stroke(100, 6.0), fill, PointEntity{{5, 5}, 2.0}, ArcEntity{{0, 0}, 30, 0, 1, 6.3},
+      Stroke(100, 2.2)};
   const SheetLayers layers = penLayers(entities, true, {});
   std::vector<std::string> names;
   for (int i : layers.ofEntity) names.push_back(layers.table.at(i).name);
