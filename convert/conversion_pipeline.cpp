@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "convert/row_spool.h"
@@ -12,6 +13,7 @@
 #include "fileio/paths.h"
 #include "geometry/world_mapping.h"
 #include "imaging/read_ahead.h"
+#include "layers/dashed_lines.h"
 #include "layers/pen_layers.h"
 #include "text/read_text.h"
 
@@ -73,13 +75,18 @@ bool readAndTrace(InkRows& ink, DrawingSink& world, text::TextReader& reader, Co
   return traceCenterlines(*text::sheetRows(sheet), world, checkpoints).finished;
 }
 
+// World units a pixel, taken at the sheet's centre.
+double worldScale(const Correction& correction, const InkRows& ink) {
+  if (correction.isRowFlip()) return 1.0;
+  return std::sqrt(std::fabs(correction.jacobian({0.5 * ink.width(), 0.5 * ink.height()}).determinant()));
+}
+
 // How pens are named on this sheet: in the drawing's unit when the
-// correction gives one, the scale taken at the sheet's centre.
+// correction gives one.
 layers::PenNaming penNaming(const Correction& correction, const ConversionOptions& options,
                             const InkRows& ink) {
   if (correction.isRowFlip() || options.reading.unit == DrawingUnit::None) return {};
-  const Jacobian j = correction.jacobian({0.5 * ink.width(), 0.5 * ink.height()});
-  return {false, std::sqrt(std::fabs(j.determinant()))};
+  return {false, worldScale(correction, ink)};
 }
 
 // The sheet traced whole into memory, then written layer by layer: the
@@ -99,15 +106,23 @@ bool writeByPen(DxfFile& file, DxfDrawing& dxf, WorldMapping& world, InkRows& in
     }
   } catch (const Stopped&) {
   }
+  const layers::JoinedDashes joined = layers::joinDashes(sheet.entities);
   const layers::SheetLayers plan =
-      layers::penLayers(sheet.entities, !sheet.texts.empty(), penNaming(correction, options, ink));
-  file.WriteDxfPrologue(insUnitsCode(options.reading.unit), reader != nullptr, plan.table);
+      layers::penLayers(joined.entities, !sheet.texts.empty(), penNaming(correction, options, ink));
+  std::optional<DxfDashes> dashes;
+  if (joined.pattern) {
+    const double scale = worldScale(correction, ink);
+    dashes = DxfDashes{joined.pattern->dash * scale, joined.pattern->gap * scale};
+  }
+  file.WriteDxfPrologue(insUnitsCode(options.reading.unit), reader != nullptr, plan.table, dashes);
   if (plan.text >= 0) dxf.setLayer(plan.table[plan.text].name);
   for (const TextEntity& text : sheet.texts) world.addText(text);
-  for (std::size_t i = 0; i < sheet.entities.size(); ++i) {
+  for (std::size_t i = 0; i < joined.entities.size(); ++i) {
     dxf.setLayer(plan.table[plan.ofEntity[i]].name);
-    world.add(sheet.entities[i]);
+    file.setLineType(joined.dashed[i] ? "DASHED" : "");
+    world.add(joined.entities[i]);
   }
+  file.setLineType("");
   return whole;
 }
 

@@ -84,7 +84,8 @@ void DxfFile::WriteDxfPrologue(int insUnits) { WriteDxfPrologue(insUnits, false)
 
 void DxfFile::WriteDxfPrologue(int insUnits, bool withText) { WriteDxfPrologue(insUnits, withText, {}); }
 
-void DxfFile::WriteDxfPrologue(int insUnits, bool withText, const std::vector<DxfLayer>& layers) {
+void DxfFile::WriteDxfPrologue(int insUnits, bool withText, const std::vector<DxfLayer>& layers,
+                               const std::optional<DxfDashes>& dashed) {
   // $LUPREC's value pair is the fourth; the unit follows it in the header.
   constexpr std::size_t kHeaderVariables = 4;
   constexpr std::size_t kSectionStart = 2;
@@ -102,9 +103,22 @@ void DxfFile::WriteDxfPrologue(int insUnits, bool withText, const std::vector<Dx
     integer(70, insUnits);
   }
   for (std::size_t i = kHeaderVariables; i < std::size(kPrologue); ++i) {
+    const bool tableEnd = kPrologue[i].value == std::string_view("ENDTAB");
+    // The table announces two line types: CONTINUOUS, and DASHED when drawn.
+    if (tableEnd && dashed) {
+      pairs_->text(0, "LTYPE");
+      pairs_->text(2, "DASHED");
+      integer(70, 0);
+      pairs_->text(3, "Dashed __ __ __");
+      integer(72, 65);
+      integer(73, 2);
+      pairs_->real(40, dashed->dash + dashed->gap);
+      pairs_->real(49, dashed->dash);
+      pairs_->real(49, -dashed->gap);
+    }
     pairs_->text(kPrologue[i].code, kPrologue[i].value);
     // The layers follow the line types, which they name.
-    if (kPrologue[i].value == std::string_view("ENDTAB")) writeLayerTable(layers);
+    if (tableEnd) writeLayerTable(layers);
   }
 }
 
@@ -130,6 +144,7 @@ void DxfFile::Entity(std::string_view kind, std::string_view layer) {
   } else {
     pairs_->text(8, cleanLayerName(layer));
   }
+  if (!lineType_.empty()) pairs_->text(6, lineType_);
 }
 
 void DxfFile::integer(int code, int value) {

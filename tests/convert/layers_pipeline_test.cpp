@@ -186,5 +186,48 @@ TEST_F(LayersPipeline, CadProgramsReadTheLayers) {
   EXPECT_EQ(ReadAll(pdfDir + "/out.pdf").substr(0, 5), "%PDF-");
 }
 
+// Dashes along y from x: each {start, length}, a stroke of width 3.
+std::vector<Primitive> DashedLine(double y, const std::vector<std::pair<double, double>>& dashes) {
+  std::vector<Primitive> primitives;
+  for (const auto& [from, length] : dashes) primitives.push_back({Segment{{from, y}, {from + length, y}}, 3});
+  return primitives;
+}
+
+// A regular dashed line is one LINE drawn DASHED, its pattern measured in
+// the drawing's unit (millimetres at 400 dpi); an irregular one stays dashes.
+// ezdxf's audit finds no error and LibreCAD prints the file.
+TEST_F(LayersPipeline, RegularDashesAreOneDashedLine) {
+  std::vector<Primitive> sheet =
+      DashedLine(40, {{20, 20}, {50, 20}, {80, 20}, {110, 20}, {140, 20}, {170, 20}});
+  for (const Primitive& p : DashedLine(110, {{20, 20}, {48, 10}, {68, 30}, {116, 14}})) sheet.push_back(p);
+  ConversionOptions options = ByPen();
+  options.correction = true;
+  options.coefficients = millimetreCoefficients(400, 400, kHeight);
+  options.reading.unit = DrawingUnit::Millimetre;
+  const std::string path = Convert(sheet, options);
+  const std::string check =
+      "/usr/bin/python3 -c \"import ezdxf,sys\n"
+      "d=ezdxf.readfile(sys.argv[1])\n"
+      "lines=sorted((round(e.dxf.start.y), e.dxf.linetype, round(e.dxf.end.x-e.dxf.start.x, 1)) "
+      "for e in d.modelspace().query('LINE'))\n"
+      "p=d.linetypes.get('DASHED').pattern_tags.tags\n"
+      "print(len(d.audit().errors), lines[-1], len(lines), [round(abs(t.value), 2) for t in p if t.code == "
+      "49])\" '" +
+      path + "' 2>&1";
+  const double mm = 25.4 / 400;
+  // The dashed line at y 40 px is the top one; 170 px from end to end.
+  char expected[200];
+  std::snprintf(expected, sizeof expected, "0 (%ld, 'DASHED', %.1f) 5 [%.2f, %.2f]\n",
+                std::lround((kHeight - 1 - 40) * mm), 170 * mm, 20 * mm, 10 * mm);
+  EXPECT_EQ(Output(check), expected);
+
+  const std::string pdfDir = dir_.filePath("pdf").toStdString();
+  const std::string print = "QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR='" + dir_.path().toStdString() +
+                            "' timeout 120 librecad dxf2pdf -a -t '" + pdfDir + "' '" + path +
+                            "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(print.c_str()), 0);
+  EXPECT_EQ(ReadAll(pdfDir + "/out.pdf").substr(0, 5), "%PDF-");
+}
+
 }  // namespace
 }  // namespace rl
