@@ -121,7 +121,7 @@ void addConvertOptions(QCommandLineParser& parser) {
   value({kLayers},
         "Layers in the centre-line mode: none (every entity on layer 0) or pen (the sheet's stroke widths "
         "sorted into pens, each its own layer named after its width, PEN-0.35 or PEN-5PX; fills on FILL, "
-        "dots on DOTS, text on TEXT). Default: none.",
+        "dots on DOTS, text on TEXT; a regular dashed line one DASHED LINE). Default: none.",
         "MODE");
   value({QStringLiteral("j"), kJobs}, "Convert N sheets at once, 1 to 1024. Default: one per processor core.",
         "N");

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <unordered_map>
 
 namespace rl::layers {
 namespace {
@@ -13,6 +15,8 @@ constexpr double kAngleTolerance = 2.0 * std::numbers::pi / 180.0;
 constexpr double kOffsetTolerance = 1.0;
 // A gap longer than this many dashes ends a line.
 constexpr double kLongestGapInDashes = 3.0;
+// The side of an offset bucket (px): no line's offset tolerance is wider.
+constexpr double kOffsetBucket = 8.0;
 
 struct Dash {
   std::size_t index;
@@ -50,7 +54,8 @@ bool onOneLine(const Dash& a, const Dash& b) {
   // Lines near π and near 0 point the same way but measure offsets oppositely.
   const bool flipped = std::fabs(a.angle - b.angle) > std::numbers::pi / 2;
   const double offset = flipped ? -b.offset : b.offset;
-  return std::fabs(a.offset - offset) <= std::max(kOffsetTolerance, 0.5 * std::max(a.width, b.width));
+  const double tolerance = std::max(kOffsetTolerance, 0.5 * std::max(a.width, b.width));
+  return std::fabs(a.offset - offset) <= std::min(tolerance, kOffsetBucket);
 }
 
 }  // namespace
@@ -61,28 +66,54 @@ JoinedDashes joinDashes(const std::vector<Entity>& entities) {
     if (const auto* line = std::get_if<LineEntity>(&entities[i]); line && line->start != line->end)
       dashes.push_back(dashOf(i, *line));
   }
-  // Lines: the dashes on one line with the first as the reference, a few
-  // thousand at most on a sheet, so pairs are affordable.
+  // Lines: the dashes on one line with the first as the reference. Dashes
+  // are found through buckets of direction and offset, so that a sheet of
+  // many lines costs its neighbours only.
+  const int angleBuckets = static_cast<int>(std::numbers::pi / kAngleTolerance);
+  const auto angleBucket = [&](double angle) {
+    return std::min(angleBuckets - 1, static_cast<int>(angle / kAngleTolerance));
+  };
+  const auto offsetBucket = [](double offset) {
+    return static_cast<std::int64_t>(std::floor(offset / kOffsetBucket));
+  };
+  const auto key = [](int a, std::int64_t o) { return (static_cast<std::int64_t>(a) << 40) + o; };
+  std::unordered_map<std::int64_t, std::vector<std::size_t>> buckets;
+  for (std::size_t i = 0; i < dashes.size(); ++i)
+    buckets[key(angleBucket(dashes[i].angle), offsetBucket(dashes[i].offset))].push_back(i);
   std::vector<int> lineOf(dashes.size(), -1);
   std::vector<std::vector<Dash>> lines;
+  std::vector<std::size_t> near;
   for (std::size_t i = 0; i < dashes.size(); ++i) {
     if (lineOf[i] >= 0) continue;
     lineOf[i] = static_cast<int>(lines.size());
     std::vector<Dash> members{dashes[i]};
-    for (std::size_t j = i + 1; j < dashes.size(); ++j) {
-      if (lineOf[j] < 0 && onOneLine(dashes[i], dashes[j])) {
-        lineOf[j] = lineOf[i];
-        Dash d = dashes[j];
-        if (std::fabs(dashes[i].angle - d.angle) > std::numbers::pi / 2) {
-          // Measured along the reference's direction.
-          const double dx = std::cos(dashes[i].angle), dy = std::sin(dashes[i].angle);
-          const auto& line = std::get<LineEntity>(entities[d.index]);
-          const double a = line.start.x * dx + line.start.y * dy, b = line.end.x * dx + line.end.y * dy;
-          d.from = std::min(a, b);
-          d.to = std::max(a, b);
-        }
-        members.push_back(d);
+    near.clear();
+    for (int da = -1; da <= 1; ++da) {
+      int a = angleBucket(dashes[i].angle) + da;
+      // Past 0 or π the direction wraps round and the offset changes sign.
+      const bool wraps = a < 0 || a >= angleBuckets;
+      a = (a + angleBuckets) % angleBuckets;
+      const std::int64_t o = offsetBucket(wraps ? -dashes[i].offset : dashes[i].offset);
+      for (std::int64_t d = -1; d <= 1; ++d) {
+        if (const auto found = buckets.find(key(a, o + d)); found != buckets.end())
+          near.insert(near.end(), found->second.begin(), found->second.end());
       }
+    }
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    for (const std::size_t j : near) {
+      if (j <= i || lineOf[j] >= 0 || !onOneLine(dashes[i], dashes[j])) continue;
+      lineOf[j] = lineOf[i];
+      Dash d = dashes[j];
+      if (std::fabs(dashes[i].angle - d.angle) > std::numbers::pi / 2) {
+        // Measured along the reference's direction.
+        const double dx = std::cos(dashes[i].angle), dy = std::sin(dashes[i].angle);
+        const auto& line = std::get<LineEntity>(entities[d.index]);
+        const double a = line.start.x * dx + line.start.y * dy, b = line.end.x * dx + line.end.y * dy;
+        d.from = std::min(a, b);
+        d.to = std::max(a, b);
+      }
+      members.push_back(d);
     }
     lines.push_back(std::move(members));
   }

@@ -45,30 +45,37 @@ TEST_P(JoinDashes, OneLineOnlyWhenRegular) {
   ASSERT_EQ(result.entities.size(), 1u);
   EXPECT_TRUE(result.dashed.at(0));
   const auto& line = std::get<LineEntity>(result.entities[0]);
-  EXPECT_NEAR(std::hypot(line.end.x - line.start.x, line.end.y - line.start.y), 70.0, 1e-9);
+  EXPECT_NEAR(std::hypot(line.end.x - line.start.x, line.end.y - line.start.y), 70.0, 1e-3);
   EXPECT_EQ(line.width, 3.0);
   ASSERT_TRUE(result.pattern.has_value());
-  EXPECT_NEAR(result.pattern->dash, 10.0, 1e-9);
-  EXPECT_NEAR(result.pattern->gap, 5.0, 1e-9);
+  EXPECT_NEAR(result.pattern->dash, 10.0, 1e-3);
+  EXPECT_NEAR(result.pattern->gap, 5.0, 1e-3);
 }
 
 const double kDiagonal = std::sqrt(0.5);
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, JoinDashes,
-    ::testing::Values(DashCase{"Horizontal", DashesAlong({5, 20}, {1, 0}, kRegular), true},
-                      DashCase{"DiagonalSomeReversed",
-                               DashesAlong({5, 20}, {kDiagonal, kDiagonal}, kRegular, true), true},
-                      DashCase{"IrregularLengths",
-                               DashesAlong({5, 20}, {1, 0}, {{0, 10}, {15, 3}, {23, 10}, {38, 18}}), false},
-                      DashCase{"IrregularGaps",
-                               DashesAlong({5, 20}, {1, 0}, {{0, 10}, {12, 10}, {30, 10}, {41, 10}}), false},
-                      DashCase{"TwoDashesOnly", DashesAlong({5, 20}, {1, 0}, {{0, 10}, {15, 10}}), false},
-                      // Parallel dashes 4 px apart are two lines of two dashes each, not one.
-                      DashCase{"ParallelNeighbours",
-                               {LineEntity{{0, 0}, {10, 0}, 3}, LineEntity{{15, 4}, {25, 4}, 3},
-                                LineEntity{{30, 0}, {40, 0}, 3}, LineEntity{{45, 4}, {55, 4}, 3}},
-                               false}),
+    ::testing::Values(
+        DashCase{"Horizontal", DashesAlong({5, 20}, {1, 0}, kRegular), true},
+        DashCase{"DiagonalSomeReversed", DashesAlong({5, 20}, {kDiagonal, kDiagonal}, kRegular, true), true},
+        DashCase{"IrregularLengths", DashesAlong({5, 20}, {1, 0}, {{0, 10}, {15, 3}, {23, 10}, {38, 18}}),
+                 false},
+        DashCase{"IrregularGaps", DashesAlong({5, 20}, {1, 0}, {{0, 10}, {12, 10}, {30, 10}, {41, 10}}),
+                 false},
+        // Traced dashes tilt a hair either way of the horizontal: directions
+        // either side of 0 and π are one line.
+        DashCase{"WobblingAroundHorizontal",
+                 {LineEntity{{5, 20.05}, {15, 19.95}, 3}, LineEntity{{20, 19.95}, {30, 20.05}, 3},
+                  LineEntity{{35, 20.05}, {46, 19.95}, 3}, LineEntity{{50, 19.95}, {60, 20.05}, 3},
+                  LineEntity{{65, 20.05}, {75, 19.95}, 3}},
+                 true},
+        DashCase{"TwoDashesOnly", DashesAlong({5, 20}, {1, 0}, {{0, 10}, {15, 10}}), false},
+        // Parallel dashes 4 px apart are two lines of two dashes each, not one.
+        DashCase{"ParallelNeighbours",
+                 {LineEntity{{0, 0}, {10, 0}, 3}, LineEntity{{15, 4}, {25, 4}, 3},
+                  LineEntity{{30, 0}, {40, 0}, 3}, LineEntity{{45, 4}, {55, 4}, 3}},
+                 false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Other strokes stay where they were; the joined line takes its first dash's place.
