@@ -2,7 +2,7 @@
 // A sink that holds the sheet's traced entities and its text, in pixel
 // coordinates, until the sheet is done: layers by pen need every stroke's
 // width before the first layer can be named. The trace hands on centre
-// lines, not pixels, so a sheet holds a few thousand of them.
+// lines, not pixels: an A0 plan holds some six thousand of them.
 #include <vector>
 
 #include "geometry/drawing_sink.h"
