@@ -31,6 +31,7 @@ const QString kUnit = QStringLiteral("unit");
 const QString kTrace = QStringLiteral("trace");
 const QString kText = QStringLiteral("text");
 const QString kTextLanguages = QStringLiteral("text-languages");
+const QString kLayers = QStringLiteral("layers");
 const QString kJobs = QStringLiteral("jobs");
 const QString kSkipExisting = QStringLiteral("skip-existing");
 const QString kReport = QStringLiteral("report");
@@ -117,6 +118,11 @@ void addConvertOptions(QCommandLineParser& parser) {
         "The Tesseract languages text is read in, joined by + (each needs its Debian package "
         "tesseract-ocr-NAME). Default: jpn+eng.",
         "NAMES");
+  value({kLayers},
+        "Layers in the centre-line mode: none (every entity on layer 0) or pen (the sheet's stroke widths "
+        "sorted into pens, each its own layer named after its width, PEN-0.35 or PEN-5PX; fills on FILL, "
+        "dots on DOTS, text on TEXT; a regular dashed line one DASHED LINE). Default: none.",
+        "MODE");
   value({QStringLiteral("j"), kJobs}, "Convert N sheets at once, 1 to 1024. Default: one per processor core.",
         "N");
   flag({kSkipExisting}, "Leave a sheet whose DXF file already exists (to resume a batch).");
@@ -231,7 +237,7 @@ CommandLine parseConvert(const QStringList& words, const QString& program) {
 
   for (const QString& name :
        {kOutput, kOutputDir, kCoefficients, kCalibrationOf, kSettings, kWhite, kDespeckle, kUnit, kTrace,
-        kText, kTextLanguages, kJobs, kReport, kShard, kFilesFrom, kPoints, kTransform})
+        kText, kTextLanguages, kLayers, kJobs, kReport, kShard, kFilesFrom, kPoints, kTransform})
     if (parser.values(name).size() > 1)
       return usageError(QStringLiteral("--%1 given more than once").arg(name));
 
@@ -341,6 +347,19 @@ CommandLine parseConvert(const QStringList& words, const QString& program) {
     a.readText = mode == u"read";
     if (*a.readText && a.output != OutputMode::Centerline && a.correction != CorrectionSource::Calibration)
       return usageError(QStringLiteral("--text read needs --trace centerline"));
+  }
+  if (parser.isSet(kLayers)) {
+    const QString mode = parser.value(kLayers);
+    if (mode == u"colour" || mode == u"pen+colour")
+      return usageError(QStringLiteral("--layers %1 needs the scan's colours, which the trace does not read; "
+                                       "pen or none")
+                            .arg(mode));
+    if (mode != u"none" && mode != u"pen")
+      return usageError(QStringLiteral("--layers takes none or pen, not '%1'").arg(mode));
+    if (mode == u"pen") a.layers = layers::LayerMode::Pen;
+    if (a.layers == layers::LayerMode::Pen && a.output != OutputMode::Centerline &&
+        a.correction != CorrectionSource::Calibration)
+      return usageError(QStringLiteral("--layers pen needs --trace centerline"));
   }
   if (parser.isSet(kTextLanguages)) {
     a.text.languages = parser.value(kTextLanguages).toStdString();

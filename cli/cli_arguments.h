@@ -57,7 +57,8 @@ struct ConvertArguments {
   std::optional<OutputMode> output;  // unset: runs, or what is stored with --calibration
   std::optional<bool> readText;      // --text; unset: none, or what is stored with --calibration
   TextOptions text;                  // --text-languages
-  int jobs = 0;                      // 0: one per core
+  layers::LayerMode layers = layers::LayerMode::None;
+  int jobs = 0;  // 0: one per core
   bool quiet = false;
   bool skipExisting = false;
   QString reportFile;

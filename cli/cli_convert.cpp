@@ -114,6 +114,7 @@ SheetOptionsRule optionsRule(const ConvertArguments& a, QString& error) {
   rule.output = a.output;
   rule.readText = a.readText;
   rule.text = a.text;
+  rule.layers = a.layers;
   if (a.correction != CorrectionSource::Calibration && a.correction != CorrectionSource::CalibrationOf)
     return rule;
   const QString path = a.settingsFile.isEmpty()

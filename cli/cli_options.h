@@ -39,6 +39,7 @@ struct SheetOptionsRule {
   std::optional<OutputMode> output;
   std::optional<bool> readText;
   TextOptions text;
+  layers::LayerMode layers = layers::LayerMode::None;
 };
 
 struct SheetOptions {

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cmath>
+#include <optional>
 #include <vector>
 
 #include "convert/row_spool.h"
@@ -11,6 +13,8 @@
 #include "fileio/paths.h"
 #include "geometry/world_mapping.h"
 #include "imaging/read_ahead.h"
+#include "layers/dashed_lines.h"
+#include "layers/pen_layers.h"
 #include "text/read_text.h"
 
 namespace rl {
@@ -71,11 +75,69 @@ bool readAndTrace(InkRows& ink, DrawingSink& world, text::TextReader& reader, Co
   return traceCenterlines(*text::sheetRows(sheet), world, checkpoints).finished;
 }
 
+// World units a pixel, taken at the sheet's centre.
+double worldScale(const Correction& correction, const InkRows& ink) {
+  if (correction.isRowFlip()) return 1.0;
+  return std::sqrt(std::fabs(correction.jacobian({0.5 * ink.width(), 0.5 * ink.height()}).determinant()));
+}
+
+// How pens are named on this sheet: in the drawing's unit when the
+// correction gives one.
+layers::PenNaming penNaming(const Correction& correction, const ConversionOptions& options,
+                            const InkRows& ink) {
+  if (correction.isRowFlip() || options.reading.unit == DrawingUnit::None) return {};
+  return {false, worldScale(correction, ink)};
+}
+
+// The sheet traced whole into memory, then written layer by layer: the
+// prologue's LAYER table needs every stroke's pen first. A stopped trace
+// still writes what it found.
+bool writeByPen(DxfFile& file, DxfDrawing& dxf, WorldMapping& world, InkRows& ink,
+                const Correction& correction, const ConversionOptions& options, text::TextReader* reader,
+                ConversionProgress& progress) {
+  layers::HeldSheet sheet;
+  bool whole = false;
+  try {
+    if (reader) {
+      whole = readAndTrace(ink, sheet, *reader, progress);
+    } else {
+      TraceCheckpoints checkpoints(progress);
+      whole = traceCenterlines(ink, sheet, checkpoints).finished;
+    }
+  } catch (const Stopped&) {
+  }
+  const layers::JoinedDashes joined = layers::joinDashes(sheet.entities);
+  const layers::SheetLayers plan =
+      layers::penLayers(joined.entities, !sheet.texts.empty(), penNaming(correction, options, ink));
+  std::optional<DxfDashes> dashes;
+  if (joined.pattern) {
+    const double scale = worldScale(correction, ink);
+    dashes = DxfDashes{joined.pattern->dash * scale, joined.pattern->gap * scale};
+  }
+  file.WriteDxfPrologue(insUnitsCode(options.reading.unit), reader != nullptr, plan.table, dashes);
+  if (plan.text >= 0) dxf.setLayer(plan.table[plan.text].name);
+  for (const TextEntity& text : sheet.texts) world.addText(text);
+  for (std::size_t i = 0; i < joined.entities.size(); ++i) {
+    dxf.setLayer(plan.table[plan.ofEntity[i]].name);
+    file.setLineType(joined.dashed[i] ? "DASHED" : "");
+    world.add(joined.entities[i]);
+  }
+  file.setLineType("");
+  return whole;
+}
+
 // Writes the whole drawing, or up to a refused checkpoint; true when whole.
 bool writeDrawing(DxfFile& file, InkRows& ink, const Correction& correction, const ConversionOptions& options,
                   text::TextReader* reader, ConversionProgress& progress, ConversionResult& result) {
   DxfDrawing dxf(file, kLayer);
   WorldMapping world(correction, dxf);
+  if (options.layers == layers::LayerMode::Pen && options.reading.output == OutputMode::Centerline) {
+    const bool whole = writeByPen(file, dxf, world, ink, correction, options, reader, progress);
+    file.WriteDxfEpilogue();
+    result.entities = dxf.entities();
+    result.texts = dxf.texts();
+    return whole;
+  }
   file.WriteDxfPrologue(insUnitsCode(options.reading.unit), reader != nullptr);
   bool whole = false;
   try {

@@ -15,6 +15,8 @@ class DxfDrawing final : public DrawingSink {
   // Throws DxfError.
   void add(const Entity& entity) override;
   void addText(const TextEntity& text) override;
+  // The layer of the entities added from now on.
+  void setLayer(std::string layer) { layer_ = std::move(layer); }
   std::int64_t entities() const { return entities_; }  // TEXT too
   std::int64_t texts() const { return texts_; }
 

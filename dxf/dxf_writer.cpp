@@ -82,7 +82,10 @@ void DxfFile::WriteDxfPrologue() { WriteDxfPrologue(0); }
 
 void DxfFile::WriteDxfPrologue(int insUnits) { WriteDxfPrologue(insUnits, false); }
 
-void DxfFile::WriteDxfPrologue(int insUnits, bool withText) {
+void DxfFile::WriteDxfPrologue(int insUnits, bool withText) { WriteDxfPrologue(insUnits, withText, {}); }
+
+void DxfFile::WriteDxfPrologue(int insUnits, bool withText, const std::vector<DxfLayer>& layers,
+                               const std::optional<DxfDashes>& dashed) {
   // $LUPREC's value pair is the fourth; the unit follows it in the header.
   constexpr std::size_t kHeaderVariables = 4;
   constexpr std::size_t kSectionStart = 2;
@@ -99,8 +102,39 @@ void DxfFile::WriteDxfPrologue(int insUnits, bool withText) {
     pairs_->text(9, "$INSUNITS");
     integer(70, insUnits);
   }
-  for (std::size_t i = kHeaderVariables; i < std::size(kPrologue); ++i)
+  for (std::size_t i = kHeaderVariables; i < std::size(kPrologue); ++i) {
+    const bool tableEnd = kPrologue[i].value == std::string_view("ENDTAB");
+    // The table announces two line types: CONTINUOUS, and DASHED when drawn.
+    if (tableEnd && dashed) {
+      pairs_->text(0, "LTYPE");
+      pairs_->text(2, "DASHED");
+      integer(70, 0);
+      pairs_->text(3, "Dashed __ __ __");
+      integer(72, 65);
+      integer(73, 2);
+      pairs_->real(40, dashed->dash + dashed->gap);
+      pairs_->real(49, dashed->dash);
+      pairs_->real(49, -dashed->gap);
+    }
     pairs_->text(kPrologue[i].code, kPrologue[i].value);
+    // The layers follow the line types, which they name.
+    if (tableEnd) writeLayerTable(layers);
+  }
+}
+
+void DxfFile::writeLayerTable(const std::vector<DxfLayer>& layers) {
+  if (layers.empty()) return;
+  pairs_->text(0, "TABLE");
+  pairs_->text(2, "LAYER");
+  integer(70, static_cast<int>(layers.size()));
+  for (const DxfLayer& layer : layers) {
+    pairs_->text(0, "LAYER");
+    pairs_->text(2, cleanLayerName(layer.name));
+    integer(70, 0);
+    integer(62, layer.colour);
+    pairs_->text(6, "CONTINUOUS");
+  }
+  pairs_->text(0, "ENDTAB");
 }
 
 void DxfFile::Entity(std::string_view kind, std::string_view layer) {
@@ -110,6 +144,7 @@ void DxfFile::Entity(std::string_view kind, std::string_view layer) {
   } else {
     pairs_->text(8, cleanLayerName(layer));
   }
+  if (!lineType_.empty()) pairs_->text(6, lineType_);
 }
 
 void DxfFile::integer(int code, int value) {

@@ -11,8 +11,10 @@
 // writes and close() throw again; lines already flushed stay in the file.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dxf/dxf_error.h"
 #include "dxf/fixed_format.h"
@@ -30,6 +32,19 @@ std::string cleanLayerName(std::string_view layer);
 // not as \U+XXXX (which LibreCAD reads); control characters dropped, since a
 // line break would split the value line. Bytes that are no UTF-8 are dropped.
 std::string dxfTextValue(std::string_view utf8);
+
+// One entry of the LAYER table: its name and colour (ACI), drawn CONTINUOUS.
+struct DxfLayer {
+  std::string name;
+  int colour = 7;
+  friend bool operator==(const DxfLayer&, const DxfLayer&) = default;
+};
+
+// The DASHED line type's pattern in drawing units: a dash, then a gap.
+struct DxfDashes {
+  double dash = 0.0;
+  double gap = 0.0;
+};
 
 class DxfFile {
  public:
@@ -49,6 +64,14 @@ class DxfFile {
   // ($ACADVER AC1009, $DWGCODEPAGE ANSI_932), so that readers take TEXT
   // values as Shift-JIS (LibreCAD and ezdxf both do).
   void WriteDxfPrologue(int insUnits, bool withText);
+  // With layers: a LAYER table listing them after the line types; with
+  // dashes, DASHED among the line types (neither writes the prologue above
+  // byte for byte).
+  void WriteDxfPrologue(int insUnits, bool withText, const std::vector<DxfLayer>& layers,
+                        const std::optional<DxfDashes>& dashed = std::nullopt);
+  // The line type of the entities written from now on; empty: none named
+  // (drawn as their layer's, CONTINUOUS).
+  void setLineType(std::string lineType) { lineType_ = std::move(lineType); }
   void WriteDxfLine(std::string_view layer, double x1, double y1, double x2, double y2);
   // Counter-clockwise from startDegrees to endDegrees.
   void writeDxfArc(std::string_view layer, double cx, double cy, double radius, double startDegrees,
@@ -73,8 +96,10 @@ class DxfFile {
  private:
   void Entity(std::string_view kind, std::string_view layer);
   void integer(int code, int value);
+  void writeLayerTable(const std::vector<DxfLayer>& layers);
 
   std::unique_ptr<DxfPairWriter> pairs_;
+  std::string lineType_;
 };
 
 }  // namespace rl

@@ -94,6 +94,10 @@ TEST(CliArguments, UsageErrorsNameTheirCause) {
       {{"convert", "--text-languages", "", "a.tif"}, "--text-languages"},
       {{"convert", "--text-languages", "../x", "a.tif"}, "--text-languages"},
       {{"convert", "--unit", "", "a.tif"}, "--unit"},
+      {{"convert", "--trace", "centerline", "--layers", "pens", "a.tif"}, "--layers takes none or pen"},
+      {{"convert", "--trace", "centerline", "--layers", "colour", "a.tif"}, "the scan's colours"},
+      {{"convert", "--trace", "centerline", "--layers", "pen+colour", "a.tif"}, "the scan's colours"},
+      {{"convert", "--layers", "pen", "a.tif"}, "--layers pen needs --trace centerline"},
       {{"convert", "--coefficients", "1,0,0,0,0,1,0", "a.tif"}, "eight numbers"},
       {{"convert", "--coefficients", "1,0,0,0,0,1,0,0,0", "a.tif"}, "eight numbers"},
       {{"convert", "--coefficients", "1,0,0,0,0,1,0,x", "a.tif"}, "eight numbers"},
@@ -178,6 +182,10 @@ TEST(CliArguments, EveryOptionReachesItsField) {
   EXPECT_EQ(t.text.languages, "eng");
   EXPECT_EQ(Convert({"--calibration", "--text", "read", "a.tif"}).readText, true)
       << "the stored mode may trace";
+  EXPECT_EQ(Convert({"a.tif"}).layers, layers::LayerMode::None);
+  EXPECT_EQ(Convert({"--trace", "centerline", "--layers", "pen", "a.tif"}).layers, layers::LayerMode::Pen);
+  EXPECT_EQ(Convert({"--trace", "centerline", "--layers=none", "a.tif"}).layers, layers::LayerMode::None);
+  EXPECT_EQ(Convert({"--calibration", "--layers", "pen", "a.tif"}).layers, layers::LayerMode::Pen);
 
   EXPECT_EQ(Convert({"--mm", "a.tif"}).correction, CorrectionSource::Millimetres);
   EXPECT_EQ(Convert({"--mm", "--unit", "mm", "a.tif"}).unit, DrawingUnit::Millimetre);
@@ -207,7 +215,7 @@ TEST(CliArguments, HelpTextsNameEveryOption) {
       "--output",        "--output-dir", "--coefficients", "--calibration-of", "--calibration", "--mm",
       "--settings",      "--white",      "--despeckle",    "--unit",           "--trace",       "--jobs",
       "--skip-existing", "--report",     "--shard",        "--files-from",     "--quiet",       "--help",
-      "--points",        "--transform",  "--text",         "--text-languages"};
+      "--points",        "--transform",  "--text",         "--text-languages", "--layers"};
   const QString convertHelp = parse({"convert", "--help"}).text;
   for (const QString& option : convertOptions)
     EXPECT_TRUE(convertHelp.contains(option)) << option.toStdString();

@@ -732,6 +732,32 @@ TEST_F(CliProgramTest, MillimetresAreTheCoefficientsOfTheResolution) {
   EXPECT_EQ(read("scan300.dxf"), read("mm.dxf"));
 }
 
+// --layers reaches the sheet: pens named in pixels, and in millimetres with --mm.
+TEST_F(CliProgramTest, LayersByPenReachTheSheet) {
+  QImage image(160, 60, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  for (int x = 10; x < 150; ++x) {
+    for (int y = 10; y < 13; ++y) image.setPixel(x, y, qRgb(0, 0, 0));
+    for (int y = 35; y < 44; ++y) image.setPixel(x, y, qRgb(0, 0, 0));
+  }
+  image.setDotsPerMeterX(11811);  // 300 dpi
+  image.setDotsPerMeterY(11811);
+  ASSERT_TRUE(image.save(Path("pens.png")));
+  ASSERT_EQ(Run({"convert", "--trace", "centerline", "--layers", "pen", "-o", "px.dxf", "pens.png"}).exitCode,
+            0);
+  EXPECT_TRUE(read("px.dxf").contains("\r\nPEN-3PX\r\n")) << read("px.dxf").left(900).toStdString();
+  EXPECT_TRUE(read("px.dxf").contains("\r\nPEN-9PX\r\n"));
+  ASSERT_EQ(Run({"convert", "--trace", "centerline", "--layers", "pen", "--mm", "--unit", "mm", "-o",
+                 "mm.dxf", "pens.png"})
+                .exitCode,
+            0);
+  EXPECT_TRUE(read("mm.dxf").contains("\r\nLAYER\r\n"));
+  EXPECT_TRUE(read("mm.dxf").contains("\r\nPEN-0.25\r\n")) << read("mm.dxf").left(900).toStdString();
+  EXPECT_TRUE(read("mm.dxf").contains("\r\nPEN-0.76\r\n"));
+  ASSERT_EQ(Run({"convert", "--trace", "centerline", "-o", "none.dxf", "pens.png"}).exitCode, 0);
+  EXPECT_FALSE(read("none.dxf").contains("LAYER"));
+}
+
 TEST_F(CliProgramTest, ACoordinateBeyondTheNumbersFailsItsSheet) {
   saveScan("a.png", 30, 20, 1);
   // Column 2 and on map past the largest double.

@@ -87,6 +87,52 @@ TEST_F(DxfWriterTest, DrawingUnitIsAHeaderVariableAfterThePrecision) {
   }
 }
 
+// The LAYER table follows the line types inside the tables section; without
+// layers the prologue is the fixed one.
+TEST_F(DxfWriterTest, LayersAreATableAfterTheLineTypes) {
+  {
+    DxfFile file(path_);
+    file.WriteDxfPrologue(0, false, {});
+    file.close();
+    EXPECT_EQ(readFile(path_), join(kPrologueLines));
+  }
+  DxfFile file(path_);
+  file.WriteDxfPrologue(0, false, {{"PEN-0.35", 7}, {" FILL\n", 8}});
+  file.close();
+  std::vector<std::string> lines = kPrologueLines;
+  const std::vector<std::string> table = {
+      "  0", "TABLE",  "  2", "LAYER",  " 70", "     2",     "  0", "LAYER", "  2", "PEN-0.35",
+      " 70", "     0", " 62", "     7", "  6", "CONTINUOUS", "  0", "LAYER", "  2", "FILL",
+      " 70", "     0", " 62", "     8", "  6", "CONTINUOUS", "  0", "ENDTAB"};
+  lines.insert(lines.begin() + 36, table.begin(), table.end());  // after the LTYPE table's ENDTAB
+  EXPECT_EQ(readFile(path_), join(lines));
+}
+
+// DASHED is the line types' second entry (the table announces two), and a
+// line drawn in it names it after its layer.
+TEST_F(DxfWriterTest, DashedLineTypeAndALineDrawnInIt) {
+  DxfFile file(path_);
+  file.WriteDxfPrologue(0, false, {}, DxfDashes{1.5, 0.5});
+  file.setLineType("DASHED");
+  file.WriteDxfLine("0", 0, 0, 1, 0);
+  file.setLineType("");
+  file.WriteDxfLine("0", 0, 0, 1, 0);
+  file.close();
+  std::vector<std::string> lines = kPrologueLines;
+  const std::vector<std::string> dashed = {
+      "  0", "LTYPE",           "  2", "DASHED", " 70", "     0",           "  3", "Dashed __ __ __",
+      " 72", "    65",          " 73", "     2", " 40", "         2.00000", " 49", "         1.50000",
+      " 49", "        -0.50000"};
+  lines.insert(lines.begin() + 34, dashed.begin(), dashed.end());  // before the LTYPE table's ENDTAB
+  std::vector<std::string> line =
+      EntityLines("0", "         0.00000", "         0.00000", "         1.00000", "         0.00000");
+  std::vector<std::string> dashedLine = line;
+  dashedLine.insert(dashedLine.begin() + 4, {"  6", "DASHED"});
+  lines.insert(lines.end(), dashedLine.begin(), dashedLine.end());
+  lines.insert(lines.end(), line.begin(), line.end());
+  EXPECT_EQ(readFile(path_), join(lines));
+}
+
 TEST_F(DxfWriterTest, LineEntityIsTwelveLinesWithAlignedCoordinates) {
   DxfFile file(path_);
   file.WriteDxfPrologue();
