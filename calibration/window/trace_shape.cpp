@@ -87,6 +87,18 @@ double outlineLength(const TracedShape& shape, const std::optional<Correction>& 
   return length;
 }
 
+template <typename Points>
+QRectF boundsOf(const Points& points) {
+  double left = points.front().x(), right = left, top = points.front().y(), bottom = top;
+  for (const QPointF& p : points) {
+    left = std::min(left, p.x());
+    right = std::max(right, p.x());
+    top = std::min(top, p.y());
+    bottom = std::max(bottom, p.y());
+  }
+  return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
 double radiusOf(Vec2 centre, double radius, const std::optional<Correction>& correction) {
   if (!correction) return radius;
   return radius * std::sqrt(std::abs(correction->jacobian(centre).determinant()));
@@ -97,17 +109,7 @@ double radiusOf(Vec2 centre, double radius, const std::optional<Correction>& cor
 TracedShape shapeOf(const Entity& entity) {
   TracedShape shape{entity, {}, {}};
   std::visit(Outliner{shape.outline}, entity);
-  if (!shape.outline.empty()) {
-    double left = shape.outline.front().x(), right = left;
-    double top = shape.outline.front().y(), bottom = top;
-    for (const QPointF& p : shape.outline) {
-      left = std::min(left, p.x());
-      right = std::max(right, p.x());
-      top = std::min(top, p.y());
-      bottom = std::max(bottom, p.y());
-    }
-    shape.bounds = QRectF(QPointF(left, top), QPointF(right, bottom));
-  }
+  if (!shape.outline.empty()) shape.bounds = boundsOf(shape.outline);
   return shape;
 }
 
@@ -158,14 +160,7 @@ TracedText textShapeOf(const TextEntity& text, double length) {
   const QPointF at(text.at.x, text.at.y);
   TracedText shape{
       text, {at, at + length * along, at + length * along + text.height * up, at + text.height * up}, {}};
-  double left = at.x(), right = left, top = at.y(), bottom = top;
-  for (const QPointF& p : shape.box) {
-    left = std::min(left, p.x());
-    right = std::max(right, p.x());
-    top = std::min(top, p.y());
-    bottom = std::max(bottom, p.y());
-  }
-  shape.bounds = QRectF(QPointF(left, top), QPointF(right, bottom));
+  shape.bounds = boundsOf(shape.box);
   return shape;
 }
 

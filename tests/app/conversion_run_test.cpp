@@ -7,7 +7,6 @@
 #include <tiffio.h>
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <array>
@@ -399,9 +398,3 @@ TEST_F(ConversionRunTest, RowScanMatchesPerPixelDefinitionOnGifAndBmp) {
 
 }  // namespace
 }  // namespace rl
-
-int main(int argc, char** argv) {
-  QGuiApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <random>
@@ -167,9 +166,3 @@ TEST_F(CliWindowEqualityTest, WithTheReadingOptionsOfRealScans) {
 
 }  // namespace
 }  // namespace rl
-
-int main(int argc, char** argv) {
-  QGuiApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

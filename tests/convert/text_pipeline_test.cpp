@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
@@ -197,9 +196,3 @@ TEST_F(TextPipeline, MissingLanguageDataLeavesNoFile) {
 
 }  // namespace
 }  // namespace rl
-
-int main(int argc, char** argv) {
-  QGuiApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -212,9 +211,3 @@ TEST_F(ImageOut, NothingIsDrawnForNoImageOrAnEmptyRectangle) {
 
 }  // namespace
 }  // namespace rl
-
-int main(int argc, char** argv) {
-  QGuiApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
