@@ -1,7 +1,7 @@
 #pragma once
 // One table per thing the user chooses: each value with the text the
-// settings file stores, the command line's word and the phrase the help
-// gives it. Every reader and writer of a choice goes through its table, so a
+// settings file stores, the command line's word, the phrase the help gives
+// it and the window's label. Every reader and writer of a choice goes through its table, so a
 // new value is one new row.
 #include <QString>
 #include <QStringList>
@@ -17,6 +17,9 @@ struct Choice {
   std::string_view stored;  // UTF-8, as the settings file holds it
   std::string_view word;    // the command line's word
   std::string_view help;    // the help's gloss after the word; empty: none
+  // The window's label, a tr() source of the window that shows it (marked
+  // with QT_TRANSLATE_NOOP for lupdate); null: the window shows the stored text.
+  const char* label = nullptr;
 };
 
 template <typename Value>

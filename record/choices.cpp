@@ -1,5 +1,7 @@
 #include "record/choices.h"
 
+#include <QtGlobal>
+
 namespace rl {
 
 QString joinedWords(const QStringList& words) {
@@ -10,15 +12,19 @@ QString joinedWords(const QStringList& words) {
 namespace {
 
 constexpr Choice<OutputMode> kOutputModes[] = {
-    {OutputMode::Runs, "ラン", "runs", "every run of ink pixels of a row one LINE"},
+    {OutputMode::Runs, "ラン", "runs", "every run of ink pixels of a row one LINE",
+     QT_TRANSLATE_NOOP("rl::ReadingOptionsDialog", "ラン(&R)")},
     {OutputMode::Centerline, "中心線", "centerline",
-     "the centre line of each stroke as one LINE, ARC, CIRCLE, POLYLINE or POINT"},
+     "the centre line of each stroke as one LINE, ARC, CIRCLE, POLYLINE or POINT",
+     QT_TRANSLATE_NOOP("rl::ReadingOptionsDialog", "中心線(&C)")},
 };
 
 constexpr Choice<DrawingUnit> kDrawingUnits[] = {
-    {DrawingUnit::Millimetre, "mm", "mm", ""}, {DrawingUnit::Centimetre, "cm", "cm", ""},
-    {DrawingUnit::Metre, "m", "m", ""},        {DrawingUnit::Inch, "inch", "inch", ""},
-    {DrawingUnit::None, "", "none", ""},
+    {DrawingUnit::Millimetre, "mm", "mm", ""},
+    {DrawingUnit::Centimetre, "cm", "cm", ""},
+    {DrawingUnit::Metre, "m", "m", ""},
+    {DrawingUnit::Inch, "inch", "inch", ""},
+    {DrawingUnit::None, "", "none", "", QT_TRANSLATE_NOOP("rl::ReadingOptionsDialog", "なし")},
 };
 
 constexpr Choice<TransformKind> kTransforms[] = {

@@ -10,7 +10,8 @@
 namespace rl {
 
 ChoiceTable<OutputMode> outputModeChoices();
-ChoiceTable<DrawingUnit> drawingUnitChoices();  // None last: "none" is its word, "" its stored text
+// None last: "none" is its word, "" its stored text, なし its label.
+ChoiceTable<DrawingUnit> drawingUnitChoices();
 ChoiceTable<TransformKind> transformChoices();  // stored as the window's 変換式 labels
 
 // The white rule's kinds named by a word alone; a fixed threshold is its

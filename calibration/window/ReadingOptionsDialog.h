@@ -39,6 +39,7 @@ class ReadingOptionsDialog : public QDialog {
 
  private:
   QButtonGroup* rules_;
+  QButtonGroup* outputs_;  // by the OutputMode's value
 };
 
 }  // namespace rl
