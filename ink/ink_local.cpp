@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "ink/ink_rows.h"
+#include "ink/lightness_rows.h"
 
 namespace rl {
 
@@ -269,26 +270,21 @@ class SheetStatistics {
 class LocalInk : public InkRows {
  public:
   LocalInk(std::unique_ptr<RowSource> source, int side)
-      : source_(std::move(source)),
-        halfX_(std::min<std::int32_t>(side / 2, std::max(source_->info().width - 1, 0))),
-        halfY_(std::min<std::int32_t>(side / 2, std::max(source_->info().height - 1, 0))),
-        dilateRow_(source_->info().width, halfX_),
-        erodeRow_(source_->info().width, halfX_),
-        dilateColumn_(source_->info().width, halfY_),
-        erodeColumn_(source_->info().width, halfY_),
-        darkest_(source_->info().width, std::min(halfX_, inkHalf(side)), std::min(halfY_, inkHalf(side)),
-                 source_->info().height),
-        lightest_(source_->info().width, std::min(halfX_, inkHalf(side)), std::min(halfY_, inkHalf(side)),
-                  source_->info().height) {
-    const RasterInfo& info = source_->info();
+      : rows_(std::move(source)),
+        halfX_(std::min<std::int32_t>(side / 2, std::max(rows_.info().width - 1, 0))),
+        halfY_(std::min<std::int32_t>(side / 2, std::max(rows_.info().height - 1, 0))),
+        dilateRow_(rows_.info().width, halfX_),
+        erodeRow_(rows_.info().width, halfX_),
+        dilateColumn_(rows_.info().width, halfY_),
+        erodeColumn_(rows_.info().width, halfY_),
+        darkest_(rows_.info().width, std::min(halfX_, inkHalf(side)), std::min(halfY_, inkHalf(side)),
+                 rows_.info().height),
+        lightest_(rows_.info().width, std::min(halfX_, inkHalf(side)), std::min(halfY_, inkHalf(side)),
+                  rows_.info().height) {
+    const RasterInfo& info = rows_.info();
     width_ = info.width;
     height_ = info.height;
-    for (int i = 0; i < 256; ++i) {
-      const Rgb c = info.palette[i];
-      paletteL_[i] = lightness(c.r, c.g, c.b);
-    }
     const auto w = static_cast<std::size_t>(width_);
-    raw_.resize(static_cast<std::size_t>(rowBytes(info)));
     // Rows from the one to decide to the last one read.
     lightness_.resize(static_cast<std::size_t>(3 * halfY_ + 1) * w);
     paper_.resize(static_cast<std::size_t>(halfY_ + 1) * w);
@@ -329,19 +325,7 @@ class LocalInk : public InkRows {
 
   void feed() {
     std::uint8_t* l = heldRow(lightness_, fed_);
-    source_->readRow(raw_.data());
-    const std::uint8_t* in = raw_.data();
-    switch (source_->info().format) {
-      case RowFormat::Bilevel:
-        for (std::int32_t x = 0; x < width_; ++x) l[x] = paletteL_[(in[x >> 3] >> (7 - (x & 7))) & 1];
-        break;
-      case RowFormat::Indexed8:
-        for (std::int32_t x = 0; x < width_; ++x) l[x] = paletteL_[in[x]];
-        break;
-      case RowFormat::Rgb24:
-        for (std::int32_t x = 0; x < width_; ++x) l[x] = lightness(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
-        break;
-    }
+    rows_.readRow(l);
     ++fed_;
     pass(l);
   }
@@ -403,17 +387,15 @@ class LocalInk : public InkRows {
     }
   }
 
-  std::unique_ptr<RowSource> source_;
+  LightnessRows rows_;
   std::int32_t halfX_;
   std::int32_t halfY_;
   RowFilter<Max> dilateRow_;
   RowFilter<Min> erodeRow_;
   ColumnFilter<Max> dilateColumn_;
   ColumnFilter<Min> erodeColumn_;
-  SquareFilter<Min> darkest_;   // the darkest L of the small window
-  SquareFilter<Max> lightest_;  // the lightest L of the small window
-  std::uint8_t paletteL_[256] = {};
-  std::vector<std::uint8_t> raw_;
+  SquareFilter<Min> darkest_;            // the darkest L of the small window
+  SquareFilter<Max> lightest_;           // the lightest L of the small window
   std::vector<std::uint8_t> lightness_;  // L, rows still to decide
   std::vector<std::uint8_t> paper_;      // the closing, rows still to decide
   std::vector<std::uint8_t> scratch_;
