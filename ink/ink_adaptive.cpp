@@ -31,7 +31,6 @@ class AdaptiveInk : public InkRows {
     halfX_ = std::min(half, std::max(width_ - 1, 0));
     halfY_ = std::min(half, std::max(height_ - 1, 0));
     ringRows_ = std::max(1, std::min(2 * halfY_ + 1, height_));
-    entering_.resize(static_cast<std::size_t>(width_));
     ring_.resize(static_cast<std::size_t>(ringRows_) * static_cast<std::size_t>(width_));
     // Column sums with halfX_ + 1 zero columns before and halfX_ after, so
     // the running window sum adds and drops a column without tests at the
@@ -66,15 +65,12 @@ class AdaptiveInk : public InkRows {
   // Puts row y's lightness in its slot, in the column sums in place of the
   // slot's old row.
   void enter(std::int32_t y) {
-    rows_.readRow(entering_.data());
-    const std::uint8_t* in = entering_.data();
     std::uint8_t* slot = lightnessRow(y);
     std::uint32_t* column = columns_.data() + halfX_ + 1;
-    for (std::int32_t x = 0; x < width_; ++x) {
-      const std::uint8_t l = in[x];
+    rows_.readRow([&](std::int32_t x, std::uint8_t l) {
       column[x] = column[x] + l - slot[x];
       slot[x] = l;
-    }
+    });
   }
 
   void leave(std::int32_t y) {
@@ -136,7 +132,6 @@ class AdaptiveInk : public InkRows {
   std::int32_t halfX_ = 0;
   std::int32_t halfY_ = 0;
   std::int32_t ringRows_ = 1;
-  std::vector<std::uint8_t> entering_;  // the row entering the window
   std::vector<std::uint8_t> ring_;      // lightness of the window's rows
   std::vector<std::uint32_t> columns_;  // sums of L down each column's window
   std::array<std::uint64_t, 256> atMost_{};
