@@ -219,6 +219,22 @@ CommandLine parseOpen(QStringList words) {
   return command;
 }
 
+// The white rule's words, the adaptive one with its share, then the fixed
+// threshold's numbers.
+QString whiteRuleWords() {
+  QStringList words;
+  for (const Choice<WhiteRuleKind>& c : whiteRuleWordChoices()) {
+    const QString word = QString::fromLatin1(c.word.data(), static_cast<qsizetype>(c.word.size()));
+    words << word;
+    if (c.value == WhiteRuleKind::Adaptive)
+      words << QStringLiteral("%1:P (P from %2 to %3)")
+                   .arg(word)
+                   .arg(kMinAdaptivePercent)
+                   .arg(kMaxAdaptivePercent);
+  }
+  return joinedWords(words << QStringLiteral("a number from 1 to 255"));
+}
+
 // Each option group's reading fills a and returns the usage error, if any.
 using Problem = std::optional<QString>;
 
@@ -297,11 +313,7 @@ Problem readReading(const QCommandLineParser& parser, ConvertArguments& a) {
   if (parser.isSet(kWhite)) {
     a.white = parseWhiteRule(parser.value(kWhite));
     if (!a.white)
-      return QStringLiteral(
-                 "--white takes exact, auto, adaptive, adaptive:P (P from 1 to 50), local or a number from 1 "
-                 "to "
-                 "255, not '%1'")
-          .arg(parser.value(kWhite));
+      return QStringLiteral("--white takes %1, not '%2'").arg(whiteRuleWords(), parser.value(kWhite));
   }
   if (parser.isSet(kDespeckle)) {
     a.speckSize = parseSpeckSize(parser.value(kDespeckle));
