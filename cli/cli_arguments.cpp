@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include "record/choices.h"
 #include "settings/number_text.h"
 #include "text/text_reader.h"
 
@@ -86,11 +87,12 @@ void addConvertOptions(QCommandLineParser& parser) {
         "Correct every sheet with the transform fitted to the control points of FILE (CSV with the header "
         "x,y,X,Y,enabled, or a GIS georeferencer's .points file, told apart by content); needs --transform.",
         "FILE");
-  value({kTransform},
-        "The transform fitted to --points: similarity (2+ points), affine (3+), projective (4+), bilinear "
-        "(through the first four enabled points) or bilinear-lsq (least squares, 4+). With more points than "
-        "needed, least squares over every enabled point.",
-        "KIND");
+  parser.addOption(QCommandLineOption(
+      {kTransform},
+      QStringLiteral("The transform fitted to --points: %1. With more points than needed, least squares over "
+                     "every enabled point.")
+          .arg(choiceWords(transformChoices(), true)),
+      QStringLiteral("KIND")));
   value({kSettings},
         "The settings file to read. Default: the windows' own, $XDG_CONFIG_HOME/rastline2/rastline2.Ini "
         "for an installed program, or rastline2.Ini beside a program run from a folder of its own that "
@@ -105,15 +107,20 @@ void addConvertOptions(QCommandLineParser& parser) {
         "Drop ink specks of at most S pixels, 0 to 10000, or auto (the size from the strokes' width on each "
         "sheet). Default: 0 (keep all).",
         "S");
-  value({kUnit}, "The drawing unit written as $INSUNITS: mm, cm, m, inch or none. Default: none.", "UNIT");
-  value({kTrace},
-        "What each sheet becomes: runs (every run of ink pixels of a row one LINE) or centerline (the centre "
-        "line of each stroke as one LINE, ARC, CIRCLE, POLYLINE or POINT). Default: runs.",
-        "MODE");
-  value({kText},
-        "What becomes of text in the centre-line mode: none (traced as strokes) or read (each string read "
-        "with Tesseract into one TEXT; what is read with too little confidence stays traced). Default: none.",
-        "MODE");
+  parser.addOption(
+      QCommandLineOption({kUnit},
+                         QStringLiteral("The drawing unit written as $INSUNITS: %1. Default: none.")
+                             .arg(choiceWords(drawingUnitChoices())),
+                         QStringLiteral("UNIT")));
+  parser.addOption(QCommandLineOption({kTrace},
+                                      QStringLiteral("What each sheet becomes: %1. Default: runs.")
+                                          .arg(choiceWords(outputModeChoices(), true)),
+                                      QStringLiteral("MODE")));
+  parser.addOption(
+      QCommandLineOption({kText},
+                         QStringLiteral("What becomes of text in the centre-line mode: %1. Default: none.")
+                             .arg(choiceWords(textReadChoices(), true)),
+                         QStringLiteral("MODE")));
   value({kTextLanguages},
         "The Tesseract languages text is read in, joined by + (each needs its Debian package "
         "tesseract-ocr-NAME). Default: jpn+eng.",
@@ -200,12 +207,6 @@ std::optional<Shard> parseShard(const QString& text) {
   return Shard{*index, *count};
 }
 
-std::optional<DrawingUnit> parseUnit(const QString& text) {
-  if (text.trimmed().compare(QStringLiteral("none"), Qt::CaseInsensitive) == 0) return DrawingUnit::None;
-  if (text.trimmed().isEmpty()) return std::nullopt;
-  return parseDrawingUnit(text);
-}
-
 CommandLine usageError(const QString& message) { return {CommandAction::UsageError, message, {}}; }
 
 // "open [IMAGE]" or "open -- IMAGE": the name is taken as it is. Without one
@@ -222,6 +223,182 @@ CommandLine parseOpen(QStringList words) {
         QStringLiteral("open takes no option '%1' (write 'open -- %1' for such a file)").arg(words.first()));
   CommandLine command{CommandAction::OpenImage, QString(), {}, words.first()};
   return command;
+}
+
+// The white rule's words, the adaptive one with its share, then the fixed
+// threshold's numbers.
+QString whiteRuleWords() {
+  QStringList words;
+  for (const Choice<WhiteRuleKind>& c : whiteRuleWordChoices()) {
+    const QString word = QString::fromLatin1(c.word.data(), static_cast<qsizetype>(c.word.size()));
+    words << word;
+    if (c.value == WhiteRuleKind::Adaptive)
+      words << QStringLiteral("%1:P (P from %2 to %3)")
+                   .arg(word)
+                   .arg(kMinAdaptivePercent)
+                   .arg(kMaxAdaptivePercent);
+  }
+  return joinedWords(words << QStringLiteral("a number from 1 to 255"));
+}
+
+// Each option group's reading fills a and returns the usage error, if any.
+using Problem = std::optional<QString>;
+
+Problem readImages(const QCommandLineParser& parser, ConvertArguments& a) {
+  a.images = parser.positionalArguments();
+  a.filesFrom = parser.value(kFilesFrom);
+  if (a.images.isEmpty() && !parser.isSet(kFilesFrom)) return QStringLiteral("no image given");
+  for (const QString& image : a.images)
+    if (image.isEmpty()) return QStringLiteral("an image name is empty");
+  return std::nullopt;
+}
+
+Problem readOutputs(const QCommandLineParser& parser, ConvertArguments& a) {
+  a.outputFile = parser.value(kOutput);
+  a.outputDir = parser.value(kOutputDir);
+  if (parser.isSet(kOutput) && a.outputFile.isEmpty()) return QStringLiteral("-o names no file");
+  if (parser.isSet(kOutputDir) && a.outputDir.isEmpty())
+    return QStringLiteral("--output-dir names no folder");
+  if (parser.isSet(kOutput) && parser.isSet(kOutputDir))
+    return QStringLiteral("-o and --output-dir exclude each other");
+  if (parser.isSet(kOutput) && (a.images.size() > 1 || parser.isSet(kFilesFrom)))
+    return QStringLiteral("-o names the DXF file of one image; use --output-dir for several");
+  return std::nullopt;
+}
+
+Problem readCorrection(const QCommandLineParser& parser, ConvertArguments& a) {
+  int sources = 0;
+  if (parser.isSet(kCoefficients)) {
+    ++sources;
+    const std::optional<Coefficients> c = parseCoefficients(parser.value(kCoefficients));
+    if (!c)
+      return QStringLiteral("--coefficients needs eight numbers A,B,C,D,E,F,G,H, not '%1'")
+          .arg(parser.value(kCoefficients));
+    a.correction = CorrectionSource::Coefficients;
+    a.coefficients = *c;
+  }
+  if (parser.isSet(kCalibrationOf)) {
+    ++sources;
+    a.calibrationImage = parser.value(kCalibrationOf);
+    if (a.calibrationImage.isEmpty()) return QStringLiteral("--calibration-of names no image");
+    a.correction = CorrectionSource::CalibrationOf;
+  }
+  if (parser.isSet(kCalibration)) {
+    ++sources;
+    a.correction = CorrectionSource::Calibration;
+  }
+  if (parser.isSet(kMm)) {
+    ++sources;
+    a.correction = CorrectionSource::Millimetres;
+  }
+  if (sources > 1)
+    return QStringLiteral("--coefficients, --calibration-of, --calibration and --mm exclude each other");
+  if (parser.isSet(kPoints)) {
+    if (sources > 0)
+      return QStringLiteral("--points excludes --coefficients, --calibration-of, --calibration and --mm");
+    if (!parser.isSet(kTransform)) return QStringLiteral("--points needs --transform");
+    a.pointsFile = parser.value(kPoints);
+    if (a.pointsFile.isEmpty()) return QStringLiteral("--points names no file");
+    a.correction = CorrectionSource::Points;
+  }
+  if (parser.isSet(kTransform)) {
+    if (!parser.isSet(kPoints)) return QStringLiteral("--transform needs --points");
+    const std::optional<TransformKind> kind = parseTransformName(parser.value(kTransform));
+    if (!kind)
+      return QStringLiteral("--transform takes %1, not '%2'")
+          .arg(choiceWords(transformChoices()), parser.value(kTransform));
+    a.transform = *kind;
+  }
+  a.settingsFile = parser.value(kSettings);
+  if (parser.isSet(kSettings) && a.settingsFile.isEmpty()) return QStringLiteral("--settings names no file");
+  return std::nullopt;
+}
+
+// After the correction: --mm fixes the unit.
+Problem readReading(const QCommandLineParser& parser, ConvertArguments& a) {
+  if (parser.isSet(kWhite)) {
+    a.white = parseWhiteRule(parser.value(kWhite));
+    if (!a.white)
+      return QStringLiteral("--white takes %1, not '%2'").arg(whiteRuleWords(), parser.value(kWhite));
+  }
+  if (parser.isSet(kDespeckle)) {
+    a.speckSize = parseSpeckSize(parser.value(kDespeckle));
+    if (!a.speckSize)
+      return QStringLiteral("--despeckle takes a number from 0 to %1 or %2, not '%3'")
+          .arg(kMaxSpeckSize)
+          .arg(choiceWords(speckSizeWordChoices()), parser.value(kDespeckle));
+  }
+  if (parser.isSet(kUnit)) {
+    // As the settings file, in any case; "none" is the command line's word for no unit.
+    a.unit = choiceOfWord(drawingUnitChoices(), parser.value(kUnit).trimmed().toLower());
+    if (!a.unit)
+      return QStringLiteral("--unit takes %1, not '%2'")
+          .arg(choiceWords(drawingUnitChoices()), parser.value(kUnit));
+    if (a.correction == CorrectionSource::Millimetres && *a.unit != DrawingUnit::Millimetre)
+      return QStringLiteral("--mm draws in millimetres: --unit cannot name another unit");
+  }
+  if (parser.isSet(kTrace)) {
+    a.output = parseOutputModeOption(parser.value(kTrace));
+    if (!a.output)
+      return QStringLiteral("--trace takes %1, not '%2'")
+          .arg(choiceWords(outputModeChoices()), parser.value(kTrace));
+  }
+  return std::nullopt;
+}
+
+// After the output mode, which --text read needs.
+Problem readText(const QCommandLineParser& parser, ConvertArguments& a) {
+  if (parser.isSet(kText)) {
+    const QString mode = parser.value(kText);
+    const std::optional<bool> read = choiceOfWord(textReadChoices(), mode);
+    if (!read) return QStringLiteral("--text takes %1, not '%2'").arg(choiceWords(textReadChoices()), mode);
+    a.readText = *read;
+    if (*read && a.output != OutputMode::Centerline && a.correction != CorrectionSource::Calibration)
+      return QStringLiteral("--text read needs --trace centerline");
+  }
+  if (parser.isSet(kLayers)) {
+    const QString mode = parser.value(kLayers);
+    if (mode == u"colour" || mode == u"pen+colour")
+      return QStringLiteral(
+                 "--layers %1 needs the scan's colours, which the trace does not read; pen or none")
+          .arg(mode);
+    if (mode != u"none" && mode != u"pen")
+      return QStringLiteral("--layers takes none or pen, not '%1'").arg(mode);
+    if (mode == u"pen") a.layers = layers::LayerMode::Pen;
+    if (a.layers == layers::LayerMode::Pen && a.output != OutputMode::Centerline &&
+        a.correction != CorrectionSource::Calibration)
+      return QStringLiteral("--layers pen needs --trace centerline");
+  }
+  if (parser.isSet(kTextLanguages)) {
+    a.text.languages = parser.value(kTextLanguages).toStdString();
+    if (!text::validLanguages(a.text.languages))
+      return QStringLiteral("--text-languages takes Tesseract language names joined by +, not '%1'")
+          .arg(parser.value(kTextLanguages));
+  }
+  return std::nullopt;
+}
+
+Problem readBatch(const QCommandLineParser& parser, ConvertArguments& a) {
+  if (parser.isSet(kJobs)) {
+    const std::optional<int> jobs = parseDecimal(parser.value(kJobs), 1, kMaxJobs);
+    if (!jobs)
+      return QStringLiteral("--jobs takes a number from 1 to %1, not '%2'")
+          .arg(kMaxJobs)
+          .arg(parser.value(kJobs));
+    a.jobs = *jobs;
+  }
+  if (parser.isSet(kShard)) {
+    const std::optional<Shard> shard = parseShard(parser.value(kShard));
+    if (!shard)
+      return QStringLiteral("--shard takes K/N with 1 <= K <= N, not '%1'").arg(parser.value(kShard));
+    a.shard = *shard;
+  }
+  a.reportFile = parser.value(kReport);
+  if (parser.isSet(kReport) && a.reportFile.isEmpty()) return QStringLiteral("--report names no file");
+  if (parser.isSet(kFilesFrom) && a.filesFrom.isEmpty()) return QStringLiteral("--files-from names no file");
+  a.quiet = parser.isSet(kQuiet);
+  a.skipExisting = parser.isSet(kSkipExisting);
+  return std::nullopt;
 }
 
 CommandLine parseConvert(const QStringList& words, const QString& program) {
@@ -242,155 +419,9 @@ CommandLine parseConvert(const QStringList& words, const QString& program) {
       return usageError(QStringLiteral("--%1 given more than once").arg(name));
 
   ConvertArguments a;
-  a.images = parser.positionalArguments();
-  a.filesFrom = parser.value(kFilesFrom);
-  if (a.images.isEmpty() && !parser.isSet(kFilesFrom)) return usageError(QStringLiteral("no image given"));
-  for (const QString& image : a.images)
-    if (image.isEmpty()) return usageError(QStringLiteral("an image name is empty"));
-
-  a.outputFile = parser.value(kOutput);
-  a.outputDir = parser.value(kOutputDir);
-  if (parser.isSet(kOutput) && a.outputFile.isEmpty()) return usageError(QStringLiteral("-o names no file"));
-  if (parser.isSet(kOutputDir) && a.outputDir.isEmpty())
-    return usageError(QStringLiteral("--output-dir names no folder"));
-  if (parser.isSet(kOutput) && parser.isSet(kOutputDir))
-    return usageError(QStringLiteral("-o and --output-dir exclude each other"));
-  if (parser.isSet(kOutput) && (a.images.size() > 1 || parser.isSet(kFilesFrom)))
-    return usageError(QStringLiteral("-o names the DXF file of one image; use --output-dir for several"));
-
-  int sources = 0;
-  if (parser.isSet(kCoefficients)) {
-    ++sources;
-    const std::optional<Coefficients> c = parseCoefficients(parser.value(kCoefficients));
-    if (!c)
-      return usageError(QStringLiteral("--coefficients needs eight numbers A,B,C,D,E,F,G,H, not '%1'")
-                            .arg(parser.value(kCoefficients)));
-    a.correction = CorrectionSource::Coefficients;
-    a.coefficients = *c;
-  }
-  if (parser.isSet(kCalibrationOf)) {
-    ++sources;
-    a.calibrationImage = parser.value(kCalibrationOf);
-    if (a.calibrationImage.isEmpty()) return usageError(QStringLiteral("--calibration-of names no image"));
-    a.correction = CorrectionSource::CalibrationOf;
-  }
-  if (parser.isSet(kCalibration)) {
-    ++sources;
-    a.correction = CorrectionSource::Calibration;
-  }
-  if (parser.isSet(kMm)) {
-    ++sources;
-    a.correction = CorrectionSource::Millimetres;
-  }
-  if (sources > 1)
-    return usageError(
-        QStringLiteral("--coefficients, --calibration-of, --calibration and --mm exclude each other"));
-  if (parser.isSet(kPoints)) {
-    if (sources > 0)
-      return usageError(
-          QStringLiteral("--points excludes --coefficients, --calibration-of, --calibration and --mm"));
-    if (!parser.isSet(kTransform)) return usageError(QStringLiteral("--points needs --transform"));
-    a.pointsFile = parser.value(kPoints);
-    if (a.pointsFile.isEmpty()) return usageError(QStringLiteral("--points names no file"));
-    a.correction = CorrectionSource::Points;
-  }
-  if (parser.isSet(kTransform)) {
-    if (!parser.isSet(kPoints)) return usageError(QStringLiteral("--transform needs --points"));
-    const std::optional<TransformKind> kind = parseTransformName(parser.value(kTransform));
-    if (!kind)
-      return usageError(
-          QStringLiteral(
-              "--transform takes similarity, affine, projective, bilinear or bilinear-lsq, not '%1'")
-              .arg(parser.value(kTransform)));
-    a.transform = *kind;
-  }
-  a.settingsFile = parser.value(kSettings);
-  if (parser.isSet(kSettings) && a.settingsFile.isEmpty())
-    return usageError(QStringLiteral("--settings names no file"));
-
-  if (parser.isSet(kWhite)) {
-    a.white = parseWhiteRule(parser.value(kWhite));
-    if (!a.white)
-      return usageError(
-          QStringLiteral(
-              "--white takes exact, auto, adaptive, adaptive:P (P from 1 to 50), local or a number from 1 to "
-              "255, not '%1'")
-              .arg(parser.value(kWhite)));
-  }
-  if (parser.isSet(kDespeckle)) {
-    a.speckSize = parseSpeckSize(parser.value(kDespeckle));
-    if (!a.speckSize)
-      return usageError(QStringLiteral("--despeckle takes a number from 0 to %1 or auto, not '%2'")
-                            .arg(kMaxSpeckSize)
-                            .arg(parser.value(kDespeckle)));
-  }
-  if (parser.isSet(kUnit)) {
-    a.unit = parseUnit(parser.value(kUnit));
-    if (!a.unit)
-      return usageError(
-          QStringLiteral("--unit takes mm, cm, m, inch or none, not '%1'").arg(parser.value(kUnit)));
-    if (a.correction == CorrectionSource::Millimetres && *a.unit != DrawingUnit::Millimetre)
-      return usageError(QStringLiteral("--mm draws in millimetres: --unit cannot name another unit"));
-  }
-
-  if (parser.isSet(kTrace)) {
-    a.output = parseOutputModeOption(parser.value(kTrace));
-    if (!a.output)
-      return usageError(
-          QStringLiteral("--trace takes runs or centerline, not '%1'").arg(parser.value(kTrace)));
-  }
-
-  if (parser.isSet(kText)) {
-    const QString mode = parser.value(kText);
-    if (mode != u"none" && mode != u"read")
-      return usageError(QStringLiteral("--text takes none or read, not '%1'").arg(mode));
-    a.readText = mode == u"read";
-    if (*a.readText && a.output != OutputMode::Centerline && a.correction != CorrectionSource::Calibration)
-      return usageError(QStringLiteral("--text read needs --trace centerline"));
-  }
-  if (parser.isSet(kLayers)) {
-    const QString mode = parser.value(kLayers);
-    if (mode == u"colour" || mode == u"pen+colour")
-      return usageError(QStringLiteral("--layers %1 needs the scan's colours, which the trace does not read; "
-                                       "pen or none")
-                            .arg(mode));
-    if (mode != u"none" && mode != u"pen")
-      return usageError(QStringLiteral("--layers takes none or pen, not '%1'").arg(mode));
-    if (mode == u"pen") a.layers = layers::LayerMode::Pen;
-    if (a.layers == layers::LayerMode::Pen && a.output != OutputMode::Centerline &&
-        a.correction != CorrectionSource::Calibration)
-      return usageError(QStringLiteral("--layers pen needs --trace centerline"));
-  }
-  if (parser.isSet(kTextLanguages)) {
-    a.text.languages = parser.value(kTextLanguages).toStdString();
-    if (!text::validLanguages(a.text.languages))
-      return usageError(
-          QStringLiteral("--text-languages takes Tesseract language names joined by +, not '%1'")
-              .arg(parser.value(kTextLanguages)));
-  }
-
-  if (parser.isSet(kJobs)) {
-    const std::optional<int> jobs = parseDecimal(parser.value(kJobs), 1, kMaxJobs);
-    if (!jobs)
-      return usageError(QStringLiteral("--jobs takes a number from 1 to %1, not '%2'")
-                            .arg(kMaxJobs)
-                            .arg(parser.value(kJobs)));
-    a.jobs = *jobs;
-  }
-  if (parser.isSet(kShard)) {
-    const std::optional<Shard> shard = parseShard(parser.value(kShard));
-    if (!shard)
-      return usageError(
-          QStringLiteral("--shard takes K/N with 1 <= K <= N, not '%1'").arg(parser.value(kShard)));
-    a.shard = *shard;
-  }
-  a.reportFile = parser.value(kReport);
-  if (parser.isSet(kReport) && a.reportFile.isEmpty())
-    return usageError(QStringLiteral("--report names no file"));
-  if (parser.isSet(kFilesFrom) && a.filesFrom.isEmpty())
-    return usageError(QStringLiteral("--files-from names no file"));
-  a.quiet = parser.isSet(kQuiet);
-  a.skipExisting = parser.isSet(kSkipExisting);
+  // In this order: a later group's checks read what the earlier ones set.
+  for (const auto read : {readImages, readOutputs, readCorrection, readReading, readText, readBatch})
+    if (const Problem problem = read(parser, a)) return usageError(*problem);
   return {CommandAction::Convert, QString(), a};
 }
 
@@ -422,16 +453,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
 }
 
 std::optional<TransformKind> parseTransformName(const QString& word) {
-  static const std::pair<const char*, TransformKind> kNames[] = {
-      {"similarity", TransformKind::Similarity},
-      {"affine", TransformKind::Affine},
-      {"projective", TransformKind::Projective},
-      {"bilinear", TransformKind::Bilinear},
-      {"bilinear-lsq", TransformKind::BilinearLeastSquares},
-  };
-  for (const auto& [name, kind] : kNames)
-    if (word == QLatin1String(name)) return kind;
-  return std::nullopt;
+  return choiceOfWord(transformChoices(), word);
 }
 
 }  // namespace rl

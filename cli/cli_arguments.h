@@ -39,7 +39,9 @@ struct Shard {
   friend bool operator==(const Shard&, const Shard&) = default;
 };
 
-struct ConvertArguments {
+// The reading overrides (record/reading_options.h): unset, exact, 0, no unit
+// and runs, or what is stored for the image with --calibration.
+struct ConvertArguments : ReadingOverrides {
   QStringList images;  // as given, in order
   QString filesFrom;   // a file listing more images, one a line; "-": standard input
   QString outputFile;  // -o: the one image's DXF file
@@ -50,13 +52,7 @@ struct ConvertArguments {
   QString pointsFile;                                 // for Points
   TransformKind transform = TransformKind::Bilinear;  // for Points
   QString settingsFile;                               // empty: the one beside the program
-  // Unset: exact, 0, no unit, or what is stored for the image with --calibration.
-  std::optional<WhiteRule> white;
-  std::optional<int> speckSize;
-  std::optional<DrawingUnit> unit;
-  std::optional<OutputMode> output;  // unset: runs, or what is stored with --calibration
-  std::optional<bool> readText;      // --text; unset: none, or what is stored with --calibration
-  TextOptions text;                  // --text-languages
+  TextOptions text;                                   // --text-languages; --text is readText
   layers::LayerMode layers = layers::LayerMode::None;
   int jobs = 0;  // 0: one per core
   bool quiet = false;

@@ -108,11 +108,7 @@ SheetOptionsRule optionsRule(const ConvertArguments& a, QString& error) {
   SheetOptionsRule rule;
   rule.correction = a.correction;
   rule.coefficients = a.coefficients;
-  rule.white = a.white;
-  rule.speckSize = a.speckSize;
-  rule.unit = a.unit;
-  rule.output = a.output;
-  rule.readText = a.readText;
+  static_cast<ReadingOverrides&>(rule) = a;
   rule.text = a.text;
   rule.layers = a.layers;
   if (a.correction != CorrectionSource::Calibration && a.correction != CorrectionSource::CalibrationOf)

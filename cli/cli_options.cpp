@@ -9,17 +9,6 @@
 #include "settings/sections.h"
 
 namespace rl {
-namespace {
-
-void applyOverrides(const SheetOptionsRule& rule, ReadingOptions& reading) {
-  if (rule.white) reading.white = *rule.white;
-  if (rule.speckSize) reading.speckSize = *rule.speckSize;
-  if (rule.unit) reading.unit = *rule.unit;
-  if (rule.output) reading.output = *rule.output;
-  if (rule.readText) reading.readText = *rule.readText;
-}
-
-}  // namespace
 
 std::optional<QString> storedCalibrationName(const IniSnapshot& ini, const QString& image) {
   if (holdsCoefficients(ini, image)) return image;
@@ -78,7 +67,7 @@ SheetOptions sheetOptions(const SheetOptionsRule& rule, const QString& image, co
       o.reading.unit = DrawingUnit::Millimetre;
       break;
   }
-  applyOverrides(rule, o.reading);
+  rule.apply(o.reading);
   return sheet;
 }
 

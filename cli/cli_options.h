@@ -22,7 +22,9 @@ namespace rl {
 
 class IniSnapshot;
 
-struct SheetOptionsRule {
+// Its reading overrides replace the default (or, with Calibration, the
+// stored) options.
+struct SheetOptionsRule : ReadingOverrides {
   CorrectionSource correction = CorrectionSource::None;
   // Coefficients and CalibrationOf: the batch's coefficients.
   Coefficients coefficients = kIdentityCoefficients;
@@ -32,12 +34,6 @@ struct SheetOptionsRule {
   // Calibration: the settings file holding each image's coefficients and
   // reading options, read once for the batch.
   std::shared_ptr<const IniSnapshot> settings;
-  // Set: replace the default (or, with Calibration, the stored) option.
-  std::optional<WhiteRule> white;
-  std::optional<int> speckSize;
-  std::optional<DrawingUnit> unit;
-  std::optional<OutputMode> output;
-  std::optional<bool> readText;
   TextOptions text;
   layers::LayerMode layers = layers::LayerMode::None;
 };

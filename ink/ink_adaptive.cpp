@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "ink/ink_rows.h"
+#include "ink/lightness_rows.h"
 
 namespace rl {
 
@@ -20,8 +21,8 @@ constexpr int kMaxSide = (1 << 24) - 1;
 class AdaptiveInk : public InkRows {
  public:
   AdaptiveInk(std::unique_ptr<RowSource> source, int side, int percent)
-      : source_(std::move(source)), share_(static_cast<std::uint64_t>(100 - percent)) {
-    const RasterInfo& info = source_->info();
+      : rows_(std::move(source)), share_(static_cast<std::uint64_t>(100 - percent)) {
+    const RasterInfo& info = rows_.info();
     width_ = info.width;
     height_ = info.height;
     // Reaches past every edge are clipped to the image: the same sums,
@@ -30,11 +31,6 @@ class AdaptiveInk : public InkRows {
     halfX_ = std::min(half, std::max(width_ - 1, 0));
     halfY_ = std::min(half, std::max(height_ - 1, 0));
     ringRows_ = std::max(1, std::min(2 * halfY_ + 1, height_));
-    for (int i = 0; i < 256; ++i) {
-      const Rgb c = info.palette[i];
-      paletteL_[i] = lightness(c.r, c.g, c.b);
-    }
-    raw_.resize(static_cast<std::size_t>(rowBytes(info)));
     ring_.resize(static_cast<std::size_t>(ringRows_) * static_cast<std::size_t>(width_));
     // Column sums with halfX_ + 1 zero columns before and halfX_ after, so
     // the running window sum adds and drops a column without tests at the
@@ -66,33 +62,15 @@ class AdaptiveInk : public InkRows {
     return ring_.data() + static_cast<std::size_t>(y % ringRows_) * static_cast<std::size_t>(width_);
   }
 
-  void enter(std::int32_t y) {
-    source_->readRow(raw_.data());
-    const std::uint8_t* in = raw_.data();
-    switch (source_->info().format) {
-      case RowFormat::Bilevel:
-        replace(y, [&](std::int32_t x) { return paletteL_[(in[x >> 3] >> (7 - (x & 7))) & 1]; });
-        break;
-      case RowFormat::Indexed8:
-        replace(y, [&](std::int32_t x) { return paletteL_[in[x]]; });
-        break;
-      case RowFormat::Rgb24:
-        replace(y, [&](std::int32_t x) { return lightness(in[3 * x], in[3 * x + 1], in[3 * x + 2]); });
-        break;
-    }
-  }
-
   // Puts row y's lightness in its slot, in the column sums in place of the
   // slot's old row.
-  template <typename LightnessAt>
-  void replace(std::int32_t y, LightnessAt lightnessAt) {
+  void enter(std::int32_t y) {
     std::uint8_t* slot = lightnessRow(y);
     std::uint32_t* column = columns_.data() + halfX_ + 1;
-    for (std::int32_t x = 0; x < width_; ++x) {
-      const std::uint8_t l = lightnessAt(x);
+    rows_.readRow([&](std::int32_t x, std::uint8_t l) {
       column[x] = column[x] + l - slot[x];
       slot[x] = l;
-    }
+    });
   }
 
   void leave(std::int32_t y) {
@@ -149,13 +127,11 @@ class AdaptiveInk : public InkRows {
     return static_cast<std::uint64_t>(std::min(x + halfX_, width_ - 1) - std::max(x - halfX_, 0) + 1);
   }
 
-  std::unique_ptr<RowSource> source_;
+  LightnessRows rows_;
   std::uint64_t share_;  // 100 − percent
   std::int32_t halfX_ = 0;
   std::int32_t halfY_ = 0;
   std::int32_t ringRows_ = 1;
-  std::uint8_t paletteL_[256] = {};
-  std::vector<std::uint8_t> raw_;
   std::vector<std::uint8_t> ring_;      // lightness of the window's rows
   std::vector<std::uint32_t> columns_;  // sums of L down each column's window
   std::array<std::uint64_t, 256> atMost_{};

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "record/choices.h"
 #include "settings/ini_file.h"
 #include "settings/ini_reader.h"
 #include "settings/number_text.h"
@@ -66,7 +67,7 @@ ReadingOptions readReadingOptions(const IniReader& ini, const QString& imageName
 }
 
 TransformKind readTransformKind(const IniReader& ini, const QString& imageName) {
-  const auto parse = [](const QString& text) { return parseTransformLabel(text.toStdString()); };
+  const auto parse = [](const QString& text) { return choiceOfStored(transformChoices(), text); };
   return storedValue(ini, ConversionSection(imageName), transformKey(), parse)
       .value_or(TransformKind::Bilinear);
 }

@@ -1,5 +1,7 @@
 #include "record/reading_options.h"
 
+#include "record/choices.h"
+
 namespace rl {
 
 int insUnitsCode(DrawingUnit unit) {
@@ -18,22 +20,21 @@ int insUnitsCode(DrawingUnit unit) {
   return 0;
 }
 
+void ReadingOverrides::apply(ReadingOptions& reading) const {
+  if (white) reading.white = *white;
+  if (speckSize) reading.speckSize = *speckSize;
+  if (unit) reading.unit = *unit;
+  if (output) reading.output = *output;
+  if (readText) reading.readText = *readText;
+}
+
 QString whiteRuleText(const WhiteRule& rule) {
-  switch (rule.kind) {
-    case WhiteRuleKind::Exact:
-      return QStringLiteral("exact");
-    case WhiteRuleKind::Fixed:
-      return QString::number(rule.threshold);
-    case WhiteRuleKind::Automatic:
-      return QStringLiteral("auto");
-    case WhiteRuleKind::Adaptive:
-      // The usual share keeps the text earlier versions wrote.
-      return rule.percent == kAdaptivePercent ? QStringLiteral("adaptive")
-                                              : QStringLiteral("adaptive:%1").arg(rule.percent);
-    case WhiteRuleKind::Local:
-      return QStringLiteral("local");
-  }
-  return QStringLiteral("exact");
+  if (rule.kind == WhiteRuleKind::Fixed) return QString::number(rule.threshold);
+  const QString word = storedText(whiteRuleWordChoices(), rule.kind);
+  // The usual share keeps the text earlier versions wrote.
+  if (rule.kind == WhiteRuleKind::Adaptive && rule.percent != kAdaptivePercent)
+    return QStringLiteral("%1:%2").arg(word).arg(rule.percent);
+  return word;
 }
 
 std::optional<int> parseDecimal(const QString& text, int low, int high) {
@@ -49,61 +50,33 @@ std::optional<int> parseDecimal(const QString& text, int low, int high) {
 
 std::optional<WhiteRule> parseWhiteRule(const QString& text) {
   const QString t = text.trimmed().toLower();
-  if (t == u"exact") return WhiteRule{WhiteRuleKind::Exact};
-  if (t == u"auto") return WhiteRule{WhiteRuleKind::Automatic};
-  if (t == u"adaptive") return WhiteRule{WhiteRuleKind::Adaptive};
-  if (t.startsWith(u"adaptive:")) {
-    const auto p = parseDecimal(t.mid(9), kMinAdaptivePercent, kMaxAdaptivePercent);
+  if (const auto kind = choiceOfStored(whiteRuleWordChoices(), t)) return WhiteRule{*kind};
+  const QString adaptive = storedText(whiteRuleWordChoices(), WhiteRuleKind::Adaptive) + u':';
+  if (t.startsWith(adaptive)) {
+    const auto p = parseDecimal(t.mid(adaptive.size()), kMinAdaptivePercent, kMaxAdaptivePercent);
     if (!p) return std::nullopt;
     WhiteRule rule{WhiteRuleKind::Adaptive};
     rule.percent = *p;
     return rule;
   }
-  if (t == u"local") return WhiteRule{WhiteRuleKind::Local};
   if (const auto n = parseDecimal(t, 1, 255)) return WhiteRule{WhiteRuleKind::Fixed, *n};
   return std::nullopt;
 }
 
-QString drawingUnitText(DrawingUnit unit) {
-  switch (unit) {
-    case DrawingUnit::None:
-      return QString();
-    case DrawingUnit::Millimetre:
-      return QStringLiteral("mm");
-    case DrawingUnit::Centimetre:
-      return QStringLiteral("cm");
-    case DrawingUnit::Metre:
-      return QStringLiteral("m");
-    case DrawingUnit::Inch:
-      return QStringLiteral("inch");
-  }
-  return QString();
-}
+QString drawingUnitText(DrawingUnit unit) { return storedText(drawingUnitChoices(), unit); }
 
 std::optional<DrawingUnit> parseDrawingUnit(const QString& text) {
-  const QString t = text.trimmed().toLower();
-  for (DrawingUnit u : {DrawingUnit::None, DrawingUnit::Millimetre, DrawingUnit::Centimetre,
-                        DrawingUnit::Metre, DrawingUnit::Inch})
-    if (t == drawingUnitText(u)) return u;
-  return std::nullopt;
+  return choiceOfStored(drawingUnitChoices(), text.trimmed().toLower());
 }
 
-QString outputModeText(OutputMode mode) {
-  return mode == OutputMode::Centerline ? QStringLiteral("中心線") : QStringLiteral("ラン");
-}
+QString outputModeText(OutputMode mode) { return storedText(outputModeChoices(), mode); }
 
 std::optional<OutputMode> parseOutputMode(const QString& stored) {
-  const QString t = stored.trimmed();
-  if (t == outputModeText(OutputMode::Runs)) return OutputMode::Runs;
-  if (t == outputModeText(OutputMode::Centerline)) return OutputMode::Centerline;
-  return std::nullopt;
+  return choiceOfStored(outputModeChoices(), stored.trimmed());
 }
 
 std::optional<OutputMode> parseOutputModeOption(const QString& option) {
-  const QString t = option.trimmed().toLower();
-  if (t == u"runs") return OutputMode::Runs;
-  if (t == u"centerline") return OutputMode::Centerline;
-  return std::nullopt;
+  return choiceOfWord(outputModeChoices(), option.trimmed().toLower());
 }
 
 QString textReadingText(bool readText) { return readText ? QStringLiteral("認識") : QStringLiteral("なし"); }
@@ -111,12 +84,12 @@ QString textReadingText(bool readText) { return readText ? QStringLiteral("認�
 bool parseTextReading(const QString& stored) { return stored.trimmed() == textReadingText(true); }
 
 QString speckSizeText(int size) {
-  return size == kSpeckSizeFromSheet ? QStringLiteral("auto") : QString::number(size);
+  return size == kSpeckSizeFromSheet ? storedText(speckSizeWordChoices(), size) : QString::number(size);
 }
 
 std::optional<int> parseSpeckSize(const QString& text) {
   const QString t = text.trimmed();
-  if (t.toLower() == u"auto") return kSpeckSizeFromSheet;
+  if (const auto word = choiceOfStored(speckSizeWordChoices(), t.toLower())) return word;
   return parseDecimal(t, 0, kMaxSpeckSize);
 }
 

@@ -33,6 +33,18 @@ struct ReadingOptions {
   friend bool operator==(const ReadingOptions&, const ReadingOptions&) = default;
 };
 
+// The options a batch sets over the default (or an image's stored) ones;
+// unset ones are left as they are.
+struct ReadingOverrides {
+  std::optional<WhiteRule> white;
+  std::optional<int> speckSize;
+  std::optional<DrawingUnit> unit;
+  std::optional<OutputMode> output;
+  std::optional<bool> readText;
+  void apply(ReadingOptions& reading) const;
+  friend bool operator==(const ReadingOverrides&, const ReadingOverrides&) = default;
+};
+
 inline constexpr int kMaxSpeckSize = 10000;
 inline constexpr int kSpeckSizeFromSheet = -1;
 

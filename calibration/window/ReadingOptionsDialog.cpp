@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "record/choices.h"
 #include "widgets/app_font.h"
 
 namespace rl {
@@ -22,9 +23,12 @@ namespace {
 constexpr DrawingUnit kUnits[] = {DrawingUnit::None, DrawingUnit::Millimetre, DrawingUnit::Centimetre,
                                   DrawingUnit::Metre, DrawingUnit::Inch};
 
-QString unitCaption(DrawingUnit unit) {
-  return unit == DrawingUnit::None ? QCoreApplication::translate("rl::ReadingOptionsDialog", "なし")
-                                   : drawingUnitText(unit);
+// A choice's label in this window's language; a value without one shows its stored text.
+template <typename Value>
+QString caption(ChoiceTable<Value> table, Value value) {
+  const Choice<Value>& choice = choiceOf(table, value);
+  return choice.label ? QCoreApplication::translate("rl::ReadingOptionsDialog", choice.label)
+                      : storedText(table, value);
 }
 
 }  // namespace
@@ -74,7 +78,7 @@ ReadingOptionsDialog::ReadingOptionsDialog(QWidget* parent) : QDialog(parent) {
   speckBox->setSuffix(tr(" 画素以下"));
   speckBox->setSpecialValueText(tr("しない"));
   unitBox = new QComboBox(this);
-  for (DrawingUnit unit : kUnits) unitBox->addItem(unitCaption(unit));
+  for (DrawingUnit unit : kUnits) unitBox->addItem(caption(drawingUnitChoices(), unit));
 
   auto* form = new QFormLayout;
   auto* speckLabel = new QLabel(tr("ゴミ除去(&S)"), this);
@@ -90,11 +94,15 @@ ReadingOptionsDialog::ReadingOptionsDialog(QWidget* parent) : QDialog(parent) {
   form->addRow(unitLabel, unitBox);
 
   auto* outputGroup = new QGroupBox(tr("出力"), this);
-  runsButton = new QRadioButton(tr("ラン(&R)"), outputGroup);
-  centerlineButton = new QRadioButton(tr("中心線(&C)"), outputGroup);
   auto* outputLayout = new QHBoxLayout(outputGroup);
-  outputLayout->addWidget(runsButton);
-  outputLayout->addWidget(centerlineButton);
+  outputs_ = new QButtonGroup(this);
+  for (const Choice<OutputMode>& choice : outputModeChoices()) {
+    auto* button = new QRadioButton(caption(outputModeChoices(), choice.value), outputGroup);
+    outputs_->addButton(button, static_cast<int>(choice.value));
+    outputLayout->addWidget(button);
+  }
+  runsButton = static_cast<QRadioButton*>(outputs_->button(static_cast<int>(OutputMode::Runs)));
+  centerlineButton = static_cast<QRadioButton*>(outputs_->button(static_cast<int>(OutputMode::Centerline)));
   textBox = new QCheckBox(tr("文字認識(&T)"), outputGroup);
   textBox->setEnabled(false);
   connect(centerlineButton, &QRadioButton::toggled, textBox, &QCheckBox::setEnabled);
@@ -127,7 +135,7 @@ void ReadingOptionsDialog::setOptions(const ReadingOptions& options) {
   if (options.speckSize != kSpeckSizeFromSheet) speckBox->setValue(options.speckSize);
   for (int i = 0; i < static_cast<int>(std::size(kUnits)); ++i)
     if (kUnits[i] == options.unit) unitBox->setCurrentIndex(i);
-  (options.output == OutputMode::Centerline ? centerlineButton : runsButton)->setChecked(true);
+  outputs_->button(static_cast<int>(options.output))->setChecked(true);
   textBox->setChecked(options.readText);
 }
 
@@ -138,7 +146,7 @@ ReadingOptions ReadingOptionsDialog::options() const {
   if (options.white.kind == WhiteRuleKind::Adaptive) options.white.percent = percentBox->value();
   options.speckSize = speckAutoBox->isChecked() ? kSpeckSizeFromSheet : speckBox->value();
   options.unit = kUnits[unitBox->currentIndex()];
-  options.output = centerlineButton->isChecked() ? OutputMode::Centerline : OutputMode::Runs;
+  options.output = static_cast<OutputMode>(outputs_->checkedId());
   // Runs read no text: what is stored is what a conversion does.
   options.readText = options.output == OutputMode::Centerline && textBox->isChecked();
   return options;

@@ -41,6 +41,7 @@ class ReadingOptionsDialog : public QDialog {
 
  private:
   QButtonGroup* rules_;
+  QButtonGroup* outputs_;  // by the OutputMode's value
 };
 
 }  // namespace rl

@@ -74,6 +74,22 @@ for words, expected in cases:
     if (got := completions(*words)) != expected:
         failures.append(f"{words}: {sorted(got)}, not {sorted(expected)}")
 
+# Each option's words as the program's usage error lists them (from the
+# choice's own table): bash completes exactly those.
+def listed_words(option, *more):
+    run = subprocess.run([program, "convert", *more, option, "no-such-word", "a.tif"], capture_output=True, text=True)
+    listed = re.search(r"takes (.*), not '", run.stderr)
+    if not listed:
+        failures.append(f"{option}'s usage error lists no words: {run.stderr.strip()}")
+        return set()
+    return {w for w in re.split(r", | or ", listed.group(1)) if re.fullmatch(r"[a-z][a-z-]*", w)}
+
+
+for option, *more in (["--white"], ["--despeckle"], ["--unit"], ["--trace"], ["--text"],
+                      ["--transform", "--points", "p.csv"]):
+    if (got := completions("rastline2", "convert", option, "")) != (words := listed_words(option, *more)):
+        failures.append(f"bash completes {option} with {sorted(got)}, the program takes {sorted(words)}")
+
 for failure in failures:
     print(failure)
 sys.exit(1 if failures else 0)

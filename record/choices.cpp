@@ -1,0 +1,64 @@
+#include "record/choices.h"
+
+#include <QtGlobal>
+
+namespace rl {
+
+QString joinedWords(const QStringList& words) {
+  if (words.size() < 2) return words.join(QString());
+  return words.mid(0, words.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + words.last();
+}
+
+namespace {
+
+constexpr Choice<OutputMode> kOutputModes[] = {
+    {OutputMode::Runs, "ラン", "runs", "every run of ink pixels of a row one LINE",
+     QT_TRANSLATE_NOOP("rl::ReadingOptionsDialog", "ラン(&R)")},
+    {OutputMode::Centerline, "中心線", "centerline",
+     "the centre line of each stroke as one LINE, ARC, CIRCLE, POLYLINE or POINT",
+     QT_TRANSLATE_NOOP("rl::ReadingOptionsDialog", "中心線(&C)")},
+};
+
+constexpr Choice<DrawingUnit> kDrawingUnits[] = {
+    {DrawingUnit::Millimetre, "mm", "mm", ""},
+    {DrawingUnit::Centimetre, "cm", "cm", ""},
+    {DrawingUnit::Metre, "m", "m", ""},
+    {DrawingUnit::Inch, "inch", "inch", ""},
+    {DrawingUnit::None, "", "none", "", QT_TRANSLATE_NOOP("rl::ReadingOptionsDialog", "なし")},
+};
+
+constexpr Choice<TransformKind> kTransforms[] = {
+    {TransformKind::Similarity, "相似", "similarity", "2+ points"},
+    {TransformKind::Affine, "アフィン", "affine", "3+"},
+    {TransformKind::Projective, "射影", "projective", "4+"},
+    {TransformKind::Bilinear, "双一次", "bilinear", "through the first four enabled points"},
+    {TransformKind::BilinearLeastSquares, "双一次（最小二乗）", "bilinear-lsq", "least squares, 4+"},
+};
+
+constexpr Choice<WhiteRuleKind> kWhiteRuleWords[] = {
+    {WhiteRuleKind::Exact, "exact", "exact", "only 255, 255, 255"},
+    {WhiteRuleKind::Automatic, "auto", "auto", "N chosen per sheet"},
+    {WhiteRuleKind::Adaptive, "adaptive", "adaptive", ""},
+    {WhiteRuleKind::Local, "local", "local", "against the paper and ink around each pixel"},
+};
+
+constexpr Choice<int> kSpeckSizeWords[] = {
+    {kSpeckSizeFromSheet, "auto", "auto", "the size from the strokes' width on each sheet"},
+};
+
+constexpr Choice<bool> kTextRead[] = {
+    {false, "", "none", "traced as strokes"},
+    {true, "", "read",
+     "each string read with Tesseract into one TEXT; what is read with too little confidence stays traced"},
+};
+
+}  // namespace
+
+ChoiceTable<OutputMode> outputModeChoices() { return kOutputModes; }
+ChoiceTable<DrawingUnit> drawingUnitChoices() { return kDrawingUnits; }
+ChoiceTable<TransformKind> transformChoices() { return kTransforms; }
+ChoiceTable<WhiteRuleKind> whiteRuleWordChoices() { return kWhiteRuleWords; }
+ChoiceTable<int> speckSizeWordChoices() { return kSpeckSizeWords; }
+ChoiceTable<bool> textReadChoices() { return kTextRead; }
+
+}  // namespace rl

@@ -1,0 +1,28 @@
+#pragma once
+// The tables of the choices the settings file and the command line share
+// (record/choice_table.h): the output mode, the drawing unit, the
+// calibration's transform kind, the words of the white rule and of the speck
+// size, and what becomes of text.
+#include "geometry/transform.h"
+#include "record/choice_table.h"
+#include "record/reading_options.h"
+
+namespace rl {
+
+ChoiceTable<OutputMode> outputModeChoices();
+// None last: "none" is its word, "" its stored text, なし its label.
+ChoiceTable<DrawingUnit> drawingUnitChoices();
+ChoiceTable<TransformKind> transformChoices();  // stored as the window's 変換式 labels
+
+// The white rule's kinds named by a word alone; a fixed threshold is its
+// number, and adaptive may carry its share ("adaptive:P").
+ChoiceTable<WhiteRuleKind> whiteRuleWordChoices();
+
+// The speck size's one word, auto (kSpeckSizeFromSheet); any other size is
+// its number.
+ChoiceTable<int> speckSizeWordChoices();
+
+// --text: whether text is read as TEXT (true) or traced (false); not stored.
+ChoiceTable<bool> textReadChoices();
+
+}  // namespace rl
