@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "convert/conversion_pipeline.h"
-#include "tests/ink/memory_rows.h"
+#include "tests/convert/drawn_scan.h"
 #include "tests/support/drawing_sheet.h"
 
 namespace rl {
@@ -23,16 +23,6 @@ using testing::Arc;
 using testing::Circle;
 using testing::Primitive;
 using testing::Segment;
-
-// A gray scan of the primitives: ink 0 on paper 255.
-std::unique_ptr<RowSource> scanOf(int width, int height, const std::vector<Primitive>& primitives) {
-  const testing::BitSheet sheet = testing::renderSheet(width, height, primitives);
-  std::vector<std::uint8_t> values(static_cast<std::size_t>(width) * height, 255);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      if (sheet.get(x, y)) values[static_cast<std::size_t>(y) * width + x] = 0;
-  return grayRows(width, height, std::move(values));
-}
 
 class StageProgress : public ConversionProgress {
  public:
@@ -88,8 +78,8 @@ double Field(const std::string& entity, const std::string& code) {
 class CenterlinePipeline : public ::testing::Test {
  protected:
   ConversionResult Convert(const std::vector<Primitive>& primitives, const ConversionOptions& options) {
-    return convertImage([&] { return scanOf(kWidth, kHeight, primitives); }, path_.toStdString(), options,
-                        progress_);
+    return convertImage([&] { return testing::drawnScan(kWidth, kHeight, primitives); }, path_.toStdString(),
+                        options, progress_);
   }
   static ConversionOptions Centerline() {
     ConversionOptions options;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "convert/conversion_pipeline.h"
-#include "tests/ink/memory_rows.h"
+#include "tests/convert/drawn_scan.h"
 #include "tests/support/drawing_sheet.h"
 
 namespace rl {
@@ -25,15 +25,6 @@ using testing::Segment;
 
 constexpr int kWidth = 240;
 constexpr int kHeight = 160;
-
-std::unique_ptr<RowSource> scanOf(const std::vector<Primitive>& primitives) {
-  const testing::BitSheet sheet = testing::renderSheet(kWidth, kHeight, primitives);
-  std::vector<std::uint8_t> values(static_cast<std::size_t>(kWidth) * kHeight, 255);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x)
-      if (sheet.get(x, y)) values[static_cast<std::size_t>(y) * kWidth + x] = 0;
-  return grayRows(kWidth, kHeight, std::move(values));
-}
 
 class QuietProgress : public ConversionProgress {
  public:
@@ -89,7 +80,9 @@ class LayersPipeline : public ::testing::Test {
                       const char* name = "out.dxf") {
     const std::string path = dir_.filePath(name).toStdString();
     QuietProgress progress;
-    EXPECT_TRUE(convertImage([&] { return scanOf(primitives); }, path, options, progress).finished);
+    EXPECT_TRUE(
+        convertImage([&] { return testing::drawnScan(kWidth, kHeight, primitives); }, path, options, progress)
+            .finished);
     return path;
   }
   static ConversionOptions ByPen() {
