@@ -27,7 +27,8 @@ if(TARGET rl_trace)
   target_link_libraries(real_bench PRIVATE rl_trace_run)
 endif()
 
-# The user's guide's picture of a traced plan beside its scan.
+# The user's guide's picture of a traced plan beside its scan (the plan from
+# bench/trace/librecad_plan.py).
 if(TARGET rl_trace)
   add_executable(trace_picture ${CMAKE_CURRENT_LIST_DIR}/trace/trace_picture.cpp)
   target_link_libraries(trace_picture PRIVATE rl_trace_measures rl_trace Qt6::Gui)

@@ -1,6 +1,7 @@
-// Draws the user's guide's picture of the centre-line trace: a small plan
-// read as a gray scan would be (left) and the entities the tracer makes of
-// it (right), each kind in its own colour. Usage: trace_picture OUT.png
+// Draws the user's guide's picture of the centre-line trace: a small plan of
+// real symbols (librecad_plan.py writes it) read as a gray scan would be
+// (left) and the entities the tracer makes of it (right), each kind in its
+// own colour. Usage: trace_picture PLAN OUT.png
 #include <QColor>
 #include <QGuiApplication>
 #include <QImage>
@@ -8,49 +9,19 @@
 #include <QPainterPath>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <numbers>
 
+#include "bench/trace/curve_samples.h"
+#include "bench/trace/real_sheets.h"
 #include "bench/trace/sheet_readings.h"
 #include "trace/centerline_trace.h"
 
 namespace {
 
 using namespace rl;
-using testing::Arc;
-using testing::Chain;
-using testing::Circle;
-using testing::Dot;
-using testing::FilledPolygon;
-using testing::Primitive;
-using testing::Segment;
 
 constexpr double kPi = std::numbers::pi;
-
-// A room with walls, a door swing, a window, a column, a dashed axis,
-// hatching and a few dimension dots.
-std::vector<Primitive> plan() {
-  std::vector<Primitive> p;
-  const auto wall = [&](Vec2 a, Vec2 b) { p.push_back({Segment{a, b}, 6}); };
-  wall({40, 40}, {560, 40});
-  wall({560, 40}, {560, 360});
-  wall({560, 360}, {40, 360});
-  wall({40, 360}, {40, 220});
-  wall({40, 160}, {40, 40});
-  p.push_back({Segment{{40, 160}, {100, 160}}, 2});   // the door leaf
-  p.push_back({Arc{{40, 160}, 60, 0, kPi / 2}, 2});   // its swing
-  p.push_back({Segment{{300, 40}, {300, 250}}, 3});   // an inner wall, T on the outer one
-  p.push_back({Segment{{300, 250}, {460, 250}}, 3});  // and its corner
-  p.push_back({Circle{{430, 130}, 40}, 3});           // a column
-  p.push_back({Circle{{430, 130}, 4}, 2});            // its centre mark
-  for (int i = 0; i < 8; ++i)                         // a dashed axis
-    p.push_back({Segment{{70.0 + i * 28, 300}, {88.0 + i * 28, 300}}, 2});
-  p.push_back({FilledPolygon{{{320, 290}, {380, 290}, {380, 340}, {320, 340}}}, 0});  // a solid pier
-  for (int i = 0; i < 6; ++i)                                                         // hatching
-    p.push_back({Segment{{400.0 + i * 15, 340}, {440.0 + i * 15, 290}}, 2});
-  p.push_back({Chain{{{80, 80}, {140, 120}, {200, 90}, {260, 130}}, false}, 2});  // a free curve
-  for (int i = 0; i < 3; ++i) p.push_back({Dot{{140.0 + i * 20, 200}}, 5});
-  return p;
-}
 
 QColor colourOf(const Entity& e) {
   switch (e.index()) {
@@ -67,6 +38,34 @@ QColor colourOf(const Entity& e) {
   }
 }
 
+void drawArc(QPainter& painter, const ArcEntity& e) {
+  QPainterPath path;
+  const double degrees = 180 / kPi;
+  const QRectF box(e.centre.x - e.radius, e.centre.y - e.radius, 2 * e.radius, 2 * e.radius);
+  // Qt turns counter-clockwise on the screen; our angles turn from +x towards +y.
+  path.arcMoveTo(box, -e.startAngle * degrees);
+  path.arcTo(box, -e.startAngle * degrees, -e.sweep * degrees);
+  painter.drawPath(path);
+}
+
+// A polyline's bulge pieces in the arcs' colour, so that its arcs read as arcs.
+void drawPolyline(QPainter& painter, const PolylineEntity& e) {
+  const QColor straight = colourOf(Entity{e});
+  const QColor curved = colourOf(Entity{ArcEntity{}});
+  const std::size_t pieces = e.closed ? e.vertices.size() : e.vertices.size() - 1;
+  for (std::size_t i = 0; i < pieces; ++i) {
+    const PolylineVertex& a = e.vertices[i];
+    const Vec2 b = e.vertices[(i + 1) % e.vertices.size()].at;
+    if (const auto arc = bench::bulgeArc(a.at, b, a.bulge)) {
+      painter.setPen(QPen(curved, 1.5));
+      drawArc(painter, *arc);
+    } else {
+      painter.setPen(QPen(straight, 1.5));
+      painter.drawLine(QPointF(a.at.x, a.at.y), QPointF(b.x, b.y));
+    }
+  }
+}
+
 void drawEntity(QPainter& painter, const Entity& entity) {
   painter.setPen(QPen(colourOf(entity), 1.5));
   std::visit(
@@ -75,23 +74,11 @@ void drawEntity(QPainter& painter, const Entity& entity) {
         if constexpr (std::is_same_v<T, LineEntity>) {
           painter.drawLine(QPointF(e.start.x, e.start.y), QPointF(e.end.x, e.end.y));
         } else if constexpr (std::is_same_v<T, ArcEntity>) {
-          QPainterPath path;
-          const double degrees = 180 / kPi;
-          const QRectF box(e.centre.x - e.radius, e.centre.y - e.radius, 2 * e.radius, 2 * e.radius);
-          // Qt turns counter-clockwise on the screen; our angles turn from +x towards +y.
-          path.arcMoveTo(box, -e.startAngle * degrees);
-          path.arcTo(box, -e.startAngle * degrees, -e.sweep * degrees);
-          painter.drawPath(path);
+          drawArc(painter, e);
         } else if constexpr (std::is_same_v<T, CircleEntity>) {
           painter.drawEllipse(QPointF(e.centre.x, e.centre.y), e.radius, e.radius);
         } else if constexpr (std::is_same_v<T, PolylineEntity>) {
-          QPolygonF points;
-          for (const PolylineVertex& v : e.vertices) points << QPointF(v.at.x, v.at.y);
-          if (e.closed) {
-            painter.drawPolygon(points);
-          } else {
-            painter.drawPolyline(points);
-          }
+          drawPolyline(painter, e);
         } else {
           painter.setBrush(colourOf(entity));
           painter.drawEllipse(QPointF(e.at.x, e.at.y), 2.5, 2.5);
@@ -110,12 +97,22 @@ class NoStop final : public TraceProgress {
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: trace_picture OUT.png\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: trace_picture PLAN OUT.png\n");
     return 2;
   }
-  bench::TestSheet sheet{"plan", 600, 400, 400, {}};
-  for (const Primitive& p : plan()) sheet.drawn.push_back({p, bench::Kind::Stroke});
+  std::vector<bench::FolderSheet> sheets;
+  try {
+    sheets = bench::readFolderSheets(argv[1]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  if (sheets.empty()) {
+    std::fprintf(stderr, "%s: no sheet\n", argv[1]);
+    return 1;
+  }
+  const bench::TestSheet& sheet = sheets.front().sheet;
   const testing::BitSheet clean = testing::renderSheet(sheet.width, sheet.height, sheet.primitives());
   const bench::SheetInk scan = bench::readSheet(sheet, clean, bench::Reading::Scan, 7);
 
@@ -135,8 +132,8 @@ int main(int argc, char** argv) {
   painter.translate(sheet.width + 20, 0);
   for (const Entity& e : sink.entities) drawEntity(painter, e);
   painter.end();
-  if (!picture.save(QString::fromLocal8Bit(argv[1]))) {
-    std::fprintf(stderr, "cannot write %s\n", argv[1]);
+  if (!picture.save(QString::fromLocal8Bit(argv[2]))) {
+    std::fprintf(stderr, "cannot write %s\n", argv[2]);
     return 1;
   }
   std::printf("%zu entities\n", sink.entities.size());
