@@ -75,6 +75,13 @@ bool readAndTrace(InkRows& ink, DrawingSink& world, text::TextReader& reader, Co
   return traceCenterlines(*text::sheetRows(sheet), world, checkpoints).finished;
 }
 
+// The centre lines, after the text when it is read; true when whole.
+bool traceInto(InkRows& ink, DrawingSink& sink, text::TextReader* reader, ConversionProgress& progress) {
+  if (reader) return readAndTrace(ink, sink, *reader, progress);
+  TraceCheckpoints checkpoints(progress);
+  return traceCenterlines(ink, sink, checkpoints).finished;
+}
+
 // World units a pixel, taken at the sheet's centre.
 double worldScale(const Correction& correction, const InkRows& ink) {
   if (correction.isRowFlip()) return 1.0;
@@ -98,12 +105,7 @@ bool writeByPen(DxfFile& file, DxfDrawing& dxf, WorldMapping& world, InkRows& in
   layers::HeldSheet sheet;
   bool whole = false;
   try {
-    if (reader) {
-      whole = readAndTrace(ink, sheet, *reader, progress);
-    } else {
-      TraceCheckpoints checkpoints(progress);
-      whole = traceCenterlines(ink, sheet, checkpoints).finished;
-    }
+    whole = traceInto(ink, sheet, reader, progress);
   } catch (const Stopped&) {
   }
   const layers::JoinedDashes joined = layers::joinDashes(sheet.entities);
@@ -141,11 +143,8 @@ bool writeDrawing(DxfFile& file, InkRows& ink, const Correction& correction, con
   file.WriteDxfPrologue(insUnitsCode(options.reading.unit), reader != nullptr);
   bool whole = false;
   try {
-    if (reader) {
-      whole = readAndTrace(ink, world, *reader, progress);
-    } else if (options.reading.output == OutputMode::Centerline) {
-      TraceCheckpoints checkpoints(progress);
-      whole = traceCenterlines(ink, world, checkpoints).finished;
+    if (options.reading.output == OutputMode::Centerline) {
+      whole = traceInto(ink, world, reader, progress);
     } else {
       whole = drawRuns(ink, correction, dxf, world, progress);
     }
