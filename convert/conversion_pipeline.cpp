@@ -8,6 +8,7 @@
 
 #include "convert/row_spool.h"
 #include "convert/sheet_correction.h"
+#include "dxf/drawn_extents.h"
 #include "dxf/dxf_drawing.h"
 #include "dxf/dxf_writer.h"
 #include "fileio/paths.h"
@@ -96,8 +97,21 @@ layers::PenNaming penNaming(const Correction& correction, const ConversionOption
   return {false, worldScale(correction, ink)};
 }
 
+// The sheet's line types in drawing units.
+std::vector<DxfLineType> lineTypeTable(const std::vector<layers::SheetLineType>& types, double scale) {
+  std::vector<DxfLineType> table;
+  for (const layers::SheetLineType& type : types) {
+    DxfLineType entry{type.name, std::string(layers::lineKindDescription(type.kind)), type.pattern};
+    for (double& item : entry.pattern) item *= scale;
+    table.push_back(std::move(entry));
+  }
+  return table;
+}
+
 // The sheet traced whole into memory, then written layer by layer: the
-// prologue's LAYER table needs every stroke's pen first. A stopped trace
+// prologue's tables need every stroke's pen and line type first, its
+// extents every entity mapped (measured once, then mapped again to be
+// written, so that no second copy of the sheet is held). A stopped trace
 // still writes what it found.
 bool writeByPen(DxfFile& file, DxfDrawing& dxf, WorldMapping& world, InkRows& ink,
                 const Correction& correction, const ConversionOptions& options, text::TextReader* reader,
@@ -111,17 +125,18 @@ bool writeByPen(DxfFile& file, DxfDrawing& dxf, WorldMapping& world, InkRows& in
   const layers::JoinedDashes joined = layers::joinDashes(sheet.entities);
   const layers::SheetLayers plan =
       layers::penLayers(joined.entities, !sheet.texts.empty(), penNaming(correction, options, ink));
-  std::optional<DxfDashes> dashes;
-  if (joined.pattern) {
-    const double scale = worldScale(correction, ink);
-    dashes = DxfDashes{joined.pattern->dash * scale, joined.pattern->gap * scale};
-  }
-  file.WriteDxfPrologue(insUnitsCode(options.reading.unit), reader != nullptr, plan.table, dashes);
+  DxfTables tables{plan.table, lineTypeTable(joined.lineTypes, worldScale(correction, ink)), std::nullopt};
+  DrawnExtents extents;
+  WorldMapping measured(correction, extents);
+  for (const TextEntity& text : sheet.texts) measured.addText(text);
+  for (const Entity& entity : joined.entities) measured.add(entity);
+  tables.extents = extents.extents();
+  file.WriteDxfPrologue(insUnitsCode(options.reading.unit), reader != nullptr, tables);
   if (plan.text >= 0) dxf.setLayer(plan.table[plan.text].name);
   for (const TextEntity& text : sheet.texts) world.addText(text);
   for (std::size_t i = 0; i < joined.entities.size(); ++i) {
     dxf.setLayer(plan.table[plan.ofEntity[i]].name);
-    file.setLineType(joined.dashed[i] ? "DASHED" : "");
+    file.setLineType(joined.lineType[i] >= 0 ? joined.lineTypes[joined.lineType[i]].name : "");
     world.add(joined.entities[i]);
   }
   file.setLineType("");

@@ -1,5 +1,6 @@
 #include "dxf/dxf_writer.h"
 
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -82,17 +83,22 @@ void DxfFile::WriteDxfPrologue() { WriteDxfPrologue(0); }
 
 void DxfFile::WriteDxfPrologue(int insUnits) { WriteDxfPrologue(insUnits, false); }
 
-void DxfFile::WriteDxfPrologue(int insUnits, bool withText) { WriteDxfPrologue(insUnits, withText, {}); }
+void DxfFile::WriteDxfPrologue(int insUnits, bool withText) { prologue(insUnits, withText, nullptr); }
 
-void DxfFile::WriteDxfPrologue(int insUnits, bool withText, const std::vector<DxfLayer>& layers,
-                               const std::optional<DxfDashes>& dashed) {
+void DxfFile::WriteDxfPrologue(int insUnits, bool withText, const DxfTables& tables) {
+  prologue(insUnits, withText, &tables);
+}
+
+void DxfFile::prologue(int insUnits, bool withText, const DxfTables* tables) {
   // $LUPREC's value pair is the fourth; the unit follows it in the header.
   constexpr std::size_t kHeaderVariables = 4;
   constexpr std::size_t kSectionStart = 2;
   for (std::size_t i = 0; i < kSectionStart; ++i) pairs_->text(kPrologue[i].code, kPrologue[i].value);
-  if (withText) {
+  if (withText || tables) {
     pairs_->text(9, "$ACADVER");
     pairs_->text(1, "AC1009");
+  }
+  if (withText) {
     pairs_->text(9, "$DWGCODEPAGE");
     pairs_->text(3, "ANSI_932");
   }
@@ -102,24 +108,44 @@ void DxfFile::WriteDxfPrologue(int insUnits, bool withText, const std::vector<Dx
     pairs_->text(9, "$INSUNITS");
     integer(70, insUnits);
   }
+  if (tables && tables->extents) writeExtents(*tables->extents);
   for (std::size_t i = kHeaderVariables; i < std::size(kPrologue); ++i) {
     const bool tableEnd = kPrologue[i].value == std::string_view("ENDTAB");
-    // The table announces two line types: CONTINUOUS, and DASHED when drawn.
-    if (tableEnd && dashed) {
-      pairs_->text(0, "LTYPE");
-      pairs_->text(2, "DASHED");
-      integer(70, 0);
-      pairs_->text(3, "Dashed __ __ __");
-      integer(72, 65);
-      integer(73, 2);
-      pairs_->real(40, dashed->dash + dashed->gap);
-      pairs_->real(49, dashed->dash);
-      pairs_->real(49, -dashed->gap);
+    const bool lineTypeCount = kPrologue[i].code == 70 && kPrologue[i - 1].value == std::string_view("LTYPE");
+    if (tables && lineTypeCount) {
+      integer(70, static_cast<int>(1 + tables->lineTypes.size()));
+      continue;
     }
+    if (tables && tableEnd)
+      for (const DxfLineType& lineType : tables->lineTypes) writeLineType(lineType);
     pairs_->text(kPrologue[i].code, kPrologue[i].value);
     // The layers follow the line types, which they name.
-    if (tableEnd) writeLayerTable(layers);
+    if (tables && tableEnd) writeLayerTable(tables->layers);
   }
+}
+
+void DxfFile::writeExtents(const DxfExtents& extents) {
+  pairs_->text(9, "$EXTMIN");
+  pairs_->real(10, extents.minX);
+  pairs_->real(20, extents.minY);
+  pairs_->real(30, 0.0);
+  pairs_->text(9, "$EXTMAX");
+  pairs_->real(10, extents.maxX);
+  pairs_->real(20, extents.maxY);
+  pairs_->real(30, 0.0);
+}
+
+void DxfFile::writeLineType(const DxfLineType& lineType) {
+  double length = 0.0;
+  for (const double item : lineType.pattern) length += std::fabs(item);
+  pairs_->text(0, "LTYPE");
+  pairs_->text(2, cleanLayerName(lineType.name));
+  integer(70, 0);
+  pairs_->text(3, cleanLayerName(lineType.description));
+  integer(72, 65);
+  integer(73, static_cast<int>(lineType.pattern.size()));
+  pairs_->real(40, length);
+  for (const double item : lineType.pattern) pairs_->real(49, item);
 }
 
 void DxfFile::writeLayerTable(const std::vector<DxfLayer>& layers) {
@@ -189,7 +215,9 @@ void DxfFile::writeDxfPolylineStart(std::string_view layer, bool closed) {
   integer(66, 1);  // vertices follow
   pairs_->real(10, 0.0);
   pairs_->real(20, 0.0);
-  integer(70, closed ? 1 : 0);
+  // A line type runs on across the vertices (flag 128) rather than starting
+  // again at each: a flattened dashed arc has many short stretches.
+  integer(70, (closed ? 1 : 0) | (lineType_.empty() ? 0 : 128));
 }
 
 void DxfFile::writeDxfVertex(std::string_view layer, double x, double y, double bulge) {
