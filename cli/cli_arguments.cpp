@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include "convert/layer_support.h"
 #include "record/choices.h"
 #include "settings/number_text.h"
 #include "text/text_reader.h"
@@ -125,11 +126,10 @@ void addConvertOptions(QCommandLineParser& parser) {
         "The Tesseract languages text is read in, joined by + (each needs its Debian package "
         "tesseract-ocr-NAME). Default: jpn+eng.",
         "NAMES");
-  value({kLayers},
-        "Layers in the centre-line mode: none (every entity on layer 0) or pen (the sheet's stroke widths "
-        "sorted into pens, each its own layer named after its width, PEN-0.35 or PEN-5PX; fills on FILL, "
-        "dots on DOTS, text on TEXT; a regular dashed line one DASHED LINE). Default: none.",
-        "MODE");
+  parser.addOption(QCommandLineOption({kLayers},
+                                      QStringLiteral("Layers in the centre-line mode: %1. Default: none.")
+                                          .arg(choiceWords(layerModeChoices(), true)),
+                                      QStringLiteral("MODE")));
   value({QStringLiteral("j"), kJobs}, "Convert N sheets at once, 1 to 1024. Default: one per processor core.",
         "N");
   flag({kSkipExisting}, "Leave a sheet whose DXF file already exists (to resume a batch).");
@@ -358,16 +358,16 @@ Problem readText(const QCommandLineParser& parser, ConvertArguments& a) {
   }
   if (parser.isSet(kLayers)) {
     const QString mode = parser.value(kLayers);
-    if (mode == u"colour" || mode == u"pen+colour")
+    a.layers = choiceOfWord(layerModeChoices(), mode);
+    if (!a.layers)
+      return QStringLiteral("--layers takes %1, not '%2'").arg(choiceWords(layerModeChoices()), mode);
+    if (!layersAvailable(*a.layers))
       return QStringLiteral(
                  "--layers %1 needs the scan's colours, which the trace does not read; pen or none")
           .arg(mode);
-    if (mode != u"none" && mode != u"pen")
-      return QStringLiteral("--layers takes none or pen, not '%1'").arg(mode);
-    if (mode == u"pen") a.layers = layers::LayerMode::Pen;
-    if (a.layers == layers::LayerMode::Pen && a.output != OutputMode::Centerline &&
+    if (*a.layers != LayerMode::None && a.output != OutputMode::Centerline &&
         a.correction != CorrectionSource::Calibration)
-      return QStringLiteral("--layers pen needs --trace centerline");
+      return QStringLiteral("--layers %1 needs --trace centerline").arg(mode);
   }
   if (parser.isSet(kTextLanguages)) {
     a.text.languages = parser.value(kTextLanguages).toStdString();

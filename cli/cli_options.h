@@ -35,7 +35,6 @@ struct SheetOptionsRule : ReadingOverrides {
   // reading options, read once for the batch.
   std::shared_ptr<const IniSnapshot> settings;
   TextOptions text;
-  layers::LayerMode layers = layers::LayerMode::None;
 };
 
 struct SheetOptions {

@@ -7,7 +7,6 @@
 
 #include "geometry/coefficients.h"
 #include "geometry/transform.h"
-#include "layers/held_sheet.h"
 #include "record/reading_options.h"
 
 namespace rl {
@@ -20,8 +19,6 @@ struct TextOptions {
 struct ConversionOptions {
   ReadingOptions reading;
   TextOptions text;
-  // Centre-line mode only; the runs stay on layer "0".
-  layers::LayerMode layers = layers::LayerMode::None;
   bool correction = false;
   Coefficients coefficients = kIdentityCoefficients;
   // Set: the correction is this projective map instead of the coefficients.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "convert/layer_support.h"
 #include "convert/row_spool.h"
 #include "convert/sheet_correction.h"
 #include "dxf/drawn_extents.h"
@@ -15,6 +16,7 @@
 #include "geometry/world_mapping.h"
 #include "imaging/read_ahead.h"
 #include "layers/dashed_lines.h"
+#include "layers/held_sheet.h"
 #include "layers/pen_layers.h"
 #include "text/read_text.h"
 
@@ -148,7 +150,7 @@ bool writeDrawing(DxfFile& file, InkRows& ink, const Correction& correction, con
                   text::TextReader* reader, ConversionProgress& progress, ConversionResult& result) {
   DxfDrawing dxf(file, kLayer);
   WorldMapping world(correction, dxf);
-  if (options.layers == layers::LayerMode::Pen && options.reading.output == OutputMode::Centerline) {
+  if (options.reading.layers != LayerMode::None && options.reading.output == OutputMode::Centerline) {
     const bool whole = writeByPen(file, dxf, world, ink, correction, options, reader, progress);
     file.WriteDxfEpilogue();
     result.entities = dxf.entities();
@@ -218,6 +220,8 @@ InkPipeline openInkRows(const RowSourceOpener& open, const ReadingOptions& readi
 
 ConversionResult convertImage(const RowSourceOpener& open, const std::string& dxfPath,
                               const ConversionOptions& options, ConversionProgress& progress) {
+  if (options.reading.output == OutputMode::Centerline && !layersAvailable(options.reading.layers))
+    throw LayersUnavailableError();
   ConversionResult result;
   const ProgressStop stop(progress);
   InkPipeline pipeline;

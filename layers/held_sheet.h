@@ -9,8 +9,6 @@
 
 namespace rl::layers {
 
-enum class LayerMode { None, Pen };
-
 class HeldSheet final : public DrawingSink {
  public:
   void add(const Entity& entity) override { entities.push_back(entity); }

@@ -52,6 +52,20 @@ constexpr Choice<bool> kTextRead[] = {
      "each string read with Tesseract into one TEXT; what is read with too little confidence stays traced"},
 };
 
+constexpr Choice<LayerMode> kLayerModes[] = {
+    {LayerMode::None, "なし", "none", "every entity on layer 0",
+     QT_TRANSLATE_NOOP("rl::ReadingOptionsDialog", "なし")},
+    {LayerMode::Pen, "線幅", "pen",
+     "the sheet's stroke widths sorted into pens, each its own layer named after its width, PEN-0.35 or "
+     "PEN-5PX; fills on FILL, dots on DOTS, text on TEXT; dashed, dash-dot and dotted lines and circles one "
+     "entity each in the linetype DASHED, CENTER, PHANTOM or DOT",
+     QT_TRANSLATE_NOOP("rl::ReadingOptionsDialog", "線幅別")},
+    {LayerMode::Colour, "色", "colour", "the ink's colours, each its own layer",
+     QT_TRANSLATE_NOOP("rl::ReadingOptionsDialog", "色別")},
+    {LayerMode::PenAndColour, "線幅と色", "pen+colour", "by colour and pen",
+     QT_TRANSLATE_NOOP("rl::ReadingOptionsDialog", "線幅・色別")},
+};
+
 }  // namespace
 
 ChoiceTable<OutputMode> outputModeChoices() { return kOutputModes; }
@@ -60,5 +74,6 @@ ChoiceTable<TransformKind> transformChoices() { return kTransforms; }
 ChoiceTable<WhiteRuleKind> whiteRuleWordChoices() { return kWhiteRuleWords; }
 ChoiceTable<int> speckSizeWordChoices() { return kSpeckSizeWords; }
 ChoiceTable<bool> textReadChoices() { return kTextRead; }
+ChoiceTable<LayerMode> layerModeChoices() { return kLayerModes; }
 
 }  // namespace rl

@@ -94,7 +94,8 @@ TEST(CliArguments, UsageErrorsNameTheirCause) {
       {{"convert", "--text-languages", "", "a.tif"}, "--text-languages"},
       {{"convert", "--text-languages", "../x", "a.tif"}, "--text-languages"},
       {{"convert", "--unit", "", "a.tif"}, "--unit"},
-      {{"convert", "--trace", "centerline", "--layers", "pens", "a.tif"}, "--layers takes none or pen"},
+      {{"convert", "--trace", "centerline", "--layers", "pens", "a.tif"},
+       "--layers takes none, pen, colour or pen+colour, not 'pens'"},
       {{"convert", "--trace", "centerline", "--layers", "colour", "a.tif"}, "the scan's colours"},
       {{"convert", "--trace", "centerline", "--layers", "pen+colour", "a.tif"}, "the scan's colours"},
       {{"convert", "--layers", "pen", "a.tif"}, "--layers pen needs --trace centerline"},
@@ -182,10 +183,10 @@ TEST(CliArguments, EveryOptionReachesItsField) {
   EXPECT_EQ(t.text.languages, "eng");
   EXPECT_EQ(Convert({"--calibration", "--text", "read", "a.tif"}).readText, true)
       << "the stored mode may trace";
-  EXPECT_EQ(Convert({"a.tif"}).layers, layers::LayerMode::None);
-  EXPECT_EQ(Convert({"--trace", "centerline", "--layers", "pen", "a.tif"}).layers, layers::LayerMode::Pen);
-  EXPECT_EQ(Convert({"--trace", "centerline", "--layers=none", "a.tif"}).layers, layers::LayerMode::None);
-  EXPECT_EQ(Convert({"--calibration", "--layers", "pen", "a.tif"}).layers, layers::LayerMode::Pen);
+  EXPECT_EQ(Convert({"a.tif"}).layers, std::nullopt) << "unset: --calibration takes the stored one";
+  EXPECT_EQ(Convert({"--trace", "centerline", "--layers", "pen", "a.tif"}).layers, LayerMode::Pen);
+  EXPECT_EQ(Convert({"--trace", "centerline", "--layers=none", "a.tif"}).layers, LayerMode::None);
+  EXPECT_EQ(Convert({"--calibration", "--layers", "pen", "a.tif"}).layers, LayerMode::Pen);
 
   EXPECT_EQ(Convert({"--mm", "a.tif"}).correction, CorrectionSource::Millimetres);
   EXPECT_EQ(Convert({"--mm", "--unit", "mm", "a.tif"}).unit, DrawingUnit::Millimetre);

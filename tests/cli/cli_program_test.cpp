@@ -756,6 +756,31 @@ TEST_F(CliProgramTest, LayersByPenReachTheSheet) {
   EXPECT_TRUE(read("mm.dxf").contains("\r\nPEN-0.76\r\n"));
   ASSERT_EQ(Run({"convert", "--trace", "centerline", "-o", "none.dxf", "pens.png"}).exitCode, 0);
   EXPECT_FALSE(read("none.dxf").contains("LAYER"));
+
+  // --calibration takes the 画層 the window stored unless --layers is given;
+  // a stored colour choice fails the sheet as a usage fault until colours are read.
+  const QString settings = Path("rastline2.Ini");
+  const auto store = [&](LayerMode layers) {
+    IniFile ini(settings);
+    writeCoefficients(ini, Path("pens.png"), {1, 0, 0, 0, 0, -1, 0, 59});
+    ReadingOptions reading;
+    reading.output = OutputMode::Centerline;
+    reading.layers = layers;
+    writeReadingOptions(ini, Path("pens.png"), reading);
+  };
+  store(LayerMode::Pen);
+  const QStringList calibrated{"convert", "--calibration", "--settings", settings};
+  ASSERT_EQ(Run(calibrated + QStringList{"-o", "stored.dxf", "pens.png"}).exitCode, 0);
+  EXPECT_TRUE(read("stored.dxf").contains("\r\nPEN-3PX\r\n"));
+  ASSERT_EQ(Run(calibrated + QStringList{"--layers", "none", "-o", "given.dxf", "pens.png"}).exitCode, 0);
+  EXPECT_FALSE(read("given.dxf").contains("LAYER"));
+  store(LayerMode::Colour);
+  const ProgramRun colour =
+      Run(calibrated + QStringList{"--report", "r.json", "-o", "colour.dxf", "pens.png"});
+  EXPECT_EQ(colour.exitCode, 1);
+  EXPECT_TRUE(colour.err.contains("layers by colour need the scan's colours")) << colour.err.toStdString();
+  EXPECT_TRUE(read("r.json").contains("\"usage\"")) << read("r.json").toStdString();
+  EXPECT_FALSE(QFile::exists(Path("colour.dxf")));
 }
 
 TEST_F(CliProgramTest, ACoordinateBeyondTheNumbersFailsItsSheet) {

@@ -89,7 +89,7 @@ class LayersPipeline : public ::testing::Test {
   static ConversionOptions ByPen() {
     ConversionOptions options;
     options.reading.output = OutputMode::Centerline;
-    options.layers = layers::LayerMode::Pen;
+    options.reading.layers = LayerMode::Pen;
     return options;
   }
   QTemporaryDir dir_;
@@ -131,7 +131,7 @@ TEST_F(LayersPipeline, PensInMillimetres) {
 // --layers none is the trace's file as it was; the runs ignore the layers.
 TEST_F(LayersPipeline, NoneAndTheRunsKeepTheirBytes) {
   ConversionOptions none = ByPen();
-  none.layers = layers::LayerMode::None;
+  none.reading.layers = LayerMode::None;
   const std::string plain = ReadAll(Convert(kSheet, none, "none.dxf"));
   EXPECT_EQ(plain.find("LAYER"), std::string::npos);
   for (const auto& [kind, layer] : EntityLayers(plain)) EXPECT_EQ(layer, "0") << kind;
@@ -145,7 +145,7 @@ TEST_F(LayersPipeline, NoneAndTheRunsKeepTheirBytes) {
   ConversionOptions runs = ByPen();
   runs.reading.output = OutputMode::Runs;
   ConversionOptions runsNone = runs;
-  runsNone.layers = layers::LayerMode::None;
+  runsNone.reading.layers = LayerMode::None;
   EXPECT_EQ(ReadAll(Convert(kSheet, runs, "runs-pen.dxf")), ReadAll(Convert(kSheet, runsNone, "runs.dxf")));
 }
 
