@@ -31,6 +31,7 @@
 #include "dxf/dxf_writer.h"
 #include "geometry/world_mapping.h"
 #include "imaging/kit/imagekit.h"
+#include "record/choices.h"
 #include "record/image_record.h"
 #include "settings/ini_file.h"
 #include "settings/sections.h"
@@ -288,6 +289,37 @@ class ReadingControlsTest : public QObject {
     QCOMPARE(Stored(a, textReadingKey()), QStringLiteral("認識"));
     setOptionsInDialog([](ReadingOptionsDialog& d) { d.textBox->setChecked(false); });
     QCOMPARE(Stored(a, textReadingKey()), QStringLiteral("なし"));
+  }
+
+  // 画層 is there to choose only with centre lines, offering every layer
+  // mode; chosen it stores 画層, read back by a program started afresh; an
+  // image that never chose keeps no key, and runs store none.
+  void layersGoWithCentreLines() {
+    const QString a = writeScan(dir_.filePath("la.png"), 11811);
+    Start(a);
+    setOptionsInDialog([](ReadingOptionsDialog& d) {
+      QCOMPARE(d.layersBox->count(), static_cast<int>(layerModeChoices().size()));
+      QCOMPARE(d.layersBox->itemText(1), QStringLiteral("線幅別"));
+      QVERIFY(!d.layersBox->isEnabled());
+      d.centerlineButton->setChecked(true);
+      QVERIFY(d.layersBox->isEnabled());
+    });
+    QCOMPARE(Stored(a, layerModeKey()), QStringLiteral("<none>"));
+    setOptionsInDialog([](ReadingOptionsDialog& d) { d.layersBox->setCurrentIndex(1); });
+    QCOMPARE(Stored(a, layerModeKey()), QStringLiteral("線幅"));
+    Start(a);
+    setOptionsInDialog(
+        [](ReadingOptionsDialog& d) {
+          QCOMPARE(d.layersBox->currentIndex(), 1);
+          QCOMPARE(d.options().layers, LayerMode::Pen);
+          d.runsButton->setChecked(true);
+          QVERIFY(!d.layersBox->isEnabled());
+          QCOMPARE(d.options().layers, LayerMode::None);
+        },
+        false);
+    QCOMPARE(Stored(a, layerModeKey()), QStringLiteral("線幅"));
+    setOptionsInDialog([](ReadingOptionsDialog& d) { d.layersBox->setCurrentIndex(0); });
+    QCOMPARE(Stored(a, layerModeKey()), QStringLiteral("なし"));
   }
 
   // 自動 stores "auto" and leaves the size box disabled, its size kept.
