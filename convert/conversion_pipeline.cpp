@@ -9,15 +9,14 @@
 #include "convert/layer_support.h"
 #include "convert/row_spool.h"
 #include "convert/sheet_correction.h"
+#include "convert/sheet_layers.h"
 #include "dxf/drawn_extents.h"
 #include "dxf/dxf_drawing.h"
 #include "dxf/dxf_writer.h"
 #include "fileio/paths.h"
 #include "geometry/world_mapping.h"
 #include "imaging/read_ahead.h"
-#include "layers/dashed_lines.h"
 #include "layers/held_sheet.h"
-#include "layers/pen_layers.h"
 #include "text/read_text.h"
 
 namespace rl {
@@ -85,31 +84,6 @@ bool traceInto(InkRows& ink, DrawingSink& sink, text::TextReader* reader, Conver
   return traceCenterlines(ink, sink, checkpoints).finished;
 }
 
-// World units a pixel, taken at the sheet's centre.
-double worldScale(const Correction& correction, const InkRows& ink) {
-  if (correction.isRowFlip()) return 1.0;
-  return std::sqrt(std::fabs(correction.jacobian({0.5 * ink.width(), 0.5 * ink.height()}).determinant()));
-}
-
-// How pens are named on this sheet: in the drawing's unit when the
-// correction gives one.
-layers::PenNaming penNaming(const Correction& correction, const ConversionOptions& options,
-                            const InkRows& ink) {
-  if (correction.isRowFlip() || options.reading.unit == DrawingUnit::None) return {};
-  return {false, worldScale(correction, ink)};
-}
-
-// The sheet's line types in drawing units.
-std::vector<DxfLineType> lineTypeTable(const std::vector<layers::SheetLineType>& types, double scale) {
-  std::vector<DxfLineType> table;
-  for (const layers::SheetLineType& type : types) {
-    DxfLineType entry{type.name, std::string(layers::lineKindDescription(type.kind)), type.pattern};
-    for (double& item : entry.pattern) item *= scale;
-    table.push_back(std::move(entry));
-  }
-  return table;
-}
-
 // The sheet traced whole into memory, then written layer by layer: the
 // prologue's tables need every stroke's pen and line type first, its
 // extents every entity mapped (measured once, then mapped again to be
@@ -124,10 +98,13 @@ bool writeByPen(DxfFile& file, DxfDrawing& dxf, WorldMapping& world, InkRows& in
     whole = traceInto(ink, sheet, reader, progress);
   } catch (const Stopped&) {
   }
-  const layers::JoinedDashes joined = layers::joinDashes(sheet.entities);
-  const layers::SheetLayers plan =
-      layers::penLayers(joined.entities, !sheet.texts.empty(), penNaming(correction, options, ink));
-  DxfTables tables{plan.table, lineTypeTable(joined.lineTypes, worldScale(correction, ink)), std::nullopt};
+  const LayeredSheet layered = layeredSheet(sheet.entities, !sheet.texts.empty(), correction,
+                                            options.reading.unit, ink.width(), ink.height());
+  const layers::JoinedDashes& joined = layered.joined;
+  const layers::SheetLayers& plan = layered.plan;
+  DxfTables tables{plan.table,
+                   lineTypeTable(joined.lineTypes, worldScale(correction, ink.width(), ink.height())),
+                   std::nullopt};
   DrawnExtents extents;
   WorldMapping measured(correction, extents);
   for (const TextEntity& text : sheet.texts) measured.addText(text);

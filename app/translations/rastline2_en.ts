@@ -340,6 +340,14 @@
         <translation> pixels</translation>
     </message>
     <message>
+        <source>　画層 </source>
+        <translation>, layer </translation>
+    </message>
+    <message>
+        <source>　線種 </source>
+        <translation>, linetype </translation>
+    </message>
+    <message>
         <source>円 </source>
         <translation>Circle </translation>
     </message>

@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include "convert/layer_support.h"
+#include "convert/sheet_layers.h"
 #include "fault/fault.h"
 #include "geometry/drawing_sink.h"
 #include "text/read_text.h"
@@ -29,6 +31,29 @@ class OverlayTrace final : public DrawingSink, public TraceProgress, public Stop
   std::uint64_t mine_;
 };
 
+// The shapes as a conversion writes them with layers: dashes joined, each
+// shape named with its layer, the layer's colour and its line type.
+std::vector<TracedShape> layeredShapes(const std::vector<TracedShape>& traced, bool withText,
+                                       DrawingUnit unit, const Correction& correction, std::int32_t width,
+                                       std::int32_t height) {
+  std::vector<Entity> entities;
+  entities.reserve(traced.size());
+  for (const TracedShape& shape : traced) entities.push_back(shape.entity);
+  const LayeredSheet sheet = layeredSheet(entities, withText, correction, unit, width, height);
+  std::vector<TracedShape> shapes;
+  shapes.reserve(sheet.joined.entities.size());
+  for (std::size_t i = 0; i < sheet.joined.entities.size(); ++i) {
+    TracedShape shape = shapeOf(sheet.joined.entities[i]);
+    const DxfLayer& layer = sheet.plan.table[static_cast<std::size_t>(sheet.plan.ofEntity[i])];
+    shape.layer = QString::fromStdString(layer.name);
+    shape.colour = layer.colour;
+    if (const int type = sheet.joined.lineType[i]; type >= 0)
+      shape.lineType = QString::fromStdString(sheet.joined.lineTypes[static_cast<std::size_t>(type)].name);
+    shapes.push_back(std::move(shape));
+  }
+  return shapes;
+}
+
 }  // namespace
 
 TraceOverlay::TraceOverlay(QObject* parent)
@@ -41,7 +66,8 @@ TraceOverlay::~TraceOverlay() {
   for (Worker& w : workers_) w.thread.join();
 }
 
-void TraceOverlay::request(std::vector<std::unique_ptr<RowSource>> sources, const ReadingOptions& reading) {
+void TraceOverlay::request(std::vector<std::unique_ptr<RowSource>> sources, const ReadingOptions& reading,
+                           std::optional<Correction> correction) {
   const std::uint64_t mine = ++*generation_;
   reapFinished();
   layer_ = std::make_shared<const TraceLayer>();
@@ -50,11 +76,13 @@ void TraceOverlay::request(std::vector<std::unique_ptr<RowSource>> sources, cons
   auto done = std::make_shared<std::atomic<bool>>(false);
   auto trace = std::make_shared<OverlayTrace>(generation_, mine);
   auto taken = std::make_shared<std::vector<std::unique_ptr<RowSource>>>(std::move(sources));
-  std::thread thread([this, mine, done, trace, taken, reading] {
+  std::thread thread([this, mine, done, trace, taken, reading, correction] {
     QString failure;
     std::shared_ptr<TraceLayer> layer;
     try {
       std::size_t next = 0;
+      if (reading.layers != LayerMode::None && !layersAvailable(reading.layers))
+        throw LayersUnavailableError();
       InkPipeline pipeline = openInkRows(
           [taken, &next]() -> std::unique_ptr<RowSource> {
             if (next >= taken->size()) throw ImageError(ImageFault::CannotOpen);
@@ -72,9 +100,12 @@ void TraceOverlay::request(std::vector<std::unique_ptr<RowSource>> sources, cons
       } else {
         traceCenterlines(*pipeline.rows, *trace, *trace);
       }
+      const std::int32_t width = pipeline.rows->width(), height = pipeline.rows->height();
+      if (trace->current() && reading.layers != LayerMode::None)
+        *trace->shapes = layeredShapes(*trace->shapes, !texts.empty(), reading.unit,
+                                       correction.value_or(Correction::flipRows(height)), width, height);
       if (trace->current())
-        layer = std::make_shared<TraceLayer>(std::move(*trace->shapes), pipeline.rows->width(),
-                                             pipeline.rows->height(), std::move(texts));
+        layer = std::make_shared<TraceLayer>(std::move(*trace->shapes), width, height, std::move(texts));
     } catch (const Stopped&) {
       // A newer request took over: nothing to hand back.
     } catch (const Fault& e) {
