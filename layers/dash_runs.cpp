@@ -8,17 +8,16 @@ namespace {
 
 // A gap longer than this many dashes (or pen widths, for dots) ends a row.
 constexpr double kLongestGapInDashes = 3.0;
-constexpr double kLongestGapInWidths = 12.0;
+constexpr double kLongestGapInWidths = 16.0;
 // A gap shows paper between the pens' round ends only past this many widths.
 constexpr double kShortestGapInWidths = 0.75;
-// A dash shorter than half the longest is the short one of a dash-dot line.
+// A dash shorter than half the long ones is the short one of a dash-dot line.
 constexpr double kShortShare = 0.5;
+constexpr double kLongQuantile = 0.8;
 // Patterns whose items differ less than this (share, px) draw alike: over
 // a line of twenty dashes the dashes drift by less than one of them.
 constexpr double kSamePatternShare = 0.05;
 constexpr double kSamePatternSlack = 0.5;
-// A gap this many times the row's usual one is where a dash is missing.
-constexpr double kMissingDashGap = 1.6;
 // A dash up to this many pen widths long is a dot drawn with the pen.
 constexpr double kDotInWidths = 0.75;
 
@@ -38,15 +37,22 @@ bool allNear(const std::vector<double>& values, double middle) {
 
 double lengthOf(const PathPiece& p) { return p.to - p.from; }
 
+// The length the long dashes of pieces [first, last] have: not the longest,
+// which may be two dashes traced as one, but the one 80 % of the way up, so
+// that a row of one long to two short pieces still finds its long ones.
+double longLength(const std::vector<PathPiece>& pieces, std::size_t first, std::size_t last) {
+  std::vector<double> lengths;
+  for (std::size_t k = first; k <= last; ++k) lengths.push_back(lengthOf(pieces[k]));
+  std::sort(lengths.begin(), lengths.end());
+  return lengths[static_cast<std::size_t>(kLongQuantile * static_cast<double>(lengths.size() - 1))];
+}
+
 // The run of a row of pieces [first, last] whose gaps all stay short, if
 // its dashes repeat one of the patterns.
 bool readRow(const std::vector<PathPiece>& pieces, std::size_t first, std::size_t last, DashRun& run) {
-  double longest = 0.0;
+  const double longest = longLength(pieces, first, last);
   std::vector<double> widths;
-  for (std::size_t k = first; k <= last; ++k) {
-    longest = std::max(longest, lengthOf(pieces[k]));
-    widths.push_back(pieces[k].width);
-  }
+  for (std::size_t k = first; k <= last; ++k) widths.push_back(pieces[k].width);
   const double dotLength = kDotInWidths * median(widths);
   const auto isShort = [&](const PathPiece& p) { return lengthOf(p) < kShortShare * longest; };
   // Short pieces at either end are no part of the pattern begun at a long one.
@@ -89,29 +95,51 @@ bool readRow(const std::vector<PathPiece>& pieces, std::size_t first, std::size_
   return true;
 }
 
-// The row as one run, or else its parts between gaps far longer than its
-// usual one (where a dash is missing) each as a run.
+// The row as one run, or else its parts either side of the piece or gap
+// that strays furthest from the row's usual ones (a dash missing, two dashes
+// traced as one), each read the same way.
 void readParts(const std::vector<PathPiece>& pieces, std::size_t first, std::size_t last,
                std::vector<DashRun>& runs) {
-  if (last - first + 1 < static_cast<std::size_t>(kLeastDashes)) return;
+  if (last < first || last - first + 1 < static_cast<std::size_t>(kLeastDashes)) return;
   DashRun run;
   if (readRow(pieces, first, last, run)) {
     runs.push_back(std::move(run));
     return;
   }
-  std::vector<double> gaps;
-  for (std::size_t k = first; k < last; ++k) gaps.push_back(pieces[k + 1].from - pieces[k].to);
-  const double usual = median(gaps);
-  std::size_t from = first;
-  for (std::size_t k = first; k < last; ++k) {
-    if (pieces[k + 1].from - pieces[k].to <= kMissingDashGap * usual) continue;
-    if (k - from + 1 >= static_cast<std::size_t>(kLeastDashes) && readRow(pieces, from, k, run))
-      runs.push_back(run);
-    from = k + 1;
+  const double longest = longLength(pieces, first, last);
+  std::vector<double> longs, gaps;
+  for (std::size_t k = first; k <= last; ++k) {
+    if (lengthOf(pieces[k]) >= kShortShare * longest) longs.push_back(lengthOf(pieces[k]));
+    if (k < last) gaps.push_back(pieces[k + 1].from - pieces[k].to);
   }
-  if (from > first && last - from + 1 >= static_cast<std::size_t>(kLeastDashes) &&
-      readRow(pieces, from, last, run))
-    runs.push_back(run);
+  const double dash = median(longs), gap = median(gaps);
+  const auto stray = [](double value, double usual) {
+    return std::fabs(value - usual) / std::max(usual, kDashSlack);
+  };
+  double worst = 0.0;
+  std::size_t at = first;
+  bool isGap = false;
+  for (std::size_t k = first; k <= last; ++k) {
+    if (lengthOf(pieces[k]) >= kShortShare * longest && stray(lengthOf(pieces[k]), dash) > worst) {
+      worst = stray(lengthOf(pieces[k]), dash);
+      at = k;
+      isGap = false;
+    }
+    if (k < last && stray(pieces[k + 1].from - pieces[k].to, gap) > worst) {
+      worst = stray(pieces[k + 1].from - pieces[k].to, gap);
+      at = k;
+      isGap = true;
+    }
+  }
+  // Nothing strays: the row repeats no pattern at all.
+  if (worst <= kDashTolerance) return;
+  if (isGap) {
+    readParts(pieces, first, at, runs);
+    readParts(pieces, at + 1, last, runs);
+  } else {
+    if (at > first) readParts(pieces, first, at - 1, runs);
+    readParts(pieces, at + 1, last, runs);
+  }
 }
 
 }  // namespace

@@ -154,6 +154,32 @@ class CircleSearch {
     return lengthOf(k) <= 2.0 * c.radius * std::sin(0.5 * kLongestDashAngle);
   }
 
+  // Whether the pieces lie on one straight line as closely as on the circle:
+  // a large circle fits a straight row of dashes too.
+  bool straight(const std::vector<std::size_t>& members) const {
+    std::vector<Vec2> points;
+    for (const std::size_t k : members) points.insert(points.end(), samples_[k].begin(), samples_[k].end());
+    Vec2 mean;
+    for (const Vec2& p : points) {
+      mean.x += p.x / static_cast<double>(points.size());
+      mean.y += p.y / static_cast<double>(points.size());
+    }
+    double xx = 0, xy = 0, yy = 0;
+    for (const Vec2& p : points) {
+      xx += (p.x - mean.x) * (p.x - mean.x);
+      xy += (p.x - mean.x) * (p.y - mean.y);
+      yy += (p.y - mean.y) * (p.y - mean.y);
+    }
+    const double angle = 0.5 * std::atan2(2 * xy, xx - yy);
+    const Vec2 d{std::cos(angle), std::sin(angle)};
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const double off = (points[i].y - mean.y) * d.x - (points[i].x - mean.x) * d.y;
+      const double tolerance = std::max(kOnCircle, 0.5 * widthOf(entities_[pieces_[members[i / 3]]]));
+      if (std::fabs(off) > tolerance) return false;
+    }
+    return true;
+  }
+
   std::vector<std::size_t> membersOf(const Circle& c) const {
     std::vector<std::size_t> members;
     for (std::size_t k = 0; k < pieces_.size(); ++k)
@@ -169,7 +195,7 @@ class CircleSearch {
     for (const std::size_t k : members) points.insert(points.end(), samples_[k].begin(), samples_[k].end());
     if (const std::optional<Circle> refit = fitCircle(points)) circle = *refit;
     members = membersOf(circle);
-    if (members.size() < static_cast<std::size_t>(kLeastDashes)) return;
+    if (members.size() < static_cast<std::size_t>(kLeastDashes) || straight(members)) return;
 
     struct Placed {
       std::size_t k;

@@ -1,240 +1,185 @@
 #include "layers/dashed_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdint>
-#include <numbers>
-#include <unordered_map>
+#include <optional>
 
 #include "layers/dashed_circles.h"
 
 namespace rl::layers {
 namespace {
 
-// Dashes of one line point the same way within this angle and lie this
-// close to one line (px, at least; half the stroke's width when wider).
-constexpr double kAngleTolerance = 2.0 * std::numbers::pi / 180.0;
-constexpr double kOffsetTolerance = 1.0;
-// The side of an offset bucket (px): no line's offset tolerance is wider.
-constexpr double kOffsetBucket = 8.0;
-// Dots of a dotted line lie at most this many pen widths apart.
-constexpr double kFarthestDotInWidths = 12.0;
-
-struct Dash {
-  std::size_t index;
-  double angle;     // of the line, in [0, π)
-  double offset;    // of the line from the origin, along its normal
-  double from, to;  // along the line
-  double width;
-};
+// A piece lies on the line when its ends and middle are this close to it
+// (px, at least; half the stroke's width when wider).
+constexpr double kOnLine = 1.0;
+// Neighbouring dashes lie at most this many dashes, or pen widths, apart.
+constexpr double kReachInDashes = 3.0;
+constexpr double kReachInWidths = 16.0;
 
 double widthOf(const Entity& entity) {
   return std::visit([](const auto& e) { return e.width; }, entity);
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
+double distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-Vec2 directionOf(double angle) { return {std::cos(angle), std::sin(angle)}; }
-double along(Vec2 p, Vec2 d) { return p.x * d.x + p.y * d.y; }
-double across(Vec2 p, Vec2 d) { return p.y * d.x - p.x * d.y; }
+struct Line {
+  Vec2 at;         // a point on it
+  Vec2 direction;  // of unit length
+};
 
-double lineAngle(Vec2 a, Vec2 b) {
-  double angle = std::atan2(b.y - a.y, b.x - a.x);
-  if (angle < 0.0) angle += std::numbers::pi;
-  if (angle >= std::numbers::pi) angle -= std::numbers::pi;
-  return angle;
-}
-
-Dash dashOf(std::size_t index, const LineEntity& line) {
-  const double angle = lineAngle(line.start, line.end);
-  const Vec2 d = directionOf(angle);
-  const double a = along(line.start, d), b = along(line.end, d);
-  return {index, angle, across(line.start, d), std::min(a, b), std::max(a, b), line.width};
-}
-
-double offsetTolerance(double a, double b) {
-  return std::min(std::max(kOffsetTolerance, 0.5 * std::max(a, b)), kOffsetBucket);
-}
-
-bool onOneLine(const Dash& a, const Dash& b) {
-  double turn = std::fabs(a.angle - b.angle);
-  turn = std::min(turn, std::numbers::pi - turn);
-  if (turn > kAngleTolerance) return false;
-  // Lines near π and near 0 point the same way but measure offsets oppositely.
-  const bool flipped = std::fabs(a.angle - b.angle) > std::numbers::pi / 2;
-  const double offset = flipped ? -b.offset : b.offset;
-  return std::fabs(a.offset - offset) <= offsetTolerance(a.width, b.width);
-}
-
-// The entity's position along and across the reference line.
-Dash measuredAlong(const Dash& reference, std::size_t index, const Entity& entity) {
-  const Vec2 d = directionOf(reference.angle);
-  if (const auto* point = std::get_if<PointEntity>(&entity)) {
-    const double t = along(point->at, d);
-    return {index, reference.angle, across(point->at, d), t, t, point->width};
+// The line nearest the points (total least squares); nothing when they are
+// all one point.
+std::optional<Line> fitLine(const std::vector<Vec2>& points) {
+  Vec2 mean;
+  for (const Vec2& p : points) {
+    mean.x += p.x / static_cast<double>(points.size());
+    mean.y += p.y / static_cast<double>(points.size());
   }
-  const auto& line = std::get<LineEntity>(entity);
-  const double a = along(line.start, d), b = along(line.end, d);
-  return {index, reference.angle, across(line.start, d), std::min(a, b), std::max(a, b), line.width};
+  double xx = 0, xy = 0, yy = 0;
+  for (const Vec2& p : points) {
+    xx += (p.x - mean.x) * (p.x - mean.x);
+    xy += (p.x - mean.x) * (p.y - mean.y);
+    yy += (p.y - mean.y) * (p.y - mean.y);
+  }
+  if (xx + yy < 1e-12) return std::nullopt;
+  const double angle = 0.5 * std::atan2(2 * xy, xx - yy);
+  return Line{mean, {std::cos(angle), std::sin(angle)}};
 }
 
-// Finds the lines of dashes: LINEs on one line, through buckets of
-// direction and offset so that a sheet of many lines costs its neighbours
-// only; then each POINT on one of them.
-class LineBuckets {
+double along(const Line& line, Vec2 p) {
+  return (p.x - line.at.x) * line.direction.x + (p.y - line.at.y) * line.direction.y;
+}
+double across(const Line& line, Vec2 p) {
+  return (p.y - line.at.y) * line.direction.x - (p.x - line.at.x) * line.direction.y;
+}
+
+// Start, middle and end of a LINE; a POINT three times; nothing for others.
+std::optional<std::array<Vec2, 3>> samples(const Entity& entity) {
+  if (const auto* line = std::get_if<LineEntity>(&entity); line && line->start != line->end)
+    return std::array<Vec2, 3>{line->start,
+                               Vec2{0.5 * (line->start.x + line->end.x), 0.5 * (line->start.y + line->end.y)},
+                               line->end};
+  if (const auto* point = std::get_if<PointEntity>(&entity))
+    return std::array<Vec2, 3>{point->at, point->at, point->at};
+  return std::nullopt;
+}
+
+// The rows of dashes on straight lines among the LINEs and POINTs not yet
+// taken: from each piece, the line through it and its neighbours, fitted
+// again to every piece that lies on it; then its runs.
+class LineSearch {
  public:
-  explicit LineBuckets(std::vector<Dash> dashes) : dashes_(std::move(dashes)) {
-    for (std::size_t i = 0; i < dashes_.size(); ++i)
-      buckets_[key(angleBucket(dashes_[i].angle), offsetBucket(dashes_[i].offset))].push_back(i);
+  LineSearch(const std::vector<Entity>& entities, std::vector<bool>& taken)
+      : entities_(entities), taken_(taken) {
+    for (std::size_t i = 0; i < entities.size(); ++i)
+      if (!taken[i])
+        if (const auto s = samples(entities[i])) {
+          pieces_.push_back(i);
+          samples_.push_back(*s);
+        }
   }
-  const std::vector<Dash>& dashes() const { return dashes_; }
-  // The dashes in the buckets around a line of this angle and offset.
-  void nearLine(double angle, double offset, std::vector<std::size_t>& near) const {
-    near.clear();
-    for (int da = -1; da <= 1; ++da) {
-      int a = angleBucket(angle) + da;
-      // Past 0 or π the direction wraps round and the offset changes sign.
-      const bool wraps = a < 0 || a >= kAngleBuckets;
-      a = (a + kAngleBuckets) % kAngleBuckets;
-      const std::int64_t o = offsetBucket(wraps ? -offset : offset);
-      for (std::int64_t d = -1; d <= 1; ++d) {
-        if (const auto found = buckets_.find(key(a, o + d)); found != buckets_.end())
-          near.insert(near.end(), found->second.begin(), found->second.end());
-      }
+
+  std::vector<JoinedRun> run() {
+    std::vector<JoinedRun> runs;
+    for (std::size_t k = 0; k < pieces_.size(); ++k) {
+      if (taken_[pieces_[k]]) continue;
+      if (const std::optional<Line> line = proposal(k)) joinOn(*line, runs);
     }
-    std::sort(near.begin(), near.end());
-    near.erase(std::unique(near.begin(), near.end()), near.end());
+    return runs;
   }
 
  private:
-  static constexpr int kAngleBuckets = static_cast<int>(std::numbers::pi / kAngleTolerance);
-  static int angleBucket(double angle) {
-    return std::min(kAngleBuckets - 1, static_cast<int>(angle / kAngleTolerance));
+  double lengthOf(std::size_t k) const { return distance(samples_[k][0], samples_[k][2]); }
+
+  // The untaken piece whose nearer end lies nearest past a gap of k's, except one.
+  std::optional<std::size_t> neighbour(std::size_t k, std::optional<std::size_t> except) const {
+    const double reach = std::max(kReachInDashes * lengthOf(k),
+                                  kReachInWidths * std::max(1.0, widthOf(entities_[pieces_[k]])));
+    std::optional<std::size_t> best;
+    double nearest = reach;
+    for (std::size_t j = 0; j < pieces_.size(); ++j) {
+      if (j == k || j == except || taken_[pieces_[j]]) continue;
+      double gap = reach + 1.0;
+      for (const int a : {0, 2})
+        for (const int b : {0, 2}) gap = std::min(gap, distance(samples_[k][a], samples_[j][b]));
+      if (gap > 0.0 && gap <= nearest) {
+        nearest = gap;
+        best = j;
+      }
+    }
+    return best;
   }
-  static std::int64_t offsetBucket(double offset) {
-    return static_cast<std::int64_t>(std::floor(offset / kOffsetBucket));
+
+  std::optional<Line> proposal(std::size_t k) const {
+    const std::optional<std::size_t> b = neighbour(k, std::nullopt);
+    if (!b) return std::nullopt;
+    std::vector<Vec2> points(samples_[k].begin(), samples_[k].end());
+    points.insert(points.end(), samples_[*b].begin(), samples_[*b].end());
+    return fitLine(points);
   }
-  static std::int64_t key(int a, std::int64_t o) { return (static_cast<std::int64_t>(a) << 40) + o; }
-  std::vector<Dash> dashes_;
-  std::unordered_map<std::int64_t, std::vector<std::size_t>> buckets_;
+
+  bool onLine(std::size_t k, const Line& line) const {
+    const double tolerance = std::max(kOnLine, 0.5 * widthOf(entities_[pieces_[k]]));
+    return std::all_of(samples_[k].begin(), samples_[k].end(),
+                       [&](Vec2 p) { return std::fabs(across(line, p)) <= tolerance; });
+  }
+
+  std::vector<std::size_t> membersOf(const Line& line) const {
+    std::vector<std::size_t> members;
+    for (std::size_t k = 0; k < pieces_.size(); ++k)
+      if (!taken_[pieces_[k]] && onLine(k, line)) members.push_back(k);
+    return members;
+  }
+
+  void joinOn(Line line, std::vector<JoinedRun>& runs) {
+    std::vector<std::size_t> members = membersOf(line);
+    // Fitted again to all that lie on it, then gathered again.
+    for (int round = 0; round < 2 && members.size() >= static_cast<std::size_t>(kLeastDashes); ++round) {
+      std::vector<Vec2> points;
+      for (const std::size_t k : members) points.insert(points.end(), samples_[k].begin(), samples_[k].end());
+      if (const std::optional<Line> refit = fitLine(points)) line = *refit;
+      members = membersOf(line);
+    }
+    if (members.size() < static_cast<std::size_t>(kLeastDashes)) return;
+    struct Placed {
+      std::size_t k;
+      double from, to;
+    };
+    std::vector<Placed> placed;
+    for (const std::size_t k : members) {
+      const double a = along(line, samples_[k][0]), b = along(line, samples_[k][2]);
+      placed.push_back({k, std::min(a, b), std::max(a, b)});
+    }
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.from < b.from; });
+    std::vector<PathPiece> path;
+    for (const Placed& p : placed) path.push_back({p.from, p.to, widthOf(entities_[pieces_[p.k]])});
+    for (const DashRun& run : dashRuns(path)) {
+      JoinedRun joined;
+      std::vector<double> widths;
+      for (std::size_t i = run.first; i <= run.last; ++i) {
+        joined.members.push_back(pieces_[placed[i].k]);
+        taken_[pieces_[placed[i].k]] = true;
+        widths.push_back(widthOf(entities_[pieces_[placed[i].k]]));
+      }
+      std::sort(widths.begin(), widths.end());
+      const auto on = [&](double t) {
+        return Vec2{line.at.x + t * line.direction.x, line.at.y + t * line.direction.y};
+      };
+      // The outer ends of the outer dashes, on the line fitted to them all.
+      joined.entity =
+          LineEntity{on(placed[run.first].from), on(placed[run.last].to), widths[widths.size() / 2]};
+      joined.kind = run.kind;
+      joined.pattern = run.pattern;
+      runs.push_back(std::move(joined));
+    }
+  }
+
+  const std::vector<Entity>& entities_;
+  std::vector<bool>& taken_;
+  std::vector<std::size_t> pieces_;
+  std::vector<std::array<Vec2, 3>> samples_;
 };
-
-// Every line of dashes as its members measured along its first one.
-std::vector<std::vector<Dash>> linesOfDashes(const std::vector<Entity>& entities) {
-  std::vector<Dash> dashes;
-  std::vector<std::size_t> points;
-  for (std::size_t i = 0; i < entities.size(); ++i) {
-    if (const auto* line = std::get_if<LineEntity>(&entities[i]); line && line->start != line->end)
-      dashes.push_back(dashOf(i, *line));
-    if (std::holds_alternative<PointEntity>(entities[i])) points.push_back(i);
-  }
-  const LineBuckets buckets(std::move(dashes));
-  const std::vector<Dash>& all = buckets.dashes();
-  std::vector<int> lineOf(all.size(), -1);
-  std::vector<std::vector<Dash>> lines;
-  std::vector<std::size_t> near;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (lineOf[i] >= 0) continue;
-    lineOf[i] = static_cast<int>(lines.size());
-    std::vector<Dash> members{all[i]};
-    buckets.nearLine(all[i].angle, all[i].offset, near);
-    for (const std::size_t j : near) {
-      if (j <= i || lineOf[j] >= 0 || !onOneLine(all[i], all[j])) continue;
-      lineOf[j] = lineOf[i];
-      members.push_back(measuredAlong(all[i], all[j].index, entities[all[j].index]));
-    }
-    lines.push_back(std::move(members));
-  }
-  // A POINT joins the line it lies on, among those through the dashes near it.
-  for (const std::size_t p : points) {
-    const auto& point = std::get<PointEntity>(entities[p]);
-    for (int a = 0; a * kAngleTolerance < std::numbers::pi; ++a) {
-      const double angle = (a + 0.5) * kAngleTolerance;
-      buckets.nearLine(angle, across(point.at, directionOf(angle)), near);
-      const auto on = std::find_if(near.begin(), near.end(), [&](std::size_t j) {
-        const std::vector<Dash>& line = lines[lineOf[j]];
-        const Dash d = measuredAlong(line.front(), p, entities[p]);
-        return std::fabs(d.offset - line.front().offset) <= offsetTolerance(line.front().width, point.width);
-      });
-      if (on != near.end()) {
-        std::vector<Dash>& line = lines[lineOf[*on]];
-        line.push_back(measuredAlong(line.front(), p, entities[p]));
-        break;
-      }
-    }
-  }
-  return lines;
-}
-
-// The lines of dots alone: from each POINT not yet taken, the line to its
-// nearest such neighbour, with every untaken POINT on it.
-std::vector<std::vector<Dash>> linesOfDots(const std::vector<Entity>& entities,
-                                           const std::vector<bool>& taken) {
-  std::vector<std::size_t> points;
-  for (std::size_t i = 0; i < entities.size(); ++i)
-    if (!taken[i] && std::holds_alternative<PointEntity>(entities[i])) points.push_back(i);
-  std::vector<bool> used(entities.size(), false);
-  std::vector<std::vector<Dash>> lines;
-  const auto at = [&](std::size_t i) { return std::get<PointEntity>(entities[i]).at; };
-  for (const std::size_t p : points) {
-    if (used[p]) continue;
-    const double reach = kFarthestDotInWidths * std::max(1.0, widthOf(entities[p]));
-    std::size_t nearest = p;
-    double best = reach;
-    for (const std::size_t q : points) {
-      const double d = std::hypot(at(q).x - at(p).x, at(q).y - at(p).y);
-      if (q != p && !used[q] && d > 0.0 && d <= best) {
-        best = d;
-        nearest = q;
-      }
-    }
-    if (nearest == p) continue;
-    const double angle = lineAngle(at(p), at(nearest));
-    const Dash reference{p, angle, across(at(p), directionOf(angle)), 0, 0, widthOf(entities[p])};
-    std::vector<Dash> line;
-    for (const std::size_t q : points) {
-      const Dash d = measuredAlong(reference, q, entities[q]);
-      if (!used[q] && std::fabs(d.offset - reference.offset) <= offsetTolerance(reference.width, d.width))
-        line.push_back(d);
-    }
-    for (const Dash& d : line) used[d.index] = true;
-    lines.push_back(std::move(line));
-  }
-  return lines;
-}
-
-// The runs of a line of dashes, each as one LINE.
-void joinLine(std::vector<Dash> line, std::vector<bool>& taken, std::vector<JoinedRun>& runs) {
-  std::sort(line.begin(), line.end(), [](const Dash& a, const Dash& b) { return a.from < b.from; });
-  std::vector<PathPiece> pieces;
-  for (const Dash& d : line) pieces.push_back({d.from, d.to, d.width});
-  for (const DashRun& run : dashRuns(pieces)) {
-    const Dash& first = line[run.first];
-    const Dash& last = line[run.last];
-    const Vec2 d = directionOf(first.angle);
-    const Vec2 n{-d.y, d.x};
-    std::vector<double> offsets, widths;
-    JoinedRun joined;
-    for (std::size_t k = run.first; k <= run.last; ++k) {
-      joined.members.push_back(line[k].index);
-      taken[line[k].index] = true;
-      offsets.push_back(line[k].offset);
-      widths.push_back(line[k].width);
-    }
-    // The outer ends of the outer dashes, on the line through their middle.
-    const double offset = median(offsets);
-    const Vec2 start{first.from * d.x + offset * n.x, first.from * d.y + offset * n.y};
-    const Vec2 end{last.to * d.x + offset * n.x, last.to * d.y + offset * n.y};
-    joined.entity = LineEntity{start, end, median(widths)};
-    joined.kind = run.kind;
-    joined.pattern = run.pattern;
-    runs.push_back(std::move(joined));
-  }
-}
 
 // The line types of the runs: one a kind and pattern, named in order of
 // first use.
@@ -262,12 +207,10 @@ std::vector<SheetLineType> nameLineTypes(const std::vector<JoinedRun>& runs, std
 
 JoinedDashes joinDashes(const std::vector<Entity>& entities) {
   std::vector<bool> taken(entities.size(), false);
-  std::vector<JoinedRun> runs;
-  for (std::vector<Dash>& line : linesOfDashes(entities)) joinLine(std::move(line), taken, runs);
-  // Circles before the lines of dots alone: three dots of a circle lie on
-  // one line within a pen's width.
-  for (JoinedRun& run : dashedCircles(entities, taken)) runs.push_back(std::move(run));
-  for (std::vector<Dash>& line : linesOfDots(entities, taken)) joinLine(std::move(line), taken, runs);
+  // Circles first: three dots or dashes of a circle lie on one line within a
+  // pen's width, while a straight row bends too little to be a circle's.
+  std::vector<JoinedRun> runs = dashedCircles(entities, taken);
+  for (JoinedRun& run : LineSearch(entities, taken).run()) runs.push_back(std::move(run));
 
   JoinedDashes joined;
   std::vector<int> typeOfRun;

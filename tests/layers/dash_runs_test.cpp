@@ -77,7 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{
             "ShortsUneven", Row({{0, 30}, {38, 0}, {46, 30}, {84, 0}, {92, 0}, {100, 30}}), std::nullopt, {}},
         RunCase{"TwoLongsOneShort", Row({{0, 20}, {28, 10}, {48, 30}}), std::nullopt, {}},
-        RunCase{"FourShorts", Repeated({30, 0, 0, 0, 0}, 7, 3), std::nullopt, {}}),
+        // Two dashes traced as one: the parts either side are runs.
+        RunCase{"TwoTracedAsOne",
+                Row({{0, 10}, {15, 10}, {30, 10}, {45, 25}, {75, 10}}),
+                LineKind::Dashed,
+                {10, -5},
+                0,
+                2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A dash missing from a long row: the parts either side are runs of their own.
@@ -90,6 +96,18 @@ TEST(DashRuns, AMissingDashSplitsTheRow) {
   EXPECT_EQ(runs[0].last, 3u);
   EXPECT_EQ(runs[1].first, 4u);
   EXPECT_EQ(runs[1].last, 8u);
+}
+
+// Four dots between long dashes are no line type of their own: each four
+// a dotted row, the long dashes left as they are.
+TEST(DashRuns, FourShortsBetweenLongsAreDottedRows) {
+  const std::vector<PathPiece> row = Repeated({30, 0, 0, 0, 0}, 7, 3);
+  const std::vector<DashRun> runs = dashRuns(row);
+  ASSERT_EQ(runs.size(), 3u);
+  for (const DashRun& run : runs) {
+    EXPECT_EQ(run.kind, LineKind::Dot);
+    for (std::size_t k = run.first; k <= run.last; ++k) EXPECT_EQ(row[k].to, row[k].from) << k;
+  }
 }
 
 // A gap far longer than the dashes ends the row: two rows, two runs.

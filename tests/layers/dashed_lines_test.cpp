@@ -205,7 +205,7 @@ TEST(JoinDashes, OtherEntitiesKeepTheirOrder) {
   const JoinedDashes result = joinDashes(entities);
   ASSERT_EQ(result.entities.size(), 3u);
   EXPECT_EQ(result.entities[0], entities[0]);
-  EXPECT_EQ(result.entities[1], (Entity{LineEntity{{5, 100}, {75, 100}, 3.0}}));
+  EXPECT_TRUE(Near(result.entities[1], LineEntity{{5, 100}, {75, 100}, 3.0}));
   EXPECT_EQ(result.entities[2], entities.back());
   EXPECT_EQ(result.lineType, (std::vector<int>{-1, 0, -1}));
 }
