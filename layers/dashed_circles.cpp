@@ -195,7 +195,7 @@ class CircleSearch {
     for (const std::size_t k : members) points.insert(points.end(), samples_[k].begin(), samples_[k].end());
     if (const std::optional<Circle> refit = fitCircle(points)) circle = *refit;
     members = membersOf(circle);
-    if (members.size() < static_cast<std::size_t>(kLeastDashes) || straight(members)) return;
+    if (members.size() < static_cast<std::size_t>(kLeastDashes)) return;
 
     struct Placed {
       std::size_t k;
@@ -233,9 +233,13 @@ class CircleSearch {
     for (const Placed& p : placed)
       path.push_back({p.from * circle.radius, p.to * circle.radius, widthOf(entities_[pieces_[p.k]])});
     for (const DashRun& run : dashRuns(path)) {
-      // A run that bends less than this off its chord is a straight one.
+      // A run that bends less than this off its chord, or lies on a straight
+      // line as closely as on the circle, is a straight one.
       const double sweep = placed[run.last].to - placed[run.first].from;
       if (circle.radius * (1.0 - std::cos(0.5 * std::min(sweep, std::numbers::pi))) < kLeastBend) continue;
+      std::vector<std::size_t> inRun;
+      for (std::size_t i = run.first; i <= run.last; ++i) inRun.push_back(placed[i].k);
+      if (straight(inRun)) continue;
       JoinedRun joined;
       std::vector<double> widths;
       // All round when the gap across the start is one more of the pattern's

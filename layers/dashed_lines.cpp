@@ -54,12 +54,21 @@ double across(const Line& line, Vec2 p) {
   return (p.y - line.at.y) * line.direction.x - (p.x - line.at.x) * line.direction.y;
 }
 
-// Start, middle and end of a LINE; a POINT three times; nothing for others.
+// Start, middle and end of a LINE; of an ARC its ends and their middle (a
+// short dash is sometimes traced as a small arc, its ends still on the
+// line); a POINT three times; nothing for others.
 std::optional<std::array<Vec2, 3>> samples(const Entity& entity) {
   if (const auto* line = std::get_if<LineEntity>(&entity); line && line->start != line->end)
     return std::array<Vec2, 3>{line->start,
                                Vec2{0.5 * (line->start.x + line->end.x), 0.5 * (line->start.y + line->end.y)},
                                line->end};
+  if (const auto* arc = std::get_if<ArcEntity>(&entity)) {
+    const auto at = [&](double t) {
+      return Vec2{arc->centre.x + arc->radius * std::cos(t), arc->centre.y + arc->radius * std::sin(t)};
+    };
+    const Vec2 a = at(arc->startAngle), b = at(arc->startAngle + arc->sweep);
+    return std::array<Vec2, 3>{a, Vec2{0.5 * (a.x + b.x), 0.5 * (a.y + b.y)}, b};
+  }
   if (const auto* point = std::get_if<PointEntity>(&entity))
     return std::array<Vec2, 3>{point->at, point->at, point->at};
   return std::nullopt;

@@ -9,7 +9,7 @@ ezdxf:
   the one most of its length lands on (no two pens one layer);
 - linetypes: of the dashed, dash-dot, long-short-short and dotted lines and
   circles, the share traced as one entity (a LINE, a CIRCLE) in the right
-  linetype covering at least 90 % of it;
+  linetype covering at least 90 % of what was drawn of it;
 - ezdxf's audit errors; $EXTMIN/$EXTMAX against the box of the pieces drawn
   (within the widest pen's width).
 
@@ -108,7 +108,7 @@ def measure(truth, dxf):
         if len(on) == 1:
             e, pts = on[0]
             want = "CIRCLE" if o["round"] else "LINE"
-            span = 2 * math.pi * o["radius"] if o["round"] else math.dist(o["a"], o["b"])
+            span = o["span"]  # from the first piece drawn to the last
             length = np.linalg.norm(pts[1:] - pts[:-1], axis=1).sum() if len(pts) > 1 else 0
             ok = e.dxftype() == want and kind_of(e.dxf.linetype) == o["linetype"] and length >= 0.9 * span
         good += ok

@@ -7,11 +7,11 @@
 // linetype and centre curve, in pixels).
 //
 //   linetype_sheets DIR
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFile>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -38,11 +38,16 @@ constexpr int kDpi = 400;
 enum class Type { Continuous, Dashed, Center, Phantom, Dot };
 const char* typeName(Type t) {
   switch (t) {
-    case Type::Continuous: return "CONTINUOUS";
-    case Type::Dashed: return "DASHED";
-    case Type::Center: return "CENTER";
-    case Type::Phantom: return "PHANTOM";
-    case Type::Dot: return "DOT";
+    case Type::Continuous:
+      return "CONTINUOUS";
+    case Type::Dashed:
+      return "DASHED";
+    case Type::Center:
+      return "CENTER";
+    case Type::Phantom:
+      return "PHANTOM";
+    case Type::Dot:
+      return "DOT";
   }
   return "";
 }
@@ -69,22 +74,29 @@ struct Pattern {
 Pattern patternOf(Type type, double scale, double width) {
   const double gap = std::max(8.0, 2.5 * width) * scale;
   switch (type) {
-    case Type::Dashed: return {{16 * scale}, gap};
-    case Type::Center: return {{40 * scale, 0}, gap};
-    case Type::Phantom: return {{40 * scale, 0, 0}, gap};
-    case Type::Dot: return {{0}, std::max(10.0, 4.0 * width) * scale};
-    default: return {{}, 0};
+    case Type::Dashed:
+      return {{16 * scale}, gap};
+    // As CAD programs' own: the short dashes a fifth of the long ones.
+    case Type::Center:
+      return {{40 * scale, 8 * scale}, gap};
+    case Type::Phantom:
+      return {{40 * scale, 8 * scale, 8 * scale}, gap};
+    case Type::Dot:
+      return {{0}, std::max(10.0, 4.0 * width) * scale};
+    default:
+      return {{}, 0};
   }
 }
 
-// The pieces of an object along its curve, from arc length 0 to length.
-void addPieces(const Object& o, std::vector<Primitive>& out) {
+// The pieces of an object along its curve, from arc length 0 to length;
+// returns the length from the first piece's start to the last one's end.
+double addPieces(const Object& o, std::vector<Primitive>& out) {
   if (o.type == Type::Continuous) {
     if (o.round)
       out.push_back({testing::Circle{o.centre, o.radius}, o.width});
     else
       out.push_back({testing::Segment{o.a, o.b}, o.width});
-    return;
+    return o.round ? 2 * kPi * o.radius : std::hypot(o.b.x - o.a.x, o.b.y - o.a.y);
   }
   const Pattern p = patternOf(o.type, o.scale, o.width);
   const double length = o.round ? 2 * kPi * o.radius : std::hypot(o.b.x - o.a.x, o.b.y - o.a.y);
@@ -100,11 +112,13 @@ void addPieces(const Object& o, std::vector<Primitive>& out) {
     const double f = s / length;
     return Vec2{o.a.x + f * (o.b.x - o.a.x), o.a.y + f * (o.b.y - o.a.y)};
   };
-  double s = 0;
+  double s = 0, end = 0;
   for (int i = 0;; ++i) {
     const double dash = p.dashes[i % p.dashes.size()] * stretch;
     if (o.round ? s + dash > length - 0.5 * p.gap * stretch : s + dash > length) break;
-    if (!o.round && dash == 0 && s + p.gap + p.dashes[0] > length) break;  // end on a long dash
+    // A line ends on a long dash.
+    if (!o.round && i % p.dashes.size() != 0 && s + p.gap + p.dashes[0] > length) break;
+    end = s + dash;
     if (dash == 0)
       out.push_back({testing::Dot{at(s)}, o.width});
     else if (o.round)
@@ -113,11 +127,10 @@ void addPieces(const Object& o, std::vector<Primitive>& out) {
       out.push_back({testing::Segment{at(s), at(s + dash)}, o.width});
     s += dash + p.gap * stretch;
   }
+  return o.round ? length : end;
 }
 
-Vec2 cellCentre(int cell) {
-  return {(cell % kColumns + 0.5) * kCell, (cell / kColumns + 0.5) * kCell};
-}
+Vec2 cellCentre(int cell) { return {(cell % kColumns + 0.5) * kCell, (cell / kColumns + 0.5) * kCell}; }
 
 // A sheet of the pens alone: in each cell a circle and two lines, pens in turn.
 std::vector<Object> pensSheet(const std::vector<double>& pens) {
@@ -130,9 +143,19 @@ std::vector<Object> pensSheet(const std::vector<double>& pens) {
     objects.push_back(circle);
     const double t = cell * 0.37;
     const Vec2 d{std::cos(t), std::sin(t)};
-    objects.push_back({false, {c.x - 200 * d.x, c.y - 200 * d.y}, {c.x - 100 * d.x, c.y - 100 * d.y}, {}, 0,
-                       other, pens[other]});
-    objects.push_back({false, {c.x + 110 * d.x, c.y + 110 * d.y}, {c.x + 210 * d.x, c.y + 210 * d.y}, {}, 0, pen,
+    objects.push_back({false,
+                       {c.x - 200 * d.x, c.y - 200 * d.y},
+                       {c.x - 100 * d.x, c.y - 100 * d.y},
+                       {},
+                       0,
+                       other,
+                       pens[other]});
+    objects.push_back({false,
+                       {c.x + 110 * d.x, c.y + 110 * d.y},
+                       {c.x + 210 * d.x, c.y + 210 * d.y},
+                       {},
+                       0,
+                       pen,
                        pens[pen]});
   }
   return objects;
@@ -149,7 +172,8 @@ std::vector<Object> linetypeSheet(const std::vector<double>& pens, double scale)
     const double s = scale * (1.0 + 0.4 * (cell / 4));
     const Vec2 c = cellCentre(cell);
     // The pens up to 5 px: the dashes of heavier ones are short against them.
-    const int light = static_cast<int>(std::count_if(pens.begin(), pens.end(), [](double p) { return p <= 5; }));
+    const int light =
+        static_cast<int>(std::count_if(pens.begin(), pens.end(), [](double p) { return p <= 5; }));
     const int pen = n++ % light;
     const double w = pens[pen];
     objects.push_back({false, {c.x - 220, c.y - 175}, {c.x + 220, c.y - 150}, {}, 0, pen, w, type, s});
@@ -177,7 +201,8 @@ QJsonObject toJson(const Object& o) {
 void writeSheet(const QString& dir, const QString& name, const std::vector<double>& pens,
                 const std::vector<Object>& objects, std::uint32_t seed) {
   std::vector<Primitive> primitives;
-  for (const Object& o : objects) addPieces(o, primitives);
+  std::vector<double> spans;
+  for (const Object& o : objects) spans.push_back(addPieces(o, primitives));
   const testing::BitSheet clean = testing::renderSheet(kWidth, kHeight, primitives);
   QImage image(kWidth, kHeight, QImage::Format_Grayscale8);
   image.setDotsPerMeterX(static_cast<int>(std::lround(kDpi / 0.0254)));
@@ -270,7 +295,11 @@ void writeSheet(const QString& dir, const QString& name, const std::vector<doubl
   truth["dpi"] = kDpi;
   QJsonArray penArray, objectArray;
   for (double p : pens) penArray.append(p);
-  for (const Object& o : objects) objectArray.append(toJson(o));
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    QJsonObject o = toJson(objects[i]);
+    o["span"] = spans[i];
+    objectArray.append(o);
+  }
   truth["pens"] = penArray;
   truth["objects"] = objectArray;
   QFile file(dir + "/" + name + ".json");
