@@ -6,6 +6,8 @@
 #include <numbers>
 #include <optional>
 
+#include "layers/piece_grid.h"
+
 namespace rl::layers {
 namespace {
 
@@ -15,6 +17,7 @@ constexpr double kTurn = 2.0 * std::numbers::pi;
 constexpr double kOnCircle = 1.5;
 // Neighbouring dashes lie at most this many dashes, or pen widths, apart.
 constexpr double kReachInDashes = 3.0;
+constexpr double kFarthestGap = 256.0;
 constexpr double kReachInWidths = 12.0;
 // A circle's dashes are short against it: each spans at most this angle.
 constexpr double kLongestDashAngle = std::numbers::pi / 3.0;
@@ -103,6 +106,7 @@ class CircleSearch {
   }
 
   std::vector<JoinedRun> run() {
+    grid_ = PieceGrid(samples_);
     std::vector<JoinedRun> runs;
     for (std::size_t k = 0; k < pieces_.size(); ++k) {
       if (taken_[pieces_[k]]) continue;
@@ -117,11 +121,15 @@ class CircleSearch {
 
   // The untaken piece whose nearer end lies nearest past a gap of k's, except one.
   std::optional<std::size_t> neighbour(std::size_t k, std::optional<std::size_t> except) const {
-    const double reach =
-        std::max(kReachInDashes * lengthOf(k), kReachInWidths * widthOf(entities_[pieces_[k]]));
+    // Gaps of dashed lines are short against a sheet: the search stays near.
+    const double reach = std::min(kFarthestGap, std::max(kReachInDashes * lengthOf(k),
+                                                         kReachInWidths * widthOf(entities_[pieces_[k]])));
     std::optional<std::size_t> best;
     double nearest = reach;
-    for (std::size_t j = 0; j < pieces_.size(); ++j) {
+    std::vector<std::size_t> near = grid_.nearPoint(samples_[k][0], reach);
+    const std::vector<std::size_t>& farEnd = grid_.nearPoint(samples_[k][2], reach);
+    near.insert(near.end(), farEnd.begin(), farEnd.end());
+    for (const std::size_t j : near) {
       if (j == k || j == except || taken_[pieces_[j]]) continue;
       double gap = reach + 1.0;
       for (const int a : {0, 2})
@@ -182,8 +190,9 @@ class CircleSearch {
 
   std::vector<std::size_t> membersOf(const Circle& c) const {
     std::vector<std::size_t> members;
-    for (std::size_t k = 0; k < pieces_.size(); ++k)
+    for (const std::size_t k : grid_.alongCircle(c.centre, c.radius))
       if (!taken_[pieces_[k]] && onCircle(k, c)) members.push_back(k);
+    std::sort(members.begin(), members.end());
     return members;
   }
 
@@ -269,7 +278,8 @@ class CircleSearch {
 
   const std::vector<Entity>& entities_;
   std::vector<bool>& taken_;
-  std::vector<std::size_t> pieces_;  // the candidates' indices among the entities
+  std::vector<std::size_t> pieces_;
+  mutable PieceGrid grid_{{}};  // the candidates' indices among the entities
   std::vector<std::array<Vec2, 3>> samples_;
 };
 

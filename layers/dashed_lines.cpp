@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "layers/dashed_circles.h"
+#include "layers/piece_grid.h"
 
 namespace rl::layers {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 constexpr double kOnLine = 1.0;
 // Neighbouring dashes lie at most this many dashes, or pen widths, apart.
 constexpr double kReachInDashes = 3.0;
+constexpr double kFarthestGap = 256.0;
 constexpr double kReachInWidths = 16.0;
 
 double widthOf(const Entity& entity) {
@@ -90,6 +92,7 @@ class LineSearch {
   }
 
   std::vector<JoinedRun> run() {
+    grid_ = PieceGrid(samples_);
     std::vector<JoinedRun> runs;
     for (std::size_t k = 0; k < pieces_.size(); ++k) {
       if (taken_[pieces_[k]]) continue;
@@ -103,11 +106,16 @@ class LineSearch {
 
   // The untaken piece whose nearer end lies nearest past a gap of k's, except one.
   std::optional<std::size_t> neighbour(std::size_t k, std::optional<std::size_t> except) const {
-    const double reach = std::max(kReachInDashes * lengthOf(k),
-                                  kReachInWidths * std::max(1.0, widthOf(entities_[pieces_[k]])));
+    // Gaps of dashed lines are short against a sheet: the search stays near.
+    const double reach =
+        std::min(kFarthestGap, std::max(kReachInDashes * lengthOf(k),
+                                        kReachInWidths * std::max(1.0, widthOf(entities_[pieces_[k]]))));
     std::optional<std::size_t> best;
     double nearest = reach;
-    for (std::size_t j = 0; j < pieces_.size(); ++j) {
+    std::vector<std::size_t> near = grid_.nearPoint(samples_[k][0], reach);
+    const std::vector<std::size_t>& farEnd = grid_.nearPoint(samples_[k][2], reach);
+    near.insert(near.end(), farEnd.begin(), farEnd.end());
+    for (const std::size_t j : near) {
       if (j == k || j == except || taken_[pieces_[j]]) continue;
       double gap = reach + 1.0;
       for (const int a : {0, 2})
@@ -136,8 +144,9 @@ class LineSearch {
 
   std::vector<std::size_t> membersOf(const Line& line) const {
     std::vector<std::size_t> members;
-    for (std::size_t k = 0; k < pieces_.size(); ++k)
+    for (const std::size_t k : grid_.alongLine(line.at, line.direction))
       if (!taken_[pieces_[k]] && onLine(k, line)) members.push_back(k);
+    std::sort(members.begin(), members.end());
     return members;
   }
 
@@ -187,6 +196,7 @@ class LineSearch {
   const std::vector<Entity>& entities_;
   std::vector<bool>& taken_;
   std::vector<std::size_t> pieces_;
+  mutable PieceGrid grid_{{}};
   std::vector<std::array<Vec2, 3>> samples_;
 };
 
