@@ -219,6 +219,27 @@ TEST(JoinDashes, OtherEntitiesKeepTheirOrder) {
   EXPECT_EQ(result.lineType, (std::vector<int>{-1, 0, -1}));
 }
 
+// Far from the origin the direction of a short dash is a few degrees off
+// its line's: the dashes are still one line, fitted to them all.
+TEST(JoinDashes, ShortTiltedDashesFarFromTheOrigin) {
+  const double tilt = 0.057;  // about 3.25°
+  const Vec2 d{std::cos(tilt), std::sin(tilt)}, n{-d.y, d.x};
+  std::vector<Entity> dashes;
+  for (int i = 0; i < 12; ++i) {
+    const double from = 24.0 * i;
+    // The ends a third of a pixel either side of the line, in turn.
+    const double off = i % 2 ? 0.35 : -0.35;
+    const Vec2 a{1500 + from * d.x + off * n.x, 900 + from * d.y + off * n.y};
+    const Vec2 b{1500 + (from + 16) * d.x - off * n.x, 900 + (from + 16) * d.y - off * n.y};
+    dashes.push_back(LineEntity{a, b, 2.5});
+  }
+  const JoinedDashes result = joinDashes(dashes);
+  ASSERT_EQ(result.entities.size(), 1u);
+  EXPECT_TRUE(Near(result.entities[0], LineEntity{{1500, 900}, {1500 + 280 * d.x, 900 + 280 * d.y}}));
+  ASSERT_EQ(result.lineTypes.size(), 1u);
+  EXPECT_NEAR(result.lineTypes[0].pattern[0], 16, 0.2);
+}
+
 // Lines of one kind but other patterns get line types of their own; lines
 // with one pattern share one.
 TEST(JoinDashes, OneLineTypeAPattern) {
