@@ -71,10 +71,25 @@ const std::vector<std::size_t>& PieceGrid::alongLine(Vec2 at, Vec2 direction) {
 
 const std::vector<std::size_t>& PieceGrid::alongCircle(Vec2 centre, double radius) {
   begin();
-  const double turn = 2 * std::numbers::pi;
-  const double steps = std::min(1e6, std::ceil(turn * radius / (0.5 * kCell)));
-  for (double k = 0; k < steps; ++k) {
-    const double t = turn * k / steps;
+  // Only the angles under which the grid lies: a circle fitted to nearly
+  // straight pieces may be far larger than the sheet.
+  double from = 0.0, to = 2 * std::numbers::pi;
+  const double x1 = x0_ + columns_ * kCell, y1 = y0_ + rows_ * kCell;
+  if (centre.x < x0_ || centre.x > x1 || centre.y < y0_ || centre.y > y1) {
+    const double towards = std::atan2(0.5 * (y0_ + y1) - centre.y, 0.5 * (x0_ + x1) - centre.x);
+    from = towards;
+    to = towards;
+    for (const Vec2 corner : {Vec2{x0_, y0_}, Vec2{x1, y0_}, Vec2{x0_, y1}, Vec2{x1, y1}}) {
+      const double t =
+          towards + std::remainder(std::atan2(corner.y - centre.y, corner.x - centre.x) - towards,
+                                   2 * std::numbers::pi);
+      from = std::min(from, t);
+      to = std::max(to, t);
+    }
+  }
+  const double steps = std::ceil((to - from) * radius / (0.5 * kCell));
+  for (double k = 0; k <= steps; ++k) {
+    const double t = from + (to - from) * k / std::max(steps, 1.0);
     const long column = static_cast<long>(std::floor((centre.x + radius * std::cos(t) - x0_) / kCell));
     const long row = static_cast<long>(std::floor((centre.y + radius * std::sin(t) - y0_) / kCell));
     if (column < -1 || row < -1 || column > columns_ || row > rows_) continue;
