@@ -5,6 +5,8 @@
 
 #include "fileio/spool_file.h"
 #include "ink/ink_rows.h"
+#include "ink/ink_threshold.h"
+#include "ink/sheet_specks.h"
 
 namespace rl {
 

@@ -16,6 +16,7 @@
 #include "imaging/row_source.h"
 #include "imaging/stop_check.h"
 #include "ink/ink_rows.h"
+#include "ink/sheet_specks.h"
 
 namespace rl {
 

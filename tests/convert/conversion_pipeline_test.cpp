@@ -15,6 +15,7 @@
 #include "dxf/dxf_drawing.h"
 #include "geometry/world_mapping.h"
 #include "imaging/read_ahead.h"
+#include "ink/ink_threshold.h"
 #include "tests/ink/memory_rows.h"
 
 namespace rl {
