@@ -275,7 +275,7 @@ Problem readCorrection(const QCommandLineParser& parser, ConvertArguments& a) {
       return QStringLiteral("--coefficients needs eight numbers A,B,C,D,E,F,G,H, not '%1'")
           .arg(parser.value(kCoefficients));
     a.correction = CorrectionSource::Coefficients;
-    a.coefficients = *c;
+    a.coefficients = {TransformKind::Bilinear, *c};
   }
   if (parser.isSet(kCalibrationOf)) {
     ++sources;

@@ -225,7 +225,7 @@ ConversionResult convertImage(const RowSourceOpener& open, const std::string& dx
   if (pipeline.threshold != 0) progress.thresholdChosen(pipeline.threshold);
 
   // Refused before the file is begun.
-  const Correction correction = sheetCorrection(options, ink.width(), ink.height());
+  const Correction correction = sheetCorrection(options.transform, ink.width(), ink.height());
   std::unique_ptr<text::TextReader> reader;
   if (options.reading.readText && options.reading.output == OutputMode::Centerline)
     reader = std::make_unique<text::TextReader>(options.text.languages);

@@ -65,9 +65,19 @@ Correction Correction::projective(const ProjectiveParameters& parameters) {
   return c;
 }
 
-Correction Correction::of(const Transform& transform) {
-  return transform.kind == TransformKind::Projective ? projective(transform.values)
-                                                     : bilinear(transform.values);
+Correction Correction::of(const Transform& transform, std::int32_t sheetHeight) {
+  switch (transform.kind) {
+    case TransformKind::None:
+      return flipRows(sheetHeight);
+    case TransformKind::Projective:
+      return projective(transform.values);
+    case TransformKind::Bilinear:
+    case TransformKind::Similarity:
+    case TransformKind::Affine:
+    case TransformKind::BilinearLeastSquares:
+      break;
+  }
+  return bilinear(transform.values);
 }
 
 Vec2 Correction::map(Vec2 p) const {

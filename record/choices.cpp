@@ -27,12 +27,15 @@ constexpr Choice<DrawingUnit> kDrawingUnits[] = {
     {DrawingUnit::None, "", "none", "", QT_TRANSLATE_NOOP("rl::ReadingOptionsDialog", "なし")},
 };
 
+// The calibration window's 変換式 lists them in TransformKind order.
 constexpr Choice<TransformKind> kTransforms[] = {
-    {TransformKind::Similarity, "相似", "similarity", "2+ points"},
-    {TransformKind::Affine, "アフィン", "affine", "3+"},
-    {TransformKind::Projective, "射影", "projective", "4+"},
-    {TransformKind::Bilinear, "双一次", "bilinear", "through the first four enabled points"},
-    {TransformKind::BilinearLeastSquares, "双一次（最小二乗）", "bilinear-lsq", "least squares, 4+"},
+    {TransformKind::Similarity, "相似", "similarity", "2+ points", QT_TRANSLATE_NOOP("rl::TIdispf", "相似")},
+    {TransformKind::Affine, "アフィン", "affine", "3+", QT_TRANSLATE_NOOP("rl::TIdispf", "アフィン")},
+    {TransformKind::Projective, "射影", "projective", "4+", QT_TRANSLATE_NOOP("rl::TIdispf", "射影")},
+    {TransformKind::Bilinear, "双一次", "bilinear", "through the first four enabled points",
+     QT_TRANSLATE_NOOP("rl::TIdispf", "双一次")},
+    {TransformKind::BilinearLeastSquares, "双一次（最小二乗）", "bilinear-lsq", "least squares, 4+",
+     QT_TRANSLATE_NOOP("rl::TIdispf", "双一次（最小二乗）")},
 };
 
 constexpr Choice<WhiteRuleKind> kWhiteRuleWords[] = {
