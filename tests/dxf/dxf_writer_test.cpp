@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -450,7 +451,7 @@ TEST_F(DxfWriterTest, OutputIgnoresCommaLocale) {
 TEST_F(DxfWriterTest, TextNamesTheCodePageAndIsWrittenInShiftJis) {
   DxfFile file(path_);
   file.WriteDxfPrologue(4, true);
-  file.writeDxfText("0", 10, 20, 3.5, 90, "縮尺 1:100");
+  file.writeText("0", TextEntity{{10, 20}, 3.5, std::numbers::pi / 2, "縮尺 1:100"});
   file.WriteDxfEpilogue();
   file.close();
   std::vector<std::string> lines = kPrologueLines;
