@@ -39,11 +39,20 @@ constexpr Choice<TransformKind> kTransforms[] = {
 };
 
 constexpr Choice<WhiteRuleKind> kWhiteRuleWords[] = {
-    {WhiteRuleKind::Exact, "exact", "exact", "only 255, 255, 255"},
-    {WhiteRuleKind::Automatic, "auto", "auto", "N chosen per sheet"},
-    {WhiteRuleKind::Adaptive, "adaptive", "adaptive", ""},
-    {WhiteRuleKind::Local, "local", "local", "against the paper and ink around each pixel"},
+    {WhiteRuleKind::Exact, "exact", "exact", "only 255, 255, 255",
+     QT_TRANSLATE_NOOP("rl::ReadingOptionsDialog", "完全な白のみ(&E)")},
+    {WhiteRuleKind::Automatic, "auto", "auto", "N chosen per sheet",
+     QT_TRANSLATE_NOOP("rl::ReadingOptionsDialog", "しきい値を自動で決める(&A)")},
+    {WhiteRuleKind::Adaptive, "adaptive", "adaptive",
+     "at most P % darker than the neighbourhood's mean, P 1 to 50, 15 when not given",
+     QT_TRANSLATE_NOOP("rl::ReadingOptionsDialog", "周囲の明るさに合わせる(&D)")},
+    {WhiteRuleKind::Local, "local", "local", "against the paper and ink around each pixel",
+     QT_TRANSLATE_NOOP("rl::ReadingOptionsDialog", "周囲に合わせて自動(&L)")},
 };
+// Stored and given as its number; "N" stands for it in the help.
+constexpr Choice<WhiteRuleKind> kFixedWhiteRule{
+    WhiteRuleKind::Fixed, "", "N", "lightness at least N, 1 to 255",
+    QT_TRANSLATE_NOOP("rl::ReadingOptionsDialog", "明るさがしきい値以上(&F)")};
 
 constexpr Choice<int> kSpeckSizeWords[] = {
     {kSpeckSizeFromSheet, "auto", "auto", "the size from the strokes' width on each sheet"},
@@ -61,6 +70,9 @@ ChoiceTable<OutputMode> outputModeChoices() { return kOutputModes; }
 ChoiceTable<DrawingUnit> drawingUnitChoices() { return kDrawingUnits; }
 ChoiceTable<TransformKind> transformChoices() { return kTransforms; }
 ChoiceTable<WhiteRuleKind> whiteRuleWordChoices() { return kWhiteRuleWords; }
+const Choice<WhiteRuleKind>& whiteRuleChoice(WhiteRuleKind kind) {
+  return kind == WhiteRuleKind::Fixed ? kFixedWhiteRule : choiceOf(whiteRuleWordChoices(), kind);
+}
 ChoiceTable<int> speckSizeWordChoices() { return kSpeckSizeWords; }
 ChoiceTable<bool> textReadChoices() { return kTextRead; }
 

@@ -17,6 +17,9 @@ ChoiceTable<TransformKind> transformChoices();  // stored as the window's 変換
 // The white rule's kinds named by a word alone; a fixed threshold is its
 // number, and adaptive may carry its share ("adaptive:P").
 ChoiceTable<WhiteRuleKind> whiteRuleWordChoices();
+// Any kind's row, the fixed threshold's too (its word "N" only as the help
+// names it); the window and --white's help list them in WhiteRuleKind order.
+const Choice<WhiteRuleKind>& whiteRuleChoice(WhiteRuleKind kind);
 
 // The speck size's one word, auto (kSpeckSizeFromSheet); any other size is
 // its number.

@@ -38,11 +38,17 @@ ReadingOptionsDialog::ReadingOptionsDialog(QWidget* parent) : QDialog(parent) {
   setFont(windowFont());
 
   auto* ruleGroup = new QGroupBox(tr("白とみなす画素"), this);
-  exactButton = new QRadioButton(tr("完全な白のみ(&E)"), ruleGroup);
-  fixedButton = new QRadioButton(tr("明るさがしきい値以上(&F)"), ruleGroup);
-  automaticButton = new QRadioButton(tr("しきい値を自動で決める(&A)"), ruleGroup);
-  adaptiveButton = new QRadioButton(tr("周囲の明るさに合わせる(&D)"), ruleGroup);
-  localButton = new QRadioButton(tr("周囲に合わせて自動(&L)"), ruleGroup);
+  rules_ = new QButtonGroup(this);
+  const auto ruleButton = [this, ruleGroup](WhiteRuleKind kind) {
+    auto* button = new QRadioButton(tr(whiteRuleChoice(kind).label), ruleGroup);
+    rules_->addButton(button, static_cast<int>(kind));
+    return button;
+  };
+  exactButton = ruleButton(WhiteRuleKind::Exact);
+  fixedButton = ruleButton(WhiteRuleKind::Fixed);
+  automaticButton = ruleButton(WhiteRuleKind::Automatic);
+  adaptiveButton = ruleButton(WhiteRuleKind::Adaptive);
+  localButton = ruleButton(WhiteRuleKind::Local);
   thresholdBox = new QSpinBox(ruleGroup);
   thresholdBox->setRange(1, 255);
   thresholdBox->setValue(WhiteRule{}.threshold);
@@ -50,12 +56,7 @@ ReadingOptionsDialog::ReadingOptionsDialog(QWidget* parent) : QDialog(parent) {
   percentBox->setRange(kMinAdaptivePercent, kMaxAdaptivePercent);
   percentBox->setSuffix(QStringLiteral(" %"));
   percentBox->setValue(kAdaptivePercent);
-  rules_ = new QButtonGroup(this);
-  rules_->addButton(exactButton, static_cast<int>(WhiteRuleKind::Exact));
-  rules_->addButton(fixedButton, static_cast<int>(WhiteRuleKind::Fixed));
-  rules_->addButton(automaticButton, static_cast<int>(WhiteRuleKind::Automatic));
-  rules_->addButton(adaptiveButton, static_cast<int>(WhiteRuleKind::Adaptive));
-  rules_->addButton(localButton, static_cast<int>(WhiteRuleKind::Local));
+
   auto* fixedRow = new QHBoxLayout;
   fixedRow->addWidget(fixedButton);
   fixedRow->addWidget(thresholdBox);
