@@ -55,12 +55,11 @@ QString programName(const QStringList& arguments) {
   return name.isEmpty() ? QStringLiteral("rastline2") : name;
 }
 
-// --white's help: every rule with its gloss, in the kinds' order, the
-// adaptive one with its share.
+// --white's help: every rule with its gloss, the adaptive one with its share.
 QString whiteRuleHelp() {
   QStringList rules;
-  for (int k = 0; k <= static_cast<int>(WhiteRuleKind::Local); ++k) {
-    const Choice<WhiteRuleKind>& c = whiteRuleChoice(static_cast<WhiteRuleKind>(k));
+  for (const WhiteRuleKind kind : whiteRuleKinds()) {
+    const Choice<WhiteRuleKind>& c = whiteRuleChoice(kind);
     QString word = QString::fromLatin1(c.word.data(), static_cast<qsizetype>(c.word.size()));
     if (c.value == WhiteRuleKind::Adaptive) word = QStringLiteral("%1 or %1:P").arg(word);
     rules << QStringLiteral("%1 (%2)").arg(

@@ -18,9 +18,9 @@ PoleOnSheetError::PoleOnSheetError(std::int32_t width, std::int32_t height)
                 " 画素）の中を通るため、この画像には使えません") {}
 
 Correction sheetCorrection(const Transform& transform, std::int32_t width, std::int32_t height) {
-  if (transform.kind == TransformKind::Projective && !poleOffSheet(transform.values, width, height))
-    throw PoleOnSheetError(width, height);
-  return Correction::of(transform, height);
+  const Correction correction = Correction::of(transform, height);
+  if (!correction.mapsSheet(width, height)) throw PoleOnSheetError(width, height);
+  return correction;
 }
 
 }  // namespace rl

@@ -112,6 +112,10 @@ bool Correction::isSimilarity() const {
   return turn || mirror;
 }
 
+bool Correction::mapsSheet(std::int32_t width, std::int32_t height) const {
+  return !projective_ || poleOffSheet(c_, width, height);
+}
+
 bool Correction::keepsStraight(Vec2 a, Vec2 b) const {
   return projective_ || isAffine() || a.x == b.x || a.y == b.y;
 }

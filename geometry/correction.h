@@ -54,6 +54,9 @@ class Correction {
   // affine or a projective map, and under the bilinear one for rows and
   // columns.
   bool keepsStraight(Vec2 a, Vec2 b) const;
+  // Defined over every pixel of a sheet of that size: always but for a
+  // projective map whose pole crosses it (poleOffSheet).
+  bool mapsSheet(std::int32_t width, std::int32_t height) const;
 
  private:
   bool flip_ = true;

@@ -49,6 +49,9 @@ constexpr Choice<WhiteRuleKind> kWhiteRuleWords[] = {
     {WhiteRuleKind::Local, "local", "local", "against the paper and ink around each pixel",
      QT_TRANSLATE_NOOP("rl::ReadingOptionsDialog", "周囲に合わせて自動(&L)")},
 };
+constexpr WhiteRuleKind kWhiteRuleKinds[] = {WhiteRuleKind::Exact, WhiteRuleKind::Fixed,
+                                             WhiteRuleKind::Automatic, WhiteRuleKind::Adaptive,
+                                             WhiteRuleKind::Local};
 // Stored and given as its number; "N" stands for it in the help.
 constexpr Choice<WhiteRuleKind> kFixedWhiteRule{
     WhiteRuleKind::Fixed, "", "N", "lightness at least N, 1 to 255",
@@ -70,6 +73,7 @@ ChoiceTable<OutputMode> outputModeChoices() { return kOutputModes; }
 ChoiceTable<DrawingUnit> drawingUnitChoices() { return kDrawingUnits; }
 ChoiceTable<TransformKind> transformChoices() { return kTransforms; }
 ChoiceTable<WhiteRuleKind> whiteRuleWordChoices() { return kWhiteRuleWords; }
+std::span<const WhiteRuleKind> whiteRuleKinds() { return kWhiteRuleKinds; }
 const Choice<WhiteRuleKind>& whiteRuleChoice(WhiteRuleKind kind) {
   return kind == WhiteRuleKind::Fixed ? kFixedWhiteRule : choiceOf(whiteRuleWordChoices(), kind);
 }

@@ -38,17 +38,14 @@ ReadingOptionsDialog::ReadingOptionsDialog(QWidget* parent) : QDialog(parent) {
   setFont(windowFont());
 
   auto* ruleGroup = new QGroupBox(tr("白とみなす画素"), this);
+  // One button a rule, in the table's order, made before the value boxes as
+  // the keyboard passes them; a rule with a value has its box beside it.
   rules_ = new QButtonGroup(this);
-  const auto ruleButton = [this, ruleGroup](WhiteRuleKind kind) {
-    auto* button = new QRadioButton(tr(whiteRuleChoice(kind).label), ruleGroup);
-    rules_->addButton(button, static_cast<int>(kind));
-    return button;
+  for (const WhiteRuleKind kind : whiteRuleKinds())
+    rules_->addButton(new QRadioButton(tr(whiteRuleChoice(kind).label), ruleGroup), static_cast<int>(kind));
+  const auto button = [this](WhiteRuleKind kind) {
+    return static_cast<QRadioButton*>(rules_->button(static_cast<int>(kind)));
   };
-  exactButton = ruleButton(WhiteRuleKind::Exact);
-  fixedButton = ruleButton(WhiteRuleKind::Fixed);
-  automaticButton = ruleButton(WhiteRuleKind::Automatic);
-  adaptiveButton = ruleButton(WhiteRuleKind::Adaptive);
-  localButton = ruleButton(WhiteRuleKind::Local);
   thresholdBox = new QSpinBox(ruleGroup);
   thresholdBox->setRange(1, 255);
   thresholdBox->setValue(WhiteRule{}.threshold);
@@ -56,21 +53,26 @@ ReadingOptionsDialog::ReadingOptionsDialog(QWidget* parent) : QDialog(parent) {
   percentBox->setRange(kMinAdaptivePercent, kMaxAdaptivePercent);
   percentBox->setSuffix(QStringLiteral(" %"));
   percentBox->setValue(kAdaptivePercent);
-
-  auto* fixedRow = new QHBoxLayout;
-  fixedRow->addWidget(fixedButton);
-  fixedRow->addWidget(thresholdBox);
-  fixedRow->addStretch();
   auto* ruleLayout = new QVBoxLayout(ruleGroup);
-  ruleLayout->addWidget(exactButton);
-  ruleLayout->addLayout(fixedRow);
-  ruleLayout->addWidget(automaticButton);
-  auto* adaptiveRow = new QHBoxLayout;
-  adaptiveRow->addWidget(adaptiveButton);
-  adaptiveRow->addWidget(percentBox);
-  adaptiveRow->addStretch();
-  ruleLayout->addLayout(adaptiveRow);
-  ruleLayout->addWidget(localButton);
+  for (const WhiteRuleKind kind : whiteRuleKinds()) {
+    QSpinBox* value = kind == WhiteRuleKind::Fixed      ? thresholdBox
+                      : kind == WhiteRuleKind::Adaptive ? percentBox
+                                                        : nullptr;
+    if (value == nullptr) {
+      ruleLayout->addWidget(button(kind));
+      continue;
+    }
+    auto* row = new QHBoxLayout;
+    row->addWidget(button(kind));
+    row->addWidget(value);
+    row->addStretch();
+    ruleLayout->addLayout(row);
+  }
+  exactButton = button(WhiteRuleKind::Exact);
+  fixedButton = button(WhiteRuleKind::Fixed);
+  automaticButton = button(WhiteRuleKind::Automatic);
+  adaptiveButton = button(WhiteRuleKind::Adaptive);
+  localButton = button(WhiteRuleKind::Local);
   connect(fixedButton, &QRadioButton::toggled, thresholdBox, &QSpinBox::setEnabled);
   connect(adaptiveButton, &QRadioButton::toggled, percentBox, &QSpinBox::setEnabled);
 

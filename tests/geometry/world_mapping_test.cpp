@@ -51,6 +51,11 @@ TEST(Correction, OfEachTransformKind) {
     EXPECT_EQ(c.map(p), want) << transformLabel(kind);
     EXPECT_EQ(c.isRowFlip(), kind == TransformKind::None) << transformLabel(kind);
   }
+  // Only a projective map can be undefined on a sheet: its pole x = 1000 crosses one 2000 wide.
+  const Transform pole{TransformKind::Projective, {1, 0, 0, 0, 1, 0, -0.001, 0}};
+  EXPECT_FALSE(Correction::of(pole).mapsSheet(2000, 10));
+  EXPECT_TRUE(Correction::of(pole).mapsSheet(900, 10));
+  EXPECT_TRUE(Correction::of({TransformKind::Bilinear, pole.values}).mapsSheet(2000, 10));
 }
 
 TEST(Correction, KnowsWhatItKeeps) {
