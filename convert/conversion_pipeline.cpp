@@ -214,7 +214,7 @@ ConversionResult convertImage(const RowSourceOpener& open, const std::string& dx
     file.WriteDxfPrologue(insUnitsCode(options.reading.unit));
     file.WriteDxfEpilogue();
     file.close();
-    result.bytes = file.Size();
+    result.bytes = file.size();
     return result;
   }
   InkRows& ink = *pipeline.rows;
@@ -244,7 +244,7 @@ ConversionResult convertImage(const RowSourceOpener& open, const std::string& dx
     throw;
   }
   file.close();
-  result.bytes = file.Size();
+  result.bytes = file.size();
   return result;
 }
 

@@ -134,6 +134,6 @@ void DxfFile::WriteDxfEpilogue() {
 
 void DxfFile::close() { pairs_->close(); }
 
-std::int64_t DxfFile::Size() const { return pairs_->size(); }
+std::int64_t DxfFile::size() const { return pairs_->size(); }
 
 }  // namespace rl

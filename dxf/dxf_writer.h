@@ -76,7 +76,7 @@ class DxfFile {
   // Writes out what is buffered and closes; a second call does nothing.
   void close();
   // Bytes written so far.
-  std::int64_t Size() const;
+  std::int64_t size() const;
 
  private:
   void section(std::string_view name);

@@ -78,7 +78,7 @@ TEST_F(DxfWriterTest, DrawingUnitIsAHeaderVariableAfterThePrecision) {
     DxfFile file(path_);
     file.WriteDxfPrologue(c.code);
     file.WriteDxfEpilogue();
-    const std::int64_t size = file.Size();
+    const std::int64_t size = file.size();
     file.close();
     std::vector<std::string> lines = kPrologueLines;
     lines.insert(lines.begin() + 8, c.extra.begin(), c.extra.end());
@@ -299,7 +299,7 @@ TEST_F(DxfWriterTest, ManyEntitiesCrossBufferBoundariesIntact) {
                                    formatFixed(x2, 16, 5), formatFixed(y2, 16, 5)));
       // Written, being written on the writer's thread, and buffered alike.
       if (i % 9973 == 0) {
-        ASSERT_EQ(file.Size(), static_cast<std::int64_t>(expected.size()));
+        ASSERT_EQ(file.size(), static_cast<std::int64_t>(expected.size()));
       }
     }
     file.WriteDxfEpilogue();
