@@ -276,7 +276,7 @@ std::optional<Bilinear> solveThroughFour(const std::vector<Point>& pixel, const 
 std::string pointsText(int n) { return std::to_string(n) + (n == 1 ? " point" : " points"); }
 
 std::string causeOf(FitFailure failure, TransformKind kind, int n) {
-  const std::string name = transformLabel(kind);
+  const std::string name = kind == TransformKind::None ? "none" : transformLabel(kind);
   switch (failure) {
     case FitFailure::TooFewPoints:
       return "too few points: " + name + " needs at least " + std::to_string(minimumPoints(kind)) +
@@ -298,7 +298,7 @@ std::string causeOf(FitFailure failure, TransformKind kind, int n) {
 }
 
 std::string userTextOf(FitFailure failure, TransformKind kind, int n) {
-  const std::string name = transformLabel(kind);
+  const std::string name = kind == TransformKind::None ? "変換式" : transformLabel(kind);
   switch (failure) {
     case FitFailure::TooFewPoints:
       return name + "には有効な点が" + std::to_string(minimumPoints(kind)) + "点以上必要です（" +
@@ -346,6 +346,8 @@ TransformFit fitTransform(TransformKind kind, const std::vector<ControlPoint>& p
   }
   const int n = static_cast<int>(pixel.size());
   auto fail = [&](FitFailure f) { return CalibrationError(f, kind, n); };
+  // None is no map a point could fix.
+  if (kind == TransformKind::None) throw fail(FitFailure::Undetermined);
   if (n < minimumPoints(kind)) throw fail(FitFailure::TooFewPoints);
   // Residuals are summed as squares, and a map fitted to such values
   // overflows on any sheet: refused here rather than at every sheet.
