@@ -55,6 +55,20 @@ QString programName(const QStringList& arguments) {
   return name.isEmpty() ? QStringLiteral("rastline2") : name;
 }
 
+// --white's help: every rule with its gloss, the adaptive one with its share.
+QString whiteRuleHelp() {
+  QStringList rules;
+  for (const WhiteRuleKind kind : whiteRuleKinds()) {
+    const Choice<WhiteRuleKind>& c = whiteRuleChoice(kind);
+    QString word = QString::fromLatin1(c.word.data(), static_cast<qsizetype>(c.word.size()));
+    if (c.value == WhiteRuleKind::Adaptive) word = QStringLiteral("%1 or %1:P").arg(word);
+    rules << QStringLiteral("%1 (%2)").arg(
+        word, QString::fromUtf8(c.help.data(), static_cast<qsizetype>(c.help.size())));
+  }
+  return QStringLiteral("Which pixels are white: %1. Default: %2.")
+      .arg(joinedWords(rules), whiteRuleText(WhiteRule{}));
+}
+
 void addConvertOptions(QCommandLineParser& parser) {
   const auto value = [&](const QStringList& names, const char* description, const char* valueName) {
     parser.addOption(QCommandLineOption(names, QString::fromUtf8(description), QString::fromUtf8(valueName)));
@@ -98,15 +112,13 @@ void addConvertOptions(QCommandLineParser& parser) {
         "for an installed program, or rastline2.Ini beside a program run from a folder of its own that "
         "this user may write.",
         "FILE");
-  value({kWhite},
-        "Which pixels are white: exact (only 255, 255, 255), N (lightness at least N, 1 to 255), auto "
-        "(N chosen per sheet), adaptive or adaptive:P (at most P % darker than the neighbourhood's mean, P 1 "
-        "to 50, 15 when not given) or local (against the paper and ink around each pixel). Default: exact.",
-        "RULE");
-  value({kDespeckle},
-        "Drop ink specks of at most S pixels, 0 to 10000, or auto (the size from the strokes' width on each "
-        "sheet). Default: 0 (keep all).",
-        "S");
+  parser.addOption(QCommandLineOption({kWhite}, whiteRuleHelp(), QStringLiteral("RULE")));
+  parser.addOption(QCommandLineOption({kDespeckle},
+                                      QStringLiteral("Drop ink specks of at most S pixels, 0 to %1, or %2. "
+                                                     "Default: 0 (keep all).")
+                                          .arg(kMaxSpeckSize)
+                                          .arg(choiceWords(speckSizeWordChoices(), true)),
+                                      QStringLiteral("S")));
   parser.addOption(
       QCommandLineOption({kUnit},
                          QStringLiteral("The drawing unit written as $INSUNITS: %1. Default: none.")
@@ -275,7 +287,7 @@ Problem readCorrection(const QCommandLineParser& parser, ConvertArguments& a) {
       return QStringLiteral("--coefficients needs eight numbers A,B,C,D,E,F,G,H, not '%1'")
           .arg(parser.value(kCoefficients));
     a.correction = CorrectionSource::Coefficients;
-    a.coefficients = *c;
+    a.coefficients = {TransformKind::Bilinear, *c};
   }
   if (parser.isSet(kCalibrationOf)) {
     ++sources;

@@ -28,9 +28,7 @@ SheetOptions sheetOptions(const SheetOptionsRule& rule, const QString& image, co
     case CorrectionSource::Coefficients:
     case CorrectionSource::CalibrationOf:
     case CorrectionSource::Points:
-      o.correction = true;
-      o.coefficients = rule.coefficients;
-      o.projective = rule.projective;
+      o.transform = rule.transform;
       break;
     case CorrectionSource::Calibration: {
       const IniSnapshot& ini = *rule.settings;
@@ -49,9 +47,7 @@ SheetOptions sheetOptions(const SheetOptionsRule& rule, const QString& image, co
         sheet.fault = FaultKind::Settings;
         return sheet;
       }
-      o.correction = true;
-      o.coefficients = record.coefficients;
-      o.projective = record.projective;
+      o.transform = record.transform;
       o.reading = record.reading;
       break;
     }
@@ -61,9 +57,8 @@ SheetOptions sheetOptions(const SheetOptionsRule& rule, const QString& image, co
         sheet.fault = FaultKind::Image;
         return sheet;
       }
-      o.correction = true;
-      o.coefficients = millimetreCoefficients(dpiFromDotsPerMeter(info.dotsPerMeterX),
-                                              dpiFromDotsPerMeter(info.dotsPerMeterY), info.height);
+      o.transform = millimetreTransform(dpiFromDotsPerMeter(info.dotsPerMeterX),
+                                        dpiFromDotsPerMeter(info.dotsPerMeterY), info.height);
       o.reading.unit = DrawingUnit::Millimetre;
       break;
   }

@@ -219,7 +219,7 @@ ConversionResult convertImage(const RowSourceOpener& open, const std::string& dx
     file.WriteDxfPrologue(insUnitsCode(options.reading.unit));
     file.WriteDxfEpilogue();
     file.close();
-    result.bytes = file.Size();
+    result.bytes = file.size();
     return result;
   }
   InkRows& ink = *pipeline.rows;
@@ -230,7 +230,7 @@ ConversionResult convertImage(const RowSourceOpener& open, const std::string& dx
   if (pipeline.threshold != 0) progress.thresholdChosen(pipeline.threshold);
 
   // Refused before the file is begun.
-  const Correction correction = sheetCorrection(options, ink.width(), ink.height());
+  const Correction correction = sheetCorrection(options.transform, ink.width(), ink.height());
   std::unique_ptr<text::TextReader> reader;
   if (options.reading.readText && options.reading.output == OutputMode::Centerline)
     reader = std::make_unique<text::TextReader>(options.text.languages);
@@ -249,7 +249,7 @@ ConversionResult convertImage(const RowSourceOpener& open, const std::string& dx
     throw;
   }
   file.close();
-  result.bytes = file.Size();
+  result.bytes = file.size();
   return result;
 }
 

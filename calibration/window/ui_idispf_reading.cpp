@@ -17,7 +17,6 @@
 #include "calibration/window/ink_picture.h"
 #include "calibration/window/ui_form.h"
 #include "convert/conversion_pipeline.h"
-#include "dxf/fixed_format.h"
 #include "imaging/kit/imagekit.h"
 #include "imaging/kit/reduced_levels.h"
 #include "record/image_record.h"
@@ -91,18 +90,9 @@ void TIdispf::millimetreButtonClick() {
                       this);
           return;
         }
-        const Coefficients c = millimetreCoefficients(dpiX, dpiY, ImageHeight);
         rememberCoefficients(readStoredReadingOptions(IniFile(settingsPath_), image_).options.unit);
-        const std::array<QLineEdit*, 8> edits = coefficientEdits();
-        for (std::size_t i = 0; i < edits.size(); ++i) {
-          edits[i]->setText(QString::fromStdString(formatFixed(c[i], 8, 6)));
-          edits[i]->setCursorPosition(0);
-        }
-        CorrectionCoefficients = c;
-        CorrectionProjective.reset();
+        applyTransform(millimetreTransform(dpiX, dpiY, ImageHeight));
         clearResiduals();
-        solved_ = Transform{TransformKind::Bilinear, c};
-        TransformBox->setCurrentIndex(static_cast<int>(TransformKind::Bilinear));
         tickCorrectionSwitch_();
         // The unit alone: the other options stay as stored, read or not.
         IniFile ini(settingsPath_);
@@ -191,11 +181,10 @@ void TIdispf::hoverTrace(QPoint pos) {
     const QPointF at((pos.x() + 0.5 - rect.left) * scale - static_cast<double>(placement.offsetX),
                      (pos.y() + 0.5 - rect.top) * scale - static_cast<double>(placement.offsetY));
     constexpr double kReachViewPixels = 4.0;
+    // Sizes as the conversion writes them: in pixels without the switch.
+    const Transform transform = correctionTransform(correctionSwitch_ && correctionSwitch_());
     std::optional<Correction> correction;
-    if (CorrectionProjective)
-      correction = Correction::projective(*CorrectionProjective);
-    else if (CorrectionCoefficients != kIdentityCoefficients)
-      correction = Correction::bilinear(CorrectionCoefficients);
+    if (transform.kind != TransformKind::None) correction = Correction::of(transform);
     // A string's box before the shapes: the line under a figure runs through it.
     const TraceLayer& layer = traceOverlay_->layer();
     if (const int text = layer.pickText(at, kReachViewPixels * scale); text >= 0)

@@ -204,8 +204,9 @@ TEST(CliArguments, EveryOptionReachesItsField) {
 TEST(CliArguments, CoefficientsReadAsTheSettingsFileReadsThem) {
   const ConvertArguments a = Convert({"--coefficients", "-0.5, 1E-5,.25,3.,+2,-1e2,0,1234.5678", "a.tif"});
   EXPECT_EQ(a.correction, CorrectionSource::Coefficients);
-  EXPECT_EQ(a.coefficients, (Coefficients{-0.5, 1e-5, 0.25, 3.0, 2.0, -100.0, 0.0, 1234.5678}));
-  EXPECT_EQ(Convert({"--coefficients=1,0,0,0,0,1,0,0", "a.tif"}).coefficients, kIdentityCoefficients);
+  EXPECT_EQ(a.coefficients,
+            (Transform{TransformKind::Bilinear, {-0.5, 1e-5, 0.25, 3.0, 2.0, -100.0, 0.0, 1234.5678}}));
+  EXPECT_EQ(Convert({"--coefficients=1,0,0,0,0,1,0,0", "a.tif"}).coefficients.values, kIdentityCoefficients);
 }
 
 // Every option the parser takes: a help text that misses one fails, and so

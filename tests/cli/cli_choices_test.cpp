@@ -102,6 +102,18 @@ TEST(ChoiceTables, WhiteRuleAndSpeckWordsRoundTrip) {
     EXPECT_EQ(convertWith("--white", text(c.word)).white, WhiteRule{c.value});
   }
   expectWordsShown(whiteRuleWordChoices(), "--white");
+  // Every kind once, in the order the help and the window list them, each
+  // with its gloss in the help and a label for its button.
+  const std::vector<WhiteRuleKind> kinds(whiteRuleKinds().begin(), whiteRuleKinds().end());
+  EXPECT_EQ(kinds,
+            (std::vector<WhiteRuleKind>{WhiteRuleKind::Exact, WhiteRuleKind::Fixed, WhiteRuleKind::Automatic,
+                                        WhiteRuleKind::Adaptive, WhiteRuleKind::Local}));
+  for (const WhiteRuleKind kind : kinds) {
+    const Choice<WhiteRuleKind>& c = whiteRuleChoice(kind);
+    EXPECT_EQ(c.value, kind);
+    EXPECT_TRUE(convertHelp().contains(text(c.help).simplified())) << c.help;
+    EXPECT_NE(c.label, nullptr) << c.word;
+  }
   for (const Choice<int>& c : speckSizeWordChoices()) {
     EXPECT_EQ(speckSizeText(c.value), text(c.stored));
     EXPECT_EQ(parseSpeckSize(text(c.stored)), c.value);

@@ -96,8 +96,7 @@ TEST_F(PipelineTest, ExactRuleWritesEveryRunFlippedOrCorrected) {
   EXPECT_EQ(plain.bytes, static_cast<std::int64_t>(ReadAll(path_).size()));
 
   ConversionOptions corrected;
-  corrected.correction = true;
-  corrected.coefficients = {0.5, 0, 0, 100, 0, -0.5, 0, 2000};
+  corrected.transform = {TransformKind::Bilinear, {0.5, 0, 0, 100, 0, -0.5, 0, 2000}};
   Convert(rows, corrected);
   EXPECT_EQ(Lines(ReadAll(path_)), (std::vector<std::string>{"100.00000 2000.00000 101.00000 2000.00000",
                                                              "104.50000 2000.00000 104.50000 2000.00000",
@@ -269,8 +268,7 @@ TEST_F(PipelineTest, UnreadableImageLeavesNoFileAndNamesTheRow) {
 TEST_F(PipelineTest, AProjectiveMapWithItsPoleOnTheSheetIsRefusedBeforeTheFile) {
   const auto rows = [] { return grayRows(2000, 3, std::vector<std::uint8_t>(6000, 0)); };
   ConversionOptions options;
-  options.correction = true;
-  options.projective = ProjectiveParameters{0.3, 0, 300, 0, 0.3, 0, -0.001, 0};
+  options.transform = {TransformKind::Projective, ProjectiveParameters{0.3, 0, 300, 0, 0.3, 0, -0.001, 0}};
   try {
     Convert(rows, options);
     ADD_FAILURE() << "converted: " << Lines(ReadAll(path_)).front();

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,7 @@ TEST_F(DxfWriterTest, DrawingUnitIsAHeaderVariableAfterThePrecision) {
     DxfFile file(path_);
     file.WriteDxfPrologue(c.code);
     file.WriteDxfEpilogue();
-    const std::int64_t size = file.Size();
+    const std::int64_t size = file.size();
     file.close();
     std::vector<std::string> lines = kPrologueLines;
     lines.insert(lines.begin() + 8, c.extra.begin(), c.extra.end());
@@ -298,7 +299,7 @@ TEST_F(DxfWriterTest, ManyEntitiesCrossBufferBoundariesIntact) {
                                    formatFixed(x2, 16, 5), formatFixed(y2, 16, 5)));
       // Written, being written on the writer's thread, and buffered alike.
       if (i % 9973 == 0) {
-        ASSERT_EQ(file.Size(), static_cast<std::int64_t>(expected.size()));
+        ASSERT_EQ(file.size(), static_cast<std::int64_t>(expected.size()));
       }
     }
     file.WriteDxfEpilogue();
@@ -450,7 +451,7 @@ TEST_F(DxfWriterTest, OutputIgnoresCommaLocale) {
 TEST_F(DxfWriterTest, TextNamesTheCodePageAndIsWrittenInShiftJis) {
   DxfFile file(path_);
   file.WriteDxfPrologue(4, true);
-  file.writeDxfText("0", 10, 20, 3.5, 90, "縮尺 1:100");
+  file.writeText("0", TextEntity{{10, 20}, 3.5, std::numbers::pi / 2, "縮尺 1:100"});
   file.WriteDxfEpilogue();
   file.close();
   std::vector<std::string> lines = kPrologueLines;

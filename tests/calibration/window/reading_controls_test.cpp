@@ -392,7 +392,10 @@ class ReadingControlsTest : public QObject {
     QVERIFY2(circle.startsWith(QStringLiteral("円 半径 ")), qPrintable(circle));
     QVERIFY(std::abs(sizeIn(circle) - 50) < 2);
     QCOMPARE(hoverAt(w, viewOf(w, {100, 250})), QString());
+    // The conversion's correction: the coefficients alone do not make it.
     CorrectionCoefficients = {0.5, 0, 0, 10, 0, -0.5, 0, 200};
+    QVERIFY(hoverAt(w, onLine).endsWith(QStringLiteral(" 画素")));
+    windows_->main.CheckBox1->setChecked(true);
     IniFile(settings_).WriteString(ConversionSection(scan), drawingUnitKey(), QStringLiteral("mm"));
     w.TracePreviewBox->setChecked(false);
     QCOMPARE(w.traceOverlay().shapes().size(), std::size_t{0});
@@ -404,6 +407,7 @@ class ReadingControlsTest : public QObject {
     QVERIFY(std::abs(sizeIn(inWorld) - sizeIn(inPixels) / 2) < 0.006);
     QVERIFY(std::abs(sizeIn(hoverAt(w, viewOf(w, {250, 180}))) - sizeIn(circle) / 2) < 0.006);
     CorrectionCoefficients = kIdentityCoefficients;
+    windows_->main.CheckBox1->setChecked(false);
 
     // A changed option traces again: speck removal takes the dot away.
     setOptionsInDialog([](ReadingOptionsDialog& d) {
