@@ -196,6 +196,8 @@ class Economy {
       : truth_(truth), entities_(entities), votes_(votes), f_(f) {}
 
   void judge(int i, const std::vector<int>& on, int touching, bool interiorTouched) {
+    primitive_ = i;
+    on_ = &on;
     const testing::Primitive& prim = truth_.primitive(i);
     where_ =
         format("w %.0f at (%.0f, %.0f)", prim.width, anchor(truth_.curves[i]).x, anchor(truth_.curves[i]).y);
@@ -219,7 +221,9 @@ class Economy {
   void note(Share& share, bool ok, const std::string& why) {
     share.add(ok);
     kind_->economy.add(ok);
-    if (!ok && kind_->failures.size() < kFailuresKept) kind_->failures.push_back(where_ + ": " + why);
+    if (ok) return;
+    if (kind_->failures.size() < kFailuresKept) kind_->failures.push_back(where_ + ": " + why);
+    f_.misses.push_back({primitive_, *on_, where_ + ": " + why});
   }
 
   const Entity* single(const std::vector<int>& on) const {
@@ -361,6 +365,8 @@ class Economy {
   Figures& f_;
   std::string where_;
   KindFigures* kind_ = nullptr;
+  int primitive_ = -1;
+  const std::vector<int>* on_ = nullptr;
 };
 
 }  // namespace
