@@ -40,6 +40,9 @@ constexpr std::size_t kCoverPoints = 256;
 constexpr double kRescue = 2.0;
 // A line from a split is the piece unless an arc reaches this much further.
 constexpr double kLineOverArcReach = 0.7;
+// An arc past a cut corner this many times a fillet's radius, that fits
+// from before the cut, runs on along the line beyond the fillet.
+constexpr double kFilletRadiusShare = 2.0;
 // Arcs tighter than this many widths are thinning's rounding of a corner
 // (or too small to tell from one).
 constexpr double kLeastRadiusWidths = 2.0;
@@ -299,9 +302,28 @@ class Splitter {
       };
       std::pair<std::size_t, bool> arcReach{line, false};
       if (arcFits(start) || (past + 1 < n && arcFits(past))) arcReach = furthest(Want::Arc);
-      const auto [arc, arcCut] = arcReach;
-      const bool straight =
+      auto [arc, arcCut] = arcReach;
+      bool straight =
           static_cast<double>(line - start) >= kLineOverArcReach * static_cast<double>(arc - start);
+      // A fillet: an arc that fits from the split on past where a cut corner
+      // would end rounds no corner off. Past a cut, a far larger arc would
+      // run on from its middle along the line beyond; a line from there
+      // would stop where the line beyond turns away, no further than the
+      // fillet. (A free curve's arcs past a cut are of a like radius.)
+      if (straight ? lineCut : arcCut) {
+        const std::size_t here = reach(start, Want::Arc);
+        const RangeFit fillet = here > past ? fit(start, here, Want::Arc) : RangeFit{};
+        const bool beyond =
+            straight ? here >= line
+                     : fit(past, arc, Want::Arc).piece.radius >= kFilletRadiusShare * fillet.piece.radius;
+        if (fillet.ok && fillet.piece.arc && beyond &&
+            static_cast<double>(reach(start, Want::Line) - start) <
+                kLineOverArcReach * static_cast<double>(here - start)) {
+          arc = here;
+          arcCut = false;
+          straight = false;
+        }
+      }
       if (straight ? lineCut : arcCut) {
         split.breaks.push_back(past);
         split.kinds.push_back(Want::Line);
