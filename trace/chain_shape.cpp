@@ -19,6 +19,9 @@ constexpr double kPixelSlack = 0.5;
 constexpr double kMinArcSweep = kMinArcSweepDegrees * kPi / 180.0;
 // Points either side that give the local direction for a width sample.
 constexpr int kDirectionSpan = 3;
+// How far past a junction, in the angles at which an arc parts from a
+// tangent stroke by half a width, ink along the arc's circle is followed.
+constexpr double kTangentReach = 2.5;
 
 Pixel nearestPixel(Vec2 p) {
   return {static_cast<std::int32_t>(std::floor(p.x + 0.5)), static_cast<std::int32_t>(std::floor(p.y + 0.5))};
@@ -128,12 +131,39 @@ double inkRunAround(const BitRaster& ink, const CircleFit& circle, double from, 
   return last;
 }
 
+// An arc that runs into a straight stroke tangentially (a half circle
+// between two lines, a coil's turn on its lead): their inks run together
+// for a while, and the skeleton joins them where they part by about a
+// width, short of the tangent point. Past it, the ink goes on along the
+// circle until the circle leaves the other stroke's ink, which lies within
+// w/2 of its centre line; the tangent point lies that far back, by the
+// angle at which a circle of radius r parts from its tangent by w/2 (and
+// the half pixel inkNear looks across). The angle the arc's end moves on
+// from `from`, turning by `turn`; none where the ink stops within that
+// angle by less than a width (a crossing) or runs on beyond it (more of
+// the circle).
+double tangentRunOn(const Sheet& sheet, const CircleFit& circle, double from, double turn, double width) {
+  const double parting = std::acos(std::max(-1.0, 1.0 - (0.5 * width + 0.5) / circle.radius));
+  const double limit = kTangentReach * circle.radius * parting + width;
+  const double run = inkRunAround(sheet.ink, circle, from, turn, limit);
+  const double grow = run / circle.radius - parting;
+  if (run >= limit - 0.5 || grow * circle.radius < width) return 0.0;
+  return grow;
+}
+
 Entity arcFrom(const ChainPoints& chain, const CircleFit& circle, double width, const Sheet& sheet) {
   if (chain.closed) return CircleEntity{circle.centre, circle.radius, width};
   const Vec2 first = chain.points.front() - circle.centre;
   double start = std::atan2(first.y, first.x);
   double sweep = sweptAngle(chain.points, circle.centre);
   const double turn = sweep < 0.0 ? -1.0 : 1.0;
+  if (chain.startEnd == ChainEnd::Junction) {
+    const double grow = tangentRunOn(sheet, circle, start, -turn, width);
+    start -= turn * grow;
+    sweep += turn * grow;
+  }
+  if (chain.endEnd == ChainEnd::Junction)
+    sweep += turn * tangentRunOn(sheet, circle, start + sweep, turn, width);
   const double reach = width + 3.0;
   if (chain.startEnd == ChainEnd::Free) {
     const double grow = (inkRunAround(sheet.ink, circle, start, -turn, reach) - 0.5 * width) / circle.radius;
