@@ -23,12 +23,9 @@ namespace {
 using namespace centerline;
 
 constexpr std::int32_t kRowsPerReadingCheckpoint = 50;
-// Fill outlines run through the midpoints of pixel edges, within half a
-// pixel of the true edge.
-constexpr double kOutlineTolerance = 0.75;
-constexpr std::size_t kOutlineSmoothing = 2;
-// Tracing progress in rows of the sheet, by phase (the pens, then the fills, count as fills).
-constexpr std::int64_t kFillRows = 3, kTextureRows = 5 + kTextureReach, kThinRows = 10, kGraphRows = 3;
+// Tracing progress in rows of the sheet, by phase (the pens, then the fills, count as fills;
+// the texture's passes follow its reach).
+constexpr std::int64_t kFillRows = 3, kThinRows = 10, kGraphRows = 3;
 
 BitRaster readInk(InkRows& rows, TraceGate& gate) {
   BitRaster ink(rows.width(), rows.height());
@@ -42,27 +39,29 @@ BitRaster readInk(InkRows& rows, TraceGate& gate) {
 }
 
 // The staircase of a slanted edge, evened out over a few pixel edges.
-std::vector<Vec2> smoothRing(const std::vector<Vec2>& ring) {
+std::vector<Vec2> smoothRing(const std::vector<Vec2>& ring, std::size_t smoothing) {
   const std::size_t n = ring.size();
-  if (n < 2 * kOutlineSmoothing + 1) return ring;
+  if (n < 2 * smoothing + 1) return ring;
   std::vector<Vec2> smooth(n);
   for (std::size_t i = 0; i < n; ++i) {
     Vec2 sum;
-    for (std::size_t k = n - kOutlineSmoothing; k <= n + kOutlineSmoothing; ++k) {
+    for (std::size_t k = n - smoothing; k <= n + smoothing; ++k) {
       sum.x += ring[(i + k) % n].x;
       sum.y += ring[(i + k) % n].y;
     }
-    smooth[i] = {sum.x / (2 * kOutlineSmoothing + 1), sum.y / (2 * kOutlineSmoothing + 1)};
+    smooth[i] = {sum.x / static_cast<double>(2 * smoothing + 1),
+                 sum.y / static_cast<double>(2 * smoothing + 1)};
   }
   return smooth;
 }
 
-void addOutlines(const BitRaster& fills, TraceGate& gate, std::int64_t base, std::vector<Entity>& out) {
+void addOutlines(const BitRaster& fills, TraceGate& gate, std::int64_t base,
+                 const TraceParameters& parameters, std::vector<Entity>& out) {
   for (const auto& edges : traceOutlines(fills, gate, base)) {
-    const std::vector<Vec2> ring = smoothRing(edges);
+    const std::vector<Vec2> ring = smoothRing(edges, parameters.outlines.smoothing);
     PolylineEntity outline;
     outline.closed = true;
-    for (const std::size_t i : simplifyRing(ring, kOutlineTolerance))
+    for (const std::size_t i : simplifyRing(ring, parameters.outlines.tolerance, parameters.simplify))
       outline.vertices.push_back({ring[i], 0.0});
     if (outline.vertices.size() >= 2) out.push_back(std::move(outline));
   }
@@ -82,29 +81,32 @@ SkeletonGraph skeletonOf(BitRaster& ink, TraceGate& gate, std::int64_t graphBase
 
 // Entities go to the sink as they are shaped, so that no more than one is
 // held at a time but the few fill outlines.
-TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& progress) {
+TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& progress,
+                             const TraceParameters& parameters) {
   TraceGate gate(progress);
   TraceResult result;
   try {
     BitRaster ink = readInk(rows, gate);
     const std::int64_t h = ink.height();
-    gate.enter(TraceStage::Tracing, (kFillRows + kTextureRows + kThinRows + kGraphRows) * h);
+    const std::int64_t textureRows = 5 + parameters.texture.reach;
+    gate.enter(TraceStage::Tracing, (kFillRows + textureRows + kThinRows + kGraphRows) * h);
     std::vector<Entity> outlines;
     PackedRows fills;
     {
-      const int reach = fillReachFor(measurePens(ink, gate, 0).heavy);
+      const int reach = fillReachFor(measurePens(ink, gate, 0, parameters.pens).heavy, parameters.fills);
       const BitRaster fillMask = takeFills(ink, reach, gate, h);
       if (fillMask.height() > 0) {
-        addOutlines(fillMask, gate, kFillRows * h, outlines);
+        addOutlines(fillMask, gate, kFillRows * h, parameters, outlines);
         fills = PackedRows(fillMask);
       }
     }
     {
-      const BitRaster textureArea = takeTexture(ink, gate, kFillRows * h);
-      if (textureArea.height() > 0) addOutlines(textureArea, gate, (kFillRows + kTextureRows) * h, outlines);
+      const BitRaster textureArea = takeTexture(ink, gate, kFillRows * h, parameters.texture);
+      if (textureArea.height() > 0)
+        addOutlines(textureArea, gate, (kFillRows + textureRows) * h, parameters, outlines);
     }
-    const SkeletonGraph graph = skeletonOf(ink, gate, (kFillRows + kTextureRows + kThinRows) * h);
-    const ResolvedGraph resolved = resolveJunctions(graph, ink, gate);
+    const SkeletonGraph graph = skeletonOf(ink, gate, (kFillRows + textureRows + kThinRows) * h);
+    const ResolvedGraph resolved = resolveJunctions(graph, ink, gate, parameters);
 
     gate.enter(TraceStage::Writing,
                static_cast<std::int64_t>(outlines.size() + resolved.chains.size() +
@@ -115,7 +117,8 @@ TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& pr
       ++result.entities;
     };
     for (const Entity& outline : outlines) hand(outline);
-    writeStrokes(graph, resolved, ink, fills, gate, static_cast<std::int64_t>(outlines.size()), hand);
+    writeStrokes(graph, resolved, ink, fills, gate, static_cast<std::int64_t>(outlines.size()), parameters,
+                 hand);
   } catch (const TraceStopped&) {
     result.finished = false;
   }
