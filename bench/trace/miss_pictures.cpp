@@ -78,9 +78,9 @@ void drawInk(QImage& image, const View& v, const testing::BitSheet& ink) {
 
 }  // namespace
 
-int writeMissPictures(const std::string& dir, const std::string& prefix, const FolderSheet& sheet,
-                      const testing::BitSheet& ink, const std::vector<Entity>& entities,
-                      const Figures& figures) {
+int writeMissPictures(const std::string& dir, const std::string& prefix, const TestSheet& sheet,
+                      const std::function<std::string(int)>& partOf, const testing::BitSheet& ink,
+                      const std::vector<Entity>& entities, const Figures& figures) {
   const std::string listPath = dir + "/misses.txt";
   std::FILE* list = std::fopen(listPath.c_str(), "a");
   if (!list) throw std::runtime_error(listPath + ": cannot be written");
@@ -88,7 +88,7 @@ int writeMissPictures(const std::string& dir, const std::string& prefix, const F
   for (const Entity& e : entities) traced.push_back(sampleEntity(e));
   int written = 0;
   for (const Miss& miss : figures.misses) {
-    const DrawnPrimitive& drawn = sheet.sheet.drawn[miss.primitive];
+    const DrawnPrimitive& drawn = sheet.drawn[miss.primitive];
     const Polylines curve = sampleShape(drawn.primitive.shape);
     const View v = viewOf(curve);
     QImage image(2 * v.width + 2, v.height, QImage::Format_RGB32);
@@ -96,9 +96,9 @@ int writeMissPictures(const std::string& dir, const std::string& prefix, const F
     for (int y = 0; y < v.height; ++y)
       plot(image, {v.width, y}, Qt::black), plot(image, {v.width + 1, y}, Qt::black);
     drawInk(image, v, ink);
-    for (std::size_t i = 0; i < sheet.sheet.drawn.size(); ++i)
+    for (std::size_t i = 0; i < sheet.drawn.size(); ++i)
       if (static_cast<int>(i) != miss.primitive)
-        drawCurve(image, v, 0, sampleShape(sheet.sheet.drawn[i].primitive.shape), QColor(0, 150, 0));
+        drawCurve(image, v, 0, sampleShape(sheet.drawn[i].primitive.shape), QColor(0, 150, 0));
     drawCurve(image, v, 0, curve, QColor(230, 0, 0));
     for (std::size_t j = 0; j < entities.size(); ++j) {
       const bool on =
@@ -108,15 +108,12 @@ int writeMissPictures(const std::string& dir, const std::string& prefix, const F
         for (const PolylineVertex& vertex : p->vertices)
           plot(image, v.at(vertex.at, v.width + 2), Qt::black, 1);
     }
-    const int symbol = sheet.symbolOf[miss.primitive];
     const std::string name = prefix + "_" + std::to_string(written) + "_" + kindName(drawn.kind) + ".png";
     if (!image.save(QString::fromStdString(dir + "/" + name))) {
       std::fclose(list);
       throw std::runtime_error(dir + "/" + name + ": cannot be written");
     }
-    std::fprintf(list, "%s\t%s\t%s\t%s\n", name.c_str(),
-                 sheet.folders[sheet.folderOf[miss.primitive]].c_str(),
-                 symbol >= 0 ? sheet.symbolPaths[symbol].c_str() : "-", miss.why.c_str());
+    std::fprintf(list, "%s\t%s\t%s\n", name.c_str(), partOf(miss.primitive).c_str(), miss.why.c_str());
     ++written;
   }
   if (std::fclose(list) != 0) throw std::runtime_error(listPath + ": cannot be written");

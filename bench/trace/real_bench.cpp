@@ -113,8 +113,13 @@ bool measureSheet(const FolderSheet& folderSheet, bool perfectOnly, bool cleanOn
     figures[reading] = measureTrace(sheet, entities);
     if (missDir && reading == Reading::Clean) {
       std::string prefix = sheet.name.substr(0, sheet.name.find(' '));
+      const auto partOf = [&](int i) {
+        const int symbol = folderSheet.symbolOf[i];
+        return folderSheet.folders[folderSheet.folderOf[i]] + "\t" +
+               (symbol >= 0 ? folderSheet.symbolPaths[symbol] : std::string("-"));
+      };
       std::printf("%d pictures of misses in %s\n",
-                  writeMissPictures(missDir, prefix, folderSheet, clean, entities, figures[reading]),
+                  writeMissPictures(missDir, prefix, sheet, partOf, clean, entities, figures[reading]),
                   missDir);
     }
     const std::vector<int> owners = entityFolders(folderSheet, entities);

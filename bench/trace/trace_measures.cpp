@@ -242,7 +242,14 @@ class Economy {
         const double off = std::min(std::max(distance(line->start, s.a), distance(line->end, s.b)),
                                     std::max(distance(line->start, s.b), distance(line->end, s.a)));
         ok = off <= w / 2 + 1;
-        why = format("LINE ends off by %.1f px", off);
+        // How far each end lies past the stroke's (negative: short of it).
+        const auto along = [&](Vec2 from, Vec2 to) {
+          return ((to.x - from.x) * (s.b.x - s.a.x) + (to.y - from.y) * (s.b.y - s.a.y)) / length;
+        };
+        const bool turned = along(line->start, line->end) < 0;
+        const Vec2 first = turned ? line->end : line->start, last = turned ? line->start : line->end;
+        why = format("LINE ends off by %.1f px (%+.1f, %+.1f px along)", off, along(first, s.a),
+                     along(s.b, last));
       }
       note(f_.oneLine, ok, why);
     }
