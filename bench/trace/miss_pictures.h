@@ -2,7 +2,8 @@
 // Pictures of the economy cases a trace missed, to see why: for each, the
 // sheet's ink around the primitive with the drawing's centre curves (the
 // missed one red) on the left, the entities traced there on the right (those
-// on the primitive by kind in colour, the rest gray, vertices marked), and a
+// on the primitive by kind in colour, the rest gray, vertices marked), with
+// a second picture closer in where two entities on it end nearest, and a
 // line of misses.txt naming the picture, what the primitive is part of (a
 // symbol) and why it failed.
 #include <functional>
