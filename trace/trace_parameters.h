@@ -179,6 +179,10 @@ struct TraceParameters {
     double widestAliased = 2.5;
     // A fragment this long has ends whose directions count.
     double directedLength = 4.0;
+    // Strokes no wider than this bridge gaps this many px wider than
+    // max(2, w): a scan's blur breaks a faint stroke over a pixel more.
+    double widestFaint = 1.5;
+    double faintGap = 1.0;
   } bridges;
 
   // What the resolved chains and specks become (stroke_output.h).
