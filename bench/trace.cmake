@@ -20,11 +20,13 @@ if(TARGET rl_trace)
   add_library(rl_trace_run STATIC ${CMAKE_CURRENT_LIST_DIR}/trace/trace_run.cpp)
   target_link_libraries(rl_trace_run PUBLIC rl_trace_measures rl_trace)
 
-  add_executable(trace_bench ${CMAKE_CURRENT_LIST_DIR}/trace/trace_bench.cpp)
-  target_link_libraries(trace_bench PRIVATE rl_trace_run)
+  add_executable(trace_bench ${CMAKE_CURRENT_LIST_DIR}/trace/trace_bench.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/trace/miss_pictures.cpp)
+  target_link_libraries(trace_bench PRIVATE rl_trace_run Qt6::Gui)
 
-  add_executable(real_bench ${CMAKE_CURRENT_LIST_DIR}/trace/real_bench.cpp)
-  target_link_libraries(real_bench PRIVATE rl_trace_run)
+  add_executable(real_bench ${CMAKE_CURRENT_LIST_DIR}/trace/real_bench.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/trace/miss_pictures.cpp)
+  target_link_libraries(real_bench PRIVATE rl_trace_run Qt6::Gui)
 endif()
 
 # The user's guide's picture of a traced plan beside its scan (the plan from

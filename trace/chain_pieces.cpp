@@ -277,9 +277,28 @@ class Splitter {
       };
       std::pair<std::size_t, bool> arcReach{line, false};
       if (arcFits(start) || (past + 1 < n && arcFits(past))) arcReach = furthest(Want::Arc);
-      const auto [arc, arcCut] = arcReach;
-      const bool straight =
+      auto [arc, arcCut] = arcReach;
+      bool straight =
           static_cast<double>(line - start) >= pieces_.lineOverArcReach * static_cast<double>(arc - start);
+      // A fillet: an arc that fits from the split on past where a cut corner
+      // would end rounds no corner off. Past a cut, a far larger arc would
+      // run on from its middle along the line beyond; a line from there
+      // would stop where the line beyond turns away, no further than the
+      // fillet. (A free curve's arcs past a cut are of a like radius.)
+      if (straight ? lineCut : arcCut) {
+        const std::size_t here = reach(start, Want::Arc);
+        const RangeFit fillet = here > past ? fit(start, here, Want::Arc) : RangeFit{};
+        const bool beyond = straight ? here >= line
+                                     : fit(past, arc, Want::Arc).piece.radius >=
+                                           pieces_.filletRadiusShare * fillet.piece.radius;
+        if (fillet.ok && fillet.piece.arc && beyond &&
+            static_cast<double>(reach(start, Want::Line) - start) <
+                pieces_.lineOverArcReach * static_cast<double>(here - start)) {
+          arc = here;
+          arcCut = false;
+          straight = false;
+        }
+      }
       if (straight ? lineCut : arcCut) {
         split.breaks.push_back(past);
         split.kinds.push_back(Want::Line);

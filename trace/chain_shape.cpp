@@ -119,12 +119,41 @@ double inkRunAround(const BitRaster& ink, const CircleFit& circle, double from, 
   return last;
 }
 
-Entity arcFrom(const ChainPoints& chain, const CircleFit& circle, double width, const Sheet& sheet) {
+// An arc that runs into a straight stroke tangentially (a half circle
+// between two lines, a coil's turn on its lead): their inks run together
+// for a while, and the skeleton joins them where they part by about a
+// width, short of the tangent point. Past it, the ink goes on along the
+// circle until the circle leaves the other stroke's ink, which lies within
+// w/2 of its centre line; the tangent point lies that far back, by the
+// angle at which a circle of radius r parts from its tangent by w/2 (and
+// the half pixel inkNear looks across). The angle the arc's end moves on
+// from `from`, turning by `turn`; none where the ink stops within that
+// angle by less than a width (a crossing) or runs on beyond it (more of
+// the circle).
+double tangentRunOn(const Sheet& sheet, const CircleFit& circle, double from, double turn, double width,
+                    double tangentReach) {
+  const double parting = std::acos(std::max(-1.0, 1.0 - (0.5 * width + 0.5) / circle.radius));
+  const double limit = tangentReach * circle.radius * parting + width;
+  const double run = inkRunAround(sheet.ink, circle, from, turn, limit);
+  const double grow = run / circle.radius - parting;
+  if (run >= limit - 0.5 || grow * circle.radius < width) return 0.0;
+  return grow;
+}
+
+Entity arcFrom(const ChainPoints& chain, const CircleFit& circle, double width, const Sheet& sheet,
+               const TraceParameters::Shape& shape) {
   if (chain.closed) return CircleEntity{circle.centre, circle.radius, width};
   const Vec2 first = chain.points.front() - circle.centre;
   double start = std::atan2(first.y, first.x);
   double sweep = sweptAngle(chain.points, circle.centre);
   const double turn = sweep < 0.0 ? -1.0 : 1.0;
+  if (chain.startEnd == ChainEnd::Junction) {
+    const double grow = tangentRunOn(sheet, circle, start, -turn, width, shape.tangentReach);
+    start -= turn * grow;
+    sweep += turn * grow;
+  }
+  if (chain.endEnd == ChainEnd::Junction)
+    sweep += turn * tangentRunOn(sheet, circle, start + sweep, turn, width, shape.tangentReach);
   const double reach = width + 3.0;
   if (chain.startEnd == ChainEnd::Free) {
     const double grow = (inkRunAround(sheet.ink, circle, start, -turn, reach) - 0.5 * width) / circle.radius;
@@ -171,7 +200,8 @@ Entity piecewiseFrom(const ChainPoints& chain, const StrokeSamples& coarse, std:
                                     chain.closed, centreTolerance(width), width, parameters);
   if (pieces.pieces.size() == 1) {
     const CurvePiece& only = pieces.pieces.front();
-    if (only.arc) return arcFrom(chain, CircleFit{true, only.centre, only.radius}, width, sheet);
+    if (only.arc)
+      return arcFrom(chain, CircleFit{true, only.centre, only.radius}, width, sheet, parameters.shape);
     return lineFrom(chain, LineFit{only.centre, only.direction}, width, sheet);
   }
   auto& v = pieces.vertices;
@@ -245,16 +275,16 @@ Entity shapeChain(const ChainPoints& chain, const BitRaster& ink, const PackedRo
   }
   const bool circleFits = circle.valid && circle.maxDeviation <= tolerance;
   if (chain.closed)
-    return circleFits ? arcFrom(chain, circle, width, sheet)
+    return circleFits ? arcFrom(chain, circle, width, sheet, shape)
                       : piecewiseFrom(chain, samples, stride, width, sheet, parameters);
   const LineFit line = fitLine(firm);
   // A short or flat arc lies within the tolerance of a line too: it is an
   // arc when it turns far enough and the circle fits clearly better.
   const bool turns =
       circleFits && std::abs(sweptAngle(firm, circle.centre)) >= shape.minArcSweepDegrees * kPi / 180.0;
-  if (turns && circle.rms < shape.arcOverLine * line.rms) return arcFrom(chain, circle, width, sheet);
+  if (turns && circle.rms < shape.arcOverLine * line.rms) return arcFrom(chain, circle, width, sheet, shape);
   if (line.maxDeviation <= tolerance) return lineFrom(chain, line, width, sheet);
-  if (turns) return arcFrom(chain, circle, width, sheet);
+  if (turns) return arcFrom(chain, circle, width, sheet, shape);
   return piecewiseFrom(chain, samples, stride, width, sheet, parameters);
 }
 

@@ -20,10 +20,17 @@ double bridgeWidth(const FragmentTips& a, const FragmentTips& b, const Bridges& 
 }
 
 // The widest gap of ink bridged, between the pixels either side of it, with
-// a pixel's rounding.
-double widestGap(double width) { return std::max(2.0, width) + 0.9; }
+// a pixel's rounding ...
+double plainGap(double width) { return std::max(2.0, width) + 0.9; }
+// ... and, as a scan's blur spreads a faint stroke's darkness across it so
+// that it breaks over more, a faint stroke's (bridges.faintGap wider).
+double widestGap(double width, const Bridges& bridges) {
+  return plainGap(width) + (width <= bridges.widestFaint ? bridges.faintGap : 0.0);
+}
 // Ends' points lie further apart by the ink past them, at most w + 3 each.
-double reachOf(double width) { return widestGap(width) + 1.0 + 2.0 * (width + 3.0); }
+double reachOf(double width, const Bridges& bridges) {
+  return plainGap(width) + bridges.faintGap + 1.0 + 2.0 * (width + 3.0);
+}
 
 Vec2 endAt(const FragmentTips& f, int side) { return side == 0 ? f.start : f.end; }
 Vec2 outwardAt(const FragmentTips& f, int side) { return side == 0 ? f.startOutward : f.endOutward; }
@@ -93,9 +100,14 @@ std::optional<Candidate> bridgeCandidate(const std::vector<FragmentTips>& tips, 
   const Vec2 u = d > 0.0 ? (1.0 / d) * (pb - pa) : Vec2{1.0, 0.0};
   const double pixel = 1.0 / std::max(std::abs(u.x), std::abs(u.y));
   const double gap = d - inkAt(fa, a % 2) - inkAt(fb, b % 2) - pixel;
-  if (d < 1.0 || gap > widestGap(bridgeWidth(fa, fb, bridges))) return std::nullopt;
-  double lateral = 0.0;
   const double width = bridgeWidth(fa, fb, bridges);
+  if (d < 1.0 || gap > widestGap(width, bridges)) return std::nullopt;
+  // Two dashes of one length across a gap only a faint stroke's breaks
+  // reach: a dashed line's end, whose other gaps may measure wider.
+  if (gap > plainGap(width) && fa.directed && fb.directed &&
+      alike(fa.length, fb.length, bridges.dashLengthSpread))
+    return std::nullopt;
+  double lateral = 0.0;
   if (fa.directed && !ahead(pa, outwardAt(fa, a % 2), pb, width, bridges, lateral)) return std::nullopt;
   if (fb.directed && !ahead(pb, outwardAt(fb, b % 2), pa, width, bridges, lateral)) return std::nullopt;
   if (fa.directed && fb.directed && dot(outwardAt(fa, a % 2), outwardAt(fb, b % 2)) > -bridges.facingCosine)
@@ -167,7 +179,7 @@ std::vector<std::int32_t> bridgeFragments(std::vector<FragmentTips>& tips, const
 
   double widest = 1.0;
   for (const FragmentTips& f : tips) widest = std::max(widest, std::min(bridges.widestBridged, f.width));
-  const auto reachCells = static_cast<std::int64_t>(std::ceil(reachOf(widest) / bridges.cell));
+  const auto reachCells = static_cast<std::int64_t>(std::ceil(reachOf(widest, bridges) / bridges.cell));
   std::vector<Candidate> candidates;
   std::vector<Vec2> points, fit;
   std::vector<bool> dashes;

@@ -1,12 +1,15 @@
 #pragma once
 // Strokes a faint scan broke into pieces: fragments whose free ends face one
-// another across a gap of ink no wider than max(2 px, w), and that lie
-// together on one line or one circle, are joined end to end. A dashed line
-// stays open: its gaps are wider, or regular — a dash between two dashes of
-// its own length (within a quarter) across gaps within a pixel of another
-// (and, for a stroke under 2.5 px, 1.8 px or more: a scan breaks a thin
-// slanted line as regularly as its pixels step). A speck or a sliver joins
-// only where it lies on the line or circle of the fragment it continues.
+// another across a gap of ink no wider than max(2 px, w) (a stroke of
+// 1.5 px or less, a pixel more: a scan's blur breaks it over wider gaps),
+// and that lie together on one line or one circle, are joined end to end. A
+// dashed line stays open: its gaps are wider, or regular — a dash between
+// two dashes of its own length (within a quarter) across gaps within a pixel
+// of another (and, for a stroke under 2.5 px, 1.8 px or more: a scan breaks
+// a thin slanted line as regularly as its pixels step); across the faint
+// stroke's wider gaps, no two fragments of one length (a dashed line's last
+// dash) join. A speck or a sliver joins only where it lies on the line or
+// circle of the fragment it continues.
 #include <cstdint>
 #include <functional>
 #include <vector>

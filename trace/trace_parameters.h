@@ -105,6 +105,9 @@ struct TraceParameters {
     double minArcSweepDegrees = 20.0;
     // ... and its rms is below this share of the line's.
     double arcOverLine = 0.5;
+    // Ink along an arc's circle is followed past a junction for this many of
+    // the angles at which it parts from a tangent stroke by half a width.
+    double tangentReach = 2.5;
   } shape;
 
   // A chain split into line and arc pieces (chain_pieces.h).
@@ -137,6 +140,9 @@ struct TraceParameters {
     double rescue = 2.0;
     // A line is the piece unless an arc reaches this much further.
     double lineOverArcReach = 0.7;
+    // An arc past a cut corner this many times the radius of one that fits
+    // from before the cut runs on along the line beyond a fillet.
+    double filletRadiusShare = 2.0;
     // Arcs tighter than this many widths are a corner's rounding.
     double leastRadiusWidths = 2.0;
   } pieces;
@@ -173,6 +179,10 @@ struct TraceParameters {
     double widestAliased = 2.5;
     // A fragment this long has ends whose directions count.
     double directedLength = 4.0;
+    // Strokes no wider than this bridge gaps this many px wider than
+    // max(2, w): a scan's blur breaks a faint stroke over a pixel more.
+    double widestFaint = 1.5;
+    double faintGap = 1.0;
   } bridges;
 
   // What the resolved chains and specks become (stroke_output.h).

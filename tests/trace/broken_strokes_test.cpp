@@ -65,12 +65,13 @@ struct BrokenCase {
   double gap;  // between centre-line ends
 };
 
-// Gaps of ink up to max(2, w) px: a gap g between the pieces' centre-line
-// ends leaves g − w to g − w + 1 pixels without ink.
+// Gaps of ink up to max(2, w) px, a faint 1-px stroke's up to a pixel more
+// (a scan's blur breaks it over wider gaps): a gap g between the pieces'
+// centre-line ends leaves g − w to g − w + 1 pixels without ink.
 const BrokenCase kBroken[] = {
     {"1 px, 1 px of ink missing", 1, 1.8}, {"1 px, up to 2 px missing", 1, 2.2},
-    {"2 px, up to 2 px missing", 2, 3.2},  {"3 px, up to 3 px missing", 3, 5.5},
-    {"5 px, up to 5 px missing", 5, 9.5},
+    {"1 px, up to 4 px missing", 1, 4.0},  {"2 px, up to 2 px missing", 2, 3.2},
+    {"3 px, up to 3 px missing", 3, 5.5},  {"5 px, up to 5 px missing", 5, 9.5},
 };
 
 TEST(BrokenStrokes, LineIsOneLine) {
@@ -121,7 +122,8 @@ TEST(BrokenStrokes, DashesStayApart) {
     double width;
     double gap;
   };
-  for (const Dashes d : {Dashes{1, 6}, Dashes{2, 7}, Dashes{3, 9}, Dashes{3, 5}, Dashes{5, 7}}) {
+  for (const Dashes d :
+       {Dashes{1, 6}, Dashes{1, 4.5}, Dashes{2, 7}, Dashes{3, 9}, Dashes{3, 5}, Dashes{5, 7}}) {
     const auto entities =
         traceDrawing(220, 60, brokenLine({10.2, 30.4}, {210.2, 38.4}, d.width, 7, d.gap, true));
     EXPECT_EQ(count<LineEntity>(entities), 8) << "w " << d.width << '\n' << describe(entities);
