@@ -1,0 +1,132 @@
+// Each entity's ink read along it, crossings left out, and the layers named
+// after the inks alone and with the pens.
+#include "layers/colour_layers.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace rl::layers {
+namespace {
+
+const Rgb15 kPaper = rgb15(255, 255, 255);
+const Rgb15 kBlack = rgb15(20, 20, 20);
+const Rgb15 kRed = rgb15(200, 30, 30);
+const Rgb15 kBlue = rgb15(30, 60, 200);
+
+// A sheet painted in rectangles, later ones over earlier ones, kept as ink.
+struct Rect {
+  int left, top, right, bottom;  // inclusive
+  Rgb15 colour;
+};
+
+InkColours Painted(int width, int height, const std::vector<Rect>& rects) {
+  std::vector<Rgb15> pixels(static_cast<std::size_t>(width * height), kPaper);
+  for (const Rect& r : rects)
+    for (int y = r.top; y <= r.bottom; ++y)
+      for (int x = r.left; x <= r.right; ++x) pixels[y * width + x] = r.colour;
+  InkColours ink;
+  for (int y = 0; y < height; ++y) {
+    const Rgb15* row = pixels.data() + y * width;
+    for (int x = 0; x < width;) {
+      if (row[x] == kPaper) {
+        ++x;
+        continue;
+      }
+      int last = x;
+      while (last + 1 < width && row[last + 1] != kPaper) ++last;
+      ink.addRun(x, last, row + x);
+      x = last + 1;
+    }
+    ink.endRow();
+  }
+  return ink;
+}
+
+std::vector<std::string> Names(const SheetColours& colours, const std::vector<int>& classes) {
+  std::vector<std::string> names;
+  for (int c : classes) names.push_back(c < 0 ? "none" : colours.classes[c].name);
+  return names;
+}
+
+// A short red stroke across a heavy black band: half its ink lies under the
+// band, black; a blue stroke alone; a line over bare paper.
+TEST(EntityColours, EachStrokeByItsOwnInkAwayFromCrossings) {
+  const InkColours ink = Painted(60, 60,
+                                 {{29, 16, 31, 39, kRed},      // red, x 30, rows 16..39
+                                  {0, 24, 59, 35, kBlack},     // black band, rows 24..35, over it
+                                  {5, 4, 50, 6, kBlue}});      // blue, row 5
+  const SheetColours colours = sheetColours(ink.tally());
+  ASSERT_EQ(colours.classes.size(), 3u);
+  const std::vector<Entity> entities = {
+      LineEntity{{30, 16}, {30, 39}, 3},       // as much black under it as red of its own
+      LineEntity{{0, 29.5}, {59, 29.5}, 12},
+      LineEntity{{5, 5}, {50, 5}, 3},
+      ArcEntity{{30, 50}, 6, 0.0, 3.0, 2},     // over paper: the heaviest ink
+      PointEntity{{40, 5}, 3},
+  };
+  EXPECT_EQ(Names(colours, entityColours(entities, ink, colours)),
+            (std::vector<std::string>{"RED", "BLACK", "BLUE", "BLACK", "BLUE"}));
+}
+
+// Where a stroke has no ink away from others (close parallels), all its ink decides.
+TEST(EntityColours, CloseStrokesAllTheirInk) {
+  const InkColours ink = Painted(60, 20, {{0, 4, 59, 6, kBlack}, {0, 9, 59, 11, kRed}});
+  const SheetColours colours = sheetColours(ink.tally());
+  const std::vector<Entity> entities = {LineEntity{{0, 5}, {59, 5}, 3}, LineEntity{{0, 10}, {59, 10}, 3}};
+  EXPECT_EQ(Names(colours, entityColours(entities, ink, colours)), (std::vector<std::string>{"BLACK", "RED"}));
+}
+
+// Arcs and polylines are read along their own curve.
+TEST(EntityColours, CurvesReadAlongTheirCurve) {
+  const InkColours ink =
+      Painted(80, 80, {{10, 10, 70, 12, kBlack}, {10, 68, 70, 70, kRed}, {38, 20, 40, 60, kBlue}});
+  const SheetColours colours = sheetColours(ink.tally());
+  const double pi = 3.14159265358979;
+  const std::vector<Entity> entities = {
+      // The lower half of a circle through (40, 69): its ink at the bottom is red; elsewhere paper.
+      ArcEntity{{40, 40}, 29, 0.25 * pi, 0.5 * pi, 3},
+      PolylineEntity{{{{39, 20}, 0.0}, {{39, 60}, 0.0}}, false, 3},
+  };
+  EXPECT_EQ(Names(colours, entityColours(entities, ink, colours)), (std::vector<std::string>{"RED", "BLUE"}));
+}
+
+TEST(EntityColours, NoInksNoClasses) {
+  const InkColours ink;
+  EXPECT_EQ(entityColours({LineEntity{{0, 0}, {5, 0}, 1}}, ink, sheetColours(ink.tally())),
+            std::vector<int>{-1});
+}
+
+SheetColours ThreeInks() {
+  SheetColours colours;
+  colours.classes = {{"BLACK", {}, 7, 10}, {"RED", {}, 1, 5}, {"BLUE", {}, 5, 2}};
+  return colours;
+}
+
+TEST(ColourLayers, TheInksUsedHeaviestFirstThenText) {
+  const SheetLayers layers = colourLayers({2, 0, 2, 0}, ThreeInks(), true);
+  EXPECT_EQ(layers.table, (std::vector<DxfLayer>{{"BLACK", 7}, {"BLUE", 5}, {"TEXT", 7}}));
+  EXPECT_EQ(layers.ofEntity, (std::vector<int>{1, 0, 1, 0}));
+  EXPECT_EQ(layers.text, 2);
+  EXPECT_EQ(colourLayers({-1}, {}, false).table, (std::vector<DxfLayer>{{"0", 7}}));
+}
+
+TEST(ColourLayers, PensOfEachInk) {
+  SheetLayers pens;
+  pens.table = {{"PEN-3PX", 7}, {"PEN-9PX", 5}, {"FILL", 8}, {"0", 7}, {"TEXT", 7}};
+  pens.ofEntity = {0, 1, 0, 2, 3, 0};
+  pens.text = 4;
+  const SheetLayers layers = penColourLayers(pens, {1, 1, 0, 2, 1, -1}, ThreeInks());
+  EXPECT_EQ(layers.table, (std::vector<DxfLayer>{{"RED-PEN-3PX", 1},
+                                                 {"RED-PEN-9PX", 1},
+                                                 {"BLACK-PEN-3PX", 7},
+                                                 {"BLUE-FILL", 5},
+                                                 {"RED", 1},
+                                                 {"PEN-3PX", 7},
+                                                 {"TEXT", 7}}));
+  EXPECT_EQ(layers.ofEntity, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(layers.text, 6);
+}
+
+}  // namespace
+}  // namespace rl::layers
