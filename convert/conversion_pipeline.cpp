@@ -106,14 +106,30 @@ layers::PenNaming penNaming(const Correction& correction, const ConversionOption
   return {false, worldScale(correction, ink)};
 }
 
-// Each entity's layer and the LAYER table, as the mode asks.
-layers::SheetLayers layerPlan(const layers::JoinedDashes& joined, bool withText, layers::LayerMode mode,
-                              const layers::InkColours* colours, const layers::PenNaming& naming) {
-  if (mode == layers::LayerMode::Pen) return layers::penLayers(joined.entities, withText, naming);
+// What is written: the sheet's entities, the dashed ones, each entity's layer and the LAYER table.
+struct SheetPlan {
+  std::vector<Entity> entities;
+  std::vector<bool> dashed;
+  layers::SheetLayers layers;
+};
+
+// The layers the mode asks for. By colour, a polyline drawn in two inks is
+// split where its ink changes.
+SheetPlan layerPlan(layers::JoinedDashes joined, bool withText, layers::LayerMode mode,
+                    const layers::InkColours* colours, const layers::PenNaming& naming) {
+  if (mode == layers::LayerMode::Pen) {
+    layers::SheetLayers plan = layers::penLayers(joined.entities, withText, naming);
+    return {std::move(joined.entities), std::move(joined.dashed), std::move(plan)};
+  }
   const layers::SheetColours inks = layers::sheetColours(colours->tally());
-  const std::vector<int> ofEntity = layers::entityColours(joined.entities, *colours, inks);
-  if (mode == layers::LayerMode::Colour) return layers::colourLayers(ofEntity, inks, withText);
-  return layers::penColourLayers(layers::penLayers(joined.entities, withText, naming), ofEntity, inks);
+  layers::ColouredEntities coloured = layers::colourEntities(joined.entities, *colours, inks);
+  std::vector<bool> dashed;
+  for (const std::size_t from : coloured.source) dashed.push_back(joined.dashed[from]);
+  layers::SheetLayers plan =
+      mode == layers::LayerMode::Colour
+          ? layers::colourLayers(coloured.ofEntity, inks, withText)
+          : layers::penColourLayers(layers::penLayers(coloured.entities, withText, naming), coloured.ofEntity, inks);
+  return {std::move(coloured.entities), std::move(dashed), std::move(plan)};
 }
 
 // The sheet traced whole into memory, then written layer by layer: the
@@ -128,21 +144,22 @@ bool writeLayered(DxfFile& file, DxfDrawing& dxf, WorldMapping& world, InkRows& 
     whole = traceInto(ink, sheet, reader, progress);
   } catch (const Stopped&) {
   }
-  const layers::JoinedDashes joined = layers::joinDashes(sheet.entities);
-  const layers::SheetLayers plan = layerPlan(joined, !sheet.texts.empty(), options.layers, colours,
-                                             penNaming(correction, options, ink));
+  layers::JoinedDashes joined = layers::joinDashes(sheet.entities);
   std::optional<DxfDashes> dashes;
   if (joined.pattern) {
     const double scale = worldScale(correction, ink);
     dashes = DxfDashes{joined.pattern->dash * scale, joined.pattern->gap * scale};
   }
-  file.WriteDxfPrologue(insUnitsCode(options.reading.unit), reader != nullptr, plan.table, dashes);
-  if (plan.text >= 0) dxf.setLayer(plan.table[plan.text].name);
+  const SheetPlan plan = layerPlan(std::move(joined), !sheet.texts.empty(), options.layers, colours,
+                                   penNaming(correction, options, ink));
+  const std::vector<DxfLayer>& table = plan.layers.table;
+  file.WriteDxfPrologue(insUnitsCode(options.reading.unit), reader != nullptr, table, dashes);
+  if (plan.layers.text >= 0) dxf.setLayer(table[plan.layers.text].name);
   for (const TextEntity& text : sheet.texts) world.addText(text);
-  for (std::size_t i = 0; i < joined.entities.size(); ++i) {
-    dxf.setLayer(plan.table[plan.ofEntity[i]].name);
-    file.setLineType(joined.dashed[i] ? "DASHED" : "");
-    world.add(joined.entities[i]);
+  for (std::size_t i = 0; i < plan.entities.size(); ++i) {
+    dxf.setLayer(table[plan.layers.ofEntity[i]].name);
+    file.setLineType(plan.dashed[i] ? "DASHED" : "");
+    world.add(plan.entities[i]);
   }
   file.setLineType("");
   return whole;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <numbers>
+#include <numeric>
 
 #include "geometry/flatten.h"
 
@@ -20,6 +21,23 @@ constexpr int kShared = -2;
 double widthOf(const Entity& entity) {
   return std::visit([](const auto& e) { return e.width; }, entity);
 }
+
+// Stretch i of a polyline, from vertex i to the next, as a chain of points.
+std::vector<Vec2> stretchPath(const PolylineEntity& e, std::size_t i) {
+  const std::size_t n = e.vertices.size();
+  const PolylineVertex& v = e.vertices[i];
+  const Vec2 next = e.vertices[(i + 1) % n].at;
+  std::vector<Vec2> points;
+  if (v.bulge == 0.0) {
+    points.push_back(v.at);
+  } else {
+    appendBulgeArc(v.at, next, v.bulge, kPathTolerance, points);
+  }
+  points.push_back(next);
+  return points;
+}
+
+std::size_t stretchCount(const PolylineEntity& e) { return e.closed ? e.vertices.size() : e.vertices.size() - 1; }
 
 // The entity's centre line as a chain of points.
 std::vector<Vec2> pathOf(const Entity& entity) {
@@ -134,11 +152,121 @@ int majority(const std::vector<std::int64_t>& votes) {
   return *most > 0 ? static_cast<int>(most - votes.begin()) : -1;
 }
 
+// The classes read along a path: all of them, and those away from crossings.
+struct Votes {
+  std::vector<std::int64_t> alone, all;
+  explicit Votes(std::size_t classes) : alone(classes, 0), all(classes, 0) {}
+  int winner() const {
+    const int c = majority(alone);
+    return c >= 0 ? c : majority(all);
+  }
+  std::int64_t count() const { return std::accumulate(all.begin(), all.end(), std::int64_t{0}); }
+  void add(const Votes& other) {
+    for (std::size_t c = 0; c < all.size(); ++c) {
+      alone[c] += other.alone[c];
+      all[c] += other.all[c];
+    }
+  }
+};
+
+class Reader {
+ public:
+  Reader(const InkColours& ink, const SheetColours& colours, const CrossingGrid& grid)
+      : ink_(ink), colours_(colours), grid_(grid) {}
+  Votes read(const std::vector<Vec2>& path, int e, double width) const {
+    const double radius = std::max(1.5, 0.5 * width + 1.0);
+    Votes votes(colours_.classes.size());
+    walk(path, [&](Vec2 p) {
+      const std::optional<ColourBin> bin = ink_.binNear(p, radius);
+      if (!bin) return;
+      const int c = colours_.ofBin[*bin];
+      ++votes.all[c];
+      if (grid_.alone(p, e)) ++votes.alone[c];
+    });
+    return votes;
+  }
+
+ private:
+  const InkColours& ink_;
+  const SheetColours& colours_;
+  const CrossingGrid& grid_;
+};
+
+// Consecutive stretches [first, first + count) of one class, indices taken round a closed polyline.
+struct Piece {
+  std::size_t first;
+  std::size_t count;
+  int colour;
+  std::int64_t votes;
+};
+
+// The polyline's pieces of one ink each; one piece when it is all one ink.
+std::vector<Piece> inkPieces(const PolylineEntity& line, int e, const Reader& reader, std::size_t classes) {
+  const std::size_t n = stretchCount(line);
+  std::vector<Piece> pieces;
+  Votes whole(classes);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Votes votes = reader.read(stretchPath(line, i), e, line.width);
+    whole.add(votes);
+    const int c = votes.winner();
+    // A stretch without ink of its own goes with the one before it.
+    if (!pieces.empty() && (c < 0 || c == pieces.back().colour)) {
+      ++pieces.back().count;
+      pieces.back().votes += votes.count();
+    } else {
+      pieces.push_back({i, 1, c, votes.count()});
+    }
+  }
+  // Pieces too short to tell join the one before them (the first, the one
+  // after), and neighbours of one ink are then one piece.
+  const auto weak = [](const Piece& p) { return p.votes < kLeastPieceVotes || p.colour < 0; };
+  for (auto at = std::find_if(pieces.begin(), pieces.end(), weak); pieces.size() > 1 && at != pieces.end();
+       at = std::find_if(pieces.begin(), pieces.end(), weak)) {
+    Piece& kept = at == pieces.begin() ? *(at + 1) : *(at - 1);
+    kept.first = std::min(kept.first, at->first);
+    kept.count += at->count;
+    kept.votes += at->votes;
+    pieces.erase(at);
+    for (std::size_t j = 1; j < pieces.size();) {
+      if (pieces[j].colour != pieces[j - 1].colour) {
+        ++j;
+        continue;
+      }
+      pieces[j - 1].count += pieces[j].count;
+      pieces[j - 1].votes += pieces[j].votes;
+      pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(j));
+    }
+  }
+  // Round a closed line the last piece runs on into the first.
+  if (line.closed && pieces.size() > 1 && pieces.back().colour == pieces.front().colour) {
+    pieces.front().first = pieces.back().first;
+    pieces.front().count += pieces.back().count;
+    pieces.front().votes += pieces.back().votes;
+    pieces.pop_back();
+  }
+  if (pieces.size() <= 1) return {{0, n, std::max(whole.winner(), 0), whole.count()}};
+  return pieces;
+}
+
+PolylineEntity pieceOf(const PolylineEntity& line, const Piece& piece) {
+  const std::size_t n = line.vertices.size();
+  PolylineEntity part{{}, false, line.width};
+  for (std::size_t k = 0; k < piece.count; ++k) part.vertices.push_back(line.vertices[(piece.first + k) % n]);
+  part.vertices.push_back({line.vertices[(piece.first + piece.count) % n].at, 0.0});
+  return part;
+}
+
 }  // namespace
 
-std::vector<int> entityColours(const std::vector<Entity>& entities, const InkColours& ink,
-                               const SheetColours& colours) {
-  if (colours.classes.empty()) return std::vector<int>(entities.size(), -1);
+ColouredEntities colourEntities(const std::vector<Entity>& entities, const InkColours& ink,
+                                const SheetColours& colours) {
+  ColouredEntities out;
+  if (colours.classes.empty()) {
+    out.entities = entities;
+    out.ofEntity.assign(entities.size(), -1);
+    for (std::size_t e = 0; e < entities.size(); ++e) out.source.push_back(e);
+    return out;
+  }
   std::vector<std::vector<Vec2>> paths;
   paths.reserve(entities.size());
   for (const Entity& entity : entities) paths.push_back(pathOf(entity));
@@ -147,24 +275,24 @@ std::vector<int> entityColours(const std::vector<Entity>& entities, const InkCol
     const double reach = 0.5 * widthOf(entities[e]) + 2.0;
     walk(paths[e], [&](Vec2 p) { grid.mark(p, reach, static_cast<int>(e)); });
   }
-  std::vector<int> classes;
-  classes.reserve(entities.size());
-  const std::size_t n = colours.classes.size();
+  const Reader reader(ink, colours, grid);
   for (std::size_t e = 0; e < entities.size(); ++e) {
-    const double radius = std::max(1.5, 0.5 * widthOf(entities[e]) + 1.0);
-    std::vector<std::int64_t> alone(n, 0), all(n, 0);
-    walk(paths[e], [&](Vec2 p) {
-      const std::optional<ColourBin> bin = ink.binNear(p, radius);
-      if (!bin) return;
-      const int c = colours.ofBin[*bin];
-      ++all[c];
-      if (grid.alone(p, static_cast<int>(e))) ++alone[c];
-    });
-    int c = majority(alone);
-    if (c < 0) c = majority(all);
-    classes.push_back(c < 0 ? 0 : c);
+    const int id = static_cast<int>(e);
+    if (const auto* line = std::get_if<PolylineEntity>(&entities[e])) {
+      const std::vector<Piece> pieces = inkPieces(*line, id, reader, colours.classes.size());
+      for (const Piece& piece : pieces) {
+        out.entities.push_back(pieces.size() == 1 ? entities[e] : Entity{pieceOf(*line, piece)});
+        out.ofEntity.push_back(piece.colour);
+        out.source.push_back(e);
+      }
+      continue;
+    }
+    const int c = reader.read(paths[e], id, widthOf(entities[e])).winner();
+    out.entities.push_back(entities[e]);
+    out.ofEntity.push_back(c < 0 ? 0 : c);
+    out.source.push_back(e);
   }
-  return classes;
+  return out;
 }
 
 SheetLayers colourLayers(const std::vector<int>& ofEntity, const SheetColours& colours, bool withText) {

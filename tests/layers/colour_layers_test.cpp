@@ -49,6 +49,14 @@ std::vector<std::string> Names(const SheetColours& colours, const std::vector<in
   return names;
 }
 
+// Each entity's class, when none was split.
+std::vector<int> entityColours(const std::vector<Entity>& entities, const InkColours& ink,
+                               const SheetColours& colours) {
+  const ColouredEntities coloured = colourEntities(entities, ink, colours);
+  EXPECT_EQ(coloured.entities, entities);
+  return coloured.ofEntity;
+}
+
 // A short red stroke across a heavy black band: half its ink lies under the
 // band, black; a blue stroke alone; a line over bare paper.
 TEST(EntityColours, EachStrokeByItsOwnInkAwayFromCrossings) {
