@@ -99,6 +99,40 @@ TEST(EntityColours, CurvesReadAlongTheirCurve) {
   EXPECT_EQ(Names(colours, entityColours(entities, ink, colours)), (std::vector<std::string>{"RED", "BLUE"}));
 }
 
+// A chain the trace ran on from a blue stroke onto a black one through a
+// corner is split there; a few pixels of another ink along a stretch are not.
+TEST(EntityColours, APolylineInTwoInksSplitWhereItsInkChanges) {
+  const InkColours ink =
+      Painted(80, 80, {{10, 9, 50, 11, kBlue}, {49, 10, 51, 70, kBlack}, {30, 9, 32, 11, kRed}});
+  const SheetColours colours = sheetColours(ink.tally());
+  const PolylineEntity corner{{{{10, 10}, 0.0}, {{30, 10}, 0.0}, {{50, 10}, 0.0}, {{50, 70}, 0.0}}, false, 3};
+  const ColouredEntities coloured = colourEntities({LineEntity{{0, 60}, {20, 60}, 1}, corner}, ink, colours);
+  ASSERT_EQ(coloured.entities.size(), 3u);
+  // The line over paper is in the heaviest ink, the blue.
+  EXPECT_EQ(Names(colours, coloured.ofEntity), (std::vector<std::string>{"BLUE", "BLUE", "BLACK"}));
+  EXPECT_EQ(coloured.source, (std::vector<std::size_t>{0, 1, 1}));
+  EXPECT_EQ(coloured.entities[1],
+            Entity(PolylineEntity{{{{10, 10}, 0.0}, {{30, 10}, 0.0}, {{50, 10}, 0.0}}, false, 3}));
+  EXPECT_EQ(coloured.entities[2], Entity(PolylineEntity{{{{50, 10}, 0.0}, {{50, 70}, 0.0}}, false, 3}));
+}
+
+// Round a closed chain the piece that wraps past its first vertex stays whole.
+TEST(EntityColours, AClosedPolylineSplitIntoOpenPieces) {
+  const InkColours ink = Painted(80, 80, {{10, 9, 70, 11, kBlue}, {69, 10, 71, 70, kBlue},
+                                          {10, 69, 70, 71, kBlack}, {9, 10, 11, 70, kBlack}});
+  const SheetColours colours = sheetColours(ink.tally());
+  // From the middle of the top side: top right, right, bottom, left, top left.
+  const PolylineEntity square{
+      {{{40, 10}, 0.0}, {{70, 10}, 0.0}, {{70, 70}, 0.0}, {{10, 70}, 0.0}, {{10, 10}, 0.0}}, true, 3};
+  const ColouredEntities coloured = colourEntities({square}, ink, colours);
+  ASSERT_EQ(coloured.entities.size(), 2u);
+  EXPECT_EQ(Names(colours, coloured.ofEntity), (std::vector<std::string>{"BLUE", "BLACK"}));
+  EXPECT_EQ(coloured.entities[0],
+            Entity(PolylineEntity{{{{10, 10}, 0.0}, {{40, 10}, 0.0}, {{70, 10}, 0.0}, {{70, 70}, 0.0}}, false, 3}));
+  EXPECT_EQ(coloured.entities[1],
+            Entity(PolylineEntity{{{{70, 70}, 0.0}, {{10, 70}, 0.0}, {{10, 10}, 0.0}}, false, 3}));
+}
+
 TEST(EntityColours, NoInksNoClasses) {
   const InkColours ink;
   EXPECT_EQ(entityColours({LineEntity{{0, 0}, {5, 0}, 1}}, ink, sheetColours(ink.tally())),
