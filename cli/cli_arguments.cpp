@@ -129,7 +129,8 @@ void addConvertOptions(QCommandLineParser& parser) {
         "Layers in the centre-line mode: none (every entity on layer 0) or pen (the sheet's stroke widths "
         "sorted into pens, each its own layer named after its width, PEN-0.35 or PEN-5PX; fills on FILL, "
         "dots on DOTS, text on TEXT; a regular dashed line one DASHED LINE), colour (the ink's colours "
-        "found on the sheet, each its own layer, RED, BLUE, BLACK) or pen+colour (each ink's pens, RED-PEN-0.35). "
+        "found on the sheet, each its own layer, RED, BLUE, BLACK) or pen+colour (each ink's pens, "
+        "RED-PEN-0.35). "
         "Default: none.",
         "MODE");
   value({QStringLiteral("j"), kJobs}, "Convert N sheets at once, 1 to 1024. Default: one per processor core.",

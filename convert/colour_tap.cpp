@@ -69,7 +69,8 @@ class ColourTapSource final : public RowSource {
 
 class ColourKeeper final : public InkRows {
  public:
-  ColourKeeper(std::unique_ptr<InkRows> rows, std::shared_ptr<WaitingColours> waiting, layers::InkColours& into)
+  ColourKeeper(std::unique_ptr<InkRows> rows, std::shared_ptr<WaitingColours> waiting,
+               layers::InkColours& into)
       : rows_(std::move(rows)), waiting_(std::move(waiting)), into_(into) {
     width_ = rows_->width();
     height_ = rows_->height();

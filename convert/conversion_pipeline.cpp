@@ -128,7 +128,8 @@ SheetPlan layerPlan(layers::JoinedDashes joined, bool withText, layers::LayerMod
   layers::SheetLayers plan =
       mode == layers::LayerMode::Colour
           ? layers::colourLayers(coloured.ofEntity, inks, withText)
-          : layers::penColourLayers(layers::penLayers(coloured.entities, withText, naming), coloured.ofEntity, inks);
+          : layers::penColourLayers(layers::penLayers(coloured.entities, withText, naming), coloured.ofEntity,
+                                    inks);
   return {std::move(coloured.entities), std::move(dashed), std::move(plan)};
 }
 
@@ -283,7 +284,8 @@ ConversionResult convertImage(const RowSourceOpener& open, const std::string& dx
   DxfFile file(dxfPath,
                options.reading.output == OutputMode::Centerline ? ZeroSign::Dropped : ZeroSign::Kept);
   try {
-    result.finished = writeDrawing(file, ink, correction, options, colours.get(), reader.get(), progress, result);
+    result.finished =
+        writeDrawing(file, ink, correction, options, colours.get(), reader.get(), progress, result);
   } catch (const ImageError&) {
     // An image that cannot be read leaves no drawing that looks complete.
     try {

@@ -39,9 +39,9 @@ int nearest(const std::vector<Lab>& centres, const Lab& colour) {
 // centres so far. Empty when a class is left without points.
 Clustering cluster(const std::vector<Point>& points, int k) {
   Clustering result;
-  result.centres.push_back(
-      std::max_element(points.begin(), points.end(), [](auto& p, auto& q) { return p.weight < q.weight; })
-          ->colour);
+  result.centres.push_back(std::max_element(points.begin(), points.end(), [](auto& p, auto& q) {
+                             return p.weight < q.weight;
+                           })->colour);
   while (static_cast<int>(result.centres.size()) < k) {
     double most = 0.0;
     const Point* far = nullptr;

@@ -37,7 +37,9 @@ std::vector<Vec2> stretchPath(const PolylineEntity& e, std::size_t i) {
   return points;
 }
 
-std::size_t stretchCount(const PolylineEntity& e) { return e.closed ? e.vertices.size() : e.vertices.size() - 1; }
+std::size_t stretchCount(const PolylineEntity& e) {
+  return e.closed ? e.vertices.size() : e.vertices.size() - 1;
+}
 
 // The entity's centre line as a chain of points.
 std::vector<Vec2> pathOf(const Entity& entity) {

@@ -25,7 +25,7 @@ inline constexpr double kColourStep = 2.0;
 inline constexpr int kLeastPieceVotes = 4;
 struct ColouredEntities {
   std::vector<Entity> entities;
-  std::vector<int> ofEntity;       // the class of each
+  std::vector<int> ofEntity;        // the class of each
   std::vector<std::size_t> source;  // the index of the entity each came from
 };
 ColouredEntities colourEntities(const std::vector<Entity>& entities, const InkColours& ink,

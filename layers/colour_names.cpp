@@ -12,8 +12,8 @@ struct HueName {
   const char* name;
 };
 // Each boundary halfway between the hues of the colours named.
-constexpr HueName kHues[] = {{50, "RED"},    {80, "ORANGE"}, {120, "YELLOW"},  {170, "GREEN"},
-                             {250, "CYAN"},  {315, "BLUE"},  {350, "MAGENTA"}, {361, "RED"}};
+constexpr HueName kHues[] = {{50, "RED"},   {80, "ORANGE"}, {120, "YELLOW"},  {170, "GREEN"},
+                             {250, "CYAN"}, {315, "BLUE"},  {350, "MAGENTA"}, {361, "RED"}};
 constexpr double kDarkest = 45.0;  // an orange or yellow this dark is brown
 
 }  // namespace
@@ -32,8 +32,9 @@ std::string colourName(const Lab& colour) {
 }
 
 AciRgb aciRgb(int index) {
-  static constexpr AciRgb kFirst[] = {{255, 0, 0},   {255, 255, 0},   {0, 255, 0},     {0, 255, 255}, {0, 0, 255},
-                                      {255, 0, 255}, {255, 255, 255}, {128, 128, 128}, {192, 192, 192}};
+  static constexpr AciRgb kFirst[] = {{255, 0, 0},     {255, 255, 0},   {0, 255, 0},
+                                      {0, 255, 255},   {0, 0, 255},     {255, 0, 255},
+                                      {255, 255, 255}, {128, 128, 128}, {192, 192, 192}};
   if (index < 10) return kFirst[index - 1];
   static constexpr int kValues[] = {255, 165, 127, 76, 38};
   const int step = index % 10;
@@ -45,12 +46,18 @@ AciRgb aciRgb(int index) {
   const auto mix = [&](double t) { return static_cast<std::uint8_t>(std::lround(low + (high - low) * t)); };
   const std::uint8_t top = mix(1.0), bottom = mix(0.0), rising = mix(f), falling = mix(1.0 - f);
   switch (sector) {
-    case 0: return {top, rising, bottom};
-    case 1: return {falling, top, bottom};
-    case 2: return {bottom, top, rising};
-    case 3: return {bottom, falling, top};
-    case 4: return {rising, bottom, top};
-    default: return {top, bottom, falling};
+    case 0:
+      return {top, rising, bottom};
+    case 1:
+      return {falling, top, bottom};
+    case 2:
+      return {bottom, top, rising};
+    case 3:
+      return {bottom, falling, top};
+    case 4:
+      return {rising, bottom, top};
+    default:
+      return {top, bottom, falling};
   }
 }
 

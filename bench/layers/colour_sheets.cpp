@@ -6,15 +6,15 @@
 // primitive a line, "colour width kind parameters…" in pixels, y down).
 //   colour_sheets DIR [SEED]
 // jpeglib.h needs size_t and FILE declared before it.
+// clang-format off
 #include <cstddef>
 #include <cstdio>
-
 #include <jpeglib.h>
+// clang-format on
 #include <png.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <numbers>
 #include <random>
@@ -87,8 +87,8 @@ bool writePng(const std::string& path, const std::vector<unsigned char>& rgb) {
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, out);
-  png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_pHYs(png, info, 11811, 11811, PNG_RESOLUTION_METER);  // 300 dpi
   png_write_info(png, info);
   for (int y = 0; y < kHeight; ++y)
@@ -115,7 +115,8 @@ std::vector<unsigned char> throughJpeg(const std::vector<unsigned char>& rgb, in
   jpeg_set_quality(&c, quality, TRUE);
   jpeg_start_compress(&c, TRUE);
   while (c.next_scanline < c.image_height) {
-    JSAMPROW row = const_cast<unsigned char*>(rgb.data() + static_cast<std::size_t>(c.next_scanline) * kWidth * 3);
+    JSAMPROW row =
+        const_cast<unsigned char*>(rgb.data() + static_cast<std::size_t>(c.next_scanline) * kWidth * 3);
     jpeg_write_scanlines(&c, &row, 1);
   }
   jpeg_finish_compress(&c);
@@ -177,9 +178,12 @@ int main(int argc, char** argv) {
         {Primitive{std::visit(
                        [&](auto s) -> rl::testing::Shape {
                          using T = decltype(s);
-                         const auto scale = [&](Vec2 p) { return Vec2{(p.x + 0.5) * kSub - 0.5, (p.y + 0.5) * kSub - 0.5}; };
+                         const auto scale = [&](Vec2 p) {
+                           return Vec2{(p.x + 0.5) * kSub - 0.5, (p.y + 0.5) * kSub - 0.5};
+                         };
                          if constexpr (std::is_same_v<T, Segment>) return Segment{scale(s.a), scale(s.b)};
-                         if constexpr (std::is_same_v<T, Circle>) return Circle{scale(s.centre), s.radius * kSub};
+                         if constexpr (std::is_same_v<T, Circle>)
+                           return Circle{scale(s.centre), s.radius * kSub};
                          if constexpr (std::is_same_v<T, Arc>)
                            return Arc{scale(s.centre), s.radius * kSub, s.startAngle, s.sweep};
                          return s;
@@ -217,8 +221,8 @@ int main(int argc, char** argv) {
         for (int c = 0; c < 3; ++c) value[c] += cover[3 * at + k] * kInks[k].scanned[c];
       }
       for (int c = 0; c < 3; ++c)
-        scan[3 * at + c] =
-            static_cast<unsigned char>(std::clamp(value[c] + std::max(0.0f, left) * paper[c] + noise(rng), 0.0f, 255.0f));
+        scan[3 * at + c] = static_cast<unsigned char>(
+            std::clamp(value[c] + std::max(0.0f, left) * paper[c] + noise(rng), 0.0f, 255.0f));
     }
   }
   scan = throughJpeg(scan, 75);

@@ -188,8 +188,10 @@ TEST(CliArguments, EveryOptionReachesItsField) {
   EXPECT_EQ(Convert({"--trace", "centerline", "--layers", "pen", "a.tif"}).layers, layers::LayerMode::Pen);
   EXPECT_EQ(Convert({"--trace", "centerline", "--layers=none", "a.tif"}).layers, layers::LayerMode::None);
   EXPECT_EQ(Convert({"--calibration", "--layers", "pen", "a.tif"}).layers, layers::LayerMode::Pen);
-  EXPECT_EQ(Convert({"--trace", "centerline", "--layers", "colour", "a.tif"}).layers, layers::LayerMode::Colour);
-  EXPECT_EQ(Convert({"--calibration", "--layers", "pen+colour", "a.tif"}).layers, layers::LayerMode::PenColour);
+  EXPECT_EQ(Convert({"--trace", "centerline", "--layers", "colour", "a.tif"}).layers,
+            layers::LayerMode::Colour);
+  EXPECT_EQ(Convert({"--calibration", "--layers", "pen+colour", "a.tif"}).layers,
+            layers::LayerMode::PenColour);
 
   EXPECT_EQ(Convert({"--mm", "a.tif"}).correction, CorrectionSource::Millimetres);
   EXPECT_EQ(Convert({"--mm", "--unit", "mm", "a.tif"}).unit, DrawingUnit::Millimetre);

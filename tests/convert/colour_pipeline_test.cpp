@@ -91,13 +91,15 @@ std::string ReadBack(const std::string& path) {
       "for e in d.modelspace(): kinds.setdefault(kind(e), set()).add(e.dxf.layer)\n"
       "print(len(d.audit().errors))\n"
       "print(sorted((k, sorted(v)) for k, v in kinds.items()))\n"
-      "print(sorted((l.dxf.name, l.dxf.color) for l in d.layers if l.dxf.name not in ('0', 'Defpoints')))\" '" +
+      "print(sorted((l.dxf.name, l.dxf.color) for l in d.layers if l.dxf.name not in ('0', 'Defpoints')))\" "
+      "'" +
       path + "' 2>&1");
 }
 
 class ColourPipeline : public ::testing::Test {
  protected:
-  std::string Convert(const std::function<std::unique_ptr<RowSource>()>& open, const ConversionOptions& options) {
+  std::string Convert(const std::function<std::unique_ptr<RowSource>()>& open,
+                      const ConversionOptions& options) {
     const std::string path = dir_.filePath("out.dxf").toStdString();
     QuietProgress progress;
     EXPECT_TRUE(convertImage(open, path, options, progress).finished);
@@ -137,15 +139,20 @@ TEST_P(ColourPipelineRules, EachStrokeOnItsInksLayer) {
 INSTANTIATE_TEST_SUITE_P(
     WhiteRules, ColourPipelineRules,
     ::testing::Values(RuleCase{"Exact", {WhiteRuleKind::Exact}, 0, {255, 255, 255}},
-                      RuleCase{"AutomaticSpecksFromTheSheet", {WhiteRuleKind::Automatic}, kSpeckSizeFromSheet,
+                      RuleCase{"AutomaticSpecksFromTheSheet",
+                               {WhiteRuleKind::Automatic},
+                               kSpeckSizeFromSheet,
                                {245, 235, 200}},
                       RuleCase{"AdaptiveSpecks", {WhiteRuleKind::Adaptive, 128, 15}, 20, {245, 235, 200}},
                       RuleCase{"Local", {WhiteRuleKind::Local}, 0, {245, 235, 200}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ColourPipeline, PensOfEachInk) {
-  const std::string path =
-      Convert([&] { return ColourScan(kSheet, {255, 255, 255}); }, Options(layers::LayerMode::PenColour));
+  const std::string path = Convert(
+      [&] {
+        return ColourScan(kSheet, {255, 255, 255});
+      },
+      Options(layers::LayerMode::PenColour));
   EXPECT_EQ(ReadBack(path),
             "0\n"
             "[('across', ['BLACK-PEN-3PX']), ('curve', ['BLUE-PEN-7PX']), ('down 130', ['RED-PEN-3PX'])]\n"
@@ -167,7 +174,9 @@ TEST_F(ColourPipeline, GrayAndBilevelSheetsOneLayer) {
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) bits[static_cast<std::size_t>(y) * kWidth + x] = ink.get(x, y);
   const std::string bilevel = Convert(
-      [&] { return bilevelRows(kWidth, kHeight, bits, {255, 255, 255}, {0, 0, 255}); },
+      [&] {
+        return bilevelRows(kWidth, kHeight, bits, {255, 255, 255}, {0, 0, 255});
+      },
       Options(layers::LayerMode::Colour));
   EXPECT_EQ(ReadBack(bilevel),
             "0\n[('across', ['BLUE']), ('curve', ['BLUE']), ('down 130', ['BLUE'])]\n[('BLUE', 5)]\n");

@@ -25,11 +25,11 @@ struct NameCase {
 
 TEST(ColourName, AsADraughtsmanNamesHisInks) {
   const NameCase cases[] = {
-      {{20, 20, 20}, "BLACK"},    {{90, 85, 80}, "BLACK"},    {{180, 180, 175}, "GRAY"},
-      {{200, 30, 30}, "RED"},     {{255, 0, 0}, "RED"},       {{150, 20, 20}, "RED"},
-      {{255, 128, 0}, "ORANGE"},  {{139, 69, 19}, "BROWN"},   {{230, 200, 0}, "YELLOW"},
-      {{0, 128, 0}, "GREEN"},     {{0, 170, 170}, "CYAN"},    {{30, 60, 200}, "BLUE"},
-      {{0, 0, 255}, "BLUE"},      {{20, 20, 90}, "BLUE"},     {{160, 0, 160}, "MAGENTA"},
+      {{20, 20, 20}, "BLACK"},   {{90, 85, 80}, "BLACK"},  {{180, 180, 175}, "GRAY"},
+      {{200, 30, 30}, "RED"},    {{255, 0, 0}, "RED"},     {{150, 20, 20}, "RED"},
+      {{255, 128, 0}, "ORANGE"}, {{139, 69, 19}, "BROWN"}, {{230, 200, 0}, "YELLOW"},
+      {{0, 128, 0}, "GREEN"},    {{0, 170, 170}, "CYAN"},  {{30, 60, 200}, "BLUE"},
+      {{0, 0, 255}, "BLUE"},     {{20, 20, 90}, "BLUE"},   {{160, 0, 160}, "MAGENTA"},
   };
   for (const NameCase& c : cases)
     EXPECT_EQ(colourName(LabOf(c.colour)), c.name) << c.colour.r << "," << c.colour.g << "," << c.colour.b;
@@ -37,12 +37,12 @@ TEST(ColourName, AsADraughtsmanNamesHisInks) {
 
 // AutoCAD's standard palette (as ezdxf gives it), to within one unit a channel.
 TEST(AciPalette, StandardColours) {
-  const std::pair<int, Rgb8> table[] = {
-      {1, {255, 0, 0}},     {5, {0, 0, 255}},      {8, {128, 128, 128}},  {10, {255, 0, 0}},
-      {11, {255, 127, 127}}, {12, {165, 0, 0}},     {19, {38, 19, 19}},    {20, {255, 63, 0}},
-      {23, {165, 103, 82}},  {30, {255, 127, 0}},   {41, {255, 223, 127}}, {43, {165, 145, 82}},
-      {49, {38, 33, 19}},    {130, {0, 255, 255}},  {170, {0, 0, 255}},    {210, {255, 0, 255}},
-      {245, {127, 63, 79}}};
+  const std::pair<int, Rgb8> table[] = {{1, {255, 0, 0}},     {5, {0, 0, 255}},      {8, {128, 128, 128}},
+                                        {10, {255, 0, 0}},    {11, {255, 127, 127}}, {12, {165, 0, 0}},
+                                        {19, {38, 19, 19}},   {20, {255, 63, 0}},    {23, {165, 103, 82}},
+                                        {30, {255, 127, 0}},  {41, {255, 223, 127}}, {43, {165, 145, 82}},
+                                        {49, {38, 33, 19}},   {130, {0, 255, 255}},  {170, {0, 0, 255}},
+                                        {210, {255, 0, 255}}, {245, {127, 63, 79}}};
   for (const auto& [index, expected] : table) {
     const AciRgb rgb = aciRgb(index);
     EXPECT_NEAR(rgb.r, expected.r, 1) << index;
@@ -102,13 +102,19 @@ INSTANTIATE_TEST_SUITE_P(
     Sheets, SheetColourClasses,
     ::testing::Values(
         ClassCase{"GrayOnly", {{{0, 0, 0}, 500}, {{60, 60, 60}, 200}}, 0, {"BLACK"}},
-        ClassCase{"ThreeInks", {{{20, 20, 20}, 1000}, {{200, 30, 30}, 300}, {{30, 60, 200}, 200}}, 0,
+        ClassCase{"ThreeInks",
+                  {{{20, 20, 20}, 1000}, {{200, 30, 30}, 300}, {{30, 60, 200}, 200}},
+                  0,
                   {"BLACK", "RED", "BLUE"}},
         // A scan's noise spreads each ink without making more of them.
-        ClassCase{"ThreeInksScanned", {{{30, 28, 25}, 1000}, {{190, 40, 35}, 300}, {{40, 70, 190}, 200}}, 24,
+        ClassCase{"ThreeInksScanned",
+                  {{{30, 28, 25}, 1000}, {{190, 40, 35}, 300}, {{40, 70, 190}, 200}},
+                  24,
                   {"BLACK", "RED", "BLUE"}},
-        ClassCase{"FourInks", {{{20, 20, 20}, 800}, {{200, 30, 30}, 400}, {{30, 60, 200}, 300}, {{0, 130, 0}, 200}},
-                  0, {"BLACK", "RED", "BLUE", "GREEN"}},
+        ClassCase{"FourInks",
+                  {{{20, 20, 20}, 800}, {{200, 30, 30}, 400}, {{30, 60, 200}, 300}, {{0, 130, 0}, 200}},
+                  0,
+                  {"BLACK", "RED", "BLUE", "GREEN"}},
         // A dark and a light red are told apart, then one layer by name.
         ClassCase{"TwoRedsOneName", {{{120, 10, 10}, 400}, {{240, 60, 60}, 400}}, 0, {"RED"}},
         // A handful of red pixels among much black is no ink of its own.

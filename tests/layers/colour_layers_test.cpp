@@ -61,16 +61,16 @@ std::vector<int> entityColours(const std::vector<Entity>& entities, const InkCol
 // band, black; a blue stroke alone; a line over bare paper.
 TEST(EntityColours, EachStrokeByItsOwnInkAwayFromCrossings) {
   const InkColours ink = Painted(60, 60,
-                                 {{29, 16, 31, 39, kRed},      // red, x 30, rows 16..39
-                                  {0, 24, 59, 35, kBlack},     // black band, rows 24..35, over it
-                                  {5, 4, 50, 6, kBlue}});      // blue, row 5
+                                 {{29, 16, 31, 39, kRed},   // red, x 30, rows 16..39
+                                  {0, 24, 59, 35, kBlack},  // black band, rows 24..35, over it
+                                  {5, 4, 50, 6, kBlue}});   // blue, row 5
   const SheetColours colours = sheetColours(ink.tally());
   ASSERT_EQ(colours.classes.size(), 3u);
   const std::vector<Entity> entities = {
-      LineEntity{{30, 16}, {30, 39}, 3},       // as much black under it as red of its own
+      LineEntity{{30, 16}, {30, 39}, 3},  // as much black under it as red of its own
       LineEntity{{0, 29.5}, {59, 29.5}, 12},
       LineEntity{{5, 5}, {50, 5}, 3},
-      ArcEntity{{30, 50}, 6, 0.0, 3.0, 2},     // over paper: the heaviest ink
+      ArcEntity{{30, 50}, 6, 0.0, 3.0, 2},  // over paper: the heaviest ink
       PointEntity{{40, 5}, 3},
   };
   EXPECT_EQ(Names(colours, entityColours(entities, ink, colours)),
@@ -82,7 +82,8 @@ TEST(EntityColours, CloseStrokesAllTheirInk) {
   const InkColours ink = Painted(60, 20, {{0, 4, 59, 6, kBlack}, {0, 9, 59, 11, kRed}});
   const SheetColours colours = sheetColours(ink.tally());
   const std::vector<Entity> entities = {LineEntity{{0, 5}, {59, 5}, 3}, LineEntity{{0, 10}, {59, 10}, 3}};
-  EXPECT_EQ(Names(colours, entityColours(entities, ink, colours)), (std::vector<std::string>{"BLACK", "RED"}));
+  EXPECT_EQ(Names(colours, entityColours(entities, ink, colours)),
+            (std::vector<std::string>{"BLACK", "RED"}));
 }
 
 // Arcs and polylines are read along their own curve.
@@ -118,8 +119,9 @@ TEST(EntityColours, APolylineInTwoInksSplitWhereItsInkChanges) {
 
 // Round a closed chain the piece that wraps past its first vertex stays whole.
 TEST(EntityColours, AClosedPolylineSplitIntoOpenPieces) {
-  const InkColours ink = Painted(80, 80, {{10, 9, 70, 11, kBlue}, {69, 10, 71, 70, kBlue},
-                                          {10, 69, 70, 71, kBlack}, {9, 10, 11, 70, kBlack}});
+  const InkColours ink = Painted(
+      80, 80,
+      {{10, 9, 70, 11, kBlue}, {69, 10, 71, 70, kBlue}, {10, 69, 70, 71, kBlack}, {9, 10, 11, 70, kBlack}});
   const SheetColours colours = sheetColours(ink.tally());
   // From the middle of the top side: top right, right, bottom, left, top left.
   const PolylineEntity square{
@@ -127,8 +129,9 @@ TEST(EntityColours, AClosedPolylineSplitIntoOpenPieces) {
   const ColouredEntities coloured = colourEntities({square}, ink, colours);
   ASSERT_EQ(coloured.entities.size(), 2u);
   EXPECT_EQ(Names(colours, coloured.ofEntity), (std::vector<std::string>{"BLUE", "BLACK"}));
-  EXPECT_EQ(coloured.entities[0],
-            Entity(PolylineEntity{{{{10, 10}, 0.0}, {{40, 10}, 0.0}, {{70, 10}, 0.0}, {{70, 70}, 0.0}}, false, 3}));
+  EXPECT_EQ(
+      coloured.entities[0],
+      Entity(PolylineEntity{{{{10, 10}, 0.0}, {{40, 10}, 0.0}, {{70, 10}, 0.0}, {{70, 70}, 0.0}}, false, 3}));
   EXPECT_EQ(coloured.entities[1],
             Entity(PolylineEntity{{{{70, 70}, 0.0}, {{10, 70}, 0.0}, {{10, 10}, 0.0}}, false, 3}));
 }
