@@ -162,6 +162,14 @@ struct Votes {
     const int c = majority(alone);
     return c >= 0 ? c : majority(all);
   }
+  // The winner when it holds kLeastPieceShare of the votes that decide; -1 otherwise.
+  int clearWinner() const {
+    const std::vector<std::int64_t>& deciding = majority(alone) >= 0 ? alone : all;
+    const int c = majority(deciding);
+    const auto total =
+        static_cast<double>(std::accumulate(deciding.begin(), deciding.end(), std::int64_t{0}));
+    return c >= 0 && static_cast<double>(deciding[c]) >= kLeastPieceShare * total ? c : -1;
+  }
   std::int64_t count() const { return std::accumulate(all.begin(), all.end(), std::int64_t{0}); }
   void add(const Votes& other) {
     for (std::size_t c = 0; c < all.size(); ++c) {
@@ -210,8 +218,8 @@ std::vector<Piece> inkPieces(const PolylineEntity& line, int e, const Reader& re
   for (std::size_t i = 0; i < n; ++i) {
     const Votes votes = reader.read(stretchPath(line, i), e, line.width);
     whole.add(votes);
-    const int c = votes.winner();
-    // A stretch without ink of its own goes with the one before it.
+    const int c = votes.clearWinner();
+    // A stretch without ink of its own, or of mixed inks, goes with the one before it.
     if (!pieces.empty() && (c < 0 || c == pieces.back().colour)) {
       ++pieces.back().count;
       pieces.back().votes += votes.count();

@@ -18,11 +18,14 @@ namespace rl::layers {
 // entity's stroke lies within a cell of it) when it has any there. A
 // POLYLINE whose pieces lie in different inks (the trace ran on through a
 // junction from one ink's stroke onto another's) is split where its ink
-// changes, each part at least kLeastPieceVotes readings long. An entity
+// changes, each part at least kLeastPieceVotes readings long; a stretch
+// between two vertices is one ink's where kLeastPieceShare of its readings
+// are (where one ink lies along another, a stretch reads both). An entity
 // that finds no ink is in the heaviest class; without classes every
 // entity is in none (-1).
 inline constexpr double kColourStep = 2.0;
 inline constexpr int kLeastPieceVotes = 4;
+inline constexpr double kLeastPieceShare = 2.0 / 3.0;
 struct ColouredEntities {
   std::vector<Entity> entities;
   std::vector<int> ofEntity;        // the class of each

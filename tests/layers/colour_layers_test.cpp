@@ -117,6 +117,17 @@ TEST(EntityColours, APolylineInTwoInksSplitWhereItsInkChanges) {
   EXPECT_EQ(coloured.entities[2], Entity(PolylineEntity{{{{50, 10}, 0.0}, {{50, 70}, 0.0}}, false, 3}));
 }
 
+// A stretch where red lies along black, read as both, is no piece of its own.
+TEST(EntityColours, AStretchOfMixedInksStaysWithItsChain) {
+  const InkColours ink =
+      Painted(80, 20, {{10, 9, 40, 11, kBlue}, {41, 9, 57, 11, kRed}, {58, 9, 70, 11, kBlack}});
+  const SheetColours colours = sheetColours(ink.tally());
+  const PolylineEntity chain{{{{10, 10}, 0.0}, {{40, 10}, 0.0}, {{70, 10}, 0.0}}, false, 3};
+  const ColouredEntities coloured = colourEntities({chain}, ink, colours);
+  EXPECT_EQ(coloured.entities, std::vector<Entity>{chain});
+  EXPECT_EQ(Names(colours, coloured.ofEntity), std::vector<std::string>{"BLUE"});
+}
+
 // Round a closed chain the piece that wraps past its first vertex stays whole.
 TEST(EntityColours, AClosedPolylineSplitIntoOpenPieces) {
   const InkColours ink = Painted(
