@@ -14,6 +14,7 @@
 #include "fileio/paths.h"
 #include "geometry/world_mapping.h"
 #include "imaging/read_ahead.h"
+#include "layers/colour_entities.h"
 #include "layers/colour_layers.h"
 #include "layers/dashed_lines.h"
 #include "layers/pen_layers.h"

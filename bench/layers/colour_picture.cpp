@@ -12,6 +12,7 @@
 
 #include "convert/conversion_pipeline.h"
 #include "geometry/flatten.h"
+#include "layers/colour_entities.h"
 #include "layers/colour_layers.h"
 #include "layers/colour_names.h"
 #include "layers/dashed_lines.h"
