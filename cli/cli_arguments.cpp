@@ -140,7 +140,10 @@ void addConvertOptions(QCommandLineParser& parser) {
   value({kLayers},
         "Layers in the centre-line mode: none (every entity on layer 0) or pen (the sheet's stroke widths "
         "sorted into pens, each its own layer named after its width, PEN-0.35 or PEN-5PX; fills on FILL, "
-        "dots on DOTS, text on TEXT; a regular dashed line one DASHED LINE). Default: none.",
+        "dots on DOTS, text on TEXT; a regular dashed line one DASHED LINE), colour (the ink's colours "
+        "found on the sheet, each its own layer, RED, BLUE, BLACK) or pen+colour (each ink's pens, "
+        "RED-PEN-0.35). "
+        "Default: none.",
         "MODE");
   value({QStringLiteral("j"), kJobs}, "Convert N sheets at once, 1 to 1024. Default: one per processor core.",
         "N");
@@ -370,16 +373,14 @@ Problem readText(const QCommandLineParser& parser, ConvertArguments& a) {
   }
   if (parser.isSet(kLayers)) {
     const QString mode = parser.value(kLayers);
-    if (mode == u"colour" || mode == u"pen+colour")
-      return QStringLiteral(
-                 "--layers %1 needs the scan's colours, which the trace does not read; pen or none")
-          .arg(mode);
-    if (mode != u"none" && mode != u"pen")
-      return QStringLiteral("--layers takes none or pen, not '%1'").arg(mode);
     if (mode == u"pen") a.layers = layers::LayerMode::Pen;
-    if (a.layers == layers::LayerMode::Pen && a.output != OutputMode::Centerline &&
+    if (mode == u"colour") a.layers = layers::LayerMode::Colour;
+    if (mode == u"pen+colour") a.layers = layers::LayerMode::PenColour;
+    if (mode != u"none" && a.layers == layers::LayerMode::None)
+      return QStringLiteral("--layers takes none, pen, colour or pen+colour, not '%1'").arg(mode);
+    if (a.layers != layers::LayerMode::None && a.output != OutputMode::Centerline &&
         a.correction != CorrectionSource::Calibration)
-      return QStringLiteral("--layers pen needs --trace centerline");
+      return QStringLiteral("--layers %1 needs --trace centerline").arg(mode);
   }
   if (parser.isSet(kTextLanguages)) {
     a.text.languages = parser.value(kTextLanguages).toStdString();

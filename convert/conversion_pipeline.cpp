@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "convert/colour_tap.h"
 #include "convert/row_spool.h"
 #include "convert/sheet_correction.h"
 #include "dxf/dxf_drawing.h"
@@ -17,6 +18,8 @@
 #include "ink/ink_local.h"
 #include "ink/ink_threshold.h"
 #include "ink/speck_filter.h"
+#include "layers/colour_entities.h"
+#include "layers/colour_layers.h"
 #include "layers/dashed_lines.h"
 #include "layers/pen_layers.h"
 #include "text/read_text.h"
@@ -70,6 +73,14 @@ bool drawRuns(InkRows& ink, const Correction& correction, DrawingSink& file, Dra
   return true;
 }
 
+bool layered(const ConversionOptions& options) {
+  return options.layers != layers::LayerMode::None && options.reading.output == OutputMode::Centerline;
+}
+
+bool byColour(const ConversionOptions& options) {
+  return layered(options) && options.layers != layers::LayerMode::Pen;
+}
+
 // The sheet's text as TEXT, then the rest of its ink traced.
 bool readAndTrace(InkRows& ink, DrawingSink& world, text::TextReader& reader, ConversionProgress& progress) {
   const ProgressStop stop(progress);
@@ -100,33 +111,61 @@ layers::PenNaming penNaming(const Correction& correction, const ConversionOption
   return {false, worldScale(correction, ink)};
 }
 
+// What is written: the sheet's entities, the dashed ones, each entity's layer and the LAYER table.
+struct SheetPlan {
+  std::vector<Entity> entities;
+  std::vector<bool> dashed;
+  layers::SheetLayers layers;
+};
+
+// The layers the mode asks for. By colour, a polyline drawn in two inks is
+// split where its ink changes.
+SheetPlan layerPlan(layers::JoinedDashes joined, bool withText, layers::LayerMode mode,
+                    const layers::InkColours* colours, const layers::PenNaming& naming) {
+  if (mode == layers::LayerMode::Pen) {
+    layers::SheetLayers plan = layers::penLayers(joined.entities, withText, naming);
+    return {std::move(joined.entities), std::move(joined.dashed), std::move(plan)};
+  }
+  const layers::SheetColours inks = layers::sheetColours(colours->tally());
+  layers::ColouredEntities coloured = layers::colourEntities(joined.entities, *colours, inks);
+  std::vector<bool> dashed;
+  for (const std::size_t from : coloured.source) dashed.push_back(joined.dashed[from]);
+  layers::SheetLayers plan =
+      mode == layers::LayerMode::Colour
+          ? layers::colourLayers(coloured.ofEntity, inks, withText)
+          : layers::penColourLayers(layers::penLayers(coloured.entities, withText, naming), coloured.ofEntity,
+                                    inks);
+  return {std::move(coloured.entities), std::move(dashed), std::move(plan)};
+}
+
 // The sheet traced whole into memory, then written layer by layer: the
-// prologue's LAYER table needs every stroke's pen first. A stopped trace
-// still writes what it found.
-bool writeByPen(DxfFile& file, DxfDrawing& dxf, WorldMapping& world, InkRows& ink,
-                const Correction& correction, const ConversionOptions& options, text::TextReader* reader,
-                ConversionProgress& progress) {
+// prologue's LAYER table needs every stroke's pen or ink first. A stopped
+// trace still writes what it found.
+bool writeLayered(DxfFile& file, DxfDrawing& dxf, WorldMapping& world, InkRows& ink,
+                  const Correction& correction, const ConversionOptions& options,
+                  const layers::InkColours* colours, text::TextReader* reader, ConversionProgress& progress) {
   layers::HeldSheet sheet;
   bool whole = false;
   try {
     whole = traceInto(ink, sheet, reader, progress);
   } catch (const Stopped&) {
   }
-  const layers::JoinedDashes joined = layers::joinDashes(sheet.entities);
-  const layers::SheetLayers plan =
-      layers::penLayers(joined.entities, !sheet.texts.empty(), penNaming(correction, options, ink));
+  layers::JoinedDashes joined = layers::joinDashes(sheet.entities);
   std::optional<DxfDashes> dashes;
   if (joined.pattern) {
     const double scale = worldScale(correction, ink);
     dashes = DxfDashes{joined.pattern->dash * scale, joined.pattern->gap * scale};
   }
-  file.WriteDxfPrologue(insUnitsCode(options.reading.unit), reader != nullptr, plan.table, dashes);
-  if (plan.text >= 0) dxf.setLayer(plan.table[plan.text].name);
+  const SheetPlan plan = layerPlan(std::move(joined), !sheet.texts.empty(), options.layers, colours,
+                                   penNaming(correction, options, ink));
+  const std::vector<DxfLayer>& table = plan.layers.table;
+  file.WriteDxfPrologue(insUnitsCode(options.reading.unit), reader != nullptr, table, dashes);
+  if (plan.layers.text >= 0) dxf.setLayer(table[plan.layers.text].name);
   for (const TextEntity& text : sheet.texts) world.addText(text);
-  for (std::size_t i = 0; i < joined.entities.size(); ++i) {
-    dxf.setLayer(plan.table[plan.ofEntity[i]].name);
-    file.setLineType(joined.dashed[i] ? "DASHED" : "");
-    world.add(joined.entities[i]);
+  for (std::size_t i = 0; i < plan.entities.size(); ++i) {
+    dxf.setLayer(table[plan.layers.ofEntity[i]].name);
+    file.setLineType(plan.dashed[i] ? "DASHED" : "");
+    world.add(plan.entities[i]);
   }
   file.setLineType("");
   return whole;
@@ -134,11 +173,12 @@ bool writeByPen(DxfFile& file, DxfDrawing& dxf, WorldMapping& world, InkRows& in
 
 // Writes the whole drawing, or up to a refused checkpoint; true when whole.
 bool writeDrawing(DxfFile& file, InkRows& ink, const Correction& correction, const ConversionOptions& options,
-                  text::TextReader* reader, ConversionProgress& progress, ConversionResult& result) {
+                  const layers::InkColours* colours, text::TextReader* reader, ConversionProgress& progress,
+                  ConversionResult& result) {
   DxfDrawing dxf(file, kLayer);
   WorldMapping world(correction, dxf);
-  if (options.layers == layers::LayerMode::Pen && options.reading.output == OutputMode::Centerline) {
-    const bool whole = writeByPen(file, dxf, world, ink, correction, options, reader, progress);
+  if (layered(options)) {
+    const bool whole = writeLayered(file, dxf, world, ink, correction, options, colours, reader, progress);
     file.WriteDxfEpilogue();
     result.entities = dxf.entities();
     result.texts = dxf.texts();
@@ -163,13 +203,13 @@ bool writeDrawing(DxfFile& file, InkRows& ink, const Correction& correction, con
 }  // namespace
 
 InkPipeline openInkRows(const RowSourceOpener& open, const ReadingOptions& reading, const StopCheck* stop,
-                        const std::string& spoolFolder) {
+                        const std::string& spoolFolder, layers::InkColours* colours) {
   InkPipeline pipeline;
   WhiteRule rule = reading.white;
   std::unique_ptr<RowSource> source = open();
   if (rule.kind == WhiteRuleKind::Automatic) {
     SpooledPass first;
-    if (spoolFolder.empty()) {
+    if (spoolFolder.empty() || colours) {
       source->setStopCheck(stop);
       first.histogram = lightnessHistogram(*source, stop);
     } else {
@@ -180,29 +220,39 @@ InkPipeline openInkRows(const RowSourceOpener& open, const ReadingOptions& readi
     source = first.replay ? std::move(first.replay) : open();
   }
   pipeline.orientation = source->info().orientation;
+  // Only the last reading's colours are kept: the first of two only measures the specks.
+  const std::shared_ptr<WaitingColours> waiting = colours ? makeWaitingColours() : nullptr;
+  bool tapLast = reading.speckSize != kSpeckSizeFromSheet;
+  const auto ahead = [&](std::unique_ptr<RowSource> from) {
+    std::unique_ptr<RowSource> rows = readAhead(std::move(from), stop);
+    return waiting && tapLast ? tapColours(std::move(rows), waiting) : std::move(rows);
+  };
   const auto whiteInk = [&](std::unique_ptr<RowSource> from) -> std::unique_ptr<InkRows> {
     if (rule.kind == WhiteRuleKind::Adaptive) {
       const int side = adaptiveWindowSide(from->info().dotsPerMeterY);
-      return adaptiveInk(readAhead(std::move(from), stop), side, rule.percent);
+      return adaptiveInk(ahead(std::move(from)), side, rule.percent);
     }
     if (rule.kind == WhiteRuleKind::Local) {
       const int side = localWindowSide(from->info().dotsPerMeterY);
-      return localInk(readAhead(std::move(from), stop), side);
+      return localInk(ahead(std::move(from)), side);
     }
-    return thresholdInk(readAhead(std::move(from), stop), rule);
+    return thresholdInk(ahead(std::move(from)), rule);
   };
   std::unique_ptr<InkRows> ink = whiteInk(std::move(source));
   SheetSpecks specks;
   specks.size = reading.speckSize;
   if (reading.speckSize == kSpeckSizeFromSheet) {
     // The sheet's ink is measured, then filtered as it was kept; without a
-    // place to keep it, it is read again.
-    SpooledInk measured = measureAndSpool(std::move(ink), spoolFolder, stop);
+    // place to keep it, or with its colours to keep (the spool holds the
+    // bits alone), it is read again.
+    SpooledInk measured = measureAndSpool(std::move(ink), waiting ? std::string() : spoolFolder, stop);
     specks = measured.specks;
+    tapLast = true;
     ink = measured.replay ? std::move(measured.replay) : whiteInk(open());
     pipeline.specks = specks;
   }
   pipeline.rows = removeSpecks(std::move(ink), specks.size, stop, specks.gap);
+  if (waiting) pipeline.rows = keepColours(std::move(pipeline.rows), waiting, *colours);
   return pipeline;
 }
 
@@ -210,9 +260,12 @@ ConversionResult convertImage(const RowSourceOpener& open, const std::string& dx
                               const ConversionOptions& options, ConversionProgress& progress) {
   ConversionResult result;
   const ProgressStop stop(progress);
+  // Before the pipeline, whose last stage keeps the colours here.
+  std::unique_ptr<layers::InkColours> colours;
+  if (byColour(options)) colours = std::make_unique<layers::InkColours>();
   InkPipeline pipeline;
   try {
-    pipeline = openInkRows(open, options.reading, &stop, folderOf(dxfPath));
+    pipeline = openInkRows(open, options.reading, &stop, folderOf(dxfPath), colours.get());
   } catch (const Stopped&) {
     // Stopped before the first row: an empty drawing, ended properly.
     DxfFile file(dxfPath);
@@ -238,7 +291,8 @@ ConversionResult convertImage(const RowSourceOpener& open, const std::string& dx
   DxfFile file(dxfPath,
                options.reading.output == OutputMode::Centerline ? ZeroSign::Dropped : ZeroSign::Kept);
   try {
-    result.finished = writeDrawing(file, ink, correction, options, reader.get(), progress, result);
+    result.finished =
+        writeDrawing(file, ink, correction, options, colours.get(), reader.get(), progress, result);
   } catch (const ImageError&) {
     // An image that cannot be read leaves no drawing that looks complete.
     try {

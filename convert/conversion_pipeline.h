@@ -12,6 +12,7 @@
 
 #include "convert/conversion_options.h"
 #include "imaging/row_source.h"
+#include "layers/colour_ink.h"
 #include "trace/centerline_trace.h"
 
 namespace rl {
@@ -73,8 +74,12 @@ struct InkPipeline {
 // specks chosen from the sheet the measured ink, in an unlinked temporary
 // file there (convert/row_spool.h) and opens the image once; without one, or
 // when that file fails, it opens the image again.
+// Given colours, the colours of the ink of the rows read (the last reading's)
+// are kept there as they pass (convert/colour_tap.h); the spools keep
+// lightness and bits only, so the image is then opened again.
 InkPipeline openInkRows(const RowSourceOpener& open, const ReadingOptions& reading,
-                        const StopCheck* stop = nullptr, const std::string& spoolFolder = {});
+                        const StopCheck* stop = nullptr, const std::string& spoolFolder = {},
+                        layers::InkColours* colours = nullptr);
 
 // Converts the image into the DXF file dxfPath (created or replaced, name
 // taken as it is); the automatic rule's temporary file goes beside it. Throws ImageError when the image

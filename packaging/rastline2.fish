@@ -29,7 +29,7 @@ complete -c rastline2 -n $convert -l unit -x -a 'mm cm m inch none' -d 'The draw
 complete -c rastline2 -n $convert -l trace -x -a 'runs centerline' -d 'What each sheet becomes'
 complete -c rastline2 -n $convert -l text -x -a 'none read' -d 'What becomes of text in the centre-line mode'
 complete -c rastline2 -n $convert -l text-languages -x -a 'jpn+eng jpn eng' -d 'The Tesseract languages text is read in'
-complete -c rastline2 -n $convert -l layers -x -a 'none pen' -d 'Layers in the centre-line mode'
+complete -c rastline2 -n $convert -l layers -x -a 'none pen colour pen+colour' -d 'Layers in the centre-line mode'
 complete -c rastline2 -n $convert -s j -l jobs -x -d 'Convert N sheets at once'
 complete -c rastline2 -n $convert -l skip-existing -d 'Leave a sheet whose DXF file already exists'
 complete -c rastline2 -n $convert -l report -r -F -d 'Write one JSON object a line and sheet'

@@ -94,10 +94,12 @@ TEST(CliArguments, UsageErrorsNameTheirCause) {
       {{"convert", "--text-languages", "", "a.tif"}, "--text-languages"},
       {{"convert", "--text-languages", "../x", "a.tif"}, "--text-languages"},
       {{"convert", "--unit", "", "a.tif"}, "--unit"},
-      {{"convert", "--trace", "centerline", "--layers", "pens", "a.tif"}, "--layers takes none or pen"},
-      {{"convert", "--trace", "centerline", "--layers", "colour", "a.tif"}, "the scan's colours"},
-      {{"convert", "--trace", "centerline", "--layers", "pen+colour", "a.tif"}, "the scan's colours"},
+      {{"convert", "--trace", "centerline", "--layers", "pens", "a.tif"},
+       "--layers takes none, pen, colour or pen+colour"},
+      {{"convert", "--trace", "centerline", "--layers", "color", "a.tif"}, "--layers takes none, pen"},
       {{"convert", "--layers", "pen", "a.tif"}, "--layers pen needs --trace centerline"},
+      {{"convert", "--layers", "colour", "a.tif"}, "--layers colour needs --trace centerline"},
+      {{"convert", "--trace", "runs", "--layers", "pen+colour", "a.tif"}, "--layers pen+colour needs"},
       {{"convert", "--coefficients", "1,0,0,0,0,1,0", "a.tif"}, "eight numbers"},
       {{"convert", "--coefficients", "1,0,0,0,0,1,0,0,0", "a.tif"}, "eight numbers"},
       {{"convert", "--coefficients", "1,0,0,0,0,1,0,x", "a.tif"}, "eight numbers"},
@@ -186,6 +188,10 @@ TEST(CliArguments, EveryOptionReachesItsField) {
   EXPECT_EQ(Convert({"--trace", "centerline", "--layers", "pen", "a.tif"}).layers, layers::LayerMode::Pen);
   EXPECT_EQ(Convert({"--trace", "centerline", "--layers=none", "a.tif"}).layers, layers::LayerMode::None);
   EXPECT_EQ(Convert({"--calibration", "--layers", "pen", "a.tif"}).layers, layers::LayerMode::Pen);
+  EXPECT_EQ(Convert({"--trace", "centerline", "--layers", "colour", "a.tif"}).layers,
+            layers::LayerMode::Colour);
+  EXPECT_EQ(Convert({"--calibration", "--layers", "pen+colour", "a.tif"}).layers,
+            layers::LayerMode::PenColour);
 
   EXPECT_EQ(Convert({"--mm", "a.tif"}).correction, CorrectionSource::Millimetres);
   EXPECT_EQ(Convert({"--mm", "--unit", "mm", "a.tif"}).unit, DrawingUnit::Millimetre);
