@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "trace/bit_raster.h"
+#include "trace/fill_outlines.h"
 #include "trace/fill_regions.h"
 #include "trace/junctions.h"
-#include "trace/outline.h"
 #include "trace/packed_rows.h"
 #include "trace/pen_widths.h"
-#include "trace/simplify.h"
 #include "trace/skeleton_graph.h"
 #include "trace/stroke_output.h"
 #include "trace/texture.h"
@@ -23,10 +22,6 @@ namespace {
 using namespace centerline;
 
 constexpr std::int32_t kRowsPerReadingCheckpoint = 50;
-// Fill outlines run through the midpoints of pixel edges, within half a
-// pixel of the true edge.
-constexpr double kOutlineTolerance = 0.75;
-constexpr std::size_t kOutlineSmoothing = 2;
 // Tracing progress in rows of the sheet, by phase (the pens, then the fills, count as fills).
 constexpr std::int64_t kFillRows = 3, kTextureRows = 5 + kTextureReach, kThinRows = 10, kGraphRows = 3;
 
@@ -39,33 +34,6 @@ BitRaster readInk(InkRows& rows, TraceGate& gate) {
     std::copy(row, row + ink.stride(), ink.row(y));
   }
   return ink;
-}
-
-// The staircase of a slanted edge, evened out over a few pixel edges.
-std::vector<Vec2> smoothRing(const std::vector<Vec2>& ring) {
-  const std::size_t n = ring.size();
-  if (n < 2 * kOutlineSmoothing + 1) return ring;
-  std::vector<Vec2> smooth(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    Vec2 sum;
-    for (std::size_t k = n - kOutlineSmoothing; k <= n + kOutlineSmoothing; ++k) {
-      sum.x += ring[(i + k) % n].x;
-      sum.y += ring[(i + k) % n].y;
-    }
-    smooth[i] = {sum.x / (2 * kOutlineSmoothing + 1), sum.y / (2 * kOutlineSmoothing + 1)};
-  }
-  return smooth;
-}
-
-void addOutlines(const BitRaster& fills, TraceGate& gate, std::int64_t base, std::vector<Entity>& out) {
-  for (const auto& edges : traceOutlines(fills, gate, base)) {
-    const std::vector<Vec2> ring = smoothRing(edges);
-    PolylineEntity outline;
-    outline.closed = true;
-    for (const std::size_t i : simplifyRing(ring, kOutlineTolerance))
-      outline.vertices.push_back({ring[i], 0.0});
-    if (outline.vertices.size() >= 2) out.push_back(std::move(outline));
-  }
 }
 
 // The centre lines as a graph. The raster is thinned in place while its
@@ -95,13 +63,15 @@ TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& pr
       const int reach = fillReachFor(measurePens(ink, gate, 0).heavy);
       const BitRaster fillMask = takeFills(ink, reach, gate, h);
       if (fillMask.height() > 0) {
-        addOutlines(fillMask, gate, kFillRows * h, outlines);
+        outlines = fillOutlines(fillMask, ink, reach, gate, kFillRows * h);
         fills = PackedRows(fillMask);
       }
     }
     {
       const BitRaster textureArea = takeTexture(ink, gate, kFillRows * h);
-      if (textureArea.height() > 0) addOutlines(textureArea, gate, (kFillRows + kTextureRows) * h, outlines);
+      if (textureArea.height() > 0)
+        for (Entity& outline : edgeOutlines(textureArea, gate, (kFillRows + kTextureRows) * h))
+          outlines.push_back(std::move(outline));
     }
     const SkeletonGraph graph = skeletonOf(ink, gate, (kFillRows + kTextureRows + kThinRows) * h);
     const ResolvedGraph resolved = resolveJunctions(graph, ink, gate);
