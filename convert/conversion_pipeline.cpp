@@ -13,6 +13,10 @@
 #include "fileio/paths.h"
 #include "geometry/world_mapping.h"
 #include "imaging/read_ahead.h"
+#include "ink/ink_adaptive.h"
+#include "ink/ink_local.h"
+#include "ink/ink_threshold.h"
+#include "ink/speck_filter.h"
 #include "layers/dashed_lines.h"
 #include "layers/pen_layers.h"
 #include "text/read_text.h"
@@ -191,10 +195,11 @@ InkPipeline openInkRows(const RowSourceOpener& open, const ReadingOptions& readi
   SheetSpecks specks;
   specks.size = reading.speckSize;
   if (reading.speckSize == kSpeckSizeFromSheet) {
-    // The sheet's ink is read once to measure it, then again to filter it.
-    specks = sheetSpecks(*ink, stop);
-    ink.reset();  // its windows and read-ahead go before the second reading's come
-    ink = whiteInk(open());
+    // The sheet's ink is measured, then filtered as it was kept; without a
+    // place to keep it, it is read again.
+    SpooledInk measured = measureAndSpool(std::move(ink), spoolFolder, stop);
+    specks = measured.specks;
+    ink = measured.replay ? std::move(measured.replay) : whiteInk(open());
     pipeline.specks = specks;
   }
   pipeline.rows = removeSpecks(std::move(ink), specks.size, stop, specks.gap);

@@ -22,8 +22,9 @@ namespace {
 using namespace centerline;
 
 constexpr std::int32_t kRowsPerReadingCheckpoint = 50;
-// Tracing progress in rows of the sheet, by phase (the pens, then the fills, count as fills).
-constexpr std::int64_t kFillRows = 3, kTextureRows = 5 + kTextureReach, kThinRows = 10, kGraphRows = 3;
+// Tracing progress in rows of the sheet, by phase (the pens, then the fills, count as fills;
+// the texture's passes follow its reach).
+constexpr std::int64_t kFillRows = 3, kThinRows = 10, kGraphRows = 3;
 
 BitRaster readInk(InkRows& rows, TraceGate& gate) {
   BitRaster ink(rows.width(), rows.height());
@@ -50,31 +51,33 @@ SkeletonGraph skeletonOf(BitRaster& ink, TraceGate& gate, std::int64_t graphBase
 
 // Entities go to the sink as they are shaped, so that no more than one is
 // held at a time but the few fill outlines.
-TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& progress) {
+TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& progress,
+                             const TraceParameters& parameters) {
   TraceGate gate(progress);
   TraceResult result;
   try {
     BitRaster ink = readInk(rows, gate);
     const std::int64_t h = ink.height();
-    gate.enter(TraceStage::Tracing, (kFillRows + kTextureRows + kThinRows + kGraphRows) * h);
+    const std::int64_t textureRows = 5 + parameters.texture.reach;
+    gate.enter(TraceStage::Tracing, (kFillRows + textureRows + kThinRows + kGraphRows) * h);
     std::vector<Entity> outlines;
     PackedRows fills;
     {
-      const int reach = fillReachFor(measurePens(ink, gate, 0).heavy);
+      const int reach = fillReachFor(measurePens(ink, gate, 0, parameters.pens).heavy, parameters.fills);
       const BitRaster fillMask = takeFills(ink, reach, gate, h);
       if (fillMask.height() > 0) {
-        outlines = fillOutlines(fillMask, ink, reach, gate, kFillRows * h);
+        outlines = fillOutlines(fillMask, ink, reach, gate, kFillRows * h, parameters);
         fills = PackedRows(fillMask);
       }
     }
     {
-      const BitRaster textureArea = takeTexture(ink, gate, kFillRows * h);
+      const BitRaster textureArea = takeTexture(ink, gate, kFillRows * h, parameters.texture);
       if (textureArea.height() > 0)
-        for (Entity& outline : edgeOutlines(textureArea, gate, (kFillRows + kTextureRows) * h))
+        for (Entity& outline : edgeOutlines(textureArea, gate, (kFillRows + textureRows) * h, parameters))
           outlines.push_back(std::move(outline));
     }
-    const SkeletonGraph graph = skeletonOf(ink, gate, (kFillRows + kTextureRows + kThinRows) * h);
-    const ResolvedGraph resolved = resolveJunctions(graph, ink, gate);
+    const SkeletonGraph graph = skeletonOf(ink, gate, (kFillRows + textureRows + kThinRows) * h);
+    const ResolvedGraph resolved = resolveJunctions(graph, ink, gate, parameters);
 
     gate.enter(TraceStage::Writing,
                static_cast<std::int64_t>(outlines.size() + resolved.chains.size() +
@@ -85,7 +88,8 @@ TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& pr
       ++result.entities;
     };
     for (const Entity& outline : outlines) hand(outline);
-    writeStrokes(graph, resolved, ink, fills, gate, static_cast<std::int64_t>(outlines.size()), hand);
+    writeStrokes(graph, resolved, ink, fills, gate, static_cast<std::int64_t>(outlines.size()), parameters,
+                 hand);
   } catch (const TraceStopped&) {
     result.finished = false;
   }

@@ -23,6 +23,7 @@
 
 #include "geometry/drawing_sink.h"
 #include "ink/ink_rows.h"
+#include "trace/trace_parameters.h"
 
 namespace rl {
 
@@ -48,6 +49,8 @@ struct TraceResult {
 // during Tracing and Writing: at least every ~20 ms of work, at most every
 // interval(). Exceptions of the
 // rows or the sink pass through. A stopped trace hands nothing more to sink.
-TraceResult traceCenterlines(InkRows& ink, DrawingSink& sink, TraceProgress& progress);
+// Every tunable of every stage comes from parameters.
+TraceResult traceCenterlines(InkRows& ink, DrawingSink& sink, TraceProgress& progress,
+                             const TraceParameters& parameters = TraceParameters{});
 
 }  // namespace rl

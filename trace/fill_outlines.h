@@ -13,32 +13,22 @@
 #include "geometry/entities.h"
 #include "trace/bit_raster.h"
 #include "trace/trace_gate.h"
+#include "trace/trace_parameters.h"
 
 namespace rl::centerline {
-
-// Outlines this much shorter than the ring at the ink's edge are thin
-// parts of a fill that the inset would swallow: that ring stays at the edge.
-inline constexpr double kLeastInsetShare = 0.5;
-// A ring with this many points (a pixel edge each) per px of the inset at
-// outer corners too sharp for the inset keeps to the ink's edge.
-inline constexpr double kSharpCornerPoints = 3.0;
-// The strokes round a fill, looked for this far (in fill reaches), tell its
-// pen: the first only where a stroke leaves the fill, both, the nearer
-// first, round a round dot.
-inline constexpr int kPenSearchReaches[] = {3, 12};
-// A round dot's edge strays from a circle by no more (px).
-inline constexpr double kRoundDotDeviation = 0.6;
 
 // The outlines of `fills`; `strokes` is the ink left once they are taken
 // out. An outer ring that a stroke leaves, or that is round (a solid dot),
 // is inset by half the width of the strokes round it unless it has outer
 // corners sharper than that pen draws or is too thin for it; holes, dots
 // with no stroke near and other rings stay at the ink's edge. `reach` is the
-// fill's (fill_regions.h). Polls gate once a row.
+// fill's (fill_regions.h); the tunables are TraceParameters::Outlines.
+// Polls gate once a row.
 std::vector<Entity> fillOutlines(const BitRaster& fills, const BitRaster& strokes, int reach, TraceGate& gate,
-                                 std::int64_t progressBase);
+                                 std::int64_t progressBase, const TraceParameters& parameters);
 
 // The outlines of `mask` along the ink's edge. Polls gate once a row.
-std::vector<Entity> edgeOutlines(const BitRaster& mask, TraceGate& gate, std::int64_t progressBase);
+std::vector<Entity> edgeOutlines(const BitRaster& mask, TraceGate& gate, std::int64_t progressBase,
+                                 const TraceParameters& parameters);
 
 }  // namespace rl::centerline

@@ -188,9 +188,9 @@ void absorbCorners(BitRaster& fills, const BitRaster& ink, int reach, TraceGate&
 
 }  // namespace
 
-int fillReachFor(double heavyPen) {
-  const auto byPen = static_cast<int>(std::ceil((kFillOverHeavyPen * heavyPen - 1.0) / 2.0));
-  return std::clamp(byPen, kLeastFillReach, kMostFillReach);
+int fillReachFor(double heavyPen, const TraceParameters::Fills& parameters) {
+  const auto byPen = static_cast<int>(std::ceil((parameters.overHeavyPen * heavyPen - 1.0) / 2.0));
+  return std::clamp(byPen, parameters.leastReach, parameters.mostReach);
 }
 
 BitRaster takeFills(BitRaster& ink, int reach, TraceGate& gate, std::int64_t progressBase) {

@@ -15,13 +15,6 @@
 namespace rl::centerline {
 namespace {
 
-// An end's direction is taken this far back along the fragment, at least.
-constexpr double kDirectionReach = 6.0;
-// The sheet's lightest pen: the width below which this share of the strokes' length lies.
-constexpr double kLightPenShare = 0.1;
-// Specks within a cell or so of a chain's end may bridge (px).
-constexpr std::int32_t kSpeckCell = 16;
-
 Pixel nearestPixel(Vec2 p) {
   return {static_cast<std::int32_t>(std::floor(p.x + 0.5)), static_cast<std::int32_t>(std::floor(p.y + 0.5))};
 }
@@ -50,13 +43,21 @@ Vec2 outwardFrom(const std::vector<Vec2>& points, bool atStart, double reach) {
 class StrokeWriter {
  public:
   StrokeWriter(const SkeletonGraph& graph, const ResolvedGraph& resolved, const BitRaster& ink,
-               const PackedRows& fills, TraceGate& gate, std::int64_t progressBase)
-      : graph_(graph), resolved_(resolved), ink_(ink), fills_(fills), gate_(gate), base_(progressBase) {}
+               const PackedRows& fills, TraceGate& gate, std::int64_t progressBase,
+               const TraceParameters& parameters)
+      : graph_(graph),
+        resolved_(resolved),
+        ink_(ink),
+        fills_(fills),
+        gate_(gate),
+        base_(progressBase),
+        parameters_(parameters),
+        strokes_(parameters.strokes) {}
 
   void run(const std::function<void(const Entity&)>& hand) {
     measureTips();
-    const std::vector<std::int32_t> partner =
-        bridgeFragments(tips_, [&](std::int32_t i, std::vector<Vec2>& out) { pointsOf(i, out); });
+    const std::vector<std::int32_t> partner = bridgeFragments(
+        tips_, [&](std::int32_t i, std::vector<Vec2>& out) { pointsOf(i, out); }, parameters_);
     std::vector<bool> done(tips_.size(), false);
     ChainPoints run;
     for (std::size_t i = 0; i < tips_.size(); ++i) {
@@ -116,8 +117,8 @@ class StrokeWriter {
       gate_.poll(base_);
       std::size_t pieces = 0;
       double firstWidth = 1.0;
-      decodeChain(graph_, resolved_, resolved_.chains[static_cast<std::size_t>(i)], kMaxChainPoints, scratch_,
-                  [&](const ChainPoints& piece) {
+      decodeChain(graph_, resolved_, resolved_.chains[static_cast<std::size_t>(i)],
+                  parameters_.junctions.maxChainPoints, scratch_, [&](const ChainPoints& piece) {
                     if (pieces++ == 0 && !piece.points.empty()) firstWidth = widthAtMiddle(piece.points);
                   });
       FragmentTips tip;
@@ -137,9 +138,9 @@ class StrokeWriter {
       tip.end = p.back();
       tip.width = widthAtMiddle(p);
       const double length = pathLength(p);
-      tip.directed = length >= kDirectedLength;
+      tip.directed = length >= parameters_.bridges.directedLength;
       tip.length = length;
-      const double reach = std::max(kDirectionReach, 2.0 * tip.width);
+      const double reach = std::max(strokes_.directionReach, 2.0 * tip.width);
       tip.startOutward = outwardFrom(p, true, reach);
       tip.endOutward = outwardFrom(p, false, reach);
       tip.startInk = inkRunAlong(ink_, tip.start, tip.startOutward, tip.width + 3.0);
@@ -176,7 +177,7 @@ class StrokeWriter {
     double below = 0.0;
     for (const auto& [width, length] : widths) {
       below += length;
-      if (below >= kLightPenShare * total) {
+      if (below >= strokes_.lightPenShare * total) {
         lightPen_ = width;
         break;
       }
@@ -184,11 +185,12 @@ class StrokeWriter {
   }
 
   static std::int64_t cellKey(std::int64_t cx, std::int64_t cy) { return (cy << 32) | cx; }
-  static std::int64_t cellKey(Vec2 p) {
-    return cellKey(static_cast<std::int64_t>(p.x / kSpeckCell), static_cast<std::int64_t>(p.y / kSpeckCell));
+  std::int64_t cellKey(Vec2 p) const {
+    return cellKey(static_cast<std::int64_t>(p.x / strokes_.speckCell),
+                   static_cast<std::int64_t>(p.y / strokes_.speckCell));
   }
-  static bool nearCell(const std::vector<std::int64_t>& cells, Pixel p) {
-    const std::int64_t cx = p.x / kSpeckCell, cy = p.y / kSpeckCell;
+  bool nearCell(const std::vector<std::int64_t>& cells, Pixel p) const {
+    const std::int64_t cx = p.x / strokes_.speckCell, cy = p.y / strokes_.speckCell;
     for (std::int64_t y = std::max<std::int64_t>(0, cy - 1); y <= cy + 1; ++y)
       for (std::int64_t x = std::max<std::int64_t>(0, cx - 1); x <= cx + 1; ++x)
         if (std::binary_search(cells.begin(), cells.end(), cellKey(x, y))) return true;
@@ -203,10 +205,11 @@ class StrokeWriter {
     return std::max(1.0, acrossStroke(ink_, nearestPixel(p[m]), along).width);
   }
 
-  double narrowestDot() const { return std::max(kNarrowestDot, lightPen_); }
+  double narrowestDot() const { return std::max(strokes_.narrowestDot, lightPen_); }
 
   std::optional<Entity> dotOrNothing(Pixel seed) const {
-    if (auto point = roundDotAt(ink_, seed); point && point->width >= narrowestDot()) return *point;
+    if (auto point = roundDotAt(ink_, seed, parameters_.dots); point && point->width >= narrowestDot())
+      return *point;
     return std::nullopt;
   }
 
@@ -224,8 +227,8 @@ class StrokeWriter {
       return;
     }
     const double width = tips_[static_cast<std::size_t>(i)].width;
-    decodeChain(graph_, resolved_, resolved_.chains[static_cast<std::size_t>(i)], kMaxChainPoints, scratch_,
-                [&](const ChainPoints& piece) {
+    decodeChain(graph_, resolved_, resolved_.chains[static_cast<std::size_t>(i)],
+                parameters_.junctions.maxChainPoints, scratch_, [&](const ChainPoints& piece) {
                   if (piece.points.empty()) return;
                   if (const auto entity = shaped(piece, width)) hand(*entity);
                 });
@@ -238,9 +241,9 @@ class StrokeWriter {
         chain.junctions.empty() &&
         (chain.closed || (chain.startEnd == ChainEnd::Free && chain.endEnd == ChainEnd::Free));
     const Pixel middle = nearestPixel(chain.points[chain.points.size() / 2]);
-    if (isolated && !chain.closed && length + width < kShortestStroke) return dotOrNothing(middle);
+    if (isolated && !chain.closed && length + width < strokes_.shortestStroke) return dotOrNothing(middle);
     if (isolated && chain.closed && length < kPi * width) return dotOrNothing(middle);
-    return worthKeeping(shapeChain(chain, ink_, fills_));
+    return worthKeeping(shapeChain(chain, ink_, fills_, parameters_));
   }
 
   // The fragments bridged to i, in order along the stroke, as one chain;
@@ -293,6 +296,8 @@ class StrokeWriter {
   const PackedRows& fills_;
   TraceGate& gate_;
   std::int64_t base_;
+  const TraceParameters& parameters_;
+  const TraceParameters::Strokes& strokes_;
   std::vector<FragmentTips> tips_;
   std::vector<Pixel> nearSpecks_;
   std::vector<bool> bridgeable_;  // by speck
@@ -304,8 +309,8 @@ class StrokeWriter {
 
 void writeStrokes(const SkeletonGraph& graph, const ResolvedGraph& resolved, const BitRaster& ink,
                   const PackedRows& fills, TraceGate& gate, std::int64_t progressBase,
-                  const std::function<void(const Entity&)>& hand) {
-  StrokeWriter(graph, resolved, ink, fills, gate, progressBase).run(hand);
+                  const TraceParameters& parameters, const std::function<void(const Entity&)>& hand) {
+  StrokeWriter(graph, resolved, ink, fills, gate, progressBase, parameters).run(hand);
 }
 
 }  // namespace rl::centerline
