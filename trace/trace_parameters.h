@@ -203,6 +203,14 @@ struct TraceParameters {
     double shortestStroke = 6.0;
     // No dot is narrower, whatever the sheet's pens.
     double narrowestDot = 2.5;
+    // Ink narrower than this share of the lightest pen and shorter than this
+    // many of it is a scan's noise: the grain a local white rule leaves in a
+    // dark area, no stroke of a sheet whose pens are all wider.
+    double noiseUnderLightPen = 0.6;
+    double noiseLengthLightPens = 10.0;
+    // Only on a sheet whose lightest pen is this wide (px): among hairlines a
+    // scan's broken fragments look the same.
+    double noiseLeastLightPen = 3.0;
   } strokes;
 
   // Dots (dots.h).

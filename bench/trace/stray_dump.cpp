@@ -6,7 +6,8 @@
 // the entities in colour (LINE blue, ARC red, CIRCLE green, POLYLINE
 // purple, a fill's outline orange, POINT brown), the stray samples marked.
 //
-//   stray_dump SHEETS OUT_DIR [WORST]     WORST symbols a sheet (8)
+//   stray_dump SHEETS OUT_DIR [WORST [READING]]   WORST symbols a sheet (8),
+//                                                 READING as sheet_readings.h names it (clean)
 #include <QColor>
 #include <QDir>
 #include <QGuiApplication>
@@ -17,12 +18,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <map>
 #include <string>
 
 #include "bench/trace/curve_index.h"
 #include "bench/trace/curve_samples.h"
 #include "bench/trace/real_sheets.h"
+#include "bench/trace/sheet_readings.h"
 #include "bench/trace/trace_run.h"
 
 namespace {
@@ -110,11 +113,14 @@ void drawSymbol(const FolderSheet& fs, const testing::BitSheet& ink, const std::
   if (!picture.save(QString::fromStdString(path))) throw std::runtime_error("cannot write " + path);
 }
 
-void dumpSheet(const FolderSheet& fs, const std::string& dir, int worst) {
+constexpr std::uint32_t kSeed = 20270104;  // real_bench's
+
+void dumpSheet(const FolderSheet& fs, const std::string& dir, int worst, Reading reading) {
   const TestSheet& sheet = fs.sheet;
   const testing::BitSheet clean = testing::renderSheet(sheet.width, sheet.height, sheet.primitives());
+  const testing::BitSheet ink = readSheet(sheet, clean, reading, kSeed).ink;
   double seconds = 0;
-  const std::vector<Entity> entities = traceInk(clean, seconds);
+  const std::vector<Entity> entities = traceInk(ink, seconds);
   CurveIndex truth(sheet.width, sheet.height);
   double widest = 1;
   for (int i = 0; i < static_cast<int>(sheet.drawn.size()); ++i) {
@@ -151,9 +157,9 @@ void dumpSheet(const FolderSheet& fs, const std::string& dir, int worst) {
         if (symbol >= 0) ++bySymbol[symbol];
         strays.push_back({p, symbol});
       }
-  std::printf("\n== %s: %lld of %lld entity samples stray (%.2f %%), %.0f px\n", sheet.name.c_str(),
-              (long long)off, (long long)total, 100.0 * off / std::max<std::int64_t>(1, total),
-              off * kSampleStep);
+  std::printf("\n== %s, %s: %lld of %lld entity samples stray (%.2f %%), %.0f px\n", sheet.name.c_str(),
+              readingName(reading), (long long)off, (long long)total,
+              100.0 * off / std::max<std::int64_t>(1, total), off * kSampleStep);
   std::printf("by entity kind (stray px / px written):\n");
   for (const auto& [kind, n] : byEntity)
     std::printf("  %-14s %9.0f / %9.0f\n", kind.c_str(), n * kSampleStep,
@@ -164,14 +170,14 @@ void dumpSheet(const FolderSheet& fs, const std::string& dir, int worst) {
   for (const auto& [symbol, n] : bySymbol) ranked.push_back({n, symbol});
   std::sort(ranked.rbegin(), ranked.rend());
   std::printf("worst symbols (stray px):\n");
-  std::string stem = sheet.name;
+  std::string stem = sheet.name + "_" + readingName(reading);
   std::replace(stem.begin(), stem.end(), ' ', '_');
   for (int k = 0; k < worst && k < static_cast<int>(ranked.size()); ++k) {
     const int symbol = ranked[k].second;
     const std::string path = dir + "/" + stem + "_" + std::to_string(k + 1) + ".png";
     std::printf("  %7.0f  %-40s %s\n", ranked[k].first * kSampleStep, fs.symbolPaths[symbol].c_str(),
                 path.c_str());
-    drawSymbol(fs, clean, entities, strays, symbol, path);
+    drawSymbol(fs, ink, entities, strays, symbol, path);
   }
 }
 
@@ -184,9 +190,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int worst = argc > 3 ? std::atoi(argv[3]) : 8;
+  Reading reading = Reading::Clean;
+  if (argc > 4) {
+    const auto named = std::find_if(std::begin(kReadings), std::end(kReadings),
+                                    [&](Reading r) { return std::string(readingName(r)) == argv[4]; });
+    if (named == std::end(kReadings)) {
+      std::fprintf(stderr, "stray_dump: no reading %s\n", argv[4]);
+      return 2;
+    }
+    reading = *named;
+  }
   try {
     QDir().mkpath(QString::fromLocal8Bit(argv[2]));
-    for (const FolderSheet& sheet : readFolderSheets(argv[1])) dumpSheet(sheet, argv[2], worst);
+    for (const FolderSheet& sheet : readFolderSheets(argv[1])) dumpSheet(sheet, argv[2], worst, reading);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
