@@ -56,6 +56,7 @@ QColor colourOf(const Entity& e) {
 // Why a stray sample is off, from the nearest primitive and how far.
 std::string causeOf(Kind kind, double width, double d) {
   if (d > kStrayReach) return "far from every primitive";
+  if (kind == Kind::Filled) return "off a fill's boundary";
   const std::string near = std::string(" near ") + kindName(kind);
   if (kind != Kind::Filled && std::abs(d - width / 2) <= std::max(1.0, width / 4))
     return "at the ink's edge (w/2 off)" + near;
