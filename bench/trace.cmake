@@ -35,3 +35,10 @@ if(TARGET rl_trace)
   add_executable(trace_picture ${CMAKE_CURRENT_LIST_DIR}/trace/trace_picture.cpp)
   target_link_libraries(trace_picture PRIVATE rl_trace_measures rl_trace Qt6::Gui)
 endif()
+
+# Where the trace's stray output lies on the real sheets, by kind and cause,
+# with pictures of the worst symbols.
+if(TARGET rl_trace)
+  add_executable(stray_dump ${CMAKE_CURRENT_LIST_DIR}/trace/stray_dump.cpp)
+  target_link_libraries(stray_dump PRIVATE rl_trace_run Qt6::Gui)
+endif()

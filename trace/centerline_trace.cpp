@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "trace/bit_raster.h"
+#include "trace/fill_outlines.h"
 #include "trace/fill_regions.h"
 #include "trace/junctions.h"
-#include "trace/outline.h"
 #include "trace/packed_rows.h"
 #include "trace/pen_widths.h"
-#include "trace/simplify.h"
 #include "trace/skeleton_graph.h"
 #include "trace/stroke_output.h"
 #include "trace/texture.h"
@@ -36,35 +35,6 @@ BitRaster readInk(InkRows& rows, TraceGate& gate) {
     std::copy(row, row + ink.stride(), ink.row(y));
   }
   return ink;
-}
-
-// The staircase of a slanted edge, evened out over a few pixel edges.
-std::vector<Vec2> smoothRing(const std::vector<Vec2>& ring, std::size_t smoothing) {
-  const std::size_t n = ring.size();
-  if (n < 2 * smoothing + 1) return ring;
-  std::vector<Vec2> smooth(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    Vec2 sum;
-    for (std::size_t k = n - smoothing; k <= n + smoothing; ++k) {
-      sum.x += ring[(i + k) % n].x;
-      sum.y += ring[(i + k) % n].y;
-    }
-    smooth[i] = {sum.x / static_cast<double>(2 * smoothing + 1),
-                 sum.y / static_cast<double>(2 * smoothing + 1)};
-  }
-  return smooth;
-}
-
-void addOutlines(const BitRaster& fills, TraceGate& gate, std::int64_t base,
-                 const TraceParameters& parameters, std::vector<Entity>& out) {
-  for (const auto& edges : traceOutlines(fills, gate, base)) {
-    const std::vector<Vec2> ring = smoothRing(edges, parameters.outlines.smoothing);
-    PolylineEntity outline;
-    outline.closed = true;
-    for (const std::size_t i : simplifyRing(ring, parameters.outlines.tolerance, parameters.simplify))
-      outline.vertices.push_back({ring[i], 0.0});
-    if (outline.vertices.size() >= 2) out.push_back(std::move(outline));
-  }
 }
 
 // The centre lines as a graph. The raster is thinned in place while its
@@ -96,14 +66,15 @@ TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& pr
       const int reach = fillReachFor(measurePens(ink, gate, 0, parameters.pens).heavy, parameters.fills);
       const BitRaster fillMask = takeFills(ink, reach, gate, h);
       if (fillMask.height() > 0) {
-        addOutlines(fillMask, gate, kFillRows * h, parameters, outlines);
+        outlines = fillOutlines(fillMask, ink, reach, gate, kFillRows * h, parameters);
         fills = PackedRows(fillMask);
       }
     }
     {
       const BitRaster textureArea = takeTexture(ink, gate, kFillRows * h, parameters.texture);
       if (textureArea.height() > 0)
-        addOutlines(textureArea, gate, (kFillRows + textureRows) * h, parameters, outlines);
+        for (Entity& outline : edgeOutlines(textureArea, gate, (kFillRows + textureRows) * h, parameters))
+          outlines.push_back(std::move(outline));
     }
     const SkeletonGraph graph = skeletonOf(ink, gate, (kFillRows + textureRows + kThinRows) * h);
     const ResolvedGraph resolved = resolveJunctions(graph, ink, gate, parameters);

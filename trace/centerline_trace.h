@@ -11,7 +11,8 @@
 //   max(2, w) px, on one line or one circle, are one entity; the dashes of
 //   a dashed line (wider or regular gaps) stay apart;
 // - a filled area (much wider than the sheet's heavy pen) becomes its
-//   outline, a closed POLYLINE of width 0, and so does the area of texture
+//   outline, a closed POLYLINE of width 0 on the centre curve of the stroke
+//   bounding it (trace/fill_outlines.h), and so does the area of texture
 //   (noise, halftone, dither: trace/texture.h); a dot (no longer than wide,
 //   as wide as the sheet's lightest pen) one POINT at its centre; specks and
 //   slivers of noise give nothing;

@@ -234,7 +234,8 @@ class StrokeWriter {
                 });
   }
 
-  // A chain touching nothing too short for a stroke is a dot, or noise.
+  // A chain touching nothing too short for a stroke is a dot, or noise; so
+  // is a short chain far narrower than the sheet's lightest pen.
   std::optional<Entity> shaped(const ChainPoints& chain, double width) const {
     const double length = pathLength(chain.points);
     const bool isolated =
@@ -243,6 +244,9 @@ class StrokeWriter {
     const Pixel middle = nearestPixel(chain.points[chain.points.size() / 2]);
     if (isolated && !chain.closed && length + width < strokes_.shortestStroke) return dotOrNothing(middle);
     if (isolated && chain.closed && length < kPi * width) return dotOrNothing(middle);
+    if (lightPen_ >= strokes_.noiseLeastLightPen && width < strokes_.noiseUnderLightPen * lightPen_ &&
+        length < strokes_.noiseLengthLightPens * lightPen_)
+      return std::nullopt;
     return worthKeeping(shapeChain(chain, ink_, fills_, parameters_));
   }
 

@@ -3,8 +3,9 @@
 // are handed on: the fragments of one broken stroke (stroke_bridges.h)
 // joined and shaped as one entity, every other chain shaped alone, then the
 // dots. Only a dot as wide as the sheet's lightest pen (and round) is a
-// POINT; paper noise — specks, and slivers too short for a stroke — gives
-// nothing.
+// POINT; paper noise — specks, slivers too short for a stroke, and short
+// ink far narrower than the sheet's lightest pen (the grain of a dark area
+// a scan's white rule left) — gives nothing.
 #include <functional>
 
 #include "geometry/entities.h"

@@ -47,6 +47,22 @@ struct TraceParameters {
     double tolerance = 0.75;
     // Points either side averaged to even out a slanted edge's staircase.
     std::size_t smoothing = 2;
+    // A fill's outline moves half its pen in, onto the stroke bounding it
+    // (fill_outlines.h), unless it would come this much shorter: thin parts
+    // of the fill the inset would swallow.
+    double leastInsetShare = 0.5;
+    // Nor with this many points a px of the inset at outer corners sharper
+    // than the pen draws: the fill's own edge, bare.
+    double sharpCornerPoints = 3.0;
+    // The strokes round a fill this far (in fill reaches) tell its pen where
+    // a stroke leaves it; round a round dot no stroke leaves, this far too.
+    int penReaches = 3;
+    int dotPenReaches = 12;
+    // Ink pixels looked at for that pen, at most about; fewer than the least say nothing.
+    std::int64_t penSamples = std::int64_t{1} << 16;
+    std::int64_t leastPenSamples = 16;
+    // A round dot's edge strays from a circle by no more (px).
+    double roundDotDeviation = 0.6;
   } outlines;
 
   // Which skeleton edges make one centre line (junctions.h).
@@ -197,6 +213,14 @@ struct TraceParameters {
     double shortestStroke = 6.0;
     // No dot is narrower, whatever the sheet's pens.
     double narrowestDot = 2.5;
+    // Ink narrower than this share of the lightest pen and shorter than this
+    // many of it is a scan's noise: the grain a local white rule leaves in a
+    // dark area, no stroke of a sheet whose pens are all wider.
+    double noiseUnderLightPen = 0.6;
+    double noiseLengthLightPens = 10.0;
+    // Only on a sheet whose lightest pen is this wide (px): among hairlines a
+    // scan's broken fragments look the same.
+    double noiseLeastLightPen = 3.0;
   } strokes;
 
   // Dots (dots.h).

@@ -166,6 +166,40 @@ TEST(Noise, SpecksOnThePaperGiveNothing) {
   EXPECT_EQ(count<LineEntity>(entities), 1);
 }
 
+// The grain a scan's white rule leaves in a dark area: short tangled 1-px
+// wisps. Among strokes of 5 px they are noise and give nothing; on a sheet
+// of 1-px strokes the same wisps are strokes.
+TEST(Noise, WispsFarNarrowerThanTheLightestPenGiveNothing) {
+  for (const double pen : {5.0, 1.0}) {
+    std::vector<Primitive> drawing;
+    const Vec2 frame[] = {{10, 10}, {290, 10}, {290, 190}, {10, 190}};  // pen 1: 1 px wide
+    for (int k = 0; k < 4; ++k) drawing.push_back({Segment{frame[k], frame[(k + 1) % 4]}, pen});
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> step(-5, 5);
+    for (int k = 0; k < 8; ++k) {
+      std::vector<Vec2> wisp{{140.0 + 3 * (k % 4), 90.0 + 4 * (k / 4)}};
+      for (int j = 0; j < 3; ++j) wisp.push_back({wisp.back().x + step(rng), wisp.back().y + step(rng)});
+      drawing.push_back({Chain{wisp, false}, 1});
+    }
+    const auto entities = traceDrawing(300, 200, drawing);
+    // The wisps lie well inside the frame, the frame's entities on its sides.
+    const auto inside = [](Vec2 p) { return p.x > 60 && p.x < 240 && p.y > 40 && p.y < 160; };
+    const auto wisps = std::count_if(entities.begin(), entities.end(), [&](const Entity& e) {
+      if (const auto* line = std::get_if<LineEntity>(&e)) return inside(line->start) || inside(line->end);
+      if (const auto* poly = std::get_if<PolylineEntity>(&e))
+        return std::any_of(poly->vertices.begin(), poly->vertices.end(),
+                           [&](const PolylineVertex& v) { return inside(v.at); });
+      if (const auto* arc = std::get_if<ArcEntity>(&e)) return inside(arc->centre);
+      if (const auto* point = std::get_if<PointEntity>(&e)) return inside(point->at);
+      return false;
+    });
+    if (pen > 1)
+      EXPECT_EQ(wisps, 0) << "pen " << pen << '\n' << describe(entities);
+    else
+      EXPECT_GT(wisps, 0) << "pen " << pen << '\n' << describe(entities);
+  }
+}
+
 // A dot as wide as the strokes is one POINT; one narrower is noise.
 TEST(Dots, OnlyDotsAsWideAsTheStrokesArePoints) {
   struct DotCase {
