@@ -13,12 +13,13 @@ bool PassingProgress::checkpoint(TraceStage stage, std::int64_t done, std::int64
   return true;
 }
 
-std::vector<Entity> traceDrawing(int width, int height, const std::vector<Primitive>& primitives) {
+std::vector<Entity> traceDrawing(int width, int height, const std::vector<Primitive>& primitives,
+                                 const TraceParameters& parameters) {
   const BitSheet sheet = renderSheet(width, height, primitives);
   const auto rows = sheetRows(sheet);
   CollectingSink sink;
   PassingProgress progress;
-  traceCenterlines(*rows, sink, progress);
+  traceCenterlines(*rows, sink, progress, parameters);
   return sink.entities;
 }
 

@@ -18,7 +18,8 @@ class PassingProgress : public TraceProgress {
   int writing = 0;
 };
 
-std::vector<Entity> traceDrawing(int width, int height, const std::vector<Primitive>& primitives);
+std::vector<Entity> traceDrawing(int width, int height, const std::vector<Primitive>& primitives,
+                                 const TraceParameters& parameters = TraceParameters{});
 std::vector<Entity> tracePicture(const std::vector<std::string>& picture);
 
 // The entities of one kind, in order.
