@@ -119,7 +119,7 @@ TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& pr
     for (const Entity& outline : outlines) hand(outline);
     writeStrokes(graph, resolved, ink, fills, gate, static_cast<std::int64_t>(outlines.size()), parameters,
                  hand);
-  } catch (const TraceStopped&) {
+  } catch (const Stopped&) {
     result.finished = false;
   }
   return result;

@@ -4,7 +4,7 @@ namespace rl::centerline {
 
 void TraceGate::ask(TraceStage stage, std::int64_t done, std::int64_t total) {
   last_ = Clock::now();
-  if (!progress_.checkpoint(stage, done, total)) throw TraceStopped{};
+  if (!progress_.checkpoint(stage, done, total)) throw Stopped();
 }
 
 void TraceGate::enter(TraceStage stage, std::int64_t total) {
