@@ -31,6 +31,24 @@ std::vector<Entity> tracePicture(const std::vector<std::string>& picture) {
   return sink.entities;
 }
 
+centerline::BitRaster rasterOfPicture(const std::vector<std::string>& picture) {
+  centerline::BitRaster raster(static_cast<std::int32_t>(picture[0].size()),
+                               static_cast<std::int32_t>(picture.size()));
+  for (std::size_t y = 0; y < picture.size(); ++y)
+    for (std::size_t x = 0; x < picture[y].size(); ++x)
+      if (picture[y][x] == '#') raster.set(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+  return raster;
+}
+
+centerline::BitRaster rasterOfDrawing(int width, int height, const std::vector<Primitive>& primitives) {
+  const BitSheet sheet = renderSheet(width, height, primitives);
+  centerline::BitRaster raster(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (sheet.get(x, y)) raster.set(x, y);
+  return raster;
+}
+
 namespace {
 
 std::ostream& operator<<(std::ostream& out, Vec2 p) { return out << '(' << p.x << ", " << p.y << ')'; }
