@@ -29,30 +29,6 @@ namespace {
 
 const std::string kLayer = "0";
 
-// The trace's checkpoints as the conversion's: rows while reading, the
-// stage's own count after.
-class TraceCheckpoints final : public TraceProgress {
- public:
-  explicit TraceCheckpoints(ConversionProgress& progress) : progress_(progress) {}
-  bool checkpoint(TraceStage stage, std::int64_t done, std::int64_t total) override {
-    if (stage == TraceStage::Reading) return progress_.checkpoint(static_cast<std::int32_t>(done));
-    return progress_.stageCheckpoint(stage, done, total);
-  }
-
- private:
-  ConversionProgress& progress_;
-};
-
-// The conversion's stop as the lower stages ask for it.
-class ProgressStop final : public StopCheck {
- public:
-  explicit ProgressStop(const ConversionProgress& progress) : progress_(progress) {}
-  bool stopRequested() const override { return progress_.stopRequested(); }
-
- private:
-  const ConversionProgress& progress_;
-};
-
 // Every run of every row as one line, up to a refused checkpoint; true when
 // whole. Under the plain row flip the lines go to the file in world units at
 // once: the general map would only add a width from its Jacobian, which a
@@ -83,18 +59,15 @@ bool byColour(const ConversionOptions& options) {
 
 // The sheet's text as TEXT, then the rest of its ink traced.
 bool readAndTrace(InkRows& ink, DrawingSink& world, text::TextReader& reader, ConversionProgress& progress) {
-  const ProgressStop stop(progress);
-  text::SheetBits sheet = text::readSheet(ink, &stop);
-  for (const text::ReadString& string : text::readText(sheet, reader, &stop)) world.addText(string.text);
-  TraceCheckpoints checkpoints(progress);
-  return traceCenterlines(*text::sheetRows(sheet), world, checkpoints).finished;
+  text::SheetBits sheet = text::readSheet(ink, &progress);
+  for (const text::ReadString& string : text::readText(sheet, reader, &progress)) world.addText(string.text);
+  return traceCenterlines(*text::sheetRows(sheet), world, progress).finished;
 }
 
 // The centre lines, after the text when it is read; true when whole.
 bool traceInto(InkRows& ink, DrawingSink& sink, text::TextReader* reader, ConversionProgress& progress) {
   if (reader) return readAndTrace(ink, sink, *reader, progress);
-  TraceCheckpoints checkpoints(progress);
-  return traceCenterlines(ink, sink, checkpoints).finished;
+  return traceCenterlines(ink, sink, progress).finished;
 }
 
 // World units a pixel, taken at the sheet's centre.
@@ -138,66 +111,96 @@ SheetPlan layerPlan(layers::JoinedDashes joined, bool withText, layers::LayerMod
   return {std::move(coloured.entities), std::move(dashed), std::move(plan)};
 }
 
-// The sheet traced whole into memory, then written layer by layer: the
-// prologue's LAYER table needs every stroke's pen or ink first. A stopped
-// trace still writes what it found.
-bool writeLayered(DxfFile& file, DxfDrawing& dxf, WorldMapping& world, InkRows& ink,
-                  const Correction& correction, const ConversionOptions& options,
-                  const layers::InkColours* colours, text::TextReader* reader, ConversionProgress& progress) {
-  layers::HeldSheet sheet;
-  bool whole = false;
-  try {
-    whole = traceInto(ink, sheet, reader, progress);
-  } catch (const Stopped&) {
+// A sheet's DXF file from its prologue to its epilogue: drawn into up to the
+// end, a refused checkpoint or a stop, then ended with what was drawn. With
+// layers the sheet is held whole first: the prologue's LAYER table needs
+// every stroke's pen or ink.
+class SheetFile {
+ public:
+  // The trace's fitted values land on -0.0 or a hair below zero; runs keep printf's text.
+  SheetFile(const std::string& path, const ConversionOptions& options, const Correction& correction,
+            const layers::InkColours* colours, text::TextReader* reader)
+      : path_(path),
+        options_(options),
+        correction_(correction),
+        colours_(colours),
+        reader_(reader),
+        layered_(layered(options)),
+        file_(path, options.reading.output == OutputMode::Centerline ? ZeroSign::Dropped : ZeroSign::Kept),
+        dxf_(file_, kLayer),
+        world_(correction, dxf_) {
+    if (!layered_) file_.WriteDxfPrologue(insUnitsCode(options.reading.unit), reader != nullptr);
   }
-  layers::JoinedDashes joined = layers::joinDashes(sheet.entities);
-  std::optional<DxfDashes> dashes;
-  if (joined.pattern) {
-    const double scale = worldScale(correction, ink);
-    dashes = DxfDashes{joined.pattern->dash * scale, joined.pattern->gap * scale};
-  }
-  const SheetPlan plan = layerPlan(std::move(joined), !sheet.texts.empty(), options.layers, colours,
-                                   penNaming(correction, options, ink));
-  const std::vector<DxfLayer>& table = plan.layers.table;
-  file.WriteDxfPrologue(insUnitsCode(options.reading.unit), reader != nullptr, table, dashes);
-  if (plan.layers.text >= 0) dxf.setLayer(table[plan.layers.text].name);
-  for (const TextEntity& text : sheet.texts) world.addText(text);
-  for (std::size_t i = 0; i < plan.entities.size(); ++i) {
-    dxf.setLayer(table[plan.layers.ofEntity[i]].name);
-    file.setLineType(plan.dashed[i] ? "DASHED" : "");
-    world.add(plan.entities[i]);
-  }
-  file.setLineType("");
-  return whole;
-}
 
-// Writes the whole drawing, or up to a refused checkpoint; true when whole.
-bool writeDrawing(DxfFile& file, InkRows& ink, const Correction& correction, const ConversionOptions& options,
-                  const layers::InkColours* colours, text::TextReader* reader, ConversionProgress& progress,
-                  ConversionResult& result) {
-  DxfDrawing dxf(file, kLayer);
-  WorldMapping world(correction, dxf);
-  if (layered(options)) {
-    const bool whole = writeLayered(file, dxf, world, ink, correction, options, colours, reader, progress);
-    file.WriteDxfEpilogue();
-    result.entities = dxf.entities();
-    result.texts = dxf.texts();
-    return whole;
-  }
-  file.WriteDxfPrologue(insUnitsCode(options.reading.unit), reader != nullptr);
-  bool whole = false;
-  try {
-    if (options.reading.output == OutputMode::Centerline) {
-      whole = traceInto(ink, world, reader, progress);
-    } else {
-      whole = drawRuns(ink, correction, dxf, world, progress);
+  // True when whole. An image that cannot be read leaves no drawing that
+  // looks complete: the file is closed and removed before ImageError goes on.
+  bool draw(InkRows& ink, ConversionProgress& progress) {
+    try {
+      if (layered_) return traceInto(ink, held_, reader_, progress);
+      if (options_.reading.output == OutputMode::Centerline) return traceInto(ink, world_, reader_, progress);
+      return drawRuns(ink, correction_, dxf_, world_, progress);
+    } catch (const ImageError&) {
+      try {
+        file_.close();
+      } catch (const DxfError&) {
+      }
+      ::unlink(path_.c_str());
+      throw;
     }
-  } catch (const Stopped&) {
   }
+
+  void end(const InkRows& ink, ConversionResult& result) {
+    if (layered_) writeLayered(ink);
+    file_.WriteDxfEpilogue();
+    result.entities = dxf_.entities();
+    result.texts = dxf_.texts();
+    file_.close();
+    result.bytes = file_.size();
+  }
+
+ private:
+  // The held sheet, its regular dashes joined, layer by layer after its prologue.
+  void writeLayered(const InkRows& ink) {
+    layers::JoinedDashes joined = layers::joinDashes(held_.entities);
+    std::optional<DxfDashes> dashes;
+    if (joined.pattern) {
+      const double scale = worldScale(correction_, ink);
+      dashes = DxfDashes{joined.pattern->dash * scale, joined.pattern->gap * scale};
+    }
+    const SheetPlan plan = layerPlan(std::move(joined), !held_.texts.empty(), options_.layers, colours_,
+                                     penNaming(correction_, options_, ink));
+    const std::vector<DxfLayer>& table = plan.layers.table;
+    file_.WriteDxfPrologue(insUnitsCode(options_.reading.unit), reader_ != nullptr, table, dashes);
+    if (plan.layers.text >= 0) dxf_.setLayer(table[plan.layers.text].name);
+    for (const TextEntity& text : held_.texts) world_.addText(text);
+    for (std::size_t i = 0; i < plan.entities.size(); ++i) {
+      dxf_.setLayer(table[plan.layers.ofEntity[i]].name);
+      file_.setLineType(plan.dashed[i] ? "DASHED" : "");
+      world_.add(plan.entities[i]);
+    }
+    file_.setLineType("");
+  }
+
+  const std::string& path_;
+  const ConversionOptions& options_;
+  const Correction& correction_;
+  const layers::InkColours* colours_;
+  text::TextReader* reader_;
+  bool layered_;
+  DxfFile file_;
+  DxfDrawing dxf_;
+  WorldMapping world_;
+  layers::HeldSheet held_;
+};
+
+// A run stopped before its first row: an empty drawing, ended properly.
+void writeEmptyDrawing(const std::string& dxfPath, const ConversionOptions& options,
+                       ConversionResult& result) {
+  DxfFile file(dxfPath);
+  file.WriteDxfPrologue(insUnitsCode(options.reading.unit));
   file.WriteDxfEpilogue();
-  result.entities = dxf.entities();
-  result.texts = dxf.texts();
-  return whole;
+  file.close();
+  result.bytes = file.size();
 }
 
 }  // namespace
@@ -259,51 +262,35 @@ InkPipeline openInkRows(const RowSourceOpener& open, const ReadingOptions& readi
 ConversionResult convertImage(const RowSourceOpener& open, const std::string& dxfPath,
                               const ConversionOptions& options, ConversionProgress& progress) {
   ConversionResult result;
-  const ProgressStop stop(progress);
   // Before the pipeline, whose last stage keeps the colours here.
   std::unique_ptr<layers::InkColours> colours;
   if (byColour(options)) colours = std::make_unique<layers::InkColours>();
   InkPipeline pipeline;
-  try {
-    pipeline = openInkRows(open, options.reading, &stop, folderOf(dxfPath), colours.get());
-  } catch (const Stopped&) {
-    // Stopped before the first row: an empty drawing, ended properly.
-    DxfFile file(dxfPath);
-    file.WriteDxfPrologue(insUnitsCode(options.reading.unit));
-    file.WriteDxfEpilogue();
-    file.close();
-    result.bytes = file.size();
-    return result;
-  }
-  InkRows& ink = *pipeline.rows;
-  result.width = ink.width();
-  result.height = ink.height();
-  result.threshold = pipeline.threshold;
-  if (pipeline.orientation != 1) progress.orientationApplied(pipeline.orientation);
-  if (pipeline.threshold != 0) progress.thresholdChosen(pipeline.threshold);
-
-  // Refused before the file is begun.
-  const Correction correction = sheetCorrection(options.transform, ink.width(), ink.height());
+  std::optional<Correction> correction;
   std::unique_ptr<text::TextReader> reader;
-  if (options.reading.readText && options.reading.output == OutputMode::Centerline)
-    reader = std::make_unique<text::TextReader>(options.text.languages);
-  // The trace's fitted values land on -0.0 or a hair below zero; runs keep printf's text.
-  DxfFile file(dxfPath,
-               options.reading.output == OutputMode::Centerline ? ZeroSign::Dropped : ZeroSign::Kept);
+  std::unique_ptr<SheetFile> file;
   try {
-    result.finished =
-        writeDrawing(file, ink, correction, options, colours.get(), reader.get(), progress, result);
-  } catch (const ImageError&) {
-    // An image that cannot be read leaves no drawing that looks complete.
-    try {
-      file.close();
-    } catch (const DxfError&) {
-    }
-    ::unlink(dxfPath.c_str());
-    throw;
+    pipeline = openInkRows(open, options.reading, &progress, folderOf(dxfPath), colours.get());
+    InkRows& ink = *pipeline.rows;
+    result.width = ink.width();
+    result.height = ink.height();
+    result.threshold = pipeline.threshold;
+    if (pipeline.orientation != 1) progress.orientationApplied(pipeline.orientation);
+    if (pipeline.threshold != 0) progress.thresholdChosen(pipeline.threshold);
+
+    // Refused before the file is begun.
+    correction.emplace(sheetCorrection(options.transform, ink.width(), ink.height()));
+    if (options.reading.readText && options.reading.output == OutputMode::Centerline)
+      reader = std::make_unique<text::TextReader>(options.text.languages);
+    file = std::make_unique<SheetFile>(dxfPath, options, *correction, colours.get(), reader.get());
+    result.finished = file->draw(ink, progress);
+  } catch (const Stopped&) {
+    // Asked for, no failure: the file ends properly with what was drawn.
   }
-  file.close();
-  result.bytes = file.size();
+  if (file)
+    file->end(*pipeline.rows, result);
+  else
+    writeEmptyDrawing(dxfPath, options, result);
   return result;
 }
 

@@ -19,9 +19,11 @@ namespace rl {
 
 inline constexpr int kCheckpointRows = 50;
 
-class ConversionProgress {
+// What every stage of a conversion asks: the rows, the trace's stages and
+// the long passes between them, so that the one progress reaches each stage
+// as it is and a stop said by any of them unwinds the run as Stopped.
+class ConversionProgress : public TraceProgress, public StopCheck {
  public:
-  virtual ~ConversionProgress() = default;
   // The automatic rule chose threshold n; called before the first checkpoint.
   virtual void thresholdChosen(int /*n*/) {}
   // The image was stored turned and is read upright (TIFF orientation 2..8,
@@ -35,11 +37,16 @@ class ConversionProgress {
   virtual bool stageCheckpoint(TraceStage /*stage*/, std::int64_t /*done*/, std::int64_t /*total*/) {
     return true;
   }
+  // The trace's checkpoints: rows while reading, then the stage's own count.
+  bool checkpoint(TraceStage stage, std::int64_t done, std::int64_t total) final {
+    if (stage == TraceStage::Reading) return checkpoint(static_cast<std::int32_t>(done));
+    return stageCheckpoint(stage, done, total);
+  }
   // Asked by the stages that work long before a row reaches a checkpoint
   // (the automatic rule's first pass, a decoder's whole-image pass, speck
   // removal's look-ahead), every 50 rows or so, from any thread (the
   // read-ahead's too): true stops the run as a refused checkpoint does.
-  virtual bool stopRequested() const { return false; }
+  bool stopRequested() const override { return false; }
 };
 
 struct ConversionResult {
@@ -69,7 +76,7 @@ struct InkPipeline {
   int orientation = 1;  // the orientation the decoder turned the image out of
   SheetSpecks specks;   // the speck removal chosen from the sheet, when it was
 };
-// Throws Stopped (imaging/stop_check.h) when stop (null: none) says so.
+// Throws Stopped (fault/stopped.h) when stop (null: none) says so.
 // Given a spoolFolder, the automatic rule keeps its first pass's rows, and
 // specks chosen from the sheet the measured ink, in an unlinked temporary
 // file there (convert/row_spool.h) and opens the image once; without one, or

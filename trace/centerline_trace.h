@@ -39,6 +39,14 @@ class TraceProgress {
   virtual std::chrono::milliseconds interval() const { return std::chrono::milliseconds(8); }
 };
 
+// The whole trace's share done, 0 to 1, at a checkpoint: reading the sheet
+// up to 0.1, tracing it (pens, fills, texture, thinning, graph, junctions,
+// each a part of the stage's total) up to 0.8, writing (the outlines, the
+// fits of the strokes' ends and bridges, the strokes shaped and handed on)
+// up to 1, which the last checkpoint reports. It never goes back over one
+// trace's checkpoints.
+double traceFraction(TraceStage stage, std::int64_t done, std::int64_t total);
+
 struct TraceResult {
   bool finished = true;
   std::int64_t entities = 0;
@@ -47,8 +55,8 @@ struct TraceResult {
 // Reads every row of ink, traces the centre lines and hands each entity to sink.
 // During Reading: checkpoint(Reading, row, height) before rows 0, 50, 100, ...;
 // during Tracing and Writing: at least every ~20 ms of work, at most every
-// interval(). Exceptions of the
-// rows or the sink pass through. A stopped trace hands nothing more to sink.
+// interval(); once every entity is handed on, checkpoint(Writing, total,
+// total). Exceptions of the rows or the sink pass through. A stopped trace hands nothing more to sink.
 // Every tunable of every stage comes from parameters.
 TraceResult traceCenterlines(InkRows& ink, DrawingSink& sink, TraceProgress& progress,
                              const TraceParameters& parameters = TraceParameters{});

@@ -17,7 +17,8 @@ int fillReachFor(double heavyPen, const TraceParameters::Fills& parameters);
 
 // The opening of the ink by that square, grown by a pixel within the ink to
 // take its ragged rim; removed from ink. Empty (0 × 0) when the sheet has no
-// fill. Polls gate once a row.
+// fill. Polls gate once a row of each of its four passes, progressBase + 0
+// to progressBase + 4 height.
 BitRaster takeFills(BitRaster& ink, int reach, TraceGate& gate, std::int64_t progressBase);
 
 }  // namespace rl::centerline

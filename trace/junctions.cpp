@@ -20,13 +20,15 @@ class Resolver {
            const TraceParameters& parameters)
       : graph_(graph), gate_(gate), parameters_(parameters), junctions_(parameters.junctions) {
     const std::size_t nodes = graph.nodes.size(), edges = graph.edges.size();
+    // A step a node here and in pairing, an edge in each of four passes.
+    gate_.partUnits(static_cast<std::int64_t>(2 * nodes + 4 * edges));
     parent_.resize(nodes);
     std::iota(parent_.begin(), parent_.end(), 0);
     at_.resize(nodes);
     weight_.resize(nodes);
     width_.resize(nodes);
     for (std::size_t n = 0; n < nodes; ++n) {
-      gate_.poll(0);
+      gate_.poll(++steps_);
       at_[n] = graph.nodes[n].at;
       weight_[n] = graph.nodes[n].pixels;
       width_[n] = std::max(1.0, strokeWidthAt(ink, graph.nodes[n].anchor));
@@ -71,7 +73,7 @@ class Resolver {
   void closeShortLinks() {
     std::vector<std::int32_t> ends = degrees();
     for (std::size_t e = 0; e < graph_.edges.size(); ++e) {
-      gate_.poll(0);
+      gate_.poll(++steps_);
       const SkeletonEdge& edge = graph_.edges[e];
       if (edge.from == kFreeEnd || edge.to == kFreeEnd) continue;
       const std::int32_t a = root(edge.from), b = root(edge.to);
@@ -105,7 +107,7 @@ class Resolver {
     for (int round = 0; round < 2; ++round) {
       std::vector<std::int32_t> degree = degrees();
       for (std::size_t e = 0; e < graph_.edges.size(); ++e) {
-        gate_.poll(0);
+        gate_.poll(++steps_);
         if (!alive_[e]) continue;
         const std::int32_t a = nodeAtEnd(endOf(static_cast<std::int32_t>(e), 0));
         const std::int32_t b = nodeAtEnd(endOf(static_cast<std::int32_t>(e), 1));
@@ -168,7 +170,7 @@ class Resolver {
     }
     const double cosLimit = std::cos(junctions_.straightThroughDegrees * kPi / 180.0);
     for (std::size_t n = 0; n < ends.size(); ++n) {
-      gate_.poll(0);
+      gate_.poll(++steps_);
       const auto& here = ends[n];
       if (here.size() == 2) {
         partner_[here[0]] = here[1];
@@ -316,7 +318,7 @@ class Resolver {
     ResolvedGraph result;
     std::vector<bool> used(graph_.edges.size(), false);
     for (std::size_t e = 0; e < graph_.edges.size(); ++e) {
-      gate_.poll(0);
+      gate_.poll(++steps_);
       if (!alive_[e] || used[e] || graph_.edges[e].loop) continue;
       for (int side = 0; side < 2; ++side) {
         const std::int32_t end = endOf(static_cast<std::int32_t>(e), side);
@@ -350,6 +352,7 @@ class Resolver {
   TraceGate& gate_;
   const TraceParameters& parameters_;
   const TraceParameters::Junctions& junctions_;
+  std::int64_t steps_ = 0;
   std::vector<std::int32_t> parent_;
   std::vector<Vec2> at_;
   std::vector<double> weight_;

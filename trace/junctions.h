@@ -41,6 +41,7 @@ struct ResolvedGraph {
 
 // Short spurs, straight and circular continuation, and the bound on a
 // junction's ends by parameters.junctions (circles fitted by parameters.circles).
+// Counts the gate's part in steps of its own, a node or an edge each.
 ResolvedGraph resolveJunctions(const SkeletonGraph& graph, const BitRaster& ink, TraceGate& gate,
                                const TraceParameters& parameters);
 

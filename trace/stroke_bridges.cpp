@@ -69,6 +69,9 @@ std::vector<bool> findDashes(const std::vector<FragmentTips>& tips, const std::v
     const auto other = [&](const Candidate* c, std::size_t end) {
       return (c->a == static_cast<std::int32_t>(end) ? c->b : c->a) / 2;
     };
+    // A dash lies between two others: a ring broken once faces only itself.
+    const auto self = static_cast<std::int32_t>(f);
+    if (other(before, 2 * f) == self || other(after, 2 * f + 1) == self) continue;
     const double l = tips[f].length;
     const double spread = bridges.dashLengthSpread;
     if (alike(l, tips[other(before, 2 * f)].length, spread) &&

@@ -54,14 +54,19 @@ class StrokeWriter {
         parameters_(parameters),
         strokes_(parameters.strokes) {}
 
+  // The fits, then the writing: each a part of the gate's stage, a step a fragment.
   void run(const std::function<void(const Entity&)>& hand) {
+    const std::int64_t fragments = chainCount() + speckCount();
+    gate_.part(base_, fragments, fragments);
     measureTips();
     const std::vector<std::int32_t> partner = bridgeFragments(
         tips_, [&](std::int32_t i, std::vector<Vec2>& out) { pointsOf(i, out); }, parameters_);
+    gate_.part(base_ + fragments, fragments, fragments);
+    std::int64_t written = 0;
     std::vector<bool> done(tips_.size(), false);
     ChainPoints run;
     for (std::size_t i = 0; i < tips_.size(); ++i) {
-      gate_.poll(base_ + static_cast<std::int64_t>(i));
+      gate_.poll(written++);
       if (done[i]) continue;
       const auto fragment = static_cast<std::int32_t>(i);
       if (partner[2 * i] == kNoBridge && partner[2 * i + 1] == kNoBridge) {
@@ -73,8 +78,8 @@ class StrokeWriter {
       if (const auto entity = shaped(run, width)) hand(*entity);
     }
     for (std::int32_t k = 0; k < speckCount(); ++k) {
-      gate_.poll(base_ + chainCount() + k);
       if (bridgeable_[static_cast<std::size_t>(k)]) continue;
+      gate_.poll(written++);
       if (const auto entity = dotOrNothing(speckPixel(k))) hand(*entity);
     }
   }
@@ -114,7 +119,7 @@ class StrokeWriter {
     std::vector<std::pair<double, double>> widths;  // width, length
     double total = 0.0;
     for (std::int32_t i = 0; i < chainCount(); ++i) {
-      gate_.poll(base_);
+      gate_.poll(i);
       std::size_t pieces = 0;
       double firstWidth = 1.0;
       decodeChain(graph_, resolved_, resolved_.chains[static_cast<std::size_t>(i)],
@@ -163,7 +168,7 @@ class StrokeWriter {
     std::sort(endCells.begin(), endCells.end());
     bridgeable_.assign(static_cast<std::size_t>(speckCount()), false);
     for (std::int32_t k = 0; k < speckCount(); ++k) {
-      gate_.poll(base_);
+      gate_.poll(chainCount() + k);
       const Pixel p = speckPixel(k);
       if (!nearCell(endCells, p)) continue;
       bridgeable_[static_cast<std::size_t>(k)] = true;

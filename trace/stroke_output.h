@@ -18,8 +18,10 @@
 
 namespace rl::centerline {
 
-// Hands every entity to hand; polls gate with `done` at most the number of
-// fragments (chains, lonely nodes and lone pixels) handled.
+// Hands every entity to hand. The fits of the fragments' ends and bridges,
+// then their shaping and writing, are two parts of gate's stage from
+// progressBase, each as long as the fragments (chains, lonely nodes and
+// lone pixels).
 void writeStrokes(const SkeletonGraph& graph, const ResolvedGraph& resolved, const BitRaster& ink,
                   const PackedRows& fills, TraceGate& gate, std::int64_t progressBase,
                   const TraceParameters& parameters, const std::function<void(const Entity&)>& hand);

@@ -88,18 +88,22 @@ TEST(BrokenStrokes, LineIsOneLine) {
     }
 }
 
+// Broken once, a ring faces only itself across its gap: no dash.
 TEST(BrokenStrokes, CircleIsOneCircle) {
   for (const BrokenCase& c : kBroken)
-    for (const double radius : {c.width < 3 ? 20.0 : c.width < 5 ? 30.0 : 45.0, 60.0}) {
-      const Vec2 centre{90.4, 90.7};
-      const auto entities =
-          traceDrawing(180, 180, brokenArc(centre, radius, 0.3, 2 * kPi, c.width, 5, c.gap));
-      ASSERT_EQ(entities.size(), 1u) << c.name << ", r " << radius << '\n' << describe(entities);
-      const auto* circle = std::get_if<CircleEntity>(&entities[0]);
-      ASSERT_TRUE(circle) << c.name << ", r " << radius << '\n' << describe(entities);
-      EXPECT_NEAR(circle->radius, radius, 0.5 + c.width / 4);
-      EXPECT_NEAR(std::hypot(circle->centre.x - centre.x, circle->centre.y - centre.y), 0, 0.5 + c.width / 4);
-    }
+    for (const int cuts : {1, 5})
+      for (const double radius : {c.width < 3 ? 20.0 : c.width < 5 ? 30.0 : 45.0, 60.0}) {
+        const Vec2 centre{90.4, 90.7};
+        const auto entities =
+            traceDrawing(180, 180, brokenArc(centre, radius, 0.3, 2 * kPi, c.width, cuts, c.gap));
+        ASSERT_EQ(entities.size(), 1u) << c.name << ", " << cuts << " cuts, r " << radius << '\n'
+                                       << describe(entities);
+        const auto* circle = std::get_if<CircleEntity>(&entities[0]);
+        ASSERT_TRUE(circle) << c.name << ", " << cuts << " cuts, r " << radius << '\n' << describe(entities);
+        EXPECT_NEAR(circle->radius, radius, 0.5 + c.width / 4);
+        EXPECT_NEAR(std::hypot(circle->centre.x - centre.x, circle->centre.y - centre.y), 0,
+                    0.5 + c.width / 4);
+      }
 }
 
 TEST(BrokenStrokes, ArcIsOneArc) {
