@@ -114,7 +114,8 @@ TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& pr
       const BitRaster textureArea = takeTexture(ink, gate, 0, parameters.texture);
       steps.next(kOutlineShare, h);
       if (textureArea.height() > 0)
-        for (Entity& outline : edgeOutlines(textureArea, gate, 0, parameters)) outlines.push_back(std::move(outline));
+        for (Entity& outline : edgeOutlines(textureArea, gate, 0, parameters))
+          outlines.push_back(std::move(outline));
     }
     const SkeletonGraph graph = skeletonOf(ink, gate, steps);
     steps.next(kJunctionShare, 0);
