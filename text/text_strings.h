@@ -26,6 +26,9 @@ inline constexpr double kQuarterTryDegrees = 10.0;
 // and more than kOutstandingShare larger than its median glyph is line work
 // beside the string; bars alone are strokes, not text.
 inline constexpr double kOutstandingShare = 1.6;
+// A glyph around all the others of its string and this much higher than
+// they are is a cell's frame.
+inline constexpr double kFrameShare = 1.5;
 inline constexpr double kBarElongation = 5.0;
 // A string's largest glyph is at least this many stroke widths high or
 // wide, and so is the string; it runs at most kMaxStringHeights heights.

@@ -5,7 +5,12 @@
 // the truth and what was read, with insertion point, height and angle.
 // bench/text/text_accuracy.py scores it against the tesseract command line.
 //
-//   text_bench OUTDIR [CLASS]   (CLASS: only the sheets whose name holds it)
+//   text_bench OUTDIR [CLASS] [--dump]
+//
+// CLASS: only the sheets whose name holds it. --dump: per truth string,
+// where its characters went (dump.jsonl: lost, split, joined with another
+// string or line work, each reading tried with its confidence) and every
+// cut-out the reader saw (OUTDIR/cuts/SHEET/).
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -19,6 +24,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "bench/text/string_dump.h"
 #include "tests/text/text_sheet.h"
 #include "text/read_text.h"
 
@@ -77,11 +83,13 @@ QImage grayScan(const QImage& smooth, quint32 seed) {
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: text_bench OUTDIR [CLASS]\n");
+  QStringList args = app.arguments().mid(1);
+  const bool dump = args.removeAll(QStringLiteral("--dump")) > 0;
+  if (args.size() != 1 && args.size() != 2) {
+    std::fprintf(stderr, "usage: text_bench OUTDIR [CLASS] [--dump]\n");
     return 2;
   }
-  const QString dir = QString::fromLocal8Bit(argv[1]);
+  const QString dir = args[0];
   QDir().mkpath(dir);
   std::vector<SheetClass> classes;
   for (const int dpi : {300, 400})
@@ -95,8 +103,9 @@ int main(int argc, char** argv) {
       }
   rl::text::TextReader reader("jpn+eng");
   QFile results(dir + "/results.jsonl");
-  if (!results.open(QIODevice::WriteOnly)) return 1;
-  const QString only = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
+  QFile dumps(dir + "/dump.jsonl");
+  if (!results.open(QIODevice::WriteOnly) || (dump && !dumps.open(QIODevice::WriteOnly))) return 1;
+  const QString only = args.size() == 2 ? args[1] : QString();
   for (const SheetClass& c : classes) {
     if (!c.name.contains(only)) continue;
     const double h = c.mm * c.dpi / 25.4;
@@ -127,6 +136,11 @@ int main(int argc, char** argv) {
     image.save(png);
     // The sheet as the fixed rule at 128 sees it.
     rl::text::SheetBits bits = rl::testing::bitsOf(image);
+    if (dump) {
+      QJsonObject fates = rl::bench::dumpStrings(bits, d.texts, reader, dir + "/cuts/" + c.name);
+      fates["sheet"] = c.name;
+      dumps.write(QJsonDocument(fates).toJson(QJsonDocument::Compact) + '\n');
+    }
     const auto start = std::chrono::steady_clock::now();
     const auto found = rl::text::readText(bits, reader, nullptr);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
