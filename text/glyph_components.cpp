@@ -52,7 +52,8 @@ SheetBits withoutLongRuns(const SheetBits& sheet, std::int32_t longest, const St
     findRuns(sheet.row(y), sheet.width(), y, runs);
     for (const GlyphRun& r : runs)
       if (r.last - r.first + 1 > longest)
-        for (std::int32_t k = std::max(0, y - kLineEdge); k <= std::min(sheet.height() - 1, y + kLineEdge); ++k)
+        for (std::int32_t k = std::max(0, y - kLineEdge); k <= std::min(sheet.height() - 1, y + kLineEdge);
+             ++k)
           out.clearRun(k, r.first, r.last);
   }
   std::vector<std::int32_t> down(static_cast<std::size_t>(sheet.width()), 0);

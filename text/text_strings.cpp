@@ -150,7 +150,8 @@ Reach reachOf(const Glyph& g, double angle) {
 // across its baseline: a cell's frame around all the others and much
 // higher than they are, and bars (extension lines, a cell's sides) much
 // higher than its tallest glyph that is no bar. What is left out stays ink.
-std::vector<std::int32_t> withoutLineWork(const GlyphSet& set, std::vector<std::int32_t> glyphs, double angle) {
+std::vector<std::int32_t> withoutLineWork(const GlyphSet& set, std::vector<std::int32_t> glyphs,
+                                          double angle) {
   std::vector<Reach> reach;
   for (const std::int32_t i : glyphs) reach.push_back(reachOf(set.glyphs[i], angle));
   std::vector<bool> out(glyphs.size(), false);
@@ -164,12 +165,13 @@ std::vector<std::int32_t> withoutLineWork(const GlyphSet& set, std::vector<std::
       others.vMax = std::max(others.vMax, reach[j].vMax);
     }
     const Reach& r = reach[k];
-    out[k] = r.uMin <= others.uMin && r.uMax >= others.uMax && r.vMin <= others.vMin && r.vMax >= others.vMax &&
-             r.across() > kFrameShare * others.across();
+    out[k] = r.uMin <= others.uMin && r.uMax >= others.uMax && r.vMin <= others.vMin &&
+             r.vMax >= others.vMax && r.across() > kFrameShare * others.across();
   }
   double tallest = 0;
   for (std::size_t k = 0; k < glyphs.size(); ++k)
-    if (!out[k] && elongation(set.glyphs[glyphs[k]]) <= kBarElongation) tallest = std::max(tallest, reach[k].across());
+    if (!out[k] && elongation(set.glyphs[glyphs[k]]) <= kBarElongation)
+      tallest = std::max(tallest, reach[k].across());
   std::vector<std::int32_t> kept;
   for (std::size_t k = 0; k < glyphs.size(); ++k) {
     const bool bar = elongation(set.glyphs[glyphs[k]]) > kBarElongation;

@@ -98,8 +98,10 @@ QJsonObject dumpStrings(const text::SheetBits& sheet, const std::vector<PlacedTe
       fate = "split";
     } else {
       const QJsonObject g = groupsOf[k][0].toObject();
-      if (g["truths"].toArray().size() > 1) fate = "joined";
-      else if (g["lineWorkGlyphs"].toInt() > 0) fate = "lineWork";
+      if (g["truths"].toArray().size() > 1)
+        fate = "joined";
+      else if (g["lineWorkGlyphs"].toInt() > 0)
+        fate = "lineWork";
     }
     out.append(QJsonObject{{"text", truth[k].text},
                            {"degrees", truth[k].degrees},
