@@ -86,9 +86,9 @@ double elongation(const Glyph& g) {
 
 // A group of glyphs without what stands out of its line: extension lines,
 // ticks and short strokes of the line work beside a string, much larger
-// than its glyphs. Each of those is a group of its own.
-std::vector<std::vector<std::int32_t>> withoutBars(const GlyphSet& set, std::vector<std::int32_t> members) {
-  std::vector<std::vector<std::int32_t>> parts;
+// than its glyphs, and the frame of a cell around it. Those are line work,
+// no string's.
+std::vector<std::int32_t> withoutBars(const GlyphSet& set, std::vector<std::int32_t> members) {
   if (members.size() >= 2) {
     std::vector<std::int32_t> sides;
     for (const std::int32_t i : members) sides.push_back(set.glyphs[i].side());
@@ -111,18 +111,31 @@ std::vector<std::vector<std::int32_t>> withoutBars(const GlyphSet& set, std::vec
     const auto across = [&](const Glyph& g) {
       return elongation(g) > kBarElongation && (square || (g.bottom - g.top > g.right - g.left) == wide);
     };
-    std::vector<std::int32_t> kept;
+    std::erase_if(members, [&](std::int32_t i) {
+      return set.glyphs[i].side() > kOutstandingShare * median && across(set.glyphs[i]);
+    });
+    // A cell's frame: the largest glyph, around all the others and much
+    // higher or wider than they are.
+    const auto largest = std::max_element(
+        members.begin(), members.end(),
+        [&](std::int32_t a, std::int32_t b) { return set.glyphs[a].side() < set.glyphs[b].side(); });
+    const Glyph& frame = set.glyphs[*largest];
+    left = top = INT32_MAX;
+    right = bottom = INT32_MIN;
     for (const std::int32_t i : members) {
-      if (set.glyphs[i].side() > kOutstandingShare * median && across(set.glyphs[i])) {
-        parts.push_back({i});
-      } else {
-        kept.push_back(i);
-      }
+      if (i == *largest) continue;
+      left = std::min(left, set.glyphs[i].left);
+      right = std::max(right, set.glyphs[i].right);
+      top = std::min(top, set.glyphs[i].top);
+      bottom = std::max(bottom, set.glyphs[i].bottom);
     }
-    members = std::move(kept);
+    if (members.size() >= 2 && frame.left <= left && frame.right >= right && frame.top <= top &&
+        frame.bottom >= bottom &&
+        std::max((frame.bottom - frame.top + 1.0) / (bottom - top + 1.0),
+                 (frame.right - frame.left + 1.0) / (right - left + 1.0)) > kFrameShare)
+      members.erase(largest);
   }
-  parts.push_back(std::move(members));
-  return parts;
+  return members;
 }
 
 // How far a glyph reaches along a direction (u) and across it (v).
@@ -349,8 +362,7 @@ std::vector<TextString> groupStrings(const GlyphSet& set) {
   for (std::int32_t i = 0; i < n; ++i) groups[findRoot(parent, i)].push_back(i);
   std::vector<Piece> pieces;
   for (auto& [root, members] : groups) {
-    for (std::vector<std::int32_t>& part : withoutBars(set, std::move(members)))
-      pieces.push_back(pieceOf(set, std::move(part)));
+    pieces.push_back(pieceOf(set, withoutBars(set, std::move(members))));
   }
   joinWords(set, pieces);
 

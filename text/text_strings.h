@@ -28,7 +28,7 @@ inline constexpr double kQuarterTryDegrees = 10.0;
 inline constexpr double kOutstandingShare = 1.6;
 // A glyph around all the others of its string and this much higher than
 // they are is a cell's frame.
-inline constexpr double kFrameShare = 1.5;
+inline constexpr double kFrameShare = 1.7;
 inline constexpr double kBarElongation = 5.0;
 // A string's largest glyph is at least this many stroke widths high or
 // wide, and so is the string; it runs at most kMaxStringHeights heights.

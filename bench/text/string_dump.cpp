@@ -60,21 +60,22 @@ QJsonObject dumpStrings(const text::SheetBits& sheet, const std::vector<PlacedTe
     for (const std::int32_t i : string.glyphs) ++counts[glyphTruth[i] + 1];
     QJsonArray readings;
     int attempt = 0;
-    for (const auto mode : {text::LineMode::Line, text::LineMode::RawLine}) {
-      for (const double angle : string.angles) {
-        const text::StringFrame frame = text::frameOf(set, string, angle);
-        const text::GrayImage cut = text::uprightImage(set, string, frame);
-        const text::ReadLine line = reader.read(cut, mode);
-        const QString name = QStringLiteral("%1_%2.png").arg(s, 3, 10, QChar('0')).arg(attempt++);
-        imageOf(cut).save(cutFolder + "/" + name);
-        readings.append(QJsonObject{{"text", QString::fromStdString(line.text)},
-                                    {"confidence", line.confidence},
-                                    {"degrees", angle * 180 / std::numbers::pi},
-                                    {"raw", mode == text::LineMode::RawLine},
-                                    {"cut", name},
-                                    {"height", frame.height()}});
+    for (const double readingHeight : text::kReadingHeights)
+      for (const auto mode : {text::LineMode::Line, text::LineMode::RawLine}) {
+        for (const double angle : string.angles) {
+          const text::StringFrame frame = text::frameOf(set, string, angle);
+          const text::GrayImage cut = text::uprightImage(set, string, frame, readingHeight);
+          const text::ReadLine line = reader.read(cut, mode);
+          const QString name = QStringLiteral("%1_%2.png").arg(s, 3, 10, QChar('0')).arg(attempt++);
+          imageOf(cut).save(cutFolder + "/" + name);
+          readings.append(QJsonObject{{"text", QString::fromStdString(line.text)},
+                                      {"confidence", line.confidence},
+                                      {"degrees", angle * 180 / std::numbers::pi},
+                                      {"raw", mode == text::LineMode::RawLine},
+                                      {"cut", name},
+                                      {"height", frame.height()}});
+        }
       }
-    }
     group["readings"] = readings;
     group["lineWorkGlyphs"] = counts[0];
     QJsonArray members;
