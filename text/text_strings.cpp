@@ -372,6 +372,12 @@ std::vector<TextString> groupStrings(const GlyphSet& set) {
     if (std::all_of(piece.glyphs.begin(), piece.glyphs.end(),
                     [&](std::int32_t i) { return elongation(set.glyphs[i]) > kBarElongation; }))
       continue;
+    // One glyph a stroke wide (a dash, a tick) reads as I, l, 1 or a
+    // hyphen whatever it is: it stays a stroke.
+    if (piece.glyphs.size() == 1) {
+      const Glyph& g = set.glyphs[piece.glyphs.front()];
+      if (std::min(g.right - g.left, g.bottom - g.top) + 1 <= kLoneStrokeWidths * set.strokeWidth) continue;
+    }
     if (piece.axis) piece.glyphs = withoutLineWork(set, std::move(piece.glyphs), *piece.axis);
     if (piece.glyphs.empty()) continue;
     std::int32_t largest = 0;

@@ -33,6 +33,8 @@ inline constexpr double kBarElongation = 5.0;
 // A string's largest glyph is at least this many stroke widths high or
 // wide, and so is the string; it runs at most kMaxStringHeights heights.
 inline constexpr double kMinGlyphStrokes = 3.0;
+// A string of one glyph at most this many stroke widths thin is a stroke.
+inline constexpr double kLoneStrokeWidths = 1.5;
 inline constexpr double kMaxStringHeights = 60.0;
 
 struct TextString {
