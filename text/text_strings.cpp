@@ -96,8 +96,10 @@ std::vector<std::int32_t> withoutBars(const GlyphSet& set, std::vector<std::int3
     std::nth_element(sides.begin(), sides.begin() + (sides.size() - 1) / 2, sides.end());
     const double median = sides[(sides.size() - 1) / 2];
     std::int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+    std::size_t others = 0;
     for (const std::int32_t i : members) {
       if (set.glyphs[i].side() > kOutstandingShare * median) continue;  // the run of the others
+      ++others;
       left = std::min(left, set.glyphs[i].left);
       right = std::max(right, set.glyphs[i].right);
       top = std::min(top, set.glyphs[i].top);
@@ -105,9 +107,10 @@ std::vector<std::int32_t> withoutBars(const GlyphSet& set, std::vector<std::int3
     }
     const bool wide = right - left > bottom - top;
     // A bar across the group's run (an extension line across a figure's
-    // row), not one along it (一, a hyphen); beside a glyph about as wide as
-    // high (one figure) a bar runs across whichever way it stands.
-    const bool square = std::max(right - left, bottom - top) < 1.5 * std::min(right - left, bottom - top);
+    // row), not one along it (一, a hyphen); beside one glyph, or glyphs
+    // about as wide as high, a bar runs across whichever way it stands.
+    const bool square =
+        others < 2 || std::max(right - left, bottom - top) < 1.5 * std::min(right - left, bottom - top);
     const auto across = [&](const Glyph& g) {
       return elongation(g) > kBarElongation && (square || (g.bottom - g.top > g.right - g.left) == wide);
     };
