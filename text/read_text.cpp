@@ -1,9 +1,10 @@
 #include "text/read_text.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <thread>
 
 #include "text/string_image.h"
 #include "text/text_strings.h"
@@ -40,7 +41,8 @@ ReadString bestReading(const GlyphSet& set, const TextString& string, LineReader
 }
 
 // Every string's best reading, in the strings' order whatever the threads:
-// each thread takes the next string not yet taken into its own slot.
+// each thread takes the next string not yet taken into its own slot. The
+// calling thread is thread 0, the one that asks whether to stop.
 std::vector<ReadString> readAll(const GlyphSet& set, const std::vector<TextString>& strings,
                                 TextReader& reader, const StopCheck* stop) {
   std::vector<ReadString> readings(strings.size());
@@ -63,10 +65,12 @@ std::vector<ReadString> readAll(const GlyphSet& set, const std::vector<TextStrin
       failed = true;
     }
   };
-  std::vector<std::jthread> helpers;
-  for (int k = 1; k < threads; ++k) helpers.emplace_back(guarded, k);
-  guarded(0);
-  helpers.clear();  // joins
+  // The threads are OpenMP's, one level deep: Tesseract's own parallel
+  // loops then run on the thread that reads, where each on a team of its
+  // own would ask for the machine's every core from every thread.
+  omp_set_max_active_levels(1);
+#pragma omp parallel num_threads(threads)
+  guarded(omp_get_thread_num());
   for (const std::exception_ptr& error : errors)
     if (error) std::rethrow_exception(error);
   return readings;

@@ -47,15 +47,25 @@ struct Item {
 struct SheetClass {
   QString name;
   std::vector<Item> items;
-  double mm;
-  int dpi;
-  bool gray;
+  double mm = 0;
+  int dpi = 0;
+  bool gray = false;
   bool japanese = false;
   int columns = 5;
   double cellHeights = 15;     // a cell's side, in string heights
   QSizeF sheetMm;              // empty: as the grid needs
   bool onlyWhenNamed = false;  // read only when CLASS names it
 };
+
+SheetClass gridOf(const QString& name, std::vector<Item> items, double mm, int dpi, bool gray) {
+  SheetClass c;
+  c.name = name;
+  c.items = std::move(items);
+  c.mm = mm;
+  c.dpi = dpi;
+  c.gray = gray;
+  return c;
+}
 
 // Each string a row, at each angle a column.
 std::vector<Item> everyAngle(const QStringList& strings, const QString& family) {
@@ -127,16 +137,22 @@ int main(int argc, char** argv) {
     for (const double mm : {2.5, 3.5, 5.0, 7.0})
       for (const bool gray : {false, true}) {
         const QString tail = QStringLiteral("%1mm_%2dpi%3").arg(mm).arg(dpi).arg(gray ? "_gray" : "");
-        classes.push_back({"latin_dejavu_" + tail, everyAngle(kLatin, "DejaVu Sans"), mm, dpi, gray});
+        classes.push_back(gridOf("latin_dejavu_" + tail, everyAngle(kLatin, "DejaVu Sans"), mm, dpi, gray));
         if (QFontDatabase::hasFamily("Liberation Sans"))
           classes.push_back(
-              {"latin_liberation_" + tail, everyAngle(kLatin, "Liberation Sans"), mm, dpi, gray});
-        classes.push_back(
-            {"japanese_ipagothic_" + tail, everyAngle(kJapanese, "IPAGothic"), mm, dpi, gray, true});
+              gridOf("latin_liberation_" + tail, everyAngle(kLatin, "Liberation Sans"), mm, dpi, gray));
+        SheetClass japanese =
+            gridOf("japanese_ipagothic_" + tail, everyAngle(kJapanese, "IPAGothic"), mm, dpi, gray);
+        japanese.japanese = true;
+        classes.push_back(japanese);
       }
   // The time mark: an A1 sheet at 400 dpi holding 300 strings.
-  classes.push_back(
-      {"a1_300strings_3.5mm_400dpi", sheetOfMany(), 3.5, 400, false, false, 15, 11, {594, 841}, true});
+  SheetClass a1 = gridOf("a1_300strings_3.5mm_400dpi", sheetOfMany(), 3.5, 400, false);
+  a1.columns = 15;
+  a1.cellHeights = 11;
+  a1.sheetMm = {594, 841};
+  a1.onlyWhenNamed = true;
+  classes.push_back(a1);
   rl::text::TextReader reader("jpn+eng");
   QFile results(dir + "/results.jsonl");
   QFile dumps(dir + "/dump.jsonl");
@@ -154,7 +170,7 @@ int main(int argc, char** argv) {
     d.smooth = c.gray;
     int k = 0;
     for (const Item& item : c.items) {
-      const double length = rl::testing::advanceOf({item.text, item.family, h});
+      const double length = rl::testing::advanceOf({item.text, item.family, h, 0, {}});
       const double cx = (k % c.columns + 0.5) * cellSide, cy = (k / c.columns + 0.5) * cellSide;
       const double a = item.degrees * std::numbers::pi / 180;
       const QPointF at(cx - std::cos(a) * length / 2 - std::sin(a) * h / 2,
