@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <thread>
 
 #include "text/string_image.h"
 #include "text/text_strings.h"
@@ -58,6 +59,10 @@ std::vector<ReadString> readAll(const GlyphSet& set, const std::vector<TextStrin
       static_cast<int>(std::clamp<std::size_t>(strings.size() / kStringsPerThread, 1, reader.threads()));
   std::vector<std::exception_ptr> errors(static_cast<std::size_t>(threads));
   const auto guarded = [&](int k) {
+    // Tesseract's own parallel loops stay on the thread that reads: the
+    // strings keep every core busy, and loops that each asked for all the
+    // cores from every thread would spin against each other.
+    omp_set_max_active_levels(0);
     try {
       work(k);
     } catch (...) {
@@ -65,12 +70,10 @@ std::vector<ReadString> readAll(const GlyphSet& set, const std::vector<TextStrin
       failed = true;
     }
   };
-  // The threads are OpenMP's, one level deep: Tesseract's own parallel
-  // loops then run on the thread that reads, where each on a team of its
-  // own would ask for the machine's every core from every thread.
-  omp_set_max_active_levels(1);
-#pragma omp parallel num_threads(threads)
-  guarded(omp_get_thread_num());
+  std::vector<std::jthread> helpers;
+  for (int k = 1; k < threads; ++k) helpers.emplace_back(guarded, k);
+  guarded(0);
+  helpers.clear();  // joins
   for (const std::exception_ptr& error : errors)
     if (error) std::rethrow_exception(error);
   return readings;

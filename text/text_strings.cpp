@@ -73,7 +73,15 @@ double axisOf(const GlyphSet& set, const std::vector<std::int32_t>& members) {
   const double degree = std::numbers::pi / 180, quarter = std::numbers::pi / 2;
   angle = std::remainder(angle, std::numbers::pi);
   const double snapped = std::round(angle / quarter) * quarter;
-  if (std::fabs(angle - snapped) < degree) angle = snapped;
+  // Few glyphs of unlike sizes (two kanji) tilt their thinnest band; a
+  // band along the nearest axis hardly wider is the string's.
+  const double c = std::cos(snapped), s = std::sin(snapped);
+  double low = 1e300, high = -1e300;
+  for (const Vec2& p : hull) {
+    low = std::min(low, -p.x * s + p.y * c);
+    high = std::max(high, -p.x * s + p.y * c);
+  }
+  if (std::fabs(angle - snapped) < degree || high - low <= kAxisBandShare * thinnest) angle = snapped;
   if (angle < 0) angle += std::numbers::pi;
   if (angle >= std::numbers::pi) angle -= std::numbers::pi;
   return angle;
