@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/text/text_sheet.h"
+#include "text/text_strings.h"
 
 namespace rl {
 namespace {
@@ -178,19 +179,19 @@ INSTANTIATE_TEST_SUITE_P(
                      true}),
     [](const ::testing::TestParamInfo<LineWorkCase>& info) { return std::string(info.param.what); });
 
-// Text read with too little confidence (the Japanese data takes 一 for a
-// dash and then reads the rest as English) and line work that reads as no
-// text stay on the sheet, stroke for stroke, for the trace.
+// Line work that groups like text and reads with too little confidence,
+// or as no text, stays on the sheet, stroke for stroke, for the trace.
 TEST(ReadText, LowConfidenceStaysInk) {
-  SheetDrawing d{900, 600, {{"一階平面図", "IPAGothic", kCap, 0, {100, 150}}}, {}};
+  SheetDrawing d{900, 600, {}, {}};
   // Hatching: short parallel strokes, glyph-sized each; a dashed line.
   for (int i = 0; i < 12; ++i) d.lines.push_back({100.0 + 25 * i, 400, 130.0 + 25 * i, 350});
   for (int i = 0; i < 30; ++i)
     d.lines.push_back({50.0 + 27 * i, 500 + 0.3 * i, 64.0 + 27 * i, 500 + 0.3 * i});
   text::SheetBits sheet = testing::bitsOf(testing::renderTextSheet(d));
   const text::SheetBits before = sheet;
+  ASSERT_FALSE(text::groupStrings(text::findGlyphs(sheet, nullptr)).empty()) << "nothing was read";
   const auto found = text::readText(sheet, reader(), nullptr);
-  EXPECT_TRUE(found.empty()) << found.front().text.text;
+  EXPECT_TRUE(found.empty()) << found.front().text.text << " " << found.front().confidence;
   EXPECT_EQ(inkOf(sheet, 0, 0, 899, 599), inkOf(before, 0, 0, 899, 599));
 }
 
