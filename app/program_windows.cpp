@@ -10,6 +10,7 @@ ProgramWindows::ProgramWindows(const QString& settingsPath, const QString& image
       calibration(
           settingsPath, [this] { return main.Edit2->text(); }, [this] { main.CheckBox1->setChecked(true); }),
       entry(calibration) {
+  calibration.setCorrectionSwitch([this] { return main.CheckBox1->isChecked(); });
   Idispf = &calibration;
   InputF = &entry;
   main.setCalibrationOpener([this] { calibration.openOnImage(); });

@@ -20,11 +20,13 @@ if(TARGET rl_trace)
   add_library(rl_trace_run STATIC ${CMAKE_CURRENT_LIST_DIR}/trace/trace_run.cpp)
   target_link_libraries(rl_trace_run PUBLIC rl_trace_measures rl_trace)
 
-  add_executable(trace_bench ${CMAKE_CURRENT_LIST_DIR}/trace/trace_bench.cpp)
-  target_link_libraries(trace_bench PRIVATE rl_trace_run)
+  add_executable(trace_bench ${CMAKE_CURRENT_LIST_DIR}/trace/trace_bench.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/trace/miss_pictures.cpp)
+  target_link_libraries(trace_bench PRIVATE rl_trace_run Qt6::Gui)
 
-  add_executable(real_bench ${CMAKE_CURRENT_LIST_DIR}/trace/real_bench.cpp)
-  target_link_libraries(real_bench PRIVATE rl_trace_run)
+  add_executable(real_bench ${CMAKE_CURRENT_LIST_DIR}/trace/real_bench.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/trace/miss_pictures.cpp)
+  target_link_libraries(real_bench PRIVATE rl_trace_run Qt6::Gui)
 endif()
 
 # The user's guide's picture of a traced plan beside its scan (the plan from
@@ -32,4 +34,11 @@ endif()
 if(TARGET rl_trace)
   add_executable(trace_picture ${CMAKE_CURRENT_LIST_DIR}/trace/trace_picture.cpp)
   target_link_libraries(trace_picture PRIVATE rl_trace_measures rl_trace Qt6::Gui)
+endif()
+
+# Where the trace's stray output lies on the real sheets, by kind and cause,
+# with pictures of the worst symbols.
+if(TARGET rl_trace)
+  add_executable(stray_dump ${CMAKE_CURRENT_LIST_DIR}/trace/stray_dump.cpp)
+  target_link_libraries(stray_dump PRIVATE rl_trace_run Qt6::Gui)
 endif()

@@ -27,27 +27,6 @@ QString Fixed(double value, int width, int decimals) {
   return QString::fromStdString(formatFixed(value, width, decimals));
 }
 
-void setEntry(int row, int column, double value) {
-  SystemMatrix[(row - 1) * MaxUnknowns + (column - 1)] = value;
-}
-
-// The two equations of one point, in matrix rows 2r - 1 and 2r.
-void fillPointEquations(int r, double x, double y, double wx, double wy) {
-  const double xy = static_cast<double>(Extended{x} * y);
-  const int rowX = 2 * r - 1;
-  const int rowY = 2 * r;
-  setEntry(rowX, 1, x);
-  setEntry(rowX, 2, y);
-  setEntry(rowX, 3, xy);
-  setEntry(rowX, 4, 1.0);
-  setEntry(rowY, 5, x);
-  setEntry(rowY, 6, y);
-  setEntry(rowY, 7, xy);
-  setEntry(rowY, 8, 1.0);
-  SystemRhs[rowX - 1] = wx;
-  SystemRhs[rowY - 1] = wy;
-}
-
 void buildSystem(const std::vector<PointRowText>& rows) {
   ClearSystem(SystemSize, SystemMatrix, SystemRhs);
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -62,7 +41,7 @@ void buildSystem(const std::vector<PointRowText>& rows) {
     // The solve reads the first eight equations only; later points that
     // would not fit the storage are left out.
     if (2 * r <= static_cast<std::size_t>(MaxUnknowns)) {
-      fillPointEquations(static_cast<int>(r), x, y, wx, wy);
+      SetPointEquations(static_cast<std::int32_t>(r), x, y, wx, wy);
     }
   }
 }
@@ -85,8 +64,7 @@ PointResidual pointResidual(const Correction& correction, const PointRowText& ro
 
 CorrectionResult computeCorrection(const std::vector<PointRowText>& rows) {
   buildSystem(rows);
-  SystemSize = kUnknowns;
-  SolveSystem(SystemSize, SystemMatrix, SystemRhs, SystemSolution, SolveStatus);
+  SolveBilinearSystem();
 
   CorrectionResult result;
   result.status = SolveStatus;
@@ -101,7 +79,8 @@ CorrectionResult computeCorrection(const std::vector<PointRowText>& rows) {
     if (isBlank(row.ix)) {
       result.residuals.emplace_back(std::nullopt);
     } else {
-      result.residuals.emplace_back(pointResidual(Correction::bilinear(result.coefficients), row));
+      result.residuals.emplace_back(
+          pointResidual(Correction::of({TransformKind::Bilinear, result.coefficients}), row));
     }
   }
   return result;

@@ -4,7 +4,6 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
-#include "convert/layer_support.h"
 #include "record/choices.h"
 #include "settings/number_text.h"
 #include "text/text_reader.h"
@@ -56,6 +55,20 @@ QString programName(const QStringList& arguments) {
   return name.isEmpty() ? QStringLiteral("rastline2") : name;
 }
 
+// --white's help: every rule with its gloss, the adaptive one with its share.
+QString whiteRuleHelp() {
+  QStringList rules;
+  for (const WhiteRuleKind kind : whiteRuleKinds()) {
+    const Choice<WhiteRuleKind>& c = whiteRuleChoice(kind);
+    QString word = QString::fromLatin1(c.word.data(), static_cast<qsizetype>(c.word.size()));
+    if (c.value == WhiteRuleKind::Adaptive) word = QStringLiteral("%1 or %1:P").arg(word);
+    rules << QStringLiteral("%1 (%2)").arg(
+        word, QString::fromUtf8(c.help.data(), static_cast<qsizetype>(c.help.size())));
+  }
+  return QStringLiteral("Which pixels are white: %1. Default: %2.")
+      .arg(joinedWords(rules), whiteRuleText(WhiteRule{}));
+}
+
 void addConvertOptions(QCommandLineParser& parser) {
   const auto value = [&](const QStringList& names, const char* description, const char* valueName) {
     parser.addOption(QCommandLineOption(names, QString::fromUtf8(description), QString::fromUtf8(valueName)));
@@ -99,15 +112,13 @@ void addConvertOptions(QCommandLineParser& parser) {
         "for an installed program, or rastline2.Ini beside a program run from a folder of its own that "
         "this user may write.",
         "FILE");
-  value({kWhite},
-        "Which pixels are white: exact (only 255, 255, 255), N (lightness at least N, 1 to 255), auto "
-        "(N chosen per sheet), adaptive or adaptive:P (at most P % darker than the neighbourhood's mean, P 1 "
-        "to 50, 15 when not given) or local (against the paper and ink around each pixel). Default: exact.",
-        "RULE");
-  value({kDespeckle},
-        "Drop ink specks of at most S pixels, 0 to 10000, or auto (the size from the strokes' width on each "
-        "sheet). Default: 0 (keep all).",
-        "S");
+  parser.addOption(QCommandLineOption({kWhite}, whiteRuleHelp(), QStringLiteral("RULE")));
+  parser.addOption(QCommandLineOption({kDespeckle},
+                                      QStringLiteral("Drop ink specks of at most S pixels, 0 to %1, or %2. "
+                                                     "Default: 0 (keep all).")
+                                          .arg(kMaxSpeckSize)
+                                          .arg(choiceWords(speckSizeWordChoices(), true)),
+                                      QStringLiteral("S")));
   parser.addOption(
       QCommandLineOption({kUnit},
                          QStringLiteral("The drawing unit written as $INSUNITS: %1. Default: none.")
@@ -275,7 +286,7 @@ Problem readCorrection(const QCommandLineParser& parser, ConvertArguments& a) {
       return QStringLiteral("--coefficients needs eight numbers A,B,C,D,E,F,G,H, not '%1'")
           .arg(parser.value(kCoefficients));
     a.correction = CorrectionSource::Coefficients;
-    a.coefficients = *c;
+    a.coefficients = {TransformKind::Bilinear, *c};
   }
   if (parser.isSet(kCalibrationOf)) {
     ++sources;
@@ -361,10 +372,6 @@ Problem readText(const QCommandLineParser& parser, ConvertArguments& a) {
     a.layers = choiceOfWord(layerModeChoices(), mode);
     if (!a.layers)
       return QStringLiteral("--layers takes %1, not '%2'").arg(choiceWords(layerModeChoices()), mode);
-    if (!layersAvailable(*a.layers))
-      return QStringLiteral(
-                 "--layers %1 needs the scan's colours, which the trace does not read; pen or none")
-          .arg(mode);
     if (*a.layers != LayerMode::None && a.output != OutputMode::Centerline &&
         a.correction != CorrectionSource::Calibration)
       return QStringLiteral("--layers %1 needs --trace centerline").arg(mode);

@@ -47,9 +47,9 @@ struct ConvertArguments : ReadingOverrides {
   QString outputFile;  // -o: the one image's DXF file
   QString outputDir;   // --output-dir
   CorrectionSource correction = CorrectionSource::None;
-  Coefficients coefficients = kIdentityCoefficients;  // for Coefficients
-  QString calibrationImage;                           // for CalibrationOf
-  QString pointsFile;                                 // for Points
+  Transform coefficients;    // for Coefficients: the bilinear form of the eight given
+  QString calibrationImage;  // for CalibrationOf
+  QString pointsFile;        // for Points
   TransformKind transform = TransformKind::Bilinear;  // for Points
   QString settingsFile;                               // empty: the one beside the program
   TextOptions text;                                   // --text-languages; --text is readText

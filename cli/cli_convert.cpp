@@ -83,11 +83,7 @@ std::optional<TransformFit> fitPoints(const ConvertArguments& a, SheetOptionsRul
   try {
     const TransformFit fit = fitTransform(a.transform, readPointsFile(localFileName(a.pointsFile)));
     // The solved values themselves, not texts of them.
-    if (fit.transform.kind == TransformKind::Projective) {
-      rule.projective = fit.transform.values;
-    } else {
-      rule.coefficients = fit.transform.values;
-    }
+    rule.transform = fit.transform;
     return fit;
   } catch (const Fault& e) {
     error = QStringLiteral("%1: %2").arg(a.pointsFile, QString::fromUtf8(e.what()));
@@ -107,7 +103,7 @@ QString rmsText(const TransformFit& fit) {
 SheetOptionsRule optionsRule(const ConvertArguments& a, QString& error) {
   SheetOptionsRule rule;
   rule.correction = a.correction;
-  rule.coefficients = a.coefficients;
+  if (a.correction == CorrectionSource::Coefficients) rule.transform = a.coefficients;
   static_cast<ReadingOverrides&>(rule) = a;
   rule.text = a.text;
   if (a.correction != CorrectionSource::Calibration && a.correction != CorrectionSource::CalibrationOf)
@@ -134,8 +130,7 @@ SheetOptionsRule optionsRule(const ConvertArguments& a, QString& error) {
     }
     // Its correction only: its reading options are not the batch's.
     try {
-      rule.coefficients = readCoefficients(*ini, *name);
-      rule.projective = readProjective(*ini, *name);
+      rule.transform = readTransform(*ini, *name);
     } catch (const StoredValueError& e) {
       error = QStringLiteral("%1 in %2").arg(QString::fromUtf8(e.what()), path);
     }

@@ -27,9 +27,7 @@ SheetOptions sheetOptions(const SheetOptionsRule& rule, const QString& image, co
     case CorrectionSource::Coefficients:
     case CorrectionSource::CalibrationOf:
     case CorrectionSource::Points:
-      o.correction = true;
-      o.coefficients = rule.coefficients;
-      o.projective = rule.projective;
+      o.transform = rule.transform;
       break;
     case CorrectionSource::Calibration: {
       const IniSnapshot& ini = *rule.settings;
@@ -48,9 +46,7 @@ SheetOptions sheetOptions(const SheetOptionsRule& rule, const QString& image, co
         sheet.fault = FaultKind::Settings;
         return sheet;
       }
-      o.correction = true;
-      o.coefficients = record.coefficients;
-      o.projective = record.projective;
+      o.transform = record.transform;
       o.reading = record.reading;
       break;
     }
@@ -60,9 +56,8 @@ SheetOptions sheetOptions(const SheetOptionsRule& rule, const QString& image, co
         sheet.fault = FaultKind::Image;
         return sheet;
       }
-      o.correction = true;
-      o.coefficients = millimetreCoefficients(dpiFromDotsPerMeter(info.dotsPerMeterX),
-                                              dpiFromDotsPerMeter(info.dotsPerMeterY), info.height);
+      o.transform = millimetreTransform(dpiFromDotsPerMeter(info.dotsPerMeterX),
+                                        dpiFromDotsPerMeter(info.dotsPerMeterY), info.height);
       o.reading.unit = DrawingUnit::Millimetre;
       break;
   }

@@ -26,11 +26,8 @@ class IniSnapshot;
 // stored) options.
 struct SheetOptionsRule : ReadingOverrides {
   CorrectionSource correction = CorrectionSource::None;
-  // Coefficients and CalibrationOf: the batch's coefficients.
-  Coefficients coefficients = kIdentityCoefficients;
-  // Set: the batch's correction is this projective map instead (CalibrationOf
-  // and Points).
-  std::optional<ProjectiveParameters> projective;
+  // Coefficients, CalibrationOf and Points: the batch's transform.
+  Transform transform = kNoTransform;
   // Calibration: the settings file holding each image's coefficients and
   // reading options, read once for the batch.
   std::shared_ptr<const IniSnapshot> settings;

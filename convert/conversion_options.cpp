@@ -11,4 +11,8 @@ Coefficients millimetreCoefficients(double dpiX, double dpiY, std::int32_t heigh
   return c;
 }
 
+Transform millimetreTransform(double dpiX, double dpiY, std::int32_t height) {
+  return {TransformKind::Bilinear, millimetreCoefficients(dpiX, dpiY, height)};
+}
+
 }  // namespace rl

@@ -1,8 +1,7 @@
 #pragma once
-// What one conversion takes beyond the pixels: the reading options, and
-// whether and how pixels are corrected into world units.
+// What one conversion takes beyond the pixels: the reading options, and the
+// transform that takes pixels into world units.
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "geometry/coefficients.h"
@@ -19,15 +18,15 @@ struct TextOptions {
 struct ConversionOptions {
   ReadingOptions reading;
   TextOptions text;
-  bool correction = false;
-  Coefficients coefficients = kIdentityCoefficients;
-  // Set: the correction is this projective map instead of the coefficients.
-  std::optional<ProjectiveParameters> projective;
+  // None: the pixels, their rows flipped.
+  Transform transform = kNoTransform;
 };
 
 // Coefficients that give millimetres the right way up from whole dots per
 // inch and the height in pixels: A = 25.4 / dpiX, F = −25.4 / dpiY,
 // H = (height − 1) · 25.4 / dpiY, the others 0 (extended precision).
 Coefficients millimetreCoefficients(double dpiX, double dpiY, std::int32_t height);
+// Those coefficients as the bilinear transform (--mm, ミリ単位).
+Transform millimetreTransform(double dpiX, double dpiY, std::int32_t height);
 
 }  // namespace rl

@@ -17,11 +17,10 @@ PoleOnSheetError::PoleOnSheetError(std::int32_t width, std::int32_t height)
             "射影変換の極（分母が 0 になる直線）が画像（" + sizeText(width, height, " × ") +
                 " 画素）の中を通るため、この画像には使えません") {}
 
-Correction sheetCorrection(const ConversionOptions& options, std::int32_t width, std::int32_t height) {
-  if (!options.correction) return Correction::flipRows(height);
-  if (!options.projective) return Correction::bilinear(options.coefficients);
-  if (!poleOffSheet(*options.projective, width, height)) throw PoleOnSheetError(width, height);
-  return Correction::projective(*options.projective);
+Correction sheetCorrection(const Transform& transform, std::int32_t width, std::int32_t height) {
+  const Correction correction = Correction::of(transform, height);
+  if (!correction.mapsSheet(width, height)) throw PoleOnSheetError(width, height);
+  return correction;
 }
 
 }  // namespace rl

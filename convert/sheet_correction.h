@@ -1,13 +1,13 @@
 #pragma once
-// The correction one sheet is converted with: its rows flipped, the bilinear
-// form, or the projective map, which must have its pole off the sheet
-// (poleOffSheet, geometry/correction.h).
+// The correction one sheet is converted with: Correction::of its transform,
+// where a projective map must have its pole off the sheet (poleOffSheet,
+// geometry/correction.h).
 #include <cstdint>
 #include <string>
 
-#include "convert/conversion_options.h"
 #include "fault/fault.h"
 #include "geometry/correction.h"
+#include "geometry/transform.h"
 
 namespace rl {
 
@@ -20,6 +20,6 @@ class PoleOnSheetError : public Fault {
 };
 
 // Throws PoleOnSheetError.
-Correction sheetCorrection(const ConversionOptions& options, std::int32_t width, std::int32_t height);
+Correction sheetCorrection(const Transform& transform, std::int32_t width, std::int32_t height);
 
 }  // namespace rl

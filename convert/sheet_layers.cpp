@@ -2,6 +2,11 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+
+#include "layers/colour_classes.h"
+#include "layers/colour_entities.h"
+#include "layers/colour_layers.h"
 
 namespace rl {
 
@@ -10,14 +15,28 @@ double worldScale(const Correction& correction, std::int32_t width, std::int32_t
   return std::sqrt(std::fabs(correction.jacobian({0.5 * width, 0.5 * height}).determinant()));
 }
 
-LayeredSheet layeredSheet(const std::vector<Entity>& entities, bool withText, const Correction& correction,
-                          DrawingUnit unit, std::int32_t width, std::int32_t height) {
+LayeredSheet layeredSheet(const std::vector<Entity>& entities, bool withText, LayerMode mode,
+                          const layers::InkColours* colours, const Correction& correction, DrawingUnit unit,
+                          std::int32_t width, std::int32_t height) {
   LayeredSheet sheet;
   sheet.joined = layers::joinDashes(entities);
   layers::PenNaming naming;
   if (!correction.isRowFlip() && unit != DrawingUnit::None)
     naming = {false, worldScale(correction, width, height)};
-  sheet.plan = layers::penLayers(sheet.joined.entities, withText, naming);
+  if (mode == LayerMode::Pen) {
+    sheet.plan = layers::penLayers(sheet.joined.entities, withText, naming);
+    return sheet;
+  }
+  const layers::SheetColours inks = layers::sheetColours(colours->tally());
+  layers::ColouredEntities coloured = layers::colourEntities(sheet.joined.entities, *colours, inks);
+  std::vector<int> lineType;
+  for (const std::size_t from : coloured.source) lineType.push_back(sheet.joined.lineType[from]);
+  sheet.plan = mode == LayerMode::Colour
+                   ? layers::colourLayers(coloured.ofEntity, inks, withText)
+                   : layers::penColourLayers(layers::penLayers(coloured.entities, withText, naming),
+                                             coloured.ofEntity, inks);
+  sheet.joined.entities = std::move(coloured.entities);
+  sheet.joined.lineType = std::move(lineType);
   return sheet;
 }
 

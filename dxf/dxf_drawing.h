@@ -1,6 +1,6 @@
 #pragma once
-// The entity writers: world entities (geometry/entities.h, already mapped,
-// Y up, counter-clockwise angles) as R12 entities of a DxfFile on one layer.
+// The drawing sink of a DXF file: world entities (geometry/entities.h,
+// already mapped) handed to the file's entity writers on one layer, counted.
 #include <cstdint>
 #include <string>
 
@@ -26,13 +26,5 @@ class DxfDrawing final : public DrawingSink {
   std::int64_t entities_ = 0;
   std::int64_t texts_ = 0;
 };
-
-// An arc's start and end angle in degrees from 0 to 360, counter-clockwise
-// from the first to the second, for a start angle and a signed sweep.
-struct DegreeSpan {
-  double start = 0.0;
-  double end = 0.0;
-};
-DegreeSpan counterClockwiseDegrees(double startAngle, double sweep);
 
 }  // namespace rl

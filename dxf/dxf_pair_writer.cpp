@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -77,6 +78,12 @@ void putPair(OutputFile& file, int code, int code_width, std::string_view value)
 void DxfPairWriter::text(int code, std::string_view value) { putPair(file_, code, kCodeWidth, value); }
 
 void DxfPairWriter::bareText(int code, std::string_view value) { putPair(file_, code, 0, value); }
+
+void DxfPairWriter::integer(int code, int value) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%6d", value);  // digits only: no locale involved
+  text(code, digits);
+}
 
 void DxfPairWriter::real(int code, double value) {
   // "inf" or "nan" would make a file no reader takes as a drawing.

@@ -22,6 +22,7 @@ class DxfPairWriter {
   void text(int code, std::string_view value);      // value line as given
   void bareText(int code, std::string_view value);  // code line unpadded
   void real(int code, double value);                // value line "%16.5f"; DxfError unless finite
+  void integer(int code, int value);                // value line "%6d"
 
   void close() { file_.close(); }
   std::int64_t size() const { return file_.size(); }

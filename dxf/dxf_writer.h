@@ -6,6 +6,10 @@
 // "%16.5f" with a period whatever the locale. Nothing is kept beyond two
 // fixed-size buffers, one filling while the other is written out.
 //
+// Two layers, as ezdxf has them: the pairs (dxf/dxf_pair_writer.h) and the
+// entities' own writers (dxf/entity_writers.h); this file adds the sections
+// and tables around them.
+//
 // Every failure (create, write, close) throws DxfError carrying the file name
 // and the system's message. After a failure the file stays failed: later
 // writes and close() throw again; lines already flushed stay in the file.
@@ -17,21 +21,13 @@
 #include <vector>
 
 #include "dxf/dxf_error.h"
+#include "dxf/entity_writers.h"
 #include "dxf/fixed_format.h"
+#include "geometry/entities.h"
 
 namespace rl {
 
 class DxfPairWriter;
-
-// The layer name as written: leading and trailing blanks and control
-// characters removed, and control characters inside dropped too, since a line
-// break there would split the value line and corrupt the file.
-std::string cleanLayerName(std::string_view layer);
-
-// A TEXT value as written: Shift-JIS (CP932) bytes; a character CP932 has
-// not as \U+XXXX (which LibreCAD reads); control characters dropped, since a
-// line break would split the value line. Bytes that are no UTF-8 are dropped.
-std::string dxfTextValue(std::string_view utf8);
 
 // One entry of the LAYER table: its name and colour (ACI), drawn CONTINUOUS.
 struct DxfLayer {
@@ -91,30 +87,21 @@ class DxfFile {
   // (drawn as their layer's, CONTINUOUS).
   void setLineType(std::string lineType) { lineType_ = std::move(lineType); }
   void WriteDxfLine(std::string_view layer, double x1, double y1, double x2, double y2);
-  // Counter-clockwise from startDegrees to endDegrees.
-  void writeDxfArc(std::string_view layer, double cx, double cy, double radius, double startDegrees,
-                   double endDegrees);
-  void writeDxfCircle(std::string_view layer, double cx, double cy, double radius);
-  void writeDxfPoint(std::string_view layer, double x, double y);
-  // A POLYLINE is its header, one VERTEX a point (bulge 0 leaves out the
-  // group), and SEQEND.
-  void writeDxfPolylineStart(std::string_view layer, bool closed);
-  void writeDxfVertex(std::string_view layer, double x, double y, double bulge);
-  void writeDxfSequenceEnd(std::string_view layer);
-  // A TEXT: insertion point (left end of the baseline), height, rotation
-  // in degrees counter-clockwise, the value in UTF-8 (dxfTextValue).
-  void writeDxfText(std::string_view layer, double x, double y, double height, double degrees,
-                    std::string_view utf8);
+  // Any entity, or a TEXT, on the layer (entity_writers.h).
+  void write(std::string_view layer, const Entity& entity);
+  void writeText(std::string_view layer, const TextEntity& text);
   void WriteDxfEpilogue();
   // Writes out what is buffered and closes; a second call does nothing.
   void close();
   // Bytes written so far.
-  std::int64_t Size() const;
+  std::int64_t size() const;
 
  private:
-  void Entity(std::string_view kind, std::string_view layer);
   void prologue(int insUnits, bool withText, const DxfTables* tables);
-  void integer(int code, int value);
+  void section(std::string_view name);
+  void endSection();
+  void writeHeader(int insUnits, bool withText, const DxfTables* tables);
+  void writeLineTypeTable(const DxfTables* tables);
   void writeLayerTable(const std::vector<DxfLayer>& layers);
   void writeLineType(const DxfLineType& lineType);
   void writeExtents(const DxfExtents& extents);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "dxf/dxf_writer.h"
+#include "dxf/entity_writers.h"
 
 namespace rl {
 namespace {

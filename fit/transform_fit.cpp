@@ -7,7 +7,7 @@
 
 #include "geometry/correction.h"
 #include "linalg/least_squares.h"
-#include "linalg/partpivt.h"
+#include "linalg/linear_system.h"
 
 namespace rl {
 namespace {
@@ -258,38 +258,25 @@ std::optional<Homography> denormaliseProjective(const Homography& q, const Frame
                     out[1][1] / last, out[1][2] / last, out[2][0] / last, out[2][1] / last};
 }
 
-// The eight equations of the first four points through the shared solver's
-// algorithm, as the calibration window's compute button sets them up.
+// The eight equations of the first four points, solved as the calibration
+// window's compute button solves them.
 std::optional<Bilinear> solveThroughFour(const std::vector<Point>& pixel, const std::vector<Point>& world) {
-  Matrix30 matrix{};
-  Vector30 rhs{}, solution{};
-  for (int r = 0; r < 4; ++r) {
-    const auto x = static_cast<double>(pixel[r].x), y = static_cast<double>(pixel[r].y);
-    const double xy = static_cast<double>(Extended{x} * y);
-    const int rowX = 2 * r, rowY = 2 * r + 1;
-    for (int k = 0; k < 2; ++k) {
-      const int row = k == 0 ? rowX : rowY;
-      const int base = row * MaxUnknowns + 4 * k;
-      matrix[base] = x;
-      matrix[base + 1] = y;
-      matrix[base + 2] = xy;
-      matrix[base + 3] = 1.0;
-    }
-    rhs[rowX] = static_cast<double>(world[r].x);
-    rhs[rowY] = static_cast<double>(world[r].y);
-  }
-  SolveCode status = SolveCode::NoUnknowns;
-  SolveSystem(8, matrix, rhs, solution, status);
-  if (status != SolveCode::Solved) return std::nullopt;
+  ClearSystem(SystemSize, SystemMatrix, SystemRhs);
+  for (std::size_t i = 0; i < 4; ++i)
+    SetPointEquations(static_cast<std::int32_t>(i + 1), static_cast<double>(pixel[i].x),
+                      static_cast<double>(pixel[i].y), static_cast<double>(world[i].x),
+                      static_cast<double>(world[i].y));
+  SolveBilinearSystem();
+  if (SolveStatus != SolveCode::Solved) return std::nullopt;
   Bilinear b{};
-  std::copy_n(solution.begin(), 8, b.begin());
+  std::copy_n(SystemSolution.begin(), 8, b.begin());
   return b;
 }
 
 std::string pointsText(int n) { return std::to_string(n) + (n == 1 ? " point" : " points"); }
 
 std::string causeOf(FitFailure failure, TransformKind kind, int n) {
-  const std::string name = transformLabel(kind);
+  const std::string name = kind == TransformKind::None ? "none" : transformLabel(kind);
   switch (failure) {
     case FitFailure::TooFewPoints:
       return "too few points: " + name + " needs at least " + std::to_string(minimumPoints(kind)) +
@@ -311,7 +298,7 @@ std::string causeOf(FitFailure failure, TransformKind kind, int n) {
 }
 
 std::string userTextOf(FitFailure failure, TransformKind kind, int n) {
-  const std::string name = transformLabel(kind);
+  const std::string name = kind == TransformKind::None ? "変換式" : transformLabel(kind);
   switch (failure) {
     case FitFailure::TooFewPoints:
       return name + "には有効な点が" + std::to_string(minimumPoints(kind)) + "点以上必要です（" +
@@ -359,6 +346,8 @@ TransformFit fitTransform(TransformKind kind, const std::vector<ControlPoint>& p
   }
   const int n = static_cast<int>(pixel.size());
   auto fail = [&](FitFailure f) { return CalibrationError(f, kind, n); };
+  // None is no map a point could fix.
+  if (kind == TransformKind::None) throw fail(FitFailure::Undetermined);
   if (n < minimumPoints(kind)) throw fail(FitFailure::TooFewPoints);
   // Residuals are summed as squares, and a map fitted to such values
   // overflows on any sheet: refused here rather than at every sheet.

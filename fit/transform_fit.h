@@ -69,7 +69,8 @@ struct SheetSize {
   std::int32_t height = 0;
 };
 
-// Throws CalibrationError naming the cause; nothing else changes. Given the
+// Throws CalibrationError naming the cause (Undetermined for none, which no
+// points fix); nothing else changes. Given the
 // sheet, a projective map whose pole crosses it (poleOffSheet,
 // geometry/correction.h) is refused too.
 TransformFit fitTransform(TransformKind kind, const std::vector<ControlPoint>& points,

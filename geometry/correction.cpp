@@ -36,7 +36,7 @@ double bilinearValue(double a, double b, double c, double d, double x, double y)
 bool poleOffSheet(const ProjectiveParameters& p, std::int32_t width, std::int32_t height) {
   // The denominator is linear: its extremes over the rectangle lie at the corners.
   const auto w = [&p](Extended x, Extended y) { return (Extended{p[6]} * x + Extended{p[7]} * y) + 1.0L; };
-  const Extended right = Extended{width} - 0.5L, bottom = Extended{height} - 0.5L;
+  const Extended right = static_cast<Extended>(width) - 0.5L, bottom = static_cast<Extended>(height) - 0.5L;
   const std::array<Extended, 4> corners{w(-0.5L, -0.5L), w(right, -0.5L), w(-0.5L, bottom), w(right, bottom)};
   const auto [low, high] = std::minmax_element(corners.begin(), corners.end());
   return *low > 0 || *high < 0;
@@ -65,9 +65,19 @@ Correction Correction::projective(const ProjectiveParameters& parameters) {
   return c;
 }
 
-Correction Correction::of(const Transform& transform) {
-  return transform.kind == TransformKind::Projective ? projective(transform.values)
-                                                     : bilinear(transform.values);
+Correction Correction::of(const Transform& transform, std::int32_t sheetHeight) {
+  switch (transform.kind) {
+    case TransformKind::None:
+      return flipRows(sheetHeight);
+    case TransformKind::Projective:
+      return projective(transform.values);
+    case TransformKind::Bilinear:
+    case TransformKind::Similarity:
+    case TransformKind::Affine:
+    case TransformKind::BilinearLeastSquares:
+      break;
+  }
+  return bilinear(transform.values);
 }
 
 Vec2 Correction::map(Vec2 p) const {
@@ -100,6 +110,10 @@ bool Correction::isSimilarity() const {
   const bool turn = nearlyEqual(c_[0], c_[5], scale) && nearlyEqual(c_[1], -c_[4], scale);
   const bool mirror = nearlyEqual(c_[0], -c_[5], scale) && nearlyEqual(c_[1], c_[4], scale);
   return turn || mirror;
+}
+
+bool Correction::mapsSheet(std::int32_t width, std::int32_t height) const {
+  return !projective_ || poleOffSheet(c_, width, height);
 }
 
 bool Correction::keepsStraight(Vec2 a, Vec2 b) const {

@@ -35,8 +35,10 @@ class Correction {
   static Correction flipRows(std::int32_t height);
   static Correction bilinear(const Coefficients& coefficients);
   static Correction projective(const ProjectiveParameters& parameters);
-  // The projective map for that kind, the bilinear form for the others.
-  static Correction of(const Transform& transform);
+  // The one reader of a transform's values: the row flip of a sheet of
+  // sheetHeight rows for none (which alone needs it), the projective map for
+  // that kind, the bilinear form for the others.
+  static Correction of(const Transform& transform, std::int32_t sheetHeight = 0);
 
   Vec2 map(Vec2 pixel) const;
   Jacobian jacobian(Vec2 pixel) const;
@@ -52,6 +54,9 @@ class Correction {
   // affine or a projective map, and under the bilinear one for rows and
   // columns.
   bool keepsStraight(Vec2 a, Vec2 b) const;
+  // Defined over every pixel of a sheet of that size: always but for a
+  // projective map whose pole crosses it (poleOffSheet).
+  bool mapsSheet(std::int32_t width, std::int32_t height) const;
 
  private:
   bool flip_ = true;

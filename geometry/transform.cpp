@@ -8,6 +8,8 @@ int minimumPoints(TransformKind kind) {
       return 2;
     case TransformKind::Affine:
       return 3;
+    case TransformKind::None:
+      return 0;
     case TransformKind::Bilinear:
     case TransformKind::Projective:
     case TransformKind::BilinearLeastSquares:
@@ -26,6 +28,8 @@ std::string transformLabel(TransformKind kind) {
       return "射影";
     case TransformKind::BilinearLeastSquares:
       return "双一次（最小二乗）";
+    case TransformKind::None:
+      return "";
     case TransformKind::Bilinear:
       break;
   }

@@ -2,7 +2,7 @@
 // How a stage below the conversion (a decoder's whole-image pass, the white
 // rule's first pass, speck removal's look-ahead) learns that the run is to
 // stop while it works for a long time without handing on a row.
-#include <exception>
+#include "fault/stopped.h"
 
 namespace rl {
 
@@ -15,13 +15,6 @@ class StopCheck {
 };
 
 inline constexpr int kStopCheckRows = 50;
-
-// Thrown by a stage that found a stop requested; what threw it is spent.
-// convertImage ends the run as at a refused checkpoint.
-class Stopped : public std::exception {
- public:
-  const char* what() const noexcept override { return "stopped"; }
-};
 
 // Throws Stopped when check is given and says stop.
 inline void throwIfStopped(const StopCheck* check) {

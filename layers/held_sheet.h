@@ -1,7 +1,7 @@
 #pragma once
 // A sink that holds the sheet's traced entities and its text, in pixel
 // coordinates, until the sheet is done: layers by pen need every stroke's
-// width before the first layer can be named. The trace hands on centre
+// width (and colour) before the first layer can be named. The trace hands on centre
 // lines, not pixels: an A0 plan holds some six thousand of them.
 #include <vector>
 

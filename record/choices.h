@@ -17,6 +17,11 @@ ChoiceTable<TransformKind> transformChoices();  // stored as the window's 変換
 // The white rule's kinds named by a word alone; a fixed threshold is its
 // number, and adaptive may carry its share ("adaptive:P").
 ChoiceTable<WhiteRuleKind> whiteRuleWordChoices();
+// Any kind's row, the fixed threshold's too (its word "N" only as the help
+// names it), and every kind in the order the window and --white's help list
+// them.
+const Choice<WhiteRuleKind>& whiteRuleChoice(WhiteRuleKind kind);
+std::span<const WhiteRuleKind> whiteRuleKinds();
 
 // The speck size's one word, auto (kSpeckSizeFromSheet); any other size is
 // its number.

@@ -89,15 +89,23 @@ std::optional<ProjectiveParameters> readProjective(const IniReader& ini, const Q
   return p;
 }
 
+Transform readTransform(const IniReader& ini, const QString& imageName) {
+  // A..H are read whatever the kind, so that one that cannot be read is named.
+  Transform transform{readTransformKind(ini, imageName), readCoefficients(ini, imageName)};
+  if (const std::optional<ProjectiveParameters> p = readProjective(ini, imageName)) transform.values = *p;
+  return transform;
+}
+
 ImageRecord readImageRecord(const IniReader& ini, const QString& imageName) {
-  return {readCoefficients(ini, imageName), readCorrectionSwitch(ini, imageName),
-          readReadingOptions(ini, imageName), readProjective(ini, imageName)};
+  return {readTransform(ini, imageName), readCorrectionSwitch(ini, imageName),
+          readReadingOptions(ini, imageName)};
 }
 
 void writeCoefficients(IniFile& ini, const QString& imageName, const Coefficients& coefficients) {
-  const QString section = ConversionSection(imageName);
-  for (std::size_t i = 0; i < coefficients.size(); ++i)
-    ini.WriteFloat(section, coefficientKeys()[i], coefficients[i]);
+  // As IniFile::WriteFloat writes a number, through the keys' one writer.
+  CoefficientTexts texts;
+  for (std::size_t i = 0; i < coefficients.size(); ++i) texts[i] = floatToStr(coefficients[i]);
+  writeCoefficientTexts(ini, imageName, texts);
 }
 
 CoefficientTexts readCoefficientTexts(const IniReader& ini, const QString& imageName) {

@@ -77,6 +77,9 @@ TransformKind readTransformKind(const IniReader& ini, const QString& imageName);
 // nullopt unless the kind is projective.
 std::optional<ProjectiveParameters> readProjective(const IniReader& ini, const QString& imageName);
 void writeTransform(IniFile& ini, const QString& imageName, const Transform& transform);
+// The stored kind with its values: p1..p8 for the projective one, A..H (as
+// numbers) for the others.
+Transform readTransform(const IniReader& ini, const QString& imageName);
 
 // The numbers of the switched-off points, "無効" of the point section as
 // "2,5"; written only when there are any or the key is there already.
@@ -85,12 +88,9 @@ void writeDisabledPoints(IniFile& ini, const QString& imageName, const std::vect
 
 // What the command line takes of an image in one read.
 struct ImageRecord {
-  Coefficients coefficients = kIdentityCoefficients;
+  Transform transform;  // never none: the switch says whether it is used
   bool correction = false;
   ReadingOptions reading;
-  // Set when the stored transform is the projective one: it replaces the
-  // coefficients.
-  std::optional<ProjectiveParameters> projective;
 };
 ImageRecord readImageRecord(const IniReader& ini, const QString& imageName);
 

@@ -6,6 +6,8 @@
 namespace rl::text {
 namespace {
 
+constexpr std::int32_t kLineEdge = 2;
+
 void findRuns(const InkWord* row, std::int32_t width, std::int32_t y, std::vector<GlyphRun>& runs) {
   std::int32_t x = 0;
   while (x < width) {
@@ -39,7 +41,9 @@ double medianRunLength(const SheetBits& sheet) {
   return 1.0;
 }
 
-// The sheet without its runs longer than `longest`, across and down.
+// The sheet without its runs longer than `longest`, across and down, nor the
+// kLineEdge pixels beside them: a scanned line's edges are ragged, and
+// what is left of them would chain the glyphs near the line together.
 SheetBits withoutLongRuns(const SheetBits& sheet, std::int32_t longest, const StopCheck* stop) {
   SheetBits out = sheet;
   std::vector<GlyphRun> runs;
@@ -47,12 +51,16 @@ SheetBits withoutLongRuns(const SheetBits& sheet, std::int32_t longest, const St
     runs.clear();
     findRuns(sheet.row(y), sheet.width(), y, runs);
     for (const GlyphRun& r : runs)
-      if (r.last - r.first + 1 > longest) out.clearRun(y, r.first, r.last);
+      if (r.last - r.first + 1 > longest)
+        for (std::int32_t k = std::max(0, y - kLineEdge); k <= std::min(sheet.height() - 1, y + kLineEdge);
+             ++k)
+          out.clearRun(k, r.first, r.last);
   }
   std::vector<std::int32_t> down(static_cast<std::size_t>(sheet.width()), 0);
   const auto endColumnRun = [&](std::int32_t x, std::int32_t y) {
     if (down[x] > longest)
-      for (std::int32_t k = y - down[x]; k < y; ++k) out.clearRun(k, x, x);
+      for (std::int32_t k = y - down[x]; k < y; ++k)
+        out.clearRun(k, std::max(0, x - kLineEdge), std::min(sheet.width() - 1, x + kLineEdge));
     down[x] = 0;
   };
   for (std::int32_t y = 0; y <= sheet.height(); ++y) {

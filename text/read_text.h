@@ -13,11 +13,13 @@
 
 namespace rl::text {
 
-// Tesseract's mean word confidence. Clean drawing text reads at 85..96;
-// line work, hatching and glyphs cut apart read mostly below 60, and
-// strings between 60 and 75 come out wrong in a character or two as often
-// as not: a wrong TEXT costs the user more than the strokes they can read.
-inline constexpr double kMinConfidence = 75.0;
+// Tesseract's mean word confidence. Clean drawing text reads at 85..96, and
+// Japanese with 一 or 図 among its words at 65..75 (one word of a few, read
+// right, at 30..60); hatching, dashes and glyphs cut apart read below 60.
+// On the bench's strings 65 keeps 944 of 945 read right against 16 of 18
+// read wrong, 75 only 906 against 11: below 65 wrong readings would rise
+// faster than right ones, and a wrong TEXT costs more than its strokes.
+inline constexpr double kMinConfidence = 65.0;
 
 struct ReadString {
   TextEntity text;      // in pixel coordinates

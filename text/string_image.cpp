@@ -40,10 +40,11 @@ class StringMask {
 
 }  // namespace
 
-GrayImage uprightImage(const GlyphSet& set, const TextString& string, const StringFrame& frame) {
+GrayImage uprightImage(const GlyphSet& set, const TextString& string, const StringFrame& frame,
+                       double readingHeight) {
   const StringMask mask(set, string);
-  const double scale = std::clamp(kReadingHeight / std::max(frame.height(), 1.0), 0.25, 8.0);
-  const double margin = kReadingHeight / 2;
+  const double scale = std::clamp(readingHeight / std::max(frame.height(), 1.0), 0.25, 8.0);
+  const double margin = readingHeight / 2;
   GrayImage image;
   image.width = static_cast<std::int32_t>(std::ceil((frame.uMax - frame.uMin) * scale + 2 * margin));
   image.height = static_cast<std::int32_t>(std::ceil((frame.bottom - frame.top) * scale + 2 * margin));

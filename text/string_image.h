@@ -1,7 +1,7 @@
 #pragma once
 // A string cut out of the sheet and turned upright for the reader: only its
 // own glyphs' ink (no line work beside it), scaled so that its height is
-// about kReadingHeight pixels, on a margin of paper, 8-bit gray (0 ink,
+// the given number of pixels, on a margin of paper, 8-bit gray (0 ink,
 // 255 paper), each pixel the mean of 4 × 4 samples.
 #include <cstdint>
 #include <vector>
@@ -10,7 +10,10 @@
 
 namespace rl::text {
 
-inline constexpr double kReadingHeight = 40.0;
+// The heights a string is read at, in turn, until one reads with enough
+// confidence: Tesseract's Japanese reads kanji best about 24 pixels high,
+// and some strings only larger.
+inline constexpr double kReadingHeights[] = {24.0, 36.0};
 
 struct GrayImage {
   std::int32_t width = 0;
@@ -18,6 +21,7 @@ struct GrayImage {
   std::vector<std::uint8_t> pixels;  // row by row
 };
 
-GrayImage uprightImage(const GlyphSet& set, const TextString& string, const StringFrame& frame);
+GrayImage uprightImage(const GlyphSet& set, const TextString& string, const StringFrame& frame,
+                       double readingHeight);
 
 }  // namespace rl::text

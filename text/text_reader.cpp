@@ -2,10 +2,13 @@
 
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace rl::text {
 namespace {
@@ -93,30 +96,124 @@ void checkLanguageData(const std::string& languages) {
   }
 }
 
-TextReader::TextReader(const std::string& languages) : api_(std::make_unique<tesseract::TessBaseAPI>()) {
-  checkLanguageData(languages);
+namespace {
+
+std::unique_ptr<tesseract::TessBaseAPI> engineOf(const std::string& languages) {
+  auto api = std::make_unique<tesseract::TessBaseAPI>();
   const std::string folder = languageDataFolder();
-  if (api_->Init(folder.c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0)
+  if (api->Init(folder.c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0)
     throw TextDataError(FaultKind::File, "Tesseract refused the data for " + languages + " in " + folder,
                         "文字認識の言語データを読めません: " + languages);
   // No warnings on the terminal: a string too small to scale is simply not read.
-  api_->SetVariable("debug_file", "/dev/null");
-  setMsgSeverity(L_SEVERITY_NONE);
+  api->SetVariable("debug_file", "/dev/null");
+  return api;
 }
 
-TextReader::~TextReader() {
+bool hasLatinBesides(const std::string& languages) {
+  if (languages == "eng") return false;
+  std::size_t from = 0;
+  while (from <= languages.size()) {
+    const std::size_t to = std::min(languages.find('+', from), languages.size());
+    if (languages.compare(from, to - from, "eng") == 0) return true;
+    from = to + 1;
+  }
+  return false;
+}
+
+bool isAscii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+void take(tesseract::TessBaseAPI& api, const GrayImage& image, LineMode mode) {
+  api.SetPageSegMode(mode == LineMode::Line ? tesseract::PSM_SINGLE_LINE : tesseract::PSM_RAW_LINE);
+  api.SetImage(image.pixels.data(), image.width, image.height, 1, image.width);
+  api.SetSourceResolution(300);
+}
+
+struct Word {
+  std::string text;
+  double confidence = 0.0;
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+std::vector<Word> wordsOf(tesseract::TessBaseAPI& api) {
+  std::vector<Word> words;
+  if (api.Recognize(nullptr) != 0) return words;
+  const std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+  if (!it) return words;
+  do {
+    const std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
+    if (!text || text[0] == 0) continue;
+    Word w{text.get(), it->Confidence(tesseract::RIL_WORD)};
+    it->BoundingBox(tesseract::RIL_WORD, &w.left, &w.top, &w.right, &w.bottom);
+    words.push_back(std::move(w));
+  } while (it->Next(tesseract::RIL_WORD));
+  return words;
+}
+
+}  // namespace
+
+LineReader::LineReader(const std::string& languages) : api_(engineOf(languages)) {
+  if (hasLatinBesides(languages)) latin_ = engineOf("eng");
+}
+
+LineReader::~LineReader() {
   if (api_) api_->End();
+  if (latin_) latin_->End();
 }
 
-ReadLine TextReader::read(const GrayImage& image, LineMode mode) {
-  api_->SetPageSegMode(mode == LineMode::Line ? tesseract::PSM_SINGLE_LINE : tesseract::PSM_RAW_LINE);
-  api_->SetImage(image.pixels.data(), image.width, image.height, 1, image.width);
-  api_->SetSourceResolution(300);
+ReadLine LineReader::read(const GrayImage& image, LineMode mode) {
+  take(*api_, image, mode);
+  const std::vector<Word> words = wordsOf(*api_);
+  const std::unique_ptr<char[]> whole(api_->GetUTF8Text());
+  std::string text = whole ? whole.get() : "";
+  double sum = 0;
+  std::size_t at = 0;
+  if (latin_) take(*latin_, image, LineMode::Line);
+  for (const Word& w : words) {
+    double confidence = w.confidence;
+    const std::size_t found = text.find(w.text, at);
+    if (found != std::string::npos) at = found + w.text.size();
+    if (latin_ && isAscii(w.text) && found != std::string::npos) {
+      // Half the word's height above and below; beside it hardly anything,
+      // where the next glyph begins.
+      const int above = (w.bottom - w.top) / 2 + 2, beside = 2;
+      const int left = std::max(0, w.left - beside), top = std::max(0, w.top - above);
+      latin_->SetRectangle(left, top, std::min(image.width, w.right + beside) - left,
+                           std::min(image.height, w.bottom + above) - top);
+      const std::unique_ptr<char[]> again(latin_->GetUTF8Text());
+      const std::string word = trimmed(again ? again.get() : "");
+      const double surer = latin_->MeanTextConf();
+      // Only a reading of as many characters: with more or fewer the
+      // cut took in a neighbour's stroke or lost a figure's edge.
+      if (word.size() == w.text.size() && word.find(' ') == std::string::npos && surer > confidence) {
+        text.replace(found, w.text.size(), word);
+        at = found + word.size();
+        confidence = surer;
+      }
+    }
+    sum += confidence;
+  }
   ReadLine line;
-  const std::unique_ptr<char[]> text(api_->GetUTF8Text());
-  line.text = withoutWideSpaces(trimmed(text ? text.get() : ""));
-  line.confidence = line.text.empty() ? 0.0 : api_->MeanTextConf();
+  line.text = withoutWideSpaces(trimmed(text));
+  line.confidence = line.text.empty() || words.empty() ? 0.0 : sum / static_cast<double>(words.size());
   return line;
+}
+
+TextReader::TextReader(const std::string& languages, int threads) : languages_(languages) {
+  checkLanguageData(languages);
+  setMsgSeverity(L_SEVERITY_NONE);
+  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  lines_.resize(static_cast<std::size_t>(threads));
+  line(0);  // data Tesseract refuses fails here, not on a reading thread
+}
+
+TextReader::~TextReader() = default;
+
+LineReader& TextReader::line(int k) {
+  std::unique_ptr<LineReader>& line = lines_[static_cast<std::size_t>(k)];
+  if (!line) line = std::make_unique<LineReader>(languages_);
+  return *line;
 }
 
 }  // namespace rl::text

@@ -1,10 +1,11 @@
 #pragma once
-// The reader of one upright string: Tesseract (libtesseract) over its
+// The reader of upright strings: Tesseract (libtesseract) over its
 // language data as Debian installs it, one line of text a call, with the
-// mean confidence of its words (0..100). One reader serves one thread.
+// mean confidence of its words (0..100).
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fault/fault.h"
 #include "text/string_image.h"
@@ -42,19 +43,44 @@ struct ReadLine {
 // as a raw line (which reads some strings the first splits wrongly).
 enum class LineMode { Line, RawLine };
 
+// One Tesseract over the languages, for one thread. Where the languages
+// hold English and more, each word read as ASCII is read again with the
+// English data alone, and kept when that is surer: the Japanese data takes
+// figures for others (0 for 9) in strings the English reads right.
+class LineReader {
+ public:
+  // Throws TextDataError (file) for data Tesseract refuses.
+  explicit LineReader(const std::string& languages);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  ReadLine read(const GrayImage& image, LineMode mode);
+
+ private:
+  std::unique_ptr<tesseract::TessBaseAPI> api_;
+  std::unique_ptr<tesseract::TessBaseAPI> latin_;  // null: no English besides
+};
+
+// The readers of a sheet's strings: one LineReader a thread, made when that
+// thread first reads.
 class TextReader {
  public:
-  // Throws as checkLanguageData, and TextDataError (file) for data
-  // Tesseract refuses.
-  explicit TextReader(const std::string& languages);
+  // threads 0: one a core. Throws as checkLanguageData, and as LineReader.
+  explicit TextReader(const std::string& languages, int threads = 0);
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
-  ReadLine read(const GrayImage& image, LineMode mode = LineMode::Line);
+  int threads() const { return static_cast<int>(lines_.size()); }
+  // The reader of thread k (0 <= k < threads()); each thread its own k.
+  LineReader& line(int k);
+  // On the reader of thread 0.
+  ReadLine read(const GrayImage& image, LineMode mode = LineMode::Line) { return line(0).read(image, mode); }
 
  private:
-  std::unique_ptr<tesseract::TessBaseAPI> api_;
+  std::string languages_;
+  std::vector<std::unique_ptr<LineReader>> lines_;
 };
 
 }  // namespace rl::text

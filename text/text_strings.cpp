@@ -20,51 +20,70 @@ std::int32_t boxGap(const Glyph& a, const Glyph& b) {
   return std::max(gx, gy);
 }
 
-// The direction of the line through the glyphs' centres (principal axis),
-// within [0, π).
+// The convex hull of points, counter-clockwise in the pixel frame (monotone
+// chain); fewer than three points come back as they are.
+std::vector<Vec2> convexHull(std::vector<Vec2> points) {
+  std::sort(points.begin(), points.end(),
+            [](const Vec2& a, const Vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  points.erase(std::unique(points.begin(), points.end(),
+                           [](const Vec2& a, const Vec2& b) { return a.x == b.x && a.y == b.y; }),
+               points.end());
+  if (points.size() < 3) return points;
+  const auto turn = [](const Vec2& o, const Vec2& a, const Vec2& b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+  };
+  std::vector<Vec2> hull(2 * points.size());
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    while (k >= 2 && turn(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+    hull[k++] = points[i];
+  }
+  for (std::size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+    while (k >= lower && turn(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+    hull[k++] = points[i];
+  }
+  hull.resize(k - 1);
+  return hull;
+}
+
+// The direction along which the glyphs' band is thinnest, within [0, π):
+// the baseline's for a line of text. The thinnest band of a point set has
+// one side along an edge of its convex hull, so the edges are all that
+// need trying.
 double axisOf(const GlyphSet& set, const std::vector<std::int32_t>& members) {
-  double mx = 0, my = 0;
-  for (const std::int32_t i : members) {
-    mx += (set.glyphs[i].left + set.glyphs[i].right) / 2.0;
-    my += (set.glyphs[i].top + set.glyphs[i].bottom) / 2.0;
-  }
-  mx /= members.size();
-  my /= members.size();
-  double sxx = 0, sxy = 0, syy = 0;
-  for (const std::int32_t i : members) {
-    const double dx = (set.glyphs[i].left + set.glyphs[i].right) / 2.0 - mx;
-    const double dy = (set.glyphs[i].top + set.glyphs[i].bottom) / 2.0 - my;
-    sxx += dx * dx;
-    sxy += dx * dy;
-    syy += dy * dy;
-  }
-  double angle = 0.5 * std::atan2(2 * sxy, sxx - syy);
-  // The centres only come near the baseline's direction; the direction
-  // along which the glyphs' band is thinnest is the baseline's.
-  const double degree = std::numbers::pi / 180;
-  double best = angle, thinnest = 1e300;
-  for (double step = -kAxisSnapDegrees; step <= kAxisSnapDegrees; step += 0.125) {
-    const double c = std::cos(angle + step * degree), s = std::sin(angle + step * degree);
-    double low = 1e300, high = -1e300;
-    for (const std::int32_t i : members) {
-      for (const GlyphRun& r : set.glyphs[i].runs) {
-        for (const double x : {r.first - 0.5, r.last + 0.5}) {
-          const double v = -x * s + r.y * c;
-          low = std::min(low, v);
-          high = std::max(high, v);
-        }
-      }
-    }
-    if (high - low < thinnest - 1e-9) {
-      thinnest = high - low;
-      best = angle + step * degree;
+  std::vector<Vec2> points;
+  for (const std::int32_t i : members)
+    for (const GlyphRun& r : set.glyphs[i].runs)
+      for (const double x : {r.first - 0.5, r.last + 0.5})
+        for (const double y : {r.y - 0.5, r.y + 0.5}) points.push_back({x, y});
+  const std::vector<Vec2> hull = convexHull(std::move(points));
+  double angle = 0.0, thinnest = 1e300;
+  for (std::size_t k = 0; k < hull.size(); ++k) {
+    const Vec2 a = hull[k], b = hull[(k + 1) % hull.size()];
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (length <= 0) continue;
+    double widest = 0;
+    for (const Vec2& p : hull)
+      widest = std::max(widest, std::fabs((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / length);
+    if (widest < thinnest - 1e-9) {
+      thinnest = widest;
+      angle = std::atan2(b.y - a.y, b.x - a.x);
     }
   }
-  angle = best;
-  const double quarter = std::numbers::pi / 2;
+  const double degree = std::numbers::pi / 180, quarter = std::numbers::pi / 2;
+  angle = std::remainder(angle, std::numbers::pi);
   const double snapped = std::round(angle / quarter) * quarter;
-  if (std::fabs(angle - snapped) < degree) angle = snapped;
+  // Few glyphs of unlike sizes (two kanji) tilt their thinnest band; a
+  // band along the nearest axis hardly wider is the string's.
+  const double c = std::cos(snapped), s = std::sin(snapped);
+  double low = 1e300, high = -1e300;
+  for (const Vec2& p : hull) {
+    low = std::min(low, -p.x * s + p.y * c);
+    high = std::max(high, -p.x * s + p.y * c);
+  }
+  if (std::fabs(angle - snapped) < degree || high - low <= kAxisBandShare * thinnest) angle = snapped;
   if (angle < 0) angle += std::numbers::pi;
+  if (angle >= std::numbers::pi) angle -= std::numbers::pi;
   return angle;
 }
 
@@ -75,9 +94,9 @@ double elongation(const Glyph& g) {
 
 // A group of glyphs without what stands out of its line: extension lines,
 // ticks and short strokes of the line work beside a string, much larger
-// than its glyphs. Each of those is a group of its own.
-std::vector<std::vector<std::int32_t>> withoutBars(const GlyphSet& set, std::vector<std::int32_t> members) {
-  std::vector<std::vector<std::int32_t>> parts;
+// than its glyphs, and the frame of a cell around it. Those are line work,
+// no string's.
+std::vector<std::int32_t> withoutBars(const GlyphSet& set, std::vector<std::int32_t> members) {
   if (members.size() >= 2) {
     std::vector<std::int32_t> sides;
     for (const std::int32_t i : members) sides.push_back(set.glyphs[i].side());
@@ -85,8 +104,10 @@ std::vector<std::vector<std::int32_t>> withoutBars(const GlyphSet& set, std::vec
     std::nth_element(sides.begin(), sides.begin() + (sides.size() - 1) / 2, sides.end());
     const double median = sides[(sides.size() - 1) / 2];
     std::int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+    std::size_t others = 0;
     for (const std::int32_t i : members) {
       if (set.glyphs[i].side() > kOutstandingShare * median) continue;  // the run of the others
+      ++others;
       left = std::min(left, set.glyphs[i].left);
       right = std::max(right, set.glyphs[i].right);
       top = std::min(top, set.glyphs[i].top);
@@ -94,22 +115,94 @@ std::vector<std::vector<std::int32_t>> withoutBars(const GlyphSet& set, std::vec
     }
     const bool wide = right - left > bottom - top;
     // A bar across the group's run (an extension line across a figure's
-    // row), not one along it (一, a hyphen).
+    // row), not one along it (一, a hyphen); beside one glyph, or glyphs
+    // about as wide as high, a bar runs across whichever way it stands.
+    const bool square =
+        others < 2 || std::max(right - left, bottom - top) < 1.5 * std::min(right - left, bottom - top);
     const auto across = [&](const Glyph& g) {
-      return elongation(g) > kBarElongation && (g.bottom - g.top > g.right - g.left) == wide;
+      return elongation(g) > kBarElongation && (square || (g.bottom - g.top > g.right - g.left) == wide);
     };
-    std::vector<std::int32_t> kept;
+    std::erase_if(members, [&](std::int32_t i) {
+      return set.glyphs[i].side() > kOutstandingShare * median && across(set.glyphs[i]);
+    });
+    // A cell's frame: the largest glyph, around all the others and much
+    // higher or wider than they are.
+    const auto largest = std::max_element(
+        members.begin(), members.end(),
+        [&](std::int32_t a, std::int32_t b) { return set.glyphs[a].side() < set.glyphs[b].side(); });
+    const Glyph& frame = set.glyphs[*largest];
+    left = top = INT32_MAX;
+    right = bottom = INT32_MIN;
     for (const std::int32_t i : members) {
-      if (set.glyphs[i].side() > kOutstandingShare * median && across(set.glyphs[i])) {
-        parts.push_back({i});
-      } else {
-        kept.push_back(i);
-      }
+      if (i == *largest) continue;
+      left = std::min(left, set.glyphs[i].left);
+      right = std::max(right, set.glyphs[i].right);
+      top = std::min(top, set.glyphs[i].top);
+      bottom = std::max(bottom, set.glyphs[i].bottom);
     }
-    members = std::move(kept);
+    if (members.size() >= 2 && frame.left <= left && frame.right >= right && frame.top <= top &&
+        frame.bottom >= bottom &&
+        std::max((frame.bottom - frame.top + 1.0) / (bottom - top + 1.0),
+                 (frame.right - frame.left + 1.0) / (right - left + 1.0)) > kFrameShare)
+      members.erase(largest);
   }
-  parts.push_back(std::move(members));
-  return parts;
+  return members;
+}
+
+// How far a glyph reaches along a direction (u) and across it (v).
+struct Reach {
+  double uMin = 1e300, uMax = -1e300, vMin = 1e300, vMax = -1e300;
+  double across() const { return vMax - vMin; }
+};
+
+Reach reachOf(const Glyph& g, double angle) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  Reach r;
+  for (const GlyphRun& run : g.runs)
+    for (const double x : {run.first - 0.5, run.last + 0.5})
+      for (const double y : {run.y - 0.5, run.y + 0.5}) {
+        const double u = x * c + y * s, v = -x * s + y * c;
+        r.uMin = std::min(r.uMin, u);
+        r.uMax = std::max(r.uMax, u);
+        r.vMin = std::min(r.vMin, v);
+        r.vMax = std::max(r.vMax, v);
+      }
+  return r;
+}
+
+// A string's glyphs without the line work that came with them, judged
+// across its baseline: a cell's frame around all the others and much
+// higher than they are, and bars (extension lines, a cell's sides) much
+// higher than its tallest glyph that is no bar. What is left out stays ink.
+std::vector<std::int32_t> withoutLineWork(const GlyphSet& set, std::vector<std::int32_t> glyphs,
+                                          double angle) {
+  std::vector<Reach> reach;
+  for (const std::int32_t i : glyphs) reach.push_back(reachOf(set.glyphs[i], angle));
+  std::vector<bool> out(glyphs.size(), false);
+  for (std::size_t k = 0; k < glyphs.size() && glyphs.size() >= 2; ++k) {
+    Reach others;
+    for (std::size_t j = 0; j < glyphs.size(); ++j) {
+      if (j == k) continue;
+      others.uMin = std::min(others.uMin, reach[j].uMin);
+      others.uMax = std::max(others.uMax, reach[j].uMax);
+      others.vMin = std::min(others.vMin, reach[j].vMin);
+      others.vMax = std::max(others.vMax, reach[j].vMax);
+    }
+    const Reach& r = reach[k];
+    out[k] = r.uMin <= others.uMin && r.uMax >= others.uMax && r.vMin <= others.vMin &&
+             r.vMax >= others.vMax && r.across() > kFrameShare * others.across();
+  }
+  double tallest = 0;
+  for (std::size_t k = 0; k < glyphs.size(); ++k)
+    if (!out[k] && elongation(set.glyphs[glyphs[k]]) <= kBarElongation)
+      tallest = std::max(tallest, reach[k].across());
+  std::vector<std::int32_t> kept;
+  for (std::size_t k = 0; k < glyphs.size(); ++k) {
+    const bool bar = elongation(set.glyphs[glyphs[k]]) > kBarElongation;
+    if (!out[k] && !(bar && tallest > 0 && reach[k].across() > kOutstandingShare * tallest))
+      kept.push_back(glyphs[k]);
+  }
+  return kept;
 }
 
 // Glyphs close together, before the words of a line are joined.
@@ -132,12 +225,11 @@ Piece pieceOf(const GlyphSet& set, std::vector<std::int32_t> members) {
     piece.right = std::max(piece.right, g.right);
     piece.bottom = std::max(piece.bottom, g.bottom);
   }
-  // Capitals, figures and kanji stand on the baseline and reach the top:
-  // their centres lie on a line, lower case's do not.
-  std::vector<std::int32_t> big;
-  for (const std::int32_t i : members)
-    if (set.glyphs[i].side() >= 0.85 * piece.largest) big.push_back(i);
-  if (big.size() >= 2) piece.axis = axisOf(set, big);
+  // Two glyphs of full height or more tell a direction (a capital and a
+  // point do not).
+  const auto big = std::count_if(members.begin(), members.end(),
+                                 [&](std::int32_t i) { return 2 * set.glyphs[i].side() >= piece.largest; });
+  if (big >= 2) piece.axis = axisOf(set, members);
   piece.glyphs = std::move(members);
   return piece;
 }
@@ -281,8 +373,7 @@ std::vector<TextString> groupStrings(const GlyphSet& set) {
   for (std::int32_t i = 0; i < n; ++i) groups[findRoot(parent, i)].push_back(i);
   std::vector<Piece> pieces;
   for (auto& [root, members] : groups) {
-    for (std::vector<std::int32_t>& part : withoutBars(set, std::move(members)))
-      pieces.push_back(pieceOf(set, std::move(part)));
+    pieces.push_back(pieceOf(set, withoutBars(set, std::move(members))));
   }
   joinWords(set, pieces);
 
@@ -292,6 +383,16 @@ std::vector<TextString> groupStrings(const GlyphSet& set) {
     if (std::all_of(piece.glyphs.begin(), piece.glyphs.end(),
                     [&](std::int32_t i) { return elongation(set.glyphs[i]) > kBarElongation; }))
       continue;
+    // One glyph a stroke wide (a dash, a tick) reads as I, l, 1 or a
+    // hyphen whatever it is: it stays a stroke.
+    if (piece.glyphs.size() == 1) {
+      const Glyph& g = set.glyphs[piece.glyphs.front()];
+      if (std::min(g.right - g.left, g.bottom - g.top) + 1 <= kLoneStrokeWidths * set.strokeWidth) continue;
+    }
+    if (piece.axis) piece.glyphs = withoutLineWork(set, std::move(piece.glyphs), *piece.axis);
+    if (piece.glyphs.empty()) continue;
+    std::int32_t largest = 0;
+    for (const std::int32_t i : piece.glyphs) largest = std::max(largest, set.glyphs[i].side());
     TextString string{std::move(piece.glyphs), {}};
     if (!piece.axis) {
       for (int k = 0; k < 4; ++k) string.angles.push_back(k * std::numbers::pi / 2);
@@ -299,7 +400,7 @@ std::vector<TextString> groupStrings(const GlyphSet& set) {
       const StringFrame f = frameOf(set, string, *piece.axis);
       // Several lines (a note merged with the next) are not one string, nor
       // is a dashed line (one stroke high) or a chain longer than a line of text.
-      if (f.bottom - f.top > 1.8 * piece.largest) continue;
+      if (f.bottom - f.top > 1.8 * largest) continue;
       if (f.height() < kMinGlyphStrokes * set.strokeWidth || f.uMax - f.uMin > kMaxStringHeights * f.height())
         continue;
       string.angles = {*piece.axis, *piece.axis + std::numbers::pi};

@@ -2,10 +2,10 @@
 // Glyphs grouped into strings, one line of text each, at any angle:
 // - glyphs whose boxes lie within kLinkShare of the larger one's side of
 //   each other belong together (the letters of a word, the parts of a kanji);
-// - the direction of such a piece is the line through its capitals', figures'
-//   or kanji's centres, turned within kAxisSnapDegrees to where the band of
-//   its glyphs is thinnest, and snapped to an axis within 1° (within
-//   kQuarterTryDegrees the axis is read too);
+// - the direction of such a piece is where the band of its glyphs is
+//   thinnest, snapped to an axis within 1° or where the axis's band is
+//   hardly wider (kAxisBandShare; within kQuarterTryDegrees the axis is
+//   read too);
 // - the words of a line then join (kWordGapShare), and the marks between them;
 // - a piece of one glyph has no direction: each quarter turn is tried on reading.
 #include <vector>
@@ -19,17 +19,23 @@ inline constexpr double kLinkShare = 0.4;
 // Words join when they stand on one baseline, about as high, at most this
 // share of the height apart along it.
 inline constexpr double kWordGapShare = 1.0;
-inline constexpr double kAxisSnapDegrees = 4.0;
+// A band along an axis at most this much wider than the thinnest is taken.
+inline constexpr double kAxisBandShare = 1.15;
 // A direction within this of a quarter turn is also read along the turn.
 inline constexpr double kQuarterTryDegrees = 10.0;
 // A bar (longer than kBarElongation times its width) across a group's run
 // and more than kOutstandingShare larger than its median glyph is line work
 // beside the string; bars alone are strokes, not text.
 inline constexpr double kOutstandingShare = 1.6;
+// A glyph around all the others of its string and this much higher than
+// they are is a cell's frame.
+inline constexpr double kFrameShare = 1.7;
 inline constexpr double kBarElongation = 5.0;
 // A string's largest glyph is at least this many stroke widths high or
 // wide, and so is the string; it runs at most kMaxStringHeights heights.
 inline constexpr double kMinGlyphStrokes = 3.0;
+// A string of one glyph at most this many stroke widths thin is a stroke.
+inline constexpr double kLoneStrokeWidths = 1.5;
 inline constexpr double kMaxStringHeights = 60.0;
 
 struct TextString {

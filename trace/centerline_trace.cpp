@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "trace/bit_raster.h"
+#include "trace/fill_outlines.h"
 #include "trace/fill_regions.h"
 #include "trace/junctions.h"
-#include "trace/outline.h"
 #include "trace/packed_rows.h"
 #include "trace/pen_widths.h"
-#include "trace/simplify.h"
 #include "trace/skeleton_graph.h"
 #include "trace/stroke_output.h"
 #include "trace/texture.h"
@@ -23,12 +22,27 @@ namespace {
 using namespace centerline;
 
 constexpr std::int32_t kRowsPerReadingCheckpoint = 50;
-// Fill outlines run through the midpoints of pixel edges, within half a
-// pixel of the true edge.
-constexpr double kOutlineTolerance = 0.75;
-constexpr std::size_t kOutlineSmoothing = 2;
-// Tracing progress in rows of the sheet, by phase (the pens, then the fills, count as fills).
-constexpr std::int64_t kFillRows = 3, kTextureRows = 5 + kTextureReach, kThinRows = 10, kGraphRows = 3;
+// The tracing stage's share of each step, in rows of the sheet: about the
+// passes each makes over it (the texture's follow its reach; thinning's
+// follow the strokes' widths, and stay in their share).
+constexpr std::int64_t kPenShare = 1, kFillShare = 3, kOutlineShare = 1, kThinShare = 10, kGraphShare = 3,
+                       kJunctionShare = 3;
+
+// The tracing stage's steps in turn, each a part of the stage's total.
+class Steps {
+ public:
+  Steps(TraceGate& gate, std::int64_t rows) : gate_(gate), rows_(rows) {}
+  // The next step: `share` rows' worth of the stage, counted in `units` of its own.
+  void next(std::int64_t share, std::int64_t units) {
+    gate_.part(at_ * rows_, share * rows_, units);
+    at_ += share;
+  }
+
+ private:
+  TraceGate& gate_;
+  std::int64_t rows_;
+  std::int64_t at_ = 0;
+};
 
 BitRaster readInk(InkRows& rows, TraceGate& gate) {
   BitRaster ink(rows.width(), rows.height());
@@ -41,82 +55,91 @@ BitRaster readInk(InkRows& rows, TraceGate& gate) {
   return ink;
 }
 
-// The staircase of a slanted edge, evened out over a few pixel edges.
-std::vector<Vec2> smoothRing(const std::vector<Vec2>& ring) {
-  const std::size_t n = ring.size();
-  if (n < 2 * kOutlineSmoothing + 1) return ring;
-  std::vector<Vec2> smooth(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    Vec2 sum;
-    for (std::size_t k = n - kOutlineSmoothing; k <= n + kOutlineSmoothing; ++k) {
-      sum.x += ring[(i + k) % n].x;
-      sum.y += ring[(i + k) % n].y;
-    }
-    smooth[i] = {sum.x / (2 * kOutlineSmoothing + 1), sum.y / (2 * kOutlineSmoothing + 1)};
-  }
-  return smooth;
-}
-
-void addOutlines(const BitRaster& fills, TraceGate& gate, std::int64_t base, std::vector<Entity>& out) {
-  for (const auto& edges : traceOutlines(fills, gate, base)) {
-    const std::vector<Vec2> ring = smoothRing(edges);
-    PolylineEntity outline;
-    outline.closed = true;
-    for (const std::size_t i : simplifyRing(ring, kOutlineTolerance))
-      outline.vertices.push_back({ring[i], 0.0});
-    if (outline.vertices.size() >= 2) out.push_back(std::move(outline));
-  }
-}
-
 // The centre lines as a graph. The raster is thinned in place while its
 // ink waits packed, and gets it back once the graph holds the centre lines.
-SkeletonGraph skeletonOf(BitRaster& ink, TraceGate& gate, std::int64_t graphBase) {
+SkeletonGraph skeletonOf(BitRaster& ink, TraceGate& gate, Steps& steps) {
   const PackedRows strokes(ink);
+  steps.next(kThinShare, kThinShare * ink.height());
   thin(ink, gate);
-  SkeletonGraph graph = extractGraph(ink, gate, graphBase);
+  steps.next(kGraphShare, kGraphShare * ink.height());
+  SkeletonGraph graph = extractGraph(ink, gate, 0);
   strokes.paintInto(ink);
   return graph;
 }
 
 }  // namespace
 
+double traceFraction(TraceStage stage, std::int64_t done, std::int64_t total) {
+  const double share = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1.0;
+  switch (stage) {
+    case TraceStage::Reading:
+      return 0.1 * share;
+    case TraceStage::Tracing:
+      return 0.1 + 0.7 * share;
+    case TraceStage::Writing:
+      return 0.8 + 0.2 * share;
+  }
+  return 1.0;
+}
+
 // Entities go to the sink as they are shaped, so that no more than one is
 // held at a time but the few fill outlines.
-TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& progress) {
+TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& progress,
+                             const TraceParameters& parameters) {
   TraceGate gate(progress);
   TraceResult result;
   try {
     BitRaster ink = readInk(rows, gate);
     const std::int64_t h = ink.height();
-    gate.enter(TraceStage::Tracing, (kFillRows + kTextureRows + kThinRows + kGraphRows) * h);
+    const std::int64_t textureShare = 5 + parameters.texture.reach;
+    gate.enter(TraceStage::Tracing, (kPenShare + kFillShare + 2 * kOutlineShare + textureShare + kThinShare +
+                                     kGraphShare + kJunctionShare) *
+                                        h);
+    Steps steps(gate, h);
     std::vector<Entity> outlines;
     PackedRows fills;
     {
-      const int reach = fillReachFor(measurePens(ink, gate, 0).heavy);
-      const BitRaster fillMask = takeFills(ink, reach, gate, h);
+      steps.next(kPenShare, h);
+      const int reach = fillReachFor(measurePens(ink, gate, 0, parameters.pens).heavy, parameters.fills);
+      steps.next(kFillShare, 4 * h);
+      const BitRaster fillMask = takeFills(ink, reach, gate, 0);
+      steps.next(kOutlineShare, h);
       if (fillMask.height() > 0) {
-        addOutlines(fillMask, gate, kFillRows * h, outlines);
+        outlines = fillOutlines(fillMask, ink, reach, gate, 0, parameters);
         fills = PackedRows(fillMask);
       }
     }
     {
-      const BitRaster textureArea = takeTexture(ink, gate, kFillRows * h);
-      if (textureArea.height() > 0) addOutlines(textureArea, gate, (kFillRows + kTextureRows) * h, outlines);
+      steps.next(textureShare, textureShare * h);
+      const BitRaster textureArea = takeTexture(ink, gate, 0, parameters.texture);
+      steps.next(kOutlineShare, h);
+      if (textureArea.height() > 0)
+        for (Entity& outline : edgeOutlines(textureArea, gate, 0, parameters))
+          outlines.push_back(std::move(outline));
     }
-    const SkeletonGraph graph = skeletonOf(ink, gate, (kFillRows + kTextureRows + kThinRows) * h);
-    const ResolvedGraph resolved = resolveJunctions(graph, ink, gate);
+    const SkeletonGraph graph = skeletonOf(ink, gate, steps);
+    steps.next(kJunctionShare, 0);
+    const ResolvedGraph resolved = resolveJunctions(graph, ink, gate, parameters);
 
-    gate.enter(TraceStage::Writing,
-               static_cast<std::int64_t>(outlines.size() + resolved.chains.size() +
-                                         resolved.lonelyNodes.size() + graph.lone.size()));
+    // The outlines, then the strokes' fits and their writing, each a part as
+    // long as the fragments.
+    const auto outlineCount = static_cast<std::int64_t>(outlines.size());
+    const auto fragments =
+        static_cast<std::int64_t>(resolved.chains.size() + resolved.lonelyNodes.size() + graph.lone.size());
+    gate.enter(TraceStage::Writing, outlineCount + 2 * fragments);
+    gate.part(0, outlineCount, outlineCount);
     const auto hand = [&](const Entity& entity) {
-      gate.poll(result.entities);
+      gate.poll();
       sink.add(entity);
       ++result.entities;
     };
-    for (const Entity& outline : outlines) hand(outline);
-    writeStrokes(graph, resolved, ink, fills, gate, static_cast<std::int64_t>(outlines.size()), hand);
-  } catch (const TraceStopped&) {
+    for (std::int64_t i = 0; i < outlineCount; ++i) {
+      gate.poll(i);
+      hand(outlines[static_cast<std::size_t>(i)]);
+    }
+    writeStrokes(graph, resolved, ink, fills, gate, outlineCount, parameters, hand);
+    gate.finish();
+  } catch (const Stopped&) {
     result.finished = false;
   }
   return result;

@@ -11,7 +11,8 @@
 //   max(2, w) px, on one line or one circle, are one entity; the dashes of
 //   a dashed line (wider or regular gaps) stay apart;
 // - a filled area (much wider than the sheet's heavy pen) becomes its
-//   outline, a closed POLYLINE of width 0, and so does the area of texture
+//   outline, a closed POLYLINE of width 0 on the centre curve of the stroke
+//   bounding it (trace/fill_outlines.h), and so does the area of texture
 //   (noise, halftone, dither: trace/texture.h); a dot (no longer than wide,
 //   as wide as the sheet's lightest pen) one POINT at its centre; specks and
 //   slivers of noise give nothing;
@@ -22,6 +23,7 @@
 
 #include "geometry/drawing_sink.h"
 #include "ink/ink_rows.h"
+#include "trace/trace_parameters.h"
 
 namespace rl {
 
@@ -37,6 +39,14 @@ class TraceProgress {
   virtual std::chrono::milliseconds interval() const { return std::chrono::milliseconds(8); }
 };
 
+// The whole trace's share done, 0 to 1, at a checkpoint: reading the sheet
+// up to 0.1, tracing it (pens, fills, texture, thinning, graph, junctions,
+// each a part of the stage's total) up to 0.8, writing (the outlines, the
+// fits of the strokes' ends and bridges, the strokes shaped and handed on)
+// up to 1, which the last checkpoint reports. It never goes back over one
+// trace's checkpoints.
+double traceFraction(TraceStage stage, std::int64_t done, std::int64_t total);
+
 struct TraceResult {
   bool finished = true;
   std::int64_t entities = 0;
@@ -45,8 +55,10 @@ struct TraceResult {
 // Reads every row of ink, traces the centre lines and hands each entity to sink.
 // During Reading: checkpoint(Reading, row, height) before rows 0, 50, 100, ...;
 // during Tracing and Writing: at least every ~20 ms of work, at most every
-// interval(). Exceptions of the
-// rows or the sink pass through. A stopped trace hands nothing more to sink.
-TraceResult traceCenterlines(InkRows& ink, DrawingSink& sink, TraceProgress& progress);
+// interval(); once every entity is handed on, checkpoint(Writing, total,
+// total). Exceptions of the rows or the sink pass through. A stopped trace hands nothing more to sink.
+// Every tunable of every stage comes from parameters.
+TraceResult traceCenterlines(InkRows& ink, DrawingSink& sink, TraceProgress& progress,
+                             const TraceParameters& parameters = TraceParameters{});
 
 }  // namespace rl

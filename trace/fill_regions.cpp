@@ -163,8 +163,10 @@ void absorbCorners(BitRaster& fills, const BitRaster& ink, int reach, TraceGate&
   }
   std::unordered_set<std::int64_t> seen;
   std::vector<Pixel> pending, piece;
-  for (const Pixel seed : seeds) {
-    gate.poll(progressBase + seed.y);
+  for (std::size_t k = 0; k < seeds.size(); ++k) {
+    // Seeds come a row of fill at a time from three rows: counted in order.
+    gate.poll(progressBase + fills.height() + static_cast<std::int64_t>(k * fills.height() / seeds.size()));
+    const Pixel seed = seeds[k];
     if (!free(seed) || large.count(key(seed))) continue;
     seen = {key(seed)};
     pending = {seed};
@@ -188,9 +190,9 @@ void absorbCorners(BitRaster& fills, const BitRaster& ink, int reach, TraceGate&
 
 }  // namespace
 
-int fillReachFor(double heavyPen) {
-  const auto byPen = static_cast<int>(std::ceil((kFillOverHeavyPen * heavyPen - 1.0) / 2.0));
-  return std::clamp(byPen, kLeastFillReach, kMostFillReach);
+int fillReachFor(double heavyPen, const TraceParameters::Fills& parameters) {
+  const auto byPen = static_cast<int>(std::ceil((parameters.overHeavyPen * heavyPen - 1.0) / 2.0));
+  return std::clamp(byPen, parameters.leastReach, parameters.mostReach);
 }
 
 BitRaster takeFills(BitRaster& ink, int reach, TraceGate& gate, std::int64_t progressBase) {
@@ -198,7 +200,7 @@ BitRaster takeFills(BitRaster& ink, int reach, TraceGate& gate, std::int64_t pro
   if (!findCore(ink, reach, fills, gate, progressBase)) return fills;
   openFromCore(fills, reach, gate, progressBase + ink.height());
   growIntoInk(fills, ink);
-  absorbCorners(fills, ink, reach, gate, progressBase + ink.height());
+  absorbCorners(fills, ink, reach, gate, progressBase + 2 * std::int64_t{ink.height()});
   for (std::int32_t y = 0; y < ink.height(); ++y)
     for (std::int32_t i = 0; i < ink.stride(); ++i) ink.row(y)[i] &= ~fills.row(y)[i];
   return fills;

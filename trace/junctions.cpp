@@ -16,15 +16,19 @@ std::int32_t endOf(std::int32_t edge, int side) { return 2 * edge + side; }
 
 class Resolver {
  public:
-  Resolver(const SkeletonGraph& graph, const BitRaster& ink, TraceGate& gate) : graph_(graph), gate_(gate) {
+  Resolver(const SkeletonGraph& graph, const BitRaster& ink, TraceGate& gate,
+           const TraceParameters& parameters)
+      : graph_(graph), gate_(gate), parameters_(parameters), junctions_(parameters.junctions) {
     const std::size_t nodes = graph.nodes.size(), edges = graph.edges.size();
+    // A step a node here and in pairing, an edge in each of four passes.
+    gate_.partUnits(static_cast<std::int64_t>(2 * nodes + 4 * edges));
     parent_.resize(nodes);
     std::iota(parent_.begin(), parent_.end(), 0);
     at_.resize(nodes);
     weight_.resize(nodes);
     width_.resize(nodes);
     for (std::size_t n = 0; n < nodes; ++n) {
-      gate_.poll(0);
+      gate_.poll(++steps_);
       at_[n] = graph.nodes[n].at;
       weight_[n] = graph.nodes[n].pixels;
       width_[n] = std::max(1.0, strokeWidthAt(ink, graph.nodes[n].anchor));
@@ -69,12 +73,12 @@ class Resolver {
   void closeShortLinks() {
     std::vector<std::int32_t> ends = degrees();
     for (std::size_t e = 0; e < graph_.edges.size(); ++e) {
-      gate_.poll(0);
+      gate_.poll(++steps_);
       const SkeletonEdge& edge = graph_.edges[e];
       if (edge.from == kFreeEnd || edge.to == kFreeEnd) continue;
       const std::int32_t a = root(edge.from), b = root(edge.to);
       const double wide = std::max(width_[a], width_[b]);
-      if (a != b && length_[e] <= wide && ends[a] + ends[b] - 2 <= kMaxJunctionEnds) {
+      if (a != b && length_[e] <= wide && ends[a] + ends[b] - 2 <= junctions_.maxEnds) {
         merge(a, b);
         ends[a] += ends[b] - 2;  // a stays the root
         alive_[e] = false;
@@ -103,7 +107,7 @@ class Resolver {
     for (int round = 0; round < 2; ++round) {
       std::vector<std::int32_t> degree = degrees();
       for (std::size_t e = 0; e < graph_.edges.size(); ++e) {
-        gate_.poll(0);
+        gate_.poll(++steps_);
         if (!alive_[e]) continue;
         const std::int32_t a = nodeAtEnd(endOf(static_cast<std::int32_t>(e), 0));
         const std::int32_t b = nodeAtEnd(endOf(static_cast<std::int32_t>(e), 1));
@@ -113,7 +117,7 @@ class Resolver {
         const SkeletonEdge& edge = graph_.edges[e];
         const Pixel tip = a == kFreeEnd ? edge.path.first : lastPixel(edge);
         const double reach = std::max(length_[e], distance(toVec(tip), at_[n]));
-        if (reach <= kSpurWidths * width_[n] + kSpurSlack) {
+        if (reach <= junctions_.spurWidths * width_[n] + junctions_.spurSlack) {
           alive_[e] = false;
           --degree[n];
         }
@@ -164,15 +168,15 @@ class Resolver {
         if (n != kFreeEnd) ends[n].push_back(end);
       }
     }
-    const double cosLimit = std::cos(kStraightThroughDegrees * kPi / 180.0);
+    const double cosLimit = std::cos(junctions_.straightThroughDegrees * kPi / 180.0);
     for (std::size_t n = 0; n < ends.size(); ++n) {
-      gate_.poll(0);
+      gate_.poll(++steps_);
       const auto& here = ends[n];
       if (here.size() == 2) {
         partner_[here[0]] = here[1];
         partner_[here[1]] = here[0];
       }
-      if (here.size() < 3 || here.size() > static_cast<std::size_t>(kMaxJunctionEnds)) continue;
+      if (here.size() < 3 || here.size() > static_cast<std::size_t>(junctions_.maxEnds)) continue;
       std::vector<Vec2> away;
       std::vector<std::vector<Vec2>> windows;
       for (const std::int32_t end : here) {
@@ -229,18 +233,19 @@ class Resolver {
     for (std::size_t i = 0; i < here.size(); ++i) {
       // An edge too short for a window of its own ends at another junction
       // near by: a corner's tangle, no circle to tell.
-      if (partner_[here[i]] >= 0 || windows[i].size() < kCircleThroughPoints) continue;
+      if (partner_[here[i]] >= 0 || windows[i].size() < junctions_.circleThroughPoints) continue;
       // The two ends of one edge may pair too: a loop through the
       // junction, a circle that one stroke ends on.
       for (std::size_t j = i + 1; j < here.size(); ++j) {
-        if (partner_[here[j]] >= 0 || windows[j].size() < kCircleThroughPoints) continue;
+        if (partner_[here[j]] >= 0 || windows[j].size() < junctions_.circleThroughPoints) continue;
         std::vector<Vec2> both = windows[i];
         both.insert(both.end(), windows[j].begin(), windows[j].end());
-        const CircleFit circle = fitCircle(both);
-        if (!circle.valid || circle.maxDeviation > kCircleThroughDeviation ||
-            circle.radius < kCircleThroughRadiusWidths * wide)
+        const CircleFit circle = fitCircle(both, parameters_.circles);
+        if (!circle.valid || circle.maxDeviation > junctions_.circleThroughDeviation ||
+            circle.radius < junctions_.circleThroughRadiusWidths * wide)
           continue;
-        if (std::abs(distance(at_[n], circle.centre) - circle.radius) > 0.5 * wide + kCircleThroughDeviation)
+        if (std::abs(distance(at_[n], circle.centre) - circle.radius) >
+            0.5 * wide + junctions_.circleThroughDeviation)
           continue;
         if (!passesBetween(windows[i], windows[j], at_[n], circle.centre)) continue;
         if (!bendsWith(windows[i], circle) || !bendsWith(windows[j], circle)) continue;
@@ -264,10 +269,10 @@ class Resolver {
 
   // Whether a window itself bends as the circle does: straight arms of a
   // corner fit a circle too, but each on its own is a line.
-  static bool bendsWith(const std::vector<Vec2>& window, const CircleFit& circle) {
+  bool bendsWith(const std::vector<Vec2>& window, const CircleFit& circle) const {
     const double chord = distance(window.front(), window.back());
     const double sagitta = chord * chord / (8.0 * circle.radius);
-    return sagitta >= kCircleThroughSagitta && fitLine(window).maxDeviation >= 0.5 * sagitta;
+    return sagitta >= junctions_.circleThroughSagitta && fitLine(window).maxDeviation >= 0.5 * sagitta;
   }
 
   // Whether the circle runs from one window through the junction to the
@@ -313,7 +318,7 @@ class Resolver {
     ResolvedGraph result;
     std::vector<bool> used(graph_.edges.size(), false);
     for (std::size_t e = 0; e < graph_.edges.size(); ++e) {
-      gate_.poll(0);
+      gate_.poll(++steps_);
       if (!alive_[e] || used[e] || graph_.edges[e].loop) continue;
       for (int side = 0; side < 2; ++side) {
         const std::int32_t end = endOf(static_cast<std::int32_t>(e), side);
@@ -345,6 +350,9 @@ class Resolver {
 
   const SkeletonGraph& graph_;
   TraceGate& gate_;
+  const TraceParameters& parameters_;
+  const TraceParameters::Junctions& junctions_;
+  std::int64_t steps_ = 0;
   std::vector<std::int32_t> parent_;
   std::vector<Vec2> at_;
   std::vector<double> weight_;
@@ -359,8 +367,9 @@ class Resolver {
 
 }  // namespace
 
-ResolvedGraph resolveJunctions(const SkeletonGraph& graph, const BitRaster& ink, TraceGate& gate) {
-  return Resolver(graph, ink, gate).run();
+ResolvedGraph resolveJunctions(const SkeletonGraph& graph, const BitRaster& ink, TraceGate& gate,
+                               const TraceParameters& parameters) {
+  return Resolver(graph, ink, gate, parameters).run();
 }
 
 namespace {

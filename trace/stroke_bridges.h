@@ -1,17 +1,21 @@
 #pragma once
 // Strokes a faint scan broke into pieces: fragments whose free ends face one
-// another across a gap of ink no wider than max(2 px, w), and that lie
-// together on one line or one circle, are joined end to end. A dashed line
-// stays open: its gaps are wider, or regular — a dash between two dashes of
-// its own length (within a quarter) across gaps within a pixel of another
-// (and, for a stroke under 2.5 px, 1.8 px or more: a scan breaks a thin
-// slanted line as regularly as its pixels step). A speck or a sliver joins
-// only where it lies on the line or circle of the fragment it continues.
+// another across a gap of ink no wider than max(2 px, w) (a stroke of
+// 1.5 px or less, a pixel more: a scan's blur breaks it over wider gaps),
+// and that lie together on one line or one circle, are joined end to end. A
+// dashed line stays open: its gaps are wider, or regular — a dash between
+// two dashes of its own length (within a quarter) across gaps within a pixel
+// of another (and, for a stroke under 2.5 px, 1.8 px or more: a scan breaks
+// a thin slanted line as regularly as its pixels step); across the faint
+// stroke's wider gaps, no two fragments of one length (a dashed line's last
+// dash) join. A speck or a sliver joins only where it lies on the line or
+// circle of the fragment it continues.
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "geometry/entities.h"
+#include "trace/trace_parameters.h"
 
 namespace rl::centerline {
 
@@ -26,13 +30,10 @@ struct FragmentTips {
   double endInk = 0.0;
   bool startFree = false;  // an end a bridge may leave from
   bool endFree = false;
-  bool directed = false;  // kDirectedLength long, or given a direction by a bridge
+  bool directed = false;  // Bridges::directedLength long, or given a direction by a bridge
   double length = 0.0;
   double width = 1.0;
 };
-
-// A fragment this long has ends whose directions count.
-inline constexpr double kDirectedLength = 4.0;
 
 // The points of fragment i along it, start to end.
 using FragmentPoints = std::function<void(std::int32_t, std::vector<Vec2>&)>;
@@ -45,6 +46,7 @@ inline constexpr std::int32_t kNoBridge = -1;
 // Two fragments without directions never bridge to one another; one bridged
 // to a directed fragment takes the stroke's direction (in tips), and may
 // then bridge on.
-std::vector<std::int32_t> bridgeFragments(std::vector<FragmentTips>& tips, const FragmentPoints& pointsOf);
+std::vector<std::int32_t> bridgeFragments(std::vector<FragmentTips>& tips, const FragmentPoints& pointsOf,
+                                          const TraceParameters& parameters);
 
 }  // namespace rl::centerline

@@ -15,13 +15,6 @@
 namespace rl::centerline {
 namespace {
 
-// An end's direction is taken this far back along the fragment, at least.
-constexpr double kDirectionReach = 6.0;
-// The sheet's lightest pen: the width below which this share of the strokes' length lies.
-constexpr double kLightPenShare = 0.1;
-// Specks within a cell or so of a chain's end may bridge (px).
-constexpr std::int32_t kSpeckCell = 16;
-
 Pixel nearestPixel(Vec2 p) {
   return {static_cast<std::int32_t>(std::floor(p.x + 0.5)), static_cast<std::int32_t>(std::floor(p.y + 0.5))};
 }
@@ -50,17 +43,30 @@ Vec2 outwardFrom(const std::vector<Vec2>& points, bool atStart, double reach) {
 class StrokeWriter {
  public:
   StrokeWriter(const SkeletonGraph& graph, const ResolvedGraph& resolved, const BitRaster& ink,
-               const PackedRows& fills, TraceGate& gate, std::int64_t progressBase)
-      : graph_(graph), resolved_(resolved), ink_(ink), fills_(fills), gate_(gate), base_(progressBase) {}
+               const PackedRows& fills, TraceGate& gate, std::int64_t progressBase,
+               const TraceParameters& parameters)
+      : graph_(graph),
+        resolved_(resolved),
+        ink_(ink),
+        fills_(fills),
+        gate_(gate),
+        base_(progressBase),
+        parameters_(parameters),
+        strokes_(parameters.strokes) {}
 
+  // The fits, then the writing: each a part of the gate's stage, a step a fragment.
   void run(const std::function<void(const Entity&)>& hand) {
+    const std::int64_t fragments = chainCount() + speckCount();
+    gate_.part(base_, fragments, fragments);
     measureTips();
-    const std::vector<std::int32_t> partner =
-        bridgeFragments(tips_, [&](std::int32_t i, std::vector<Vec2>& out) { pointsOf(i, out); });
+    const std::vector<std::int32_t> partner = bridgeFragments(
+        tips_, [&](std::int32_t i, std::vector<Vec2>& out) { pointsOf(i, out); }, parameters_);
+    gate_.part(base_ + fragments, fragments, fragments);
+    std::int64_t written = 0;
     std::vector<bool> done(tips_.size(), false);
     ChainPoints run;
     for (std::size_t i = 0; i < tips_.size(); ++i) {
-      gate_.poll(base_ + static_cast<std::int64_t>(i));
+      gate_.poll(written++);
       if (done[i]) continue;
       const auto fragment = static_cast<std::int32_t>(i);
       if (partner[2 * i] == kNoBridge && partner[2 * i + 1] == kNoBridge) {
@@ -72,8 +78,8 @@ class StrokeWriter {
       if (const auto entity = shaped(run, width)) hand(*entity);
     }
     for (std::int32_t k = 0; k < speckCount(); ++k) {
-      gate_.poll(base_ + chainCount() + k);
       if (bridgeable_[static_cast<std::size_t>(k)]) continue;
+      gate_.poll(written++);
       if (const auto entity = dotOrNothing(speckPixel(k))) hand(*entity);
     }
   }
@@ -113,11 +119,11 @@ class StrokeWriter {
     std::vector<std::pair<double, double>> widths;  // width, length
     double total = 0.0;
     for (std::int32_t i = 0; i < chainCount(); ++i) {
-      gate_.poll(base_);
+      gate_.poll(i);
       std::size_t pieces = 0;
       double firstWidth = 1.0;
-      decodeChain(graph_, resolved_, resolved_.chains[static_cast<std::size_t>(i)], kMaxChainPoints, scratch_,
-                  [&](const ChainPoints& piece) {
+      decodeChain(graph_, resolved_, resolved_.chains[static_cast<std::size_t>(i)],
+                  parameters_.junctions.maxChainPoints, scratch_, [&](const ChainPoints& piece) {
                     if (pieces++ == 0 && !piece.points.empty()) firstWidth = widthAtMiddle(piece.points);
                   });
       FragmentTips tip;
@@ -137,9 +143,9 @@ class StrokeWriter {
       tip.end = p.back();
       tip.width = widthAtMiddle(p);
       const double length = pathLength(p);
-      tip.directed = length >= kDirectedLength;
+      tip.directed = length >= parameters_.bridges.directedLength;
       tip.length = length;
-      const double reach = std::max(kDirectionReach, 2.0 * tip.width);
+      const double reach = std::max(strokes_.directionReach, 2.0 * tip.width);
       tip.startOutward = outwardFrom(p, true, reach);
       tip.endOutward = outwardFrom(p, false, reach);
       tip.startInk = inkRunAlong(ink_, tip.start, tip.startOutward, tip.width + 3.0);
@@ -162,7 +168,7 @@ class StrokeWriter {
     std::sort(endCells.begin(), endCells.end());
     bridgeable_.assign(static_cast<std::size_t>(speckCount()), false);
     for (std::int32_t k = 0; k < speckCount(); ++k) {
-      gate_.poll(base_);
+      gate_.poll(chainCount() + k);
       const Pixel p = speckPixel(k);
       if (!nearCell(endCells, p)) continue;
       bridgeable_[static_cast<std::size_t>(k)] = true;
@@ -176,7 +182,7 @@ class StrokeWriter {
     double below = 0.0;
     for (const auto& [width, length] : widths) {
       below += length;
-      if (below >= kLightPenShare * total) {
+      if (below >= strokes_.lightPenShare * total) {
         lightPen_ = width;
         break;
       }
@@ -184,11 +190,12 @@ class StrokeWriter {
   }
 
   static std::int64_t cellKey(std::int64_t cx, std::int64_t cy) { return (cy << 32) | cx; }
-  static std::int64_t cellKey(Vec2 p) {
-    return cellKey(static_cast<std::int64_t>(p.x / kSpeckCell), static_cast<std::int64_t>(p.y / kSpeckCell));
+  std::int64_t cellKey(Vec2 p) const {
+    return cellKey(static_cast<std::int64_t>(p.x / strokes_.speckCell),
+                   static_cast<std::int64_t>(p.y / strokes_.speckCell));
   }
-  static bool nearCell(const std::vector<std::int64_t>& cells, Pixel p) {
-    const std::int64_t cx = p.x / kSpeckCell, cy = p.y / kSpeckCell;
+  bool nearCell(const std::vector<std::int64_t>& cells, Pixel p) const {
+    const std::int64_t cx = p.x / strokes_.speckCell, cy = p.y / strokes_.speckCell;
     for (std::int64_t y = std::max<std::int64_t>(0, cy - 1); y <= cy + 1; ++y)
       for (std::int64_t x = std::max<std::int64_t>(0, cx - 1); x <= cx + 1; ++x)
         if (std::binary_search(cells.begin(), cells.end(), cellKey(x, y))) return true;
@@ -203,10 +210,11 @@ class StrokeWriter {
     return std::max(1.0, acrossStroke(ink_, nearestPixel(p[m]), along).width);
   }
 
-  double narrowestDot() const { return std::max(kNarrowestDot, lightPen_); }
+  double narrowestDot() const { return std::max(strokes_.narrowestDot, lightPen_); }
 
   std::optional<Entity> dotOrNothing(Pixel seed) const {
-    if (auto point = roundDotAt(ink_, seed); point && point->width >= narrowestDot()) return *point;
+    if (auto point = roundDotAt(ink_, seed, parameters_.dots); point && point->width >= narrowestDot())
+      return *point;
     return std::nullopt;
   }
 
@@ -224,23 +232,27 @@ class StrokeWriter {
       return;
     }
     const double width = tips_[static_cast<std::size_t>(i)].width;
-    decodeChain(graph_, resolved_, resolved_.chains[static_cast<std::size_t>(i)], kMaxChainPoints, scratch_,
-                [&](const ChainPoints& piece) {
+    decodeChain(graph_, resolved_, resolved_.chains[static_cast<std::size_t>(i)],
+                parameters_.junctions.maxChainPoints, scratch_, [&](const ChainPoints& piece) {
                   if (piece.points.empty()) return;
                   if (const auto entity = shaped(piece, width)) hand(*entity);
                 });
   }
 
-  // A chain touching nothing too short for a stroke is a dot, or noise.
+  // A chain touching nothing too short for a stroke is a dot, or noise; so
+  // is a short chain far narrower than the sheet's lightest pen.
   std::optional<Entity> shaped(const ChainPoints& chain, double width) const {
     const double length = pathLength(chain.points);
     const bool isolated =
         chain.junctions.empty() &&
         (chain.closed || (chain.startEnd == ChainEnd::Free && chain.endEnd == ChainEnd::Free));
     const Pixel middle = nearestPixel(chain.points[chain.points.size() / 2]);
-    if (isolated && !chain.closed && length + width < kShortestStroke) return dotOrNothing(middle);
+    if (isolated && !chain.closed && length + width < strokes_.shortestStroke) return dotOrNothing(middle);
     if (isolated && chain.closed && length < kPi * width) return dotOrNothing(middle);
-    return worthKeeping(shapeChain(chain, ink_, fills_));
+    if (lightPen_ >= strokes_.noiseLeastLightPen && width < strokes_.noiseUnderLightPen * lightPen_ &&
+        length < strokes_.noiseLengthLightPens * lightPen_)
+      return std::nullopt;
+    return worthKeeping(shapeChain(chain, ink_, fills_, parameters_));
   }
 
   // The fragments bridged to i, in order along the stroke, as one chain;
@@ -293,6 +305,8 @@ class StrokeWriter {
   const PackedRows& fills_;
   TraceGate& gate_;
   std::int64_t base_;
+  const TraceParameters& parameters_;
+  const TraceParameters::Strokes& strokes_;
   std::vector<FragmentTips> tips_;
   std::vector<Pixel> nearSpecks_;
   std::vector<bool> bridgeable_;  // by speck
@@ -304,8 +318,8 @@ class StrokeWriter {
 
 void writeStrokes(const SkeletonGraph& graph, const ResolvedGraph& resolved, const BitRaster& ink,
                   const PackedRows& fills, TraceGate& gate, std::int64_t progressBase,
-                  const std::function<void(const Entity&)>& hand) {
-  StrokeWriter(graph, resolved, ink, fills, gate, progressBase).run(hand);
+                  const TraceParameters& parameters, const std::function<void(const Entity&)>& hand) {
+  StrokeWriter(graph, resolved, ink, fills, gate, progressBase, parameters).run(hand);
 }
 
 }  // namespace rl::centerline

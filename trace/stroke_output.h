@@ -3,8 +3,9 @@
 // are handed on: the fragments of one broken stroke (stroke_bridges.h)
 // joined and shaped as one entity, every other chain shaped alone, then the
 // dots. Only a dot as wide as the sheet's lightest pen (and round) is a
-// POINT; paper noise — specks, and slivers too short for a stroke — gives
-// nothing.
+// POINT; paper noise — specks, slivers too short for a stroke, and short
+// ink far narrower than the sheet's lightest pen (the grain of a dark area
+// a scan's white rule left) — gives nothing.
 #include <functional>
 
 #include "geometry/entities.h"
@@ -13,19 +14,16 @@
 #include "trace/packed_rows.h"
 #include "trace/skeleton_graph.h"
 #include "trace/trace_gate.h"
+#include "trace/trace_parameters.h"
 
 namespace rl::centerline {
 
-// A stroke whose ink, end to end, is shorter than this, touching nothing
-// and continuing nothing, is a dot or noise.
-inline constexpr double kShortestStroke = 6.0;
-// No dot is narrower, whatever the sheet's pens.
-inline constexpr double kNarrowestDot = 2.5;
-
-// Hands every entity to hand; polls gate with `done` at most the number of
-// fragments (chains, lonely nodes and lone pixels) handled.
+// Hands every entity to hand. The fits of the fragments' ends and bridges,
+// then their shaping and writing, are two parts of gate's stage from
+// progressBase, each as long as the fragments (chains, lonely nodes and
+// lone pixels).
 void writeStrokes(const SkeletonGraph& graph, const ResolvedGraph& resolved, const BitRaster& ink,
                   const PackedRows& fills, TraceGate& gate, std::int64_t progressBase,
-                  const std::function<void(const Entity&)>& hand);
+                  const TraceParameters& parameters, const std::function<void(const Entity&)>& hand);
 
 }  // namespace rl::centerline

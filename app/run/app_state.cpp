@@ -9,4 +9,18 @@ std::int32_t ImageHeight = 0;
 Coefficients CorrectionCoefficients = kIdentityCoefficients;
 std::optional<ProjectiveParameters> CorrectionProjective;
 
+Transform correctionTransform(bool correctionSwitch) {
+  if (!correctionSwitch) return kNoTransform;
+  if (CorrectionProjective) return {TransformKind::Projective, *CorrectionProjective};
+  return {TransformKind::Bilinear, CorrectionCoefficients};
+}
+
+void setCorrectionTransform(const Transform& transform) {
+  CorrectionCoefficients = transform.values;
+  if (transform.kind == TransformKind::Projective)
+    CorrectionProjective = transform.values;
+  else
+    CorrectionProjective.reset();
+}
+
 }  // namespace rl

@@ -22,4 +22,12 @@ extern Coefficients CorrectionCoefficients;
 // coefficients.
 extern std::optional<ProjectiveParameters> CorrectionProjective;
 
+// The two globals read and set as one transform, here and nowhere else: the
+// calibration they hold (projective, or the bilinear form of the
+// coefficients), and none while the correction switch is off.
+Transform correctionTransform(bool correctionSwitch);
+// A calibration's values into the coefficients (as the original's A..H), its
+// projective map, or none, into CorrectionProjective.
+void setCorrectionTransform(const Transform& transform);
+
 }  // namespace rl

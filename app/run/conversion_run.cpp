@@ -108,9 +108,7 @@ void RunConversion(const QString& imageName, const QString& dxfName, bool correc
   // the run lets events in must not bend the rest of this drawing.
   ConversionOptions options;
   options.reading = host.Reading();
-  options.correction = correction;
-  options.coefficients = CorrectionCoefficients;
-  options.projective = CorrectionProjective;
+  options.transform = correctionTransform(correction);
   const IKHandle image = ImageHandle;
 
   HostProgress progress(host);

@@ -5,7 +5,7 @@ TEXT entities where the truth has none, insertion point, height and angle
 errors; with --cli, the same accuracy for the tesseract command line run on
 the whole sheet (--psm 11 and --psm 3, jpn+eng), each truth string matched to
 the output line that suits it best, each line used once (which favours the
-command line: its place is not checked).
+command line: its place is not checked), and the command line's seconds.
 
     text_accuracy.py RESULTS.jsonl [--cli]
 """
@@ -13,6 +13,7 @@ import json
 import math
 import subprocess
 import sys
+import time
 from collections import defaultdict
 
 
@@ -56,8 +57,10 @@ def score_ours(sheet):
 
 
 def score_cli(sheet, psm):
+    start = time.monotonic()
     out = subprocess.run(["tesseract", sheet["png"], "-", "-l", "jpn+eng", "--psm", str(psm)],
                          capture_output=True, text=True).stdout
+    seconds = time.monotonic() - start
     lines = [squeeze(l) for l in out.splitlines() if l.strip()]
     # Each output line serves one truth string at most (the sheet repeats
     # its strings at five angles), best matches first.
@@ -73,7 +76,7 @@ def score_cli(sheet, psm):
         truth = squeeze(t["text"])
         length += len(truth)
         errors += min(len(truth), best.get(ti, len(truth)))
-    return errors, length
+    return errors, length, seconds
 
 
 def main():
@@ -82,7 +85,7 @@ def main():
     lists = defaultdict(lambda: defaultdict(list))
     for line in open(sys.argv[1], encoding="utf-8"):
         sheet = json.loads(line)
-        script = "japanese" if sheet["japanese"] else "latin"
+        script = "a1 mixed" if sheet["sheet"].startswith("a1") else "japanese" if sheet["japanese"] else "latin"
         key = f'{script} {sheet["mm"]:>3} mm {sheet["dpi"]} dpi {"gray" if sheet["gray"] else "clean"}'
         c = classes[key]
         e, n, found, extra, place, heights, angles = score_ours(sheet)
@@ -97,10 +100,11 @@ def main():
         lists[key]["angles"] += angles
         if cli:
             for psm in (11, 3):
-                e, n = score_cli(sheet, psm)
+                e, n, seconds = score_cli(sheet, psm)
                 c[f"cli{psm}"] += e
+                c[f"cli{psm}seconds"] += seconds
     print("class | ours | found | extra | point mm (max) | height % (max) | angle ° (max) | seconds"
-          + (" | psm 11 | psm 3" if cli else ""))
+          + (" | psm 11 (seconds) | psm 3 (seconds)" if cli else ""))
     for key in sorted(classes):
         c, l = classes[key], lists[key]
         acc = lambda e: 100 * (1 - e / c["length"])
@@ -108,7 +112,8 @@ def main():
                f'{max(l["place"], default=0):.2f} | {100 * max(l["heights"], default=0):.0f} | '
                f'{max(l["angles"], default=0):.1f} | {c["seconds"]:.1f}')
         if cli:
-            row += f' | {acc(c["cli11"]):.1f} % | {acc(c["cli3"]):.1f} %'
+            row += (f' | {acc(c["cli11"]):.1f} % ({c["cli11seconds"]:.1f}) |'
+                    f' {acc(c["cli3"]):.1f} % ({c["cli3seconds"]:.1f})')
         print(row)
 
 

@@ -9,6 +9,8 @@
 //   real_bench SHEETS            the tracer
 //   real_bench SHEETS --clean    the clean readings only
 //   real_bench SHEETS --perfect  the primitives themselves as entities
+//   real_bench SHEETS --misses DIR  the clean readings, and a picture of
+//                                each case missed in DIR (miss_pictures.h)
 //
 // Exit status 0 when every target is met, 2 when SHEETS cannot be read.
 #include <array>
@@ -21,6 +23,7 @@
 #include <string>
 
 #include "bench/trace/figures_report.h"
+#include "bench/trace/miss_pictures.h"
 #include "bench/trace/real_sheets.h"
 #include "bench/trace/sheet_readings.h"
 #include "bench/trace/trace_measures.h"
@@ -82,7 +85,7 @@ void printFolders(const FolderSheet& sheet, const std::map<Reading, std::vector<
     }
 }
 
-bool measureSheet(const FolderSheet& folderSheet, bool perfectOnly, bool cleanOnly) {
+bool measureSheet(const FolderSheet& folderSheet, bool perfectOnly, bool cleanOnly, const char* missDir) {
   const TestSheet& sheet = folderSheet.sheet;
   std::map<Kind, int> kinds;
   for (const DrawnPrimitive& d : sheet.drawn) ++kinds[d.kind];
@@ -108,6 +111,17 @@ bool measureSheet(const FolderSheet& folderSheet, bool perfectOnly, bool cleanOn
     double seconds = 0;
     const std::vector<Entity> entities = perfectOnly ? perfectEntities(sheet) : traceInk(read.ink, seconds);
     figures[reading] = measureTrace(sheet, entities);
+    if (missDir && reading == Reading::Clean) {
+      std::string prefix = sheet.name.substr(0, sheet.name.find(' '));
+      const auto partOf = [&](int i) {
+        const int symbol = folderSheet.symbolOf[i];
+        return folderSheet.folders[folderSheet.folderOf[i]] + "\t" +
+               (symbol >= 0 ? folderSheet.symbolPaths[symbol] : std::string("-"));
+      };
+      std::printf("%d pictures of misses in %s\n",
+                  writeMissPictures(missDir, prefix, sheet, partOf, clean, entities, figures[reading]),
+                  missDir);
+    }
     const std::vector<int> owners = entityFolders(folderSheet, entities);
     for (int f = 0; f < static_cast<int>(parts.size()); ++f) {
       std::vector<Entity> mine;
@@ -144,11 +158,12 @@ bool measureSheet(const FolderSheet& folderSheet, bool perfectOnly, bool cleanOn
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: real_bench SHEETS [--clean | --perfect]\n");
+    std::fprintf(stderr, "usage: real_bench SHEETS [--clean | --perfect | --misses DIR]\n");
     return 2;
   }
   const bool perfectOnly = argc > 2 && std::strcmp(argv[2], "--perfect") == 0;
-  const bool cleanOnly = argc > 2 && std::strcmp(argv[2], "--clean") == 0;
+  const char* missDir = argc > 3 && std::strcmp(argv[2], "--misses") == 0 ? argv[3] : nullptr;
+  const bool cleanOnly = missDir || (argc > 2 && std::strcmp(argv[2], "--clean") == 0);
   std::vector<FolderSheet> sheets;
   try {
     sheets = readFolderSheets(argv[1]);
@@ -158,7 +173,7 @@ int main(int argc, char** argv) {
   }
   const auto start = std::chrono::steady_clock::now();
   bool met = true;
-  for (const FolderSheet& sheet : sheets) met = measureSheet(sheet, perfectOnly, cleanOnly) && met;
+  for (const FolderSheet& sheet : sheets) met = measureSheet(sheet, perfectOnly, cleanOnly, missDir) && met;
   std::printf("whole run %.1f s\n",
               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   return met ? 0 : 1;

@@ -64,6 +64,9 @@ std::vector<FolderSheet> readFolderSheets(const std::string& path) {
     const int f = folderIndex(s, folder);
     if (code == "symbol") {
       ++s.symbols[f];
+      std::string symbolPath;
+      in >> symbolPath;
+      s.symbolPaths.push_back(symbolPath);
       continue;
     }
     double w = 0;
@@ -95,6 +98,7 @@ std::vector<FolderSheet> readFolderSheets(const std::string& path) {
     if (!in) throw fail();
     s.sheet.drawn.push_back(d);
     s.folderOf.push_back(f);
+    s.symbolOf.push_back(folder == "frame" ? -1 : static_cast<int>(s.symbolPaths.size()) - 1);
   }
   return sheets;
 }

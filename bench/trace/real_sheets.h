@@ -12,9 +12,11 @@ namespace rl::bench {
 
 struct FolderSheet {
   TestSheet sheet;
-  std::vector<std::string> folders;  // in the order first met
-  std::vector<int> folderOf;         // per drawn primitive
-  std::vector<int> symbols;          // per folder
+  std::vector<std::string> folders;      // in the order first met
+  std::vector<int> folderOf;             // per drawn primitive
+  std::vector<int> symbols;              // per folder
+  std::vector<std::string> symbolPaths;  // in the order drawn
+  std::vector<int> symbolOf;             // per drawn primitive, -1 outside every symbol (the frame)
 };
 
 // Throws std::runtime_error naming the line for a file that cannot be read

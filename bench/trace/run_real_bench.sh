@@ -2,7 +2,7 @@
 # The tracer on sheets of real drawings: librecad_sheets.py composes them
 # from LibreCAD's parts library (Debian's librecad-data, read with
 # python3-ezdxf), real_bench renders, reads, traces and measures them.
-# Usage: bench/trace/run_real_bench.sh BUILD_DIR [--clean | --perfect]
+# Usage: bench/trace/run_real_bench.sh BUILD_DIR [--clean | --perfect | --misses DIR]
 set -euo pipefail
 build=${1:?build dir}
 shift

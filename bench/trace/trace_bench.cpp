@@ -7,8 +7,11 @@
 //   trace_bench            the tracer
 //   trace_bench --perfect  the primitives themselves as entities: checks the
 //                          measures, which must then all be 100 %
+//   trace_bench --misses DIR  the tracer, and a picture of each case missed
+//                          in every reading in DIR (miss_pictures.h)
 //
 // Exit status 0 when every target is met.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +20,7 @@
 
 #include "bench/trace/drawing_features.h"
 #include "bench/trace/figures_report.h"
+#include "bench/trace/miss_pictures.h"
 #include "bench/trace/sheet_readings.h"
 #include "bench/trace/trace_measures.h"
 #include "bench/trace/trace_run.h"
@@ -48,7 +52,7 @@ void printCases(const Figures& clean, const std::vector<Column>& columns) {
 // Every sheet of the set read every way, traced and measured; true when
 // every target is met.
 bool measureSet(const char* title, const std::vector<TestSheet>& sheets, bool perfectOnly,
-                std::map<Reading, double>& traceSeconds) {
+                const char* missDir, std::map<Reading, double>& traceSeconds) {
   std::map<Kind, int> kinds;
   for (const TestSheet& s : sheets)
     for (const DrawnPrimitive& d : s.drawn) ++kinds[d.kind];
@@ -71,7 +75,14 @@ bool measureSet(const char* title, const std::vector<TestSheet>& sheets, bool pe
                   sheet.name.c_str(), readingName(reading), (long long)read.ink.inkCount(),
                   (long long)pixelsApart(read.ink, clean),
                   read.threshold ? std::to_string(read.threshold).c_str() : "-", entities.size());
-      figures[reading].add(measureTrace(sheet, entities));
+      const Figures measured = measureTrace(sheet, entities);
+      figures[reading].add(measured);
+      if (missDir) {
+        std::string prefix = std::string(title) + "_" + sheet.name + "_" + readingName(reading);
+        std::replace(prefix.begin(), prefix.end(), ' ', '_');
+        const auto partOf = [&](int i) { return std::string(kindName(sheet.drawn[i].kind)); };
+        writeMissPictures(missDir, prefix, sheet, partOf, read.ink, entities, measured);
+      }
       if (reading == Reading::Scan || reading == Reading::Specks)
         wide[reading].add(measureTrace(sheet, entities, true));
     }
@@ -93,12 +104,13 @@ bool measureSet(const char* title, const std::vector<TestSheet>& sheets, bool pe
 
 int main(int argc, char** argv) {
   const bool perfectOnly = argc > 1 && std::strcmp(argv[1], "--perfect") == 0;
+  const char* missDir = argc > 2 && std::strcmp(argv[1], "--misses") == 0 ? argv[2] : nullptr;
   const auto start = std::chrono::steady_clock::now();
   std::map<Reading, double> traceSeconds;
   const bool primitivesMet =
-      measureSet("primitives", makeTestSheets(kSeed, kSheetSide), perfectOnly, traceSeconds);
-  const bool featuresMet =
-      measureSet("drawing features", makeDrawingSheets(kSeed + 1, kSheetSide), perfectOnly, traceSeconds);
+      measureSet("primitives", makeTestSheets(kSeed, kSheetSide), perfectOnly, missDir, traceSeconds);
+  const bool featuresMet = measureSet("drawing features", makeDrawingSheets(kSeed + 1, kSheetSide),
+                                      perfectOnly, missDir, traceSeconds);
   const bool met = primitivesMet && featuresMet;
   for (const auto& [reading, seconds] : traceSeconds)
     std::printf("tracing, %s: %.2f s\n", readingName(reading), seconds);

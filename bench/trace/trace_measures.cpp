@@ -196,6 +196,8 @@ class Economy {
       : truth_(truth), entities_(entities), votes_(votes), f_(f) {}
 
   void judge(int i, const std::vector<int>& on, int touching, bool interiorTouched) {
+    primitive_ = i;
+    on_ = &on;
     const testing::Primitive& prim = truth_.primitive(i);
     where_ =
         format("w %.0f at (%.0f, %.0f)", prim.width, anchor(truth_.curves[i]).x, anchor(truth_.curves[i]).y);
@@ -219,7 +221,9 @@ class Economy {
   void note(Share& share, bool ok, const std::string& why) {
     share.add(ok);
     kind_->economy.add(ok);
-    if (!ok && kind_->failures.size() < kFailuresKept) kind_->failures.push_back(where_ + ": " + why);
+    if (ok) return;
+    if (kind_->failures.size() < kFailuresKept) kind_->failures.push_back(where_ + ": " + why);
+    f_.misses.push_back({primitive_, *on_, where_ + ": " + why});
   }
 
   const Entity* single(const std::vector<int>& on) const {
@@ -238,7 +242,14 @@ class Economy {
         const double off = std::min(std::max(distance(line->start, s.a), distance(line->end, s.b)),
                                     std::max(distance(line->start, s.b), distance(line->end, s.a)));
         ok = off <= w / 2 + 1;
-        why = format("LINE ends off by %.1f px", off);
+        // How far each end lies past the stroke's (negative: short of it).
+        const auto along = [&](Vec2 from, Vec2 to) {
+          return ((to.x - from.x) * (s.b.x - s.a.x) + (to.y - from.y) * (s.b.y - s.a.y)) / length;
+        };
+        const bool turned = along(line->start, line->end) < 0;
+        const Vec2 first = turned ? line->end : line->start, last = turned ? line->start : line->end;
+        why = format("LINE ends off by %.1f px (%+.1f, %+.1f px along)", off, along(first, s.a),
+                     along(s.b, last));
       }
       note(f_.oneLine, ok, why);
     }
@@ -361,6 +372,8 @@ class Economy {
   Figures& f_;
   std::string where_;
   KindFigures* kind_ = nullptr;
+  int primitive_ = -1;
+  const std::vector<int>* on_ = nullptr;
 };
 
 }  // namespace

@@ -78,6 +78,14 @@ struct KindFigures {
   std::vector<std::string> failures;  // the first few economy failures, described
 };
 
+// An economy case missed: the primitive (index into the sheet's drawn),
+// the entities that lie on it and why it failed.
+struct Miss {
+  int primitive = -1;
+  std::vector<int> entities;
+  std::string why;
+};
+
 struct Figures {
   Share recall;
   Share recallWide;  // strokes of 2 px and wider, filled areas and dots
@@ -92,6 +100,7 @@ struct Figures {
   std::int64_t strayFar = 0;      // entity samples off every curve, nothing within 20 px
   std::int64_t solidCircles = 0;  // circles of solid ink: no one CIRCLE case
   std::array<KindFigures, kKindCount> kinds;
+  std::vector<Miss> misses;  // every case missed; of this sheet only, add() keeps none
   void add(const Figures& other);
 };
 

@@ -107,7 +107,7 @@ void TIdispf::readImage(const QString& imageName) {
   image_ = imageName;
   endPreviews();
   undo_.clear();
-  solved_.reset();
+  transform_.reset();
   const CoefficientTexts texts = loadCalibrationSettings(settingsPath_, image_, table_);
   const std::array<QLineEdit*, 8> edits = coefficientEdits();
   for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(texts[i]);
@@ -435,11 +435,7 @@ void TIdispf::Button2Click() {
           showMessage(MessageKind::Information, tr(kCannotSolve), this);
           return;
         }
-        const std::array<QLineEdit*, 8> edits = coefficientEdits();
-        for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(result.coefficientTexts[i]);
-        CorrectionCoefficients = result.coefficients;
-        CorrectionProjective.reset();
-        solved_ = Transform{TransformKind::Bilinear, result.coefficients};
+        applyTransform({TransformKind::Bilinear, result.coefficients});
         for (std::size_t i = 0; i < result.residuals.size(); ++i) {
           if (!result.residuals[i]) continue;
           const std::int32_t row = rowOf[i];
@@ -447,7 +443,7 @@ void TIdispf::Button2Click() {
           table_.setCell(row, Column::XX, result.residuals[i]->xx);
           table_.setCell(row, Column::YY, result.residuals[i]->yy);
         }
-        const Correction correction = Correction::bilinear(result.coefficients);
+        const Correction correction = Correction::of(*transform_);
         for (std::int32_t r = 1; r <= table_.PointCount(); ++r) {
           if (table_.isEnabled(r)) continue;
           const PointResidual residual = pointResidual(
@@ -458,7 +454,7 @@ void TIdispf::Button2Click() {
           table_.setCell(r, Column::YY, residual.yy);
         }
         syncGrid();
-        showRms(evaluateTransform(*solved_, table_.controlPoints()));
+        showRms(evaluateTransform(*transform_, table_.controlPoints()));
       },
       this);
 }
@@ -479,9 +475,9 @@ bool TIdispf::FormClose() {
         const std::array<QLineEdit*, 8> edits = coefficientEdits();
         for (std::size_t i = 0; i < edits.size(); ++i) texts[i] = edits[i]->text();
         storeCalibrationSettings(settingsPath_, image_, table_, texts);
-        if (solved_) {
+        if (transform_) {
           IniFile ini(settingsPath_);
-          writeTransform(ini, image_, *solved_);
+          writeTransform(ini, image_, *transform_);
         }
         if (tickCorrectionSwitch_) tickCorrectionSwitch_();
         undo_.clear();

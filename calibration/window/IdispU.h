@@ -57,6 +57,9 @@ class TIdispf : public QWidget {
   TIdispf(QString settingsPath, std::function<QString()> imageName,
           std::function<void()> tickCorrectionSwitch, QWidget* parent = nullptr);
   ~TIdispf() override;
+  // Whether the main window's switch is on, so that the view names sizes as
+  // the conversion writes them; off until told.
+  void setCorrectionSwitch(std::function<bool()> isOn) { correctionSwitch_ = std::move(isOn); }
 
   // The settings button: takes ImageWidth/ImageHeight, resets the view to the
   // whole paint box, shows the window and brings it to the front.
@@ -189,6 +192,10 @@ class TIdispf : public QWidget {
   // The coefficients changed without a fit: the residuals and the RMS no
   // longer describe them.
   void clearResiduals();
+  // Every way a transform is made here (計　算, the other fits, ミリ単位)
+  // ends in this one: the fields eA..eH show its values, the conversion's
+  // globals take it, it becomes the window's transform and the 変換式 choice.
+  void applyTransform(const Transform& transform);
   // Fits the chosen transform other than the bilinear one and shows it.
   void computeTransform(TransformKind kind);
   void showRms(const TransformFit& fit);
@@ -216,7 +223,7 @@ class TIdispf : public QWidget {
   void traceChanged();
   // The mouse over the view without a button: names the traced entity under it.
   void hoverTrace(QPoint pos);
-  // The correction the window holds, as the hover read-out and the overlay's
+  // The correction as the conversion would map the sheet, as the hover read-out and the overlay's
   // layer names use it; unset: none (pixels).
   std::optional<Correction> currentCorrection() const;
   void showTraceInfo();
@@ -227,6 +234,7 @@ class TIdispf : public QWidget {
   // every settings access of the window goes to its sections.
   QString image_;
   std::function<void()> tickCorrectionSwitch_;
+  std::function<bool()> correctionSwitch_;
   TInputF* entryDialog_ = nullptr;
 
   CalibrationView view_;
@@ -250,7 +258,7 @@ class TIdispf : public QWidget {
     CoefficientTexts texts;
     Coefficients coefficients;
     std::optional<ProjectiveParameters> projective;
-    std::optional<Transform> solved;
+    std::optional<Transform> transform;
     int transformIndex = 0;
     QString rms;
     QString rmsPixels;
@@ -264,8 +272,9 @@ class TIdispf : public QWidget {
   };
   // The states before each step, the latest last.
   std::vector<UndoStep> undo_;
-  // The transform last computed in this window, stored at the close.
-  std::optional<Transform> solved_;
+  // The window's one current transform: the last one made here, stored at
+  // the close; none made yet for this image when unset.
+  std::optional<Transform> transform_;
   // Wheel movement short of a whole notch (high-resolution wheels).
   int wheelRemainder_ = 0;
 };

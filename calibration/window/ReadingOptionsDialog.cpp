@@ -38,11 +38,14 @@ ReadingOptionsDialog::ReadingOptionsDialog(QWidget* parent) : QDialog(parent) {
   setFont(windowFont());
 
   auto* ruleGroup = new QGroupBox(tr("白とみなす画素"), this);
-  exactButton = new QRadioButton(tr("完全な白のみ(&E)"), ruleGroup);
-  fixedButton = new QRadioButton(tr("明るさがしきい値以上(&F)"), ruleGroup);
-  automaticButton = new QRadioButton(tr("しきい値を自動で決める(&A)"), ruleGroup);
-  adaptiveButton = new QRadioButton(tr("周囲の明るさに合わせる(&D)"), ruleGroup);
-  localButton = new QRadioButton(tr("周囲に合わせて自動(&L)"), ruleGroup);
+  // One button a rule, in the table's order, made before the value boxes as
+  // the keyboard passes them; a rule with a value has its box beside it.
+  rules_ = new QButtonGroup(this);
+  for (const WhiteRuleKind kind : whiteRuleKinds())
+    rules_->addButton(new QRadioButton(tr(whiteRuleChoice(kind).label), ruleGroup), static_cast<int>(kind));
+  const auto button = [this](WhiteRuleKind kind) {
+    return static_cast<QRadioButton*>(rules_->button(static_cast<int>(kind)));
+  };
   thresholdBox = new QSpinBox(ruleGroup);
   thresholdBox->setRange(1, 255);
   thresholdBox->setValue(WhiteRule{}.threshold);
@@ -50,26 +53,26 @@ ReadingOptionsDialog::ReadingOptionsDialog(QWidget* parent) : QDialog(parent) {
   percentBox->setRange(kMinAdaptivePercent, kMaxAdaptivePercent);
   percentBox->setSuffix(QStringLiteral(" %"));
   percentBox->setValue(kAdaptivePercent);
-  rules_ = new QButtonGroup(this);
-  rules_->addButton(exactButton, static_cast<int>(WhiteRuleKind::Exact));
-  rules_->addButton(fixedButton, static_cast<int>(WhiteRuleKind::Fixed));
-  rules_->addButton(automaticButton, static_cast<int>(WhiteRuleKind::Automatic));
-  rules_->addButton(adaptiveButton, static_cast<int>(WhiteRuleKind::Adaptive));
-  rules_->addButton(localButton, static_cast<int>(WhiteRuleKind::Local));
-  auto* fixedRow = new QHBoxLayout;
-  fixedRow->addWidget(fixedButton);
-  fixedRow->addWidget(thresholdBox);
-  fixedRow->addStretch();
   auto* ruleLayout = new QVBoxLayout(ruleGroup);
-  ruleLayout->addWidget(exactButton);
-  ruleLayout->addLayout(fixedRow);
-  ruleLayout->addWidget(automaticButton);
-  auto* adaptiveRow = new QHBoxLayout;
-  adaptiveRow->addWidget(adaptiveButton);
-  adaptiveRow->addWidget(percentBox);
-  adaptiveRow->addStretch();
-  ruleLayout->addLayout(adaptiveRow);
-  ruleLayout->addWidget(localButton);
+  for (const WhiteRuleKind kind : whiteRuleKinds()) {
+    QSpinBox* value = kind == WhiteRuleKind::Fixed      ? thresholdBox
+                      : kind == WhiteRuleKind::Adaptive ? percentBox
+                                                        : nullptr;
+    if (value == nullptr) {
+      ruleLayout->addWidget(button(kind));
+      continue;
+    }
+    auto* row = new QHBoxLayout;
+    row->addWidget(button(kind));
+    row->addWidget(value);
+    row->addStretch();
+    ruleLayout->addLayout(row);
+  }
+  exactButton = button(WhiteRuleKind::Exact);
+  fixedButton = button(WhiteRuleKind::Fixed);
+  automaticButton = button(WhiteRuleKind::Automatic);
+  adaptiveButton = button(WhiteRuleKind::Adaptive);
+  localButton = button(WhiteRuleKind::Local);
   connect(fixedButton, &QRadioButton::toggled, thresholdBox, &QSpinBox::setEnabled);
   connect(adaptiveButton, &QRadioButton::toggled, percentBox, &QSpinBox::setEnabled);
 

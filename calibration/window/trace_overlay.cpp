@@ -2,7 +2,6 @@
 
 #include <QMetaObject>
 
-#include "convert/layer_support.h"
 #include "convert/sheet_layers.h"
 #include "fault/fault.h"
 #include "geometry/drawing_sink.h"
@@ -31,15 +30,17 @@ class OverlayTrace final : public DrawingSink, public TraceProgress, public Stop
   std::uint64_t mine_;
 };
 
-// The shapes as a conversion writes them with layers: dashes joined, each
-// shape named with its layer, the layer's colour and its line type.
-std::vector<TracedShape> layeredShapes(const std::vector<TracedShape>& traced, bool withText,
-                                       DrawingUnit unit, const Correction& correction, std::int32_t width,
+// The shapes as a conversion writes them with layers: dashes joined, split
+// where their ink changes by colour, each shape named with its layer, the
+// layer's colour and its line type.
+std::vector<TracedShape> layeredShapes(const std::vector<TracedShape>& traced, bool withText, LayerMode mode,
+                                       const layers::InkColours* colours, DrawingUnit unit,
+                                       const Correction& correction, std::int32_t width,
                                        std::int32_t height) {
   std::vector<Entity> entities;
   entities.reserve(traced.size());
   for (const TracedShape& shape : traced) entities.push_back(shape.entity);
-  const LayeredSheet sheet = layeredSheet(entities, withText, correction, unit, width, height);
+  const LayeredSheet sheet = layeredSheet(entities, withText, mode, colours, correction, unit, width, height);
   std::vector<TracedShape> shapes;
   shapes.reserve(sheet.joined.entities.size());
   for (std::size_t i = 0; i < sheet.joined.entities.size(); ++i) {
@@ -81,14 +82,15 @@ void TraceOverlay::request(std::vector<std::unique_ptr<RowSource>> sources, cons
     std::shared_ptr<TraceLayer> layer;
     try {
       std::size_t next = 0;
-      if (reading.layers != LayerMode::None && !layersAvailable(reading.layers))
-        throw LayersUnavailableError();
+      // Kept by the ink's last stage as the rows pass, for the colour layers.
+      std::unique_ptr<layers::InkColours> colours;
+      if (layersByColour(reading.layers)) colours = std::make_unique<layers::InkColours>();
       InkPipeline pipeline = openInkRows(
           [taken, &next]() -> std::unique_ptr<RowSource> {
             if (next >= taken->size()) throw ImageError(ImageFault::CannotOpen);
             return std::move((*taken)[next++]);
           },
-          reading);
+          reading, nullptr, {}, colours.get());
       std::vector<TracedText> texts;
       if (reading.readText) {
         // As a conversion reads it: the strings first, then the trace of what they leave.
@@ -102,8 +104,9 @@ void TraceOverlay::request(std::vector<std::unique_ptr<RowSource>> sources, cons
       }
       const std::int32_t width = pipeline.rows->width(), height = pipeline.rows->height();
       if (trace->current() && reading.layers != LayerMode::None)
-        *trace->shapes = layeredShapes(*trace->shapes, !texts.empty(), reading.unit,
-                                       correction.value_or(Correction::flipRows(height)), width, height);
+        *trace->shapes =
+            layeredShapes(*trace->shapes, !texts.empty(), reading.layers, colours.get(), reading.unit,
+                          correction.value_or(Correction::flipRows(height)), width, height);
       if (trace->current())
         layer = std::make_shared<TraceLayer>(std::move(*trace->shapes), width, height, std::move(texts));
     } catch (const Stopped&) {

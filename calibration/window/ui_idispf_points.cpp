@@ -15,6 +15,7 @@
 #include "calibration/window/InpuU.h"
 #include "calibration/window/ui_form.h"
 #include "dxf/fixed_format.h"
+#include "record/choices.h"
 #include "record/image_record.h"
 #include "settings/ini_file.h"
 #include "widgets/file_dialogs.h"
@@ -24,14 +25,8 @@
 namespace rl {
 namespace {
 
-constexpr TransformKind kKinds[] = {TransformKind::Bilinear, TransformKind::Similarity, TransformKind::Affine,
-                                    TransformKind::Projective, TransformKind::BilinearLeastSquares};
-// Their names in the list, translated there; the settings keep transformLabel's.
-constexpr const char* kKindNames[] = {
-    QT_TRANSLATE_NOOP("rl::TIdispf", "双一次"), QT_TRANSLATE_NOOP("rl::TIdispf", "相似"),
-    QT_TRANSLATE_NOOP("rl::TIdispf", "アフィン"), QT_TRANSLATE_NOOP("rl::TIdispf", "射影"),
-    QT_TRANSLATE_NOOP("rl::TIdispf", "双一次（最小二乗）")};
-static_assert(std::size(kKindNames) == std::size(kKinds));
+// The kinds 計　算 fits, the list's items in this order: every kind but none.
+constexpr int kFittedKinds = static_cast<int>(TransformKind::None);
 
 // Column 5 onwards as computeCorrection writes them, for one table row.
 PointRowText rowText(const ControlPointTable& t, std::int32_t r) {
@@ -50,7 +45,8 @@ QString coefficientText(double v, TransformKind kind) {
 void TIdispf::createPointControls() {
   TransformLabel = Place(new QLabel(tr("変換式"), this), 768, 444, 38, 13);
   TransformBox = Place(new QComboBox(this), 808, 440, 201, 20);
-  for (const char* name : kKindNames) TransformBox->addItem(tr(name));
+  for (int k = 0; k < kFittedKinds; ++k)
+    TransformBox->addItem(tr(choiceOf(transformChoices(), static_cast<TransformKind>(k)).label));
   RmsLabel = Place(new QLabel(this), 896, 560, 113, 13);
   RmsPixelsLabel = Place(new QLabel(this), 896, 576, 113, 13);
 
@@ -88,7 +84,7 @@ void TIdispf::createPointControls() {
 
 TransformKind TIdispf::chosenTransform() const {
   const int i = TransformBox->currentIndex();
-  return i >= 0 && i < static_cast<int>(std::size(kKinds)) ? kKinds[i] : TransformKind::Bilinear;
+  return i >= 0 && i < kFittedKinds ? static_cast<TransformKind>(i) : TransformKind::Bilinear;
 }
 
 void TIdispf::computeTransform(TransformKind kind) {
@@ -104,14 +100,7 @@ void TIdispf::computeTransform(TransformKind kind) {
     showMessage(MessageKind::Information, errorText(e), this);
     return;
   }
-  const std::array<QLineEdit*, 8> edits = coefficientEdits();
-  for (std::size_t i = 0; i < edits.size(); ++i)
-    edits[i]->setText(coefficientText(fit.transform.values[i], kind));
-  CorrectionCoefficients = fit.transform.values;
-  if (kind == TransformKind::Projective)
-    CorrectionProjective = fit.transform.values;
-  else
-    CorrectionProjective.reset();
+  applyTransform(fit.transform);
   const Correction correction = Correction::of(fit.transform);
   for (std::int32_t r = 1; r <= table_.PointCount(); ++r) {
     const PointResidual residual = pointResidual(correction, rowText(table_, r));
@@ -119,9 +108,19 @@ void TIdispf::computeTransform(TransformKind kind) {
     table_.setCell(r, Column::XX, residual.xx);
     table_.setCell(r, Column::YY, residual.yy);
   }
-  solved_ = fit.transform;
   showRms(fit);
   syncGrid();
+}
+
+void TIdispf::applyTransform(const Transform& transform) {
+  const std::array<QLineEdit*, 8> edits = coefficientEdits();
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    edits[i]->setText(coefficientText(transform.values[i], transform.kind));
+    edits[i]->setCursorPosition(0);
+  }
+  setCorrectionTransform(transform);
+  transform_ = transform;
+  TransformBox->setCurrentIndex(static_cast<int>(transform.kind));
 }
 
 void TIdispf::showRms(const TransformFit& fit) {
@@ -135,7 +134,7 @@ void TIdispf::rememberCoefficients(DrawingUnit unit) {
   CoefficientState state{{},
                          CorrectionCoefficients,
                          CorrectionProjective,
-                         solved_,
+                         transform_,
                          TransformBox->currentIndex(),
                          RmsLabel->text(),
                          RmsPixelsLabel->text(),
@@ -190,7 +189,7 @@ void TIdispf::undoPointChange() {
     for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(before->texts[i]);
     CorrectionCoefficients = before->coefficients;
     CorrectionProjective = before->projective;
-    solved_ = before->solved;
+    transform_ = before->transform;
     TransformBox->setCurrentIndex(before->transformIndex);
     RmsLabel->setText(before->rms);
     RmsPixelsLabel->setText(before->rmsPixels);
@@ -231,7 +230,7 @@ void TIdispf::exportPoints(const QString& path, PointFileFormat format) {
       [this, &path, format] {
         const std::vector<ControlPoint> points = table_.controlPoints();
         std::optional<TransformFit> fit;
-        if (solved_) fit = evaluateTransform(*solved_, points);
+        if (transform_) fit = evaluateTransform(*transform_, points);
         writePointsFile(path, points, format, fit ? &*fit : nullptr);
       },
       this);

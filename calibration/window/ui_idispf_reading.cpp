@@ -17,7 +17,6 @@
 #include "calibration/window/ink_picture.h"
 #include "calibration/window/ui_form.h"
 #include "convert/conversion_pipeline.h"
-#include "dxf/fixed_format.h"
 #include "imaging/kit/imagekit.h"
 #include "imaging/kit/reduced_levels.h"
 #include "record/image_record.h"
@@ -91,18 +90,9 @@ void TIdispf::millimetreButtonClick() {
                       this);
           return;
         }
-        const Coefficients c = millimetreCoefficients(dpiX, dpiY, ImageHeight);
         rememberCoefficients(readStoredReadingOptions(IniFile(settingsPath_), image_).options.unit);
-        const std::array<QLineEdit*, 8> edits = coefficientEdits();
-        for (std::size_t i = 0; i < edits.size(); ++i) {
-          edits[i]->setText(QString::fromStdString(formatFixed(c[i], 8, 6)));
-          edits[i]->setCursorPosition(0);
-        }
-        CorrectionCoefficients = c;
-        CorrectionProjective.reset();
+        applyTransform(millimetreTransform(dpiX, dpiY, ImageHeight));
         clearResiduals();
-        solved_ = Transform{TransformKind::Bilinear, c};
-        TransformBox->setCurrentIndex(static_cast<int>(TransformKind::Bilinear));
         tickCorrectionSwitch_();
         // The unit alone: the other options stay as stored, read or not.
         IniFile ini(settingsPath_);
@@ -180,9 +170,10 @@ void TIdispf::traceChanged() {
 }
 
 std::optional<Correction> TIdispf::currentCorrection() const {
-  if (CorrectionProjective) return Correction::projective(*CorrectionProjective);
-  if (CorrectionCoefficients != kIdentityCoefficients) return Correction::bilinear(CorrectionCoefficients);
-  return std::nullopt;
+  // As the conversion maps the sheet: in pixels without the switch.
+  const Transform transform = correctionTransform(correctionSwitch_ && correctionSwitch_());
+  if (transform.kind == TransformKind::None) return std::nullopt;
+  return Correction::of(transform);
 }
 
 void TIdispf::hoverTrace(QPoint pos) {

@@ -96,9 +96,10 @@ TEST(CliArguments, UsageErrorsNameTheirCause) {
       {{"convert", "--unit", "", "a.tif"}, "--unit"},
       {{"convert", "--trace", "centerline", "--layers", "pens", "a.tif"},
        "--layers takes none, pen, colour or pen+colour, not 'pens'"},
-      {{"convert", "--trace", "centerline", "--layers", "colour", "a.tif"}, "the scan's colours"},
-      {{"convert", "--trace", "centerline", "--layers", "pen+colour", "a.tif"}, "the scan's colours"},
+      {{"convert", "--trace", "centerline", "--layers", "color", "a.tif"}, "--layers takes none, pen"},
       {{"convert", "--layers", "pen", "a.tif"}, "--layers pen needs --trace centerline"},
+      {{"convert", "--layers", "colour", "a.tif"}, "--layers colour needs --trace centerline"},
+      {{"convert", "--trace", "runs", "--layers", "pen+colour", "a.tif"}, "--layers pen+colour needs"},
       {{"convert", "--coefficients", "1,0,0,0,0,1,0", "a.tif"}, "eight numbers"},
       {{"convert", "--coefficients", "1,0,0,0,0,1,0,0,0", "a.tif"}, "eight numbers"},
       {{"convert", "--coefficients", "1,0,0,0,0,1,0,x", "a.tif"}, "eight numbers"},
@@ -187,6 +188,8 @@ TEST(CliArguments, EveryOptionReachesItsField) {
   EXPECT_EQ(Convert({"--trace", "centerline", "--layers", "pen", "a.tif"}).layers, LayerMode::Pen);
   EXPECT_EQ(Convert({"--trace", "centerline", "--layers=none", "a.tif"}).layers, LayerMode::None);
   EXPECT_EQ(Convert({"--calibration", "--layers", "pen", "a.tif"}).layers, LayerMode::Pen);
+  EXPECT_EQ(Convert({"--trace", "centerline", "--layers", "colour", "a.tif"}).layers, LayerMode::Colour);
+  EXPECT_EQ(Convert({"--calibration", "--layers", "pen+colour", "a.tif"}).layers, LayerMode::PenAndColour);
 
   EXPECT_EQ(Convert({"--mm", "a.tif"}).correction, CorrectionSource::Millimetres);
   EXPECT_EQ(Convert({"--mm", "--unit", "mm", "a.tif"}).unit, DrawingUnit::Millimetre);
@@ -205,8 +208,9 @@ TEST(CliArguments, EveryOptionReachesItsField) {
 TEST(CliArguments, CoefficientsReadAsTheSettingsFileReadsThem) {
   const ConvertArguments a = Convert({"--coefficients", "-0.5, 1E-5,.25,3.,+2,-1e2,0,1234.5678", "a.tif"});
   EXPECT_EQ(a.correction, CorrectionSource::Coefficients);
-  EXPECT_EQ(a.coefficients, (Coefficients{-0.5, 1e-5, 0.25, 3.0, 2.0, -100.0, 0.0, 1234.5678}));
-  EXPECT_EQ(Convert({"--coefficients=1,0,0,0,0,1,0,0", "a.tif"}).coefficients, kIdentityCoefficients);
+  EXPECT_EQ(a.coefficients,
+            (Transform{TransformKind::Bilinear, {-0.5, 1e-5, 0.25, 3.0, 2.0, -100.0, 0.0, 1234.5678}}));
+  EXPECT_EQ(Convert({"--coefficients=1,0,0,0,0,1,0,0", "a.tif"}).coefficients.values, kIdentityCoefficients);
 }
 
 // Every option the parser takes: a help text that misses one fails, and so

@@ -336,8 +336,7 @@ TEST_F(CliBatchTest, OptionsAreCompletedPerSheet) {
   setup_.options.speckSize = 4;
   Run();
   const ConversionOptions& o = fake_.optionsSeen["scan400.tif"];
-  EXPECT_TRUE(o.correction);
-  EXPECT_EQ(o.coefficients, millimetreCoefficients(400, 400, 300));
+  EXPECT_EQ(o.transform, millimetreTransform(400, 400, 300));
   EXPECT_EQ(o.reading, (ReadingOptions{WhiteRule{}, 4, DrawingUnit::Millimetre}));
   const SheetOutcome& none = recorder_.Of("noresolution.tif");
   EXPECT_EQ(none.status, SheetStatus::Failed);

@@ -8,7 +8,6 @@
 #include <QSet>
 
 #include "cli/cli_arguments.h"
-#include "convert/layer_support.h"
 #include "record/choices.h"
 
 namespace rl {
@@ -103,6 +102,18 @@ TEST(ChoiceTables, WhiteRuleAndSpeckWordsRoundTrip) {
     EXPECT_EQ(convertWith("--white", text(c.word)).white, WhiteRule{c.value});
   }
   expectWordsShown(whiteRuleWordChoices(), "--white");
+  // Every kind once, in the order the help and the window list them, each
+  // with its gloss in the help and a label for its button.
+  const std::vector<WhiteRuleKind> kinds(whiteRuleKinds().begin(), whiteRuleKinds().end());
+  EXPECT_EQ(kinds,
+            (std::vector<WhiteRuleKind>{WhiteRuleKind::Exact, WhiteRuleKind::Fixed, WhiteRuleKind::Automatic,
+                                        WhiteRuleKind::Adaptive, WhiteRuleKind::Local}));
+  for (const WhiteRuleKind kind : kinds) {
+    const Choice<WhiteRuleKind>& c = whiteRuleChoice(kind);
+    EXPECT_EQ(c.value, kind);
+    EXPECT_TRUE(convertHelp().contains(text(c.help).simplified())) << c.help;
+    EXPECT_NE(c.label, nullptr) << c.word;
+  }
   for (const Choice<int>& c : speckSizeWordChoices()) {
     EXPECT_EQ(speckSizeText(c.value), text(c.stored));
     EXPECT_EQ(parseSpeckSize(text(c.stored)), c.value);
@@ -117,19 +128,13 @@ TEST(ChoiceTables, TextWordsRoundTrip) {
   expectWordsShown(textReadChoices(), "--text", {"--trace", "centerline"});
 }
 
-// Each layer mode stored and read back, its word on the command line; the
-// colour modes' words are known but refused until the trace reads colours.
+// Each layer mode stored and read back, its word on the command line.
 TEST(ChoiceTables, LayerModeStoredAndWordRoundTrip) {
   for (const Choice<LayerMode>& c : layerModeChoices()) {
     EXPECT_EQ(layerModeText(c.value), text(c.stored));
     EXPECT_EQ(parseLayerMode(text(c.stored)), c.value);
     EXPECT_EQ(parseLayerMode(text(c.word)), std::nullopt) << c.word;  // words are not stored
-    if (layersAvailable(c.value)) {
-      EXPECT_EQ(convertWith("--layers", text(c.word), {"--trace", "centerline"}).layers, c.value);
-    } else {
-      EXPECT_TRUE(
-          usageErrorWith("--layers", text(c.word), {"--trace", "centerline"}).contains("the scan's colours"));
-    }
+    EXPECT_EQ(convertWith("--layers", text(c.word), {"--trace", "centerline"}).layers, c.value);
   }
   EXPECT_EQ(parseLayerMode(""), LayerMode::None);  // missing reads as none
   expectWordsShown(layerModeChoices(), "--layers", {"--trace", "centerline"});

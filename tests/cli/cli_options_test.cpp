@@ -60,8 +60,7 @@ TEST_F(CliOptionsTest, StoredCalibrationUnderTheNameAsGivenOrItsAbsolutePath) {
 
   const SheetOptions sheet = sheetOptions(calibrationRule(), "scans/plan.tif", kInfo);
   EXPECT_TRUE(sheet.error.isEmpty());
-  EXPECT_TRUE(sheet.options.correction);
-  EXPECT_EQ(sheet.options.coefficients, kBent);
+  EXPECT_EQ(sheet.options.transform, (Transform{TransformKind::Bilinear, kBent}));
 }
 
 // The stored transform: a projective one replaces the coefficients, any other
@@ -76,11 +75,9 @@ TEST_F(CliOptionsTest, StoredProjectiveTransformReplacesTheCoefficients) {
     writeTransform(ini, "affine.tif", {TransformKind::Affine, kBent});
   }
   const SheetOptions tilted = sheetOptions(calibrationRule(), "tilted.tif", kInfo);
-  ASSERT_TRUE(tilted.options.projective);
-  EXPECT_EQ(*tilted.options.projective, p);
+  EXPECT_EQ(tilted.options.transform, (Transform{TransformKind::Projective, p}));
   const SheetOptions affine = sheetOptions(calibrationRule(), "affine.tif", kInfo);
-  EXPECT_FALSE(affine.options.projective);
-  EXPECT_EQ(affine.options.coefficients, kBent);
+  EXPECT_EQ(affine.options.transform, (Transform{TransformKind::Affine, kBent}));
 }
 
 TEST_F(CliOptionsTest, WhatCountsAsAStoredCalibration) {
@@ -97,7 +94,7 @@ TEST_F(CliOptionsTest, WhatCountsAsAStoredCalibration) {
   }
   const SheetOptions one = sheetOptions(calibrationRule(), "one.tif", kInfo);
   EXPECT_TRUE(one.error.isEmpty());
-  EXPECT_EQ(one.options.coefficients, (Coefficients{1, 0, 0, 0, 0, 1, 0, 12.5}));
+  EXPECT_EQ(one.options.transform.values, (Coefficients{1, 0, 0, 0, 0, 1, 0, 12.5}));
 }
 
 // The white rule's key holds the rule's text; plain "adaptive" is the share
@@ -226,11 +223,10 @@ TEST_F(CliOptionsTest, StoredReadingOptionsApplyOnlyWithCalibrationAndGivenOnesW
     SheetOptionsRule rule;
     rule.correction = source;
     rule.settings = std::make_shared<const IniSnapshot>(settings_);
-    rule.coefficients = kBent;
+    rule.transform = {TransformKind::Bilinear, kBent};
     const SheetOptions sheet = sheetOptions(rule, "plan.tif", kInfo);
     EXPECT_EQ(sheet.options.reading, ReadingOptions{});
-    EXPECT_EQ(sheet.options.correction, source != CorrectionSource::None);
-    EXPECT_EQ(sheet.options.coefficients, source == CorrectionSource::None ? kIdentityCoefficients : kBent);
+    EXPECT_EQ(sheet.options.transform, source == CorrectionSource::None ? kNoTransform : rule.transform);
   }
 }
 
@@ -263,8 +259,7 @@ TEST_F(CliOptionsTest, MillimetresFromTheFilesResolution) {
   info.dotsPerMeterY = 11811;  // 300 dpi
   const SheetOptions sheet = sheetOptions(rule, "a0.tif", info);
   EXPECT_TRUE(sheet.error.isEmpty());
-  EXPECT_TRUE(sheet.options.correction);
-  EXPECT_EQ(sheet.options.coefficients, millimetreCoefficients(400, 300, 19866));
+  EXPECT_EQ(sheet.options.transform, millimetreTransform(400, 300, 19866));
   EXPECT_EQ(sheet.options.reading.unit, DrawingUnit::Millimetre);
 
   for (const auto& [x, y] : {std::pair{0, 11811}, {11811, 0}, {0, 0}}) {

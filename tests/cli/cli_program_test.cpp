@@ -757,8 +757,8 @@ TEST_F(CliProgramTest, LayersByPenReachTheSheet) {
   ASSERT_EQ(Run({"convert", "--trace", "centerline", "-o", "none.dxf", "pens.png"}).exitCode, 0);
   EXPECT_FALSE(read("none.dxf").contains("LAYER"));
 
-  // --calibration takes the 画層 the window stored unless --layers is given;
-  // a stored colour choice fails the sheet as a usage fault until colours are read.
+  // --calibration takes the 画層 the window stored unless --layers is given,
+  // a colour choice as well as a pen one.
   const QString settings = Path("rastline2.Ini");
   const auto store = [&](LayerMode layers) {
     IniFile ini(settings);
@@ -775,12 +775,10 @@ TEST_F(CliProgramTest, LayersByPenReachTheSheet) {
   ASSERT_EQ(Run(calibrated + QStringList{"--layers", "none", "-o", "given.dxf", "pens.png"}).exitCode, 0);
   EXPECT_FALSE(read("given.dxf").contains("LAYER"));
   store(LayerMode::Colour);
-  const ProgramRun colour =
-      Run(calibrated + QStringList{"--report", "r.json", "-o", "colour.dxf", "pens.png"});
-  EXPECT_EQ(colour.exitCode, 1);
-  EXPECT_TRUE(colour.err.contains("layers by colour need the scan's colours")) << colour.err.toStdString();
-  EXPECT_TRUE(read("r.json").contains("\"usage\"")) << read("r.json").toStdString();
-  EXPECT_FALSE(QFile::exists(Path("colour.dxf")));
+  ASSERT_EQ(Run(calibrated + QStringList{"-o", "colour.dxf", "pens.png"}).exitCode, 0);
+  const QByteArray colour = read("colour.dxf");
+  EXPECT_TRUE(colour.contains("\r\nLAYER\r\n")) << colour.toStdString();
+  EXPECT_FALSE(colour.contains("\r\nPEN-3PX\r\n")) << "by colour alone, no pens";
 }
 
 TEST_F(CliProgramTest, ACoordinateBeyondTheNumbersFailsItsSheet) {

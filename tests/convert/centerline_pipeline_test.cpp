@@ -120,8 +120,7 @@ TEST_F(CenterlinePipeline, StrokesBecomeOneEntityEachInPixels) {
 // counter-clockwise in the world as DXF reads it.
 TEST_F(CenterlinePipeline, SimilarityKeepsTheArcCounterClockwise) {
   ConversionOptions options = Centerline();
-  options.correction = true;
-  options.coefficients = millimetreCoefficients(400, 400, kHeight);
+  options.transform = {TransformKind::Bilinear, millimetreCoefficients(400, 400, kHeight)};
   // On the sheet: from (140, 60) through (100, 100) to (60, 60), the lower half.
   Convert({{Arc{{100, 60}, 40, 0, std::numbers::pi}, 3}}, options);
   const std::vector<std::string> entities = Entities(ReadAll(path_));
@@ -140,9 +139,8 @@ TEST_F(CenterlinePipeline, SimilarityKeepsTheArcCounterClockwise) {
 // printf does, but never by the trace.
 TEST_F(CenterlinePipeline, NoCoordinateIsWrittenAsNegativeZero) {
   ConversionOptions options = Centerline();
-  options.correction = true;
   // Every X is -1e-7.
-  options.coefficients = {0, 0, 0, -1e-7, 0, -1, 0, kHeight - 1};
+  options.transform = {TransformKind::Bilinear, {0, 0, 0, -1e-7, 0, -1, 0, kHeight - 1}};
   Convert({{Segment{{20, 30}, {180, 30}}, 3}}, options);
   const std::string centreLines = ReadAll(path_);
   EXPECT_EQ(centreLines.find("-0.00000"), std::string::npos) << centreLines;
@@ -167,7 +165,9 @@ TEST_F(CenterlinePipeline, StopsInEveryStageWithAWholeFile) {
     EXPECT_EQ(progress_.rows, (std::vector<std::int32_t>{0, 50, 100}));
     const std::string dxf = ReadAll(path_);
     EXPECT_TRUE(dxf.ends_with("0\r\nENDSEC\r\n0\r\nEOF\r\n")) << "stop " << stop.has_value();
-    if (stop) EXPECT_EQ(progress_.stages.back(), *stop);
+    if (stop) {
+      EXPECT_EQ(progress_.stages.back(), *stop);
+    }
   }
   progress_ = StageProgress{};
   progress_.stopReading = true;

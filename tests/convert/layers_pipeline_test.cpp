@@ -113,8 +113,7 @@ TEST_F(LayersPipeline, PensInPixelsFillsAndDotsOnTheirLayers) {
 // At 400 dpi in millimetres: 3 px are 0.19 mm, 9 px 0.57 mm.
 TEST_F(LayersPipeline, PensInMillimetres) {
   ConversionOptions options = ByPen();
-  options.correction = true;
-  options.coefficients = millimetreCoefficients(400, 400, kHeight);
+  options.transform = {TransformKind::Bilinear, millimetreCoefficients(400, 400, kHeight)};
   options.reading.unit = DrawingUnit::Millimetre;
   const auto kinds = LayersByKind(ReadAll(Convert(kSheet, options)));
   ASSERT_EQ(kinds.at("LINE").size(), 1u);
@@ -195,8 +194,7 @@ TEST_F(LayersPipeline, RegularDashesAreOneDashedLine) {
       DashedLine(40, {{20, 20}, {50, 20}, {80, 20}, {110, 20}, {140, 20}, {170, 20}});
   for (const Primitive& p : DashedLine(110, {{20, 20}, {48, 10}, {68, 30}, {116, 14}})) sheet.push_back(p);
   ConversionOptions options = ByPen();
-  options.correction = true;
-  options.coefficients = millimetreCoefficients(400, 400, kHeight);
+  options.transform = {TransformKind::Bilinear, millimetreCoefficients(400, 400, kHeight)};
   options.reading.unit = DrawingUnit::Millimetre;
   const std::string path = Convert(sheet, options);
   const std::string check =

@@ -130,8 +130,7 @@ TEST_F(TextPipeline, StringsBecomeTextAndTheLineStaysOneLine) {
 TEST_F(TextPipeline, CorrectionMapsPlaceHeightAndAngle) {
   SheetDrawing d{500, 700, {{"3600", "DejaVu Sans", 40, 90, {250, 200}}}, {}};
   ConversionOptions o = reading();
-  o.correction = true;
-  o.coefficients = millimetreCoefficients(300, 300, 700);
+  o.transform = {TransformKind::Bilinear, millimetreCoefficients(300, 300, 700)};
   convert(testing::renderTextSheet(d), o, "mm.dxf");
   const std::vector<std::string> entities = ezdxfEntities(dir_.filePath("mm.dxf"));
   ASSERT_EQ(entities.size(), 1u) << ::testing::PrintToString(entities);

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,7 @@ TEST_F(DxfWriterTest, DrawingUnitIsAHeaderVariableAfterThePrecision) {
     DxfFile file(path_);
     file.WriteDxfPrologue(c.code);
     file.WriteDxfEpilogue();
-    const std::int64_t size = file.Size();
+    const std::int64_t size = file.size();
     file.close();
     std::vector<std::string> lines = kPrologueLines;
     lines.insert(lines.begin() + 8, c.extra.begin(), c.extra.end());
@@ -141,10 +142,11 @@ TEST_F(DxfWriterTest, TablesPrologueWithExtentsLineTypesAndLayers) {
 TEST_F(DxfWriterTest, TablesPrologueCountsOneLineTypeAndPolylinesRunTheirs) {
   DxfFile file(path_);
   file.WriteDxfPrologue(0, false, DxfTables{{{"0", 7}}, {}, std::nullopt});
+  const PolylineEntity closed{{{{0.0, 0.0}, 0.0}, {{4.0, 0.0}, 0.0}, {{4.0, 3.0}, 0.0}}, true};
   file.setLineType("DASHED");
-  file.writeDxfPolylineStart("0", true);
+  file.write("0", closed);
   file.setLineType("");
-  file.writeDxfPolylineStart("0", true);
+  file.write("0", closed);
   file.close();
   const std::string text = readFile(path_);
   EXPECT_NE(text.find("LTYPE\r\n 70\r\n     1\r\n"), std::string::npos);
@@ -152,11 +154,11 @@ TEST_F(DxfWriterTest, TablesPrologueCountsOneLineTypeAndPolylinesRunTheirs) {
   EXPECT_NE(text.find("  6\r\nDASHED\r\n 66\r\n     1\r\n 10\r\n         0.00000\r\n 20\r\n"
                       "         0.00000\r\n 70\r\n   129\r\n"),
             std::string::npos);
-  // The second, drawn continuous, is closed alone; the file ends with it.
+  // The second, drawn continuous, is closed alone.
   const std::string plain =
       "  0\r\nPOLYLINE\r\n  8\r\n0\r\n 66\r\n     1\r\n 10\r\n         0.00000\r\n"
       " 20\r\n         0.00000\r\n 70\r\n     1\r\n";
-  EXPECT_EQ(text.substr(text.size() - plain.size()), plain);
+  EXPECT_NE(text.find(plain), std::string::npos);
 }
 
 TEST_F(DxfWriterTest, LineEntityIsTwelveLinesWithAlignedCoordinates) {
@@ -324,7 +326,7 @@ TEST_F(DxfWriterTest, ManyEntitiesCrossBufferBoundariesIntact) {
                                    formatFixed(x2, 16, 5), formatFixed(y2, 16, 5)));
       // Written, being written on the writer's thread, and buffered alike.
       if (i % 9973 == 0) {
-        ASSERT_EQ(file.Size(), static_cast<std::int64_t>(expected.size()));
+        ASSERT_EQ(file.size(), static_cast<std::int64_t>(expected.size()));
       }
     }
     file.WriteDxfEpilogue();
@@ -476,7 +478,7 @@ TEST_F(DxfWriterTest, OutputIgnoresCommaLocale) {
 TEST_F(DxfWriterTest, TextNamesTheCodePageAndIsWrittenInShiftJis) {
   DxfFile file(path_);
   file.WriteDxfPrologue(4, true);
-  file.writeDxfText("0", 10, 20, 3.5, 90, "縮尺 1:100");
+  file.writeText("0", TextEntity{{10, 20}, 3.5, std::numbers::pi / 2, "縮尺 1:100"});
   file.WriteDxfEpilogue();
   file.close();
   std::vector<std::string> lines = kPrologueLines;

@@ -309,6 +309,10 @@ TEST(FitTransform, NamesWhyPointsDoNotFixTheTransform) {
        TransformKind::Bilinear,
        {{0, 0}, {10, 0}, {20, 0}, {0, 9}, {9, 9}},
        FitFailure::Undetermined},
+      {"none, points that fix any other",
+       TransformKind::None,
+       {{0, 0}, {10, 0}, {0, 9}, {9, 9}},
+       FitFailure::Undetermined},
   };
   for (const Degenerate& c : cases) {
     std::vector<ControlPoint> points;

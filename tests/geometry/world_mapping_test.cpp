@@ -29,6 +29,35 @@ TEST(Correction, EvaluatesInTheFixedOrder) {
   EXPECT_EQ(bilinearValue(a, b, cc, d, x, y), static_cast<double>(exact));
 }
 
+// Every kind of transform reaches its map through Correction::of: none is
+// the sheet's row flip, the projective kind its map, the others the bilinear
+// form of their values.
+TEST(Correction, OfEachTransformKind) {
+  const Coefficients bent{2.0, 0.5, 0.25, 10.0, -1.0, 3.0, 0.125, -4.0};
+  const Vec2 p{3, 1};
+  const Vec2 bilinear = Correction::bilinear(bent).map(p);
+  const Vec2 projective = Correction::projective(bent).map(p);
+  ASSERT_NE(bilinear, projective);
+  const std::pair<TransformKind, Vec2> cases[] = {
+      {TransformKind::None, Vec2{3, 298}},
+      {TransformKind::Bilinear, bilinear},
+      {TransformKind::Similarity, bilinear},
+      {TransformKind::Affine, bilinear},
+      {TransformKind::BilinearLeastSquares, bilinear},
+      {TransformKind::Projective, projective},
+  };
+  for (const auto& [kind, want] : cases) {
+    const Correction c = Correction::of({kind, bent}, 300);
+    EXPECT_EQ(c.map(p), want) << transformLabel(kind);
+    EXPECT_EQ(c.isRowFlip(), kind == TransformKind::None) << transformLabel(kind);
+  }
+  // Only a projective map can be undefined on a sheet: its pole x = 1000 crosses one 2000 wide.
+  const Transform pole{TransformKind::Projective, {1, 0, 0, 0, 1, 0, -0.001, 0}};
+  EXPECT_FALSE(Correction::of(pole).mapsSheet(2000, 10));
+  EXPECT_TRUE(Correction::of(pole).mapsSheet(900, 10));
+  EXPECT_TRUE(Correction::of({TransformKind::Bilinear, pole.values}).mapsSheet(2000, 10));
+}
+
 TEST(Correction, KnowsWhatItKeeps) {
   struct Case {
     const char* name;

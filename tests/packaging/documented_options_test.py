@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The manual page and the shells' completions keep up with the program: every
 command and option its help names is in the manual page, bash's, zsh's and
-fish's completions offer exactly convert's options, and bash's the values of
-the options that take a word."""
+fish's completions offer exactly convert's options, and for the options that
+take a word, the three shells complete and the manual page's entry names
+exactly the words the program takes."""
 import re
 import shutil
 import subprocess
@@ -75,7 +76,8 @@ for words, expected in cases:
         failures.append(f"{words}: {sorted(got)}, not {sorted(expected)}")
 
 # Each option's words as the program's usage error lists them (from the
-# choice's own table): bash completes exactly those.
+# choice's own table): each shell completes exactly those, and the option's
+# entry in the manual page names each of them.
 def listed_words(option, *more):
     run = subprocess.run([program, "convert", *more, option, "no-such-word", "a.tif"], capture_output=True, text=True)
     listed = re.search(r"takes (.*), not '", run.stderr)
@@ -85,10 +87,36 @@ def listed_words(option, *more):
     return {w for w in re.split(r", | or ", listed.group(1)) if re.fullmatch(r"[a-z][a-z-]*", w)}
 
 
+def zsh_words(option):
+    found = re.search(r"'" + re.escape(option) + r"\[[^\]]*\]:[^:]*:\(([^)]*)\)'", zsh)
+    return set(found.group(1).split()) if found else set()
+
+
+def fish_words(option):
+    for line in fish:
+        if found := re.search(r" -l " + re.escape(option[2:]) + r" .*-a '([^']*)'", line):
+            return set(found.group(1).split())
+    return set()
+
+
+def manual_entry(option):
+    """The manual page's entry of the option, from its tag to the next, without font changes."""
+    for entry in manual.split("\n.TP\n"):
+        tag = entry.split("\n", 1)[0]
+        if re.search(r"(?<![\w-])" + re.escape(option) + r"(?![\w-])", tag):
+            return re.sub(r"\\f[BIPR]", "", entry)
+    return ""
+
+
 for option, *more in (["--white"], ["--despeckle"], ["--unit"], ["--trace"], ["--text"],
                       ["--transform", "--points", "p.csv"]):
-    if (got := completions("rastline2", "convert", option, "")) != (words := listed_words(option, *more)):
-        failures.append(f"bash completes {option} with {sorted(got)}, the program takes {sorted(words)}")
+    words = listed_words(option, *more)
+    for shell, got in (("bash", completions("rastline2", "convert", option, "")), ("zsh", zsh_words(option)),
+                       ("fish", fish_words(option))):
+        if got != words:
+            failures.append(f"{shell} completes {option} with {sorted(got)}, the program takes {sorted(words)}")
+    if missing := words - names(manual_entry(option), words):
+        failures.append(f"the manual page's entry of {option} lacks {sorted(missing)}")
 
 for failure in failures:
     print(failure)

@@ -44,7 +44,8 @@ TEST_F(ImageRecordTest, TheBilinearChoiceAndNoSwitchedOffPointWriteNothing) {
   EXPECT_EQ(readTransformKind(ini, "plan.tif"), TransformKind::Bilinear);
   EXPECT_EQ(readProjective(ini, "plan.tif"), std::nullopt);
   EXPECT_TRUE(readDisabledPoints(ini, "plan.tif").empty());
-  EXPECT_EQ(readImageRecord(IniSnapshot(path_), "plan.tif").projective, std::nullopt);
+  EXPECT_EQ(readImageRecord(IniSnapshot(path_), "plan.tif").transform,
+            (Transform{TransformKind::Bilinear, {0.5, 0, 0, 3, 0, -0.5, 0, 7}}));
 }
 
 TEST_F(ImageRecordTest, TransformAndSwitchedOffPointsReadBackAsWritten) {
@@ -54,7 +55,8 @@ TEST_F(ImageRecordTest, TransformAndSwitchedOffPointsReadBackAsWritten) {
   writeDisabledPoints(ini, "plan.tif", {2, 5});
   EXPECT_EQ(readTransformKind(ini, "plan.tif"), TransformKind::Projective);
   EXPECT_EQ(readProjective(ini, "plan.tif"), p);  // every bit
-  EXPECT_EQ(readImageRecord(IniSnapshot(path_), "plan.tif").projective, p);
+  EXPECT_EQ(readImageRecord(IniSnapshot(path_), "plan.tif").transform,
+            (Transform{TransformKind::Projective, p}));
   EXPECT_EQ(readDisabledPoints(ini, "plan.tif"), (std::vector<std::int64_t>{2, 5}));
   EXPECT_EQ(ini.ReadString(PointSection("plan.tif"), disabledPointsKey(), {}), "2,5");
 
@@ -138,9 +140,8 @@ TEST_F(ImageRecordTest, MissingOrEmptyKeysKeepTheirDefaults) {
   ini.WriteString(section, coefficientKeys()[3], "12.5");
   const ImageRecord record = readImageRecord(IniSnapshot(path_), "elsewhere.tif");
   EXPECT_EQ(record.reading, ReadingOptions{});
-  EXPECT_EQ(record.coefficients, (Coefficients{1, 0, 0, 12.5, 0, 1, 0, 0}));
-  EXPECT_EQ(record.projective, std::nullopt);
-  EXPECT_EQ(readImageRecord(IniSnapshot(path_), "never.tif").coefficients, kIdentityCoefficients);
+  EXPECT_EQ(record.transform, (Transform{TransformKind::Bilinear, {1, 0, 0, 12.5, 0, 1, 0, 0}}));
+  EXPECT_EQ(readImageRecord(IniSnapshot(path_), "never.tif").transform, Transform{});
 
   // 変換式=射影 needs every parameter: A..H are another frame.
   writeTransform(ini, "plan.tif", {TransformKind::Projective, {1, 0, 0, 0, 1, 0, 0, 0}});

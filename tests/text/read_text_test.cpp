@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/text/text_sheet.h"
+#include "text/text_strings.h"
 
 namespace rl {
 namespace {
@@ -41,9 +42,12 @@ struct Case {
   const char* text;
   const char* family;
   double degrees;
+  double cap = kCap;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.text << " at " << c.degrees << "°"; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.text << " at " << c.degrees << "°, " << c.cap << " px";
+}
 
 class StringAtAngle : public ::testing::TestWithParam<Case> {};
 
@@ -53,16 +57,17 @@ TEST_P(StringAtAngle, ReadsTextPlaceHeightAndAngle) {
   const Case c = GetParam();
   const double a = c.degrees * std::numbers::pi / 180;
   const QPointF at(450 - 250 * std::cos(a), 450 - 250 * std::sin(a));
-  SheetDrawing d{900, 900, {{QString::fromUtf8(c.text), c.family, kCap, c.degrees, at}}, {{20, 20, 20, 880}}};
+  SheetDrawing d{
+      900, 900, {{QString::fromUtf8(c.text), c.family, c.cap, c.degrees, at}}, {{20, 20, 20, 880}}};
   text::SheetBits sheet = testing::bitsOf(testing::renderTextSheet(d));
   const auto found = text::readText(sheet, reader(), nullptr);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].text.text, c.text);
   EXPECT_GE(found[0].confidence, text::kMinConfidence);
   // Kanji reach a little past the cap height the figures have.
-  EXPECT_NEAR(found[0].text.height, kCap, 0.2 * kCap);
+  EXPECT_NEAR(found[0].text.height, c.cap, 0.2 * c.cap);
   EXPECT_NEAR(std::remainder(degreesOf(found[0].text.angle) - c.degrees, 360.0), 0.0, 1.0);
-  EXPECT_LT(std::hypot(found[0].text.at.x - at.x(), found[0].text.at.y - at.y()), 0.15 * kCap);
+  EXPECT_LT(std::hypot(found[0].text.at.x - at.x(), found[0].text.at.y - at.y()), 0.15 * c.cap);
   // The glyphs are gone; the frame line stays.
   EXPECT_EQ(inkOf(sheet, 100, 100, 800, 800), 0);
   EXPECT_GT(inkOf(sheet, 15, 20, 25, 880), 800);
@@ -79,7 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"縮尺 1:100", "IPAGothic", 180}, Case{"縮尺 1:100", "IPAGothic", 270},
                       Case{"縮尺 1:100", "IPAGothic", 30}, Case{"作成 2026年12月", "IPAGothic", 0},
                       Case{"作成 2026年12月", "IPAGothic", 90}, Case{"作成 2026年12月", "IPAGothic", 180},
-                      Case{"作成 2026年12月", "IPAGothic", 270}),
+                      Case{"作成 2026年12月", "IPAGothic", 270},
+                      // Oblique, with capitals whose turned boxes differ in size.
+                      Case{"DRAWING No. A-101", "DejaVu Sans", 30},
+                      // 2.5 mm at 300 dpi: the Japanese data alone reads 2026 as 2926.
+                      Case{"作成 2026年12月", "IPAGothic", 0, 30}, Case{"寝室", "IPAGothic", 0, 30}),
     [](const ::testing::TestParamInfo<Case>& info) {
       return "String" + std::to_string(info.index) + "At" +
              std::to_string(static_cast<int>(info.param.degrees));
@@ -104,20 +113,112 @@ TEST(ReadText, FigureOnItsLineIsReadAndTheLinesStay) {
   EXPECT_EQ(inkOf(sheet, 340, 150, 520, 200), 0);
 }
 
-// Text read with too little confidence (the Japanese data takes 一 for a
-// dash and then reads the rest as English) and line work that reads as no
-// text stay on the sheet, stroke for stroke, for the trace.
+struct LineWorkCase {
+  const char* what;
+  PlacedText text;
+  std::vector<QLineF> lines;
+  bool ragged = false;  // the lines' edges frayed, as a scan's are after the white rule
+};
+
+void PrintTo(const LineWorkCase& c, std::ostream* os) { *os << c.what; }
+
+// Every other pixel or so beside each ink pixel of a line's edge, as the
+// noise of a scan leaves it: ink chained along the line.
+void fray(text::SheetBits& sheet) {
+  const text::SheetBits clean = sheet;
+  for (int y = 1; y + 1 < sheet.height(); ++y)
+    for (int x = 1; x + 1 < sheet.width(); ++x)
+      if (!clean.at(x, y) &&
+          (clean.at(x - 1, y) || clean.at(x + 1, y) || clean.at(x, y - 1) || clean.at(x, y + 1)) &&
+          (x * 7 + y * 13) % 3 == 0)
+        sheet.set(x, y);
+}
+
+class LineWorkBesideText : public ::testing::TestWithParam<LineWorkCase> {};
+
+// The string is read exactly, whatever line work stands beside it, and the
+// line work keeps all its ink.
+TEST_P(LineWorkBesideText, StringReadLinesKept) {
+  const LineWorkCase& c = GetParam();
+  SheetDrawing d{700, 500, {c.text}, c.lines};
+  text::SheetBits sheet = testing::bitsOf(testing::renderTextSheet(d));
+  SheetDrawing linesOnly = d;
+  linesOnly.texts.clear();
+  text::SheetBits lines = testing::bitsOf(testing::renderTextSheet(linesOnly));
+  if (c.ragged) {
+    fray(sheet);
+    fray(lines);
+  }
+  const auto found = text::readText(sheet, reader(), nullptr);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].text.text, c.text.text.toStdString());
+  EXPECT_NEAR(found[0].text.height, c.text.capHeight, 0.2 * c.text.capHeight);
+  std::int64_t lost = 0;
+  for (int y = 0; y < sheet.height(); ++y)
+    for (int x = 0; x < sheet.width(); ++x) lost += lines.at(x, y) && !sheet.at(x, y);
+  EXPECT_EQ(lost, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineWorkBesideText,
+    ::testing::Values(
+        // A cell small enough to be one glyph-sized piece of ink around the string.
+        LineWorkCase{
+            "SmallCell",
+            {"設計", "IPAGothic", kCap, 0, {300, 270}},
+            {{276, 200, 410, 200}, {410, 200, 410, 298}, {410, 298, 276, 298}, {276, 298, 276, 200}}},
+        // A wide cell: its sides are bars, the right one close beside the last figure.
+        LineWorkCase{
+            "BarBesideLastFigure",
+            {"REV 3", "DejaVu Sans", kCap, 0, {200, 270}},
+            {{100, 200, 370, 200}, {370, 200, 370, 298}, {370, 298, 100, 298}, {100, 298, 100, 200}}},
+        // A scanned line with the figures a few pixels beside it.
+        LineWorkCase{"RaggedLineAlongside",
+                     {"3600", "DejaVu Sans", kCap, 270, {300, 350}},
+                     {{306, 40, 306, 460}, {40, 60, 660, 60}},
+                     true}),
+    [](const ::testing::TestParamInfo<LineWorkCase>& info) { return std::string(info.param.what); });
+
+// Line work that groups like text and reads with too little confidence,
+// or as no text, stays on the sheet, stroke for stroke, for the trace.
 TEST(ReadText, LowConfidenceStaysInk) {
-  SheetDrawing d{900, 600, {{"一階平面図", "IPAGothic", kCap, 0, {100, 150}}}, {}};
+  SheetDrawing d{900, 600, {}, {}};
   // Hatching: short parallel strokes, glyph-sized each; a dashed line.
   for (int i = 0; i < 12; ++i) d.lines.push_back({100.0 + 25 * i, 400, 130.0 + 25 * i, 350});
   for (int i = 0; i < 30; ++i)
     d.lines.push_back({50.0 + 27 * i, 500 + 0.3 * i, 64.0 + 27 * i, 500 + 0.3 * i});
   text::SheetBits sheet = testing::bitsOf(testing::renderTextSheet(d));
   const text::SheetBits before = sheet;
+  ASSERT_FALSE(text::groupStrings(text::findGlyphs(sheet, nullptr)).empty()) << "nothing was read";
   const auto found = text::readText(sheet, reader(), nullptr);
-  EXPECT_TRUE(found.empty()) << found.front().text.text;
+  EXPECT_TRUE(found.empty()) << found.front().text.text << " " << found.front().confidence;
   EXPECT_EQ(inkOf(sheet, 0, 0, 899, 599), inkOf(before, 0, 0, 899, 599));
+}
+
+// Strings enough for several threads: the same TEXT, in the same order, on
+// one thread as on four, and the same ink left for the trace.
+TEST(ReadText, ThreadsChangeNothing) {
+  const char* const strings[] = {"SECTION A-A", "3600", "縮尺 1:100", "W900", "台所", "SCALE 1:50"};
+  SheetDrawing d{1400, 1000, {}, {}};
+  for (int k = 0; k < 30; ++k) {
+    const QString s = QString::fromUtf8(strings[k % 6]);
+    d.texts.push_back({s, s[0].unicode() < 0x80 ? "DejaVu Sans" : "IPAGothic", 30, k % 2 ? 0.0 : 180.0,
+                       QPointF(k % 2 ? 60 + (k % 4) * 340 : 320 + (k % 4) * 340, 80 + (k / 4) * 120)});
+  }
+  const text::SheetBits drawn = testing::bitsOf(testing::renderTextSheet(d));
+  text::SheetBits alone = drawn, shared = drawn;
+  text::TextReader one("jpn+eng", 1), four("jpn+eng", 4);
+  const auto a = text::readText(alone, one, nullptr);
+  const auto b = text::readText(shared, four, nullptr);
+  EXPECT_GE(a.size(), 27u);
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].text.text, b[i].text.text) << i;
+    EXPECT_EQ(a[i].text.at.x, b[i].text.at.x) << i;
+    EXPECT_EQ(a[i].text.at.y, b[i].text.at.y) << i;
+    EXPECT_EQ(a[i].confidence, b[i].confidence) << i;
+  }
+  EXPECT_EQ(inkOf(alone, 0, 0, 1399, 999), inkOf(shared, 0, 0, 1399, 999));
 }
 
 TEST(ReadText, LanguageNamesAndTheirPackages) {

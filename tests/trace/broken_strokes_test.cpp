@@ -65,12 +65,13 @@ struct BrokenCase {
   double gap;  // between centre-line ends
 };
 
-// Gaps of ink up to max(2, w) px: a gap g between the pieces' centre-line
-// ends leaves g − w to g − w + 1 pixels without ink.
+// Gaps of ink up to max(2, w) px, a faint 1-px stroke's up to a pixel more
+// (a scan's blur breaks it over wider gaps): a gap g between the pieces'
+// centre-line ends leaves g − w to g − w + 1 pixels without ink.
 const BrokenCase kBroken[] = {
     {"1 px, 1 px of ink missing", 1, 1.8}, {"1 px, up to 2 px missing", 1, 2.2},
-    {"2 px, up to 2 px missing", 2, 3.2},  {"3 px, up to 3 px missing", 3, 5.5},
-    {"5 px, up to 5 px missing", 5, 9.5},
+    {"1 px, up to 4 px missing", 1, 4.0},  {"2 px, up to 2 px missing", 2, 3.2},
+    {"3 px, up to 3 px missing", 3, 5.5},  {"5 px, up to 5 px missing", 5, 9.5},
 };
 
 TEST(BrokenStrokes, LineIsOneLine) {
@@ -87,18 +88,22 @@ TEST(BrokenStrokes, LineIsOneLine) {
     }
 }
 
+// Broken once, a ring faces only itself across its gap: no dash.
 TEST(BrokenStrokes, CircleIsOneCircle) {
   for (const BrokenCase& c : kBroken)
-    for (const double radius : {c.width < 3 ? 20.0 : c.width < 5 ? 30.0 : 45.0, 60.0}) {
-      const Vec2 centre{90.4, 90.7};
-      const auto entities =
-          traceDrawing(180, 180, brokenArc(centre, radius, 0.3, 2 * kPi, c.width, 5, c.gap));
-      ASSERT_EQ(entities.size(), 1u) << c.name << ", r " << radius << '\n' << describe(entities);
-      const auto* circle = std::get_if<CircleEntity>(&entities[0]);
-      ASSERT_TRUE(circle) << c.name << ", r " << radius << '\n' << describe(entities);
-      EXPECT_NEAR(circle->radius, radius, 0.5 + c.width / 4);
-      EXPECT_NEAR(std::hypot(circle->centre.x - centre.x, circle->centre.y - centre.y), 0, 0.5 + c.width / 4);
-    }
+    for (const int cuts : {1, 5})
+      for (const double radius : {c.width < 3 ? 20.0 : c.width < 5 ? 30.0 : 45.0, 60.0}) {
+        const Vec2 centre{90.4, 90.7};
+        const auto entities =
+            traceDrawing(180, 180, brokenArc(centre, radius, 0.3, 2 * kPi, c.width, cuts, c.gap));
+        ASSERT_EQ(entities.size(), 1u) << c.name << ", " << cuts << " cuts, r " << radius << '\n'
+                                       << describe(entities);
+        const auto* circle = std::get_if<CircleEntity>(&entities[0]);
+        ASSERT_TRUE(circle) << c.name << ", " << cuts << " cuts, r " << radius << '\n' << describe(entities);
+        EXPECT_NEAR(circle->radius, radius, 0.5 + c.width / 4);
+        EXPECT_NEAR(std::hypot(circle->centre.x - centre.x, circle->centre.y - centre.y), 0,
+                    0.5 + c.width / 4);
+      }
 }
 
 TEST(BrokenStrokes, ArcIsOneArc) {
@@ -121,7 +126,8 @@ TEST(BrokenStrokes, DashesStayApart) {
     double width;
     double gap;
   };
-  for (const Dashes d : {Dashes{1, 6}, Dashes{2, 7}, Dashes{3, 9}, Dashes{3, 5}, Dashes{5, 7}}) {
+  for (const Dashes d :
+       {Dashes{1, 6}, Dashes{1, 4.5}, Dashes{2, 7}, Dashes{3, 9}, Dashes{3, 5}, Dashes{5, 7}}) {
     const auto entities =
         traceDrawing(220, 60, brokenLine({10.2, 30.4}, {210.2, 38.4}, d.width, 7, d.gap, true));
     EXPECT_EQ(count<LineEntity>(entities), 8) << "w " << d.width << '\n' << describe(entities);
@@ -162,6 +168,40 @@ TEST(Noise, SpecksOnThePaperGiveNothing) {
   const auto entities = traceDrawing(300, 200, drawing);
   ASSERT_EQ(entities.size(), 1u) << describe(entities);
   EXPECT_EQ(count<LineEntity>(entities), 1);
+}
+
+// The grain a scan's white rule leaves in a dark area: short tangled 1-px
+// wisps. Among strokes of 5 px they are noise and give nothing; on a sheet
+// of 1-px strokes the same wisps are strokes.
+TEST(Noise, WispsFarNarrowerThanTheLightestPenGiveNothing) {
+  for (const double pen : {5.0, 1.0}) {
+    std::vector<Primitive> drawing;
+    const Vec2 frame[] = {{10, 10}, {290, 10}, {290, 190}, {10, 190}};  // pen 1: 1 px wide
+    for (int k = 0; k < 4; ++k) drawing.push_back({Segment{frame[k], frame[(k + 1) % 4]}, pen});
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> step(-5, 5);
+    for (int k = 0; k < 8; ++k) {
+      std::vector<Vec2> wisp{{140.0 + 3 * (k % 4), 90.0 + 4 * (k / 4)}};
+      for (int j = 0; j < 3; ++j) wisp.push_back({wisp.back().x + step(rng), wisp.back().y + step(rng)});
+      drawing.push_back({Chain{wisp, false}, 1});
+    }
+    const auto entities = traceDrawing(300, 200, drawing);
+    // The wisps lie well inside the frame, the frame's entities on its sides.
+    const auto inside = [](Vec2 p) { return p.x > 60 && p.x < 240 && p.y > 40 && p.y < 160; };
+    const auto wisps = std::count_if(entities.begin(), entities.end(), [&](const Entity& e) {
+      if (const auto* line = std::get_if<LineEntity>(&e)) return inside(line->start) || inside(line->end);
+      if (const auto* poly = std::get_if<PolylineEntity>(&e))
+        return std::any_of(poly->vertices.begin(), poly->vertices.end(),
+                           [&](const PolylineVertex& v) { return inside(v.at); });
+      if (const auto* arc = std::get_if<ArcEntity>(&e)) return inside(arc->centre);
+      if (const auto* point = std::get_if<PointEntity>(&e)) return inside(point->at);
+      return false;
+    });
+    if (pen > 1)
+      EXPECT_EQ(wisps, 0) << "pen " << pen << '\n' << describe(entities);
+    else
+      EXPECT_GT(wisps, 0) << "pen " << pen << '\n' << describe(entities);
+  }
 }
 
 // A dot as wide as the strokes is one POINT; one narrower is noise.

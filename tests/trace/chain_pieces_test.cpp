@@ -254,6 +254,39 @@ TEST(ChainPieces, HalfCircleEndsAtItsCornersWithLines) {
   }
 }
 
+// A fillet only a few widths in radius between two long lines (a sofa's or
+// a basin's rounded corner): the line before it stops short of the tangent
+// point, yet the fillet is one bulge of its own circle, never a cut corner
+// with a larger arc running on along the line beyond.
+TEST(ChainPieces, SmallFilletOfAHeavyPenIsOneBulge) {
+  struct Fillet {
+    double width, radius;
+  };
+  for (const auto [width, radius] :
+       {Fillet{5, 15}, Fillet{6, 19}, Fillet{8, 24}, Fillet{11, 33}, Fillet{6, 30}}) {
+    const Vec2 centre{40 + radius, 40 + radius};
+    const std::vector<Primitive> drawing{{Segment{{40, 190}, {40, centre.y}}, width},
+                                         {arc(centre, radius, 180, 90), width},
+                                         {Segment{{centre.x, 40}, {230, 40}}, width}};
+    const auto entities = traceDrawing(260, 220, drawing);
+    const auto polylines = only<PolylineEntity>(entities);
+    ASSERT_EQ(polylines.size(), 1u) << "width " << width << ": " << describe(entities);
+    const auto& v = polylines[0].vertices;
+    bool found = false;
+    for (std::size_t k = 0; k + 1 < v.size() && !found; ++k) {
+      if (v[k].bulge == 0.0) continue;
+      const double sweep = 4.0 * std::atan(v[k].bulge);
+      const double r = gap(v[k].at, v[k + 1].at) / (2.0 * std::sin(std::abs(sweep) / 2.0));
+      found = std::abs(r - radius) <= 0.5 + width / 4.0 &&
+              std::abs(std::abs(sweep) - kPi / 2.0) <=
+                  (2.0 + (width / 2.0 + 1.0) / radius * 180.0 / kPi) * kPi / 180.0;
+    }
+    EXPECT_TRUE(found) << "width " << width << ", radius " << radius << ": " << describe(entities);
+    EXPECT_LE(farthest(traced(entities).points, drawnPoints(drawing)), tau(width) + 0.5)
+        << "width " << width << ": " << describe(entities);
+  }
+}
+
 // An ellipse, which R12 cannot hold, is arcs (bulges) within tau: fewer
 // pieces than the chords that would follow it as closely.
 TEST(FreeCurves, EllipseIsOneClosedPolylineOfArcs) {
@@ -314,7 +347,7 @@ TEST(FitPieces, CornersAtTheMeetingOfTheFitsAndArcsOfTheirCircle) {
   for (int k = 1; k < 8; ++k) bent.push_back(at({96, 4}, 4, -90 + 90.0 * k / 8));  // thinning's rounding
   for (int y = 4; y <= 100; ++y) bent.push_back({100.0, static_cast<double>(y)});
   const std::vector<bool> firm(bent.size(), true);
-  const auto corner = fitPieces(bent, firm, bent.front(), bent.back(), false, 1.5, 4.0);
+  const auto corner = fitPieces(bent, firm, bent.front(), bent.back(), false, 1.5, 4.0, TraceParameters{});
   ASSERT_EQ(corner.pieces.size(), 2u);
   EXPECT_FALSE(corner.pieces[0].arc || corner.pieces[1].arc);
   ASSERT_EQ(corner.vertices.size(), 3u);
@@ -326,7 +359,7 @@ TEST(FitPieces, CornersAtTheMeetingOfTheFitsAndArcsOfTheirCircle) {
   for (int x = 0; x <= 80; ++x) tangent.push_back({static_cast<double>(x), 50.0});
   for (int k = 1; k <= 270; ++k) tangent.push_back(at({80, 0}, 50, 90 - k));
   const auto run = fitPieces(tangent, std::vector<bool>(tangent.size(), true), tangent.front(),
-                             tangent.back(), false, 1.0, 2.0);
+                             tangent.back(), false, 1.0, 2.0, TraceParameters{});
   ASSERT_EQ(run.pieces.size(), 2u);
   EXPECT_FALSE(run.pieces[0].arc);
   ASSERT_TRUE(run.pieces[1].arc);

@@ -27,11 +27,11 @@ Decoded decodeAll(const std::vector<std::string>& picture, std::size_t maxPoints
   BitRaster skeleton = ink;
   thin(skeleton, gate);
   const SkeletonGraph graph = extractGraph(skeleton, gate, 0);
-  const ResolvedGraph resolved = resolveJunctions(graph, ink, gate);
+  const ResolvedGraph resolved = resolveJunctions(graph, ink, gate, TraceParameters{});
   Decoded decoded;
   ChainPoints points;
   for (const ChainPlan& plan : resolved.chains) {
-    decodeChain(graph, resolved, plan, kMaxChainPoints, points,
+    decodeChain(graph, resolved, plan, TraceParameters{}.junctions.maxChainPoints, points,
                 [&](const ChainPoints& whole) { decoded.wholes.push_back(whole); });
     decoded.pieces.emplace_back();
     decodeChain(graph, resolved, plan, maxPoints, points,

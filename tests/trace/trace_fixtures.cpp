@@ -13,12 +13,13 @@ bool PassingProgress::checkpoint(TraceStage stage, std::int64_t done, std::int64
   return true;
 }
 
-std::vector<Entity> traceDrawing(int width, int height, const std::vector<Primitive>& primitives) {
+std::vector<Entity> traceDrawing(int width, int height, const std::vector<Primitive>& primitives,
+                                 const TraceParameters& parameters) {
   const BitSheet sheet = renderSheet(width, height, primitives);
   const auto rows = sheetRows(sheet);
   CollectingSink sink;
   PassingProgress progress;
-  traceCenterlines(*rows, sink, progress);
+  traceCenterlines(*rows, sink, progress, parameters);
   return sink.entities;
 }
 
@@ -28,6 +29,24 @@ std::vector<Entity> tracePicture(const std::vector<std::string>& picture) {
   PassingProgress progress;
   traceCenterlines(rows, sink, progress);
   return sink.entities;
+}
+
+centerline::BitRaster rasterOfPicture(const std::vector<std::string>& picture) {
+  centerline::BitRaster raster(static_cast<std::int32_t>(picture[0].size()),
+                               static_cast<std::int32_t>(picture.size()));
+  for (std::size_t y = 0; y < picture.size(); ++y)
+    for (std::size_t x = 0; x < picture[y].size(); ++x)
+      if (picture[y][x] == '#') raster.set(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+  return raster;
+}
+
+centerline::BitRaster rasterOfDrawing(int width, int height, const std::vector<Primitive>& primitives) {
+  const BitSheet sheet = renderSheet(width, height, primitives);
+  centerline::BitRaster raster(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (sheet.get(x, y)) raster.set(x, y);
+  return raster;
 }
 
 namespace {

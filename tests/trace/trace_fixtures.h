@@ -5,6 +5,7 @@
 
 #include "geometry/entities.h"
 #include "tests/support/drawing_sheet.h"
+#include "trace/bit_raster.h"
 #include "trace/centerline_trace.h"
 
 namespace rl::testing {
@@ -18,8 +19,13 @@ class PassingProgress : public TraceProgress {
   int writing = 0;
 };
 
-std::vector<Entity> traceDrawing(int width, int height, const std::vector<Primitive>& primitives);
+std::vector<Entity> traceDrawing(int width, int height, const std::vector<Primitive>& primitives,
+                                 const TraceParameters& parameters = TraceParameters{});
 std::vector<Entity> tracePicture(const std::vector<std::string>& picture);
+
+// The ink of a picture ('#' ink) or of a drawing, for a stage on its own.
+centerline::BitRaster rasterOfPicture(const std::vector<std::string>& picture);
+centerline::BitRaster rasterOfDrawing(int width, int height, const std::vector<Primitive>& primitives);
 
 // The entities of one kind, in order.
 template <typename T>
