@@ -26,6 +26,9 @@ struct ConversionOptions {
   Coefficients coefficients = kIdentityCoefficients;
   // Set: the correction is this projective map instead of the coefficients.
   std::optional<ProjectiveParameters> projective;
+  // The centre-line trace's threads, the caller's included; the file is the
+  // same on any number.
+  int traceThreads = 1;
 };
 
 // Coefficients that give millimetres the right way up from whole dots per

@@ -67,19 +67,21 @@ bool drawRuns(InkRows& ink, const Correction& correction, DrawingSink& file, Dra
 }
 
 // The sheet's text as TEXT, then the rest of its ink traced.
-bool readAndTrace(InkRows& ink, DrawingSink& world, text::TextReader& reader, ConversionProgress& progress) {
+bool readAndTrace(InkRows& ink, DrawingSink& world, text::TextReader& reader, int threads,
+                  ConversionProgress& progress) {
   const ProgressStop stop(progress);
   text::SheetBits sheet = text::readSheet(ink, &stop);
   for (const text::ReadString& string : text::readText(sheet, reader, &stop)) world.addText(string.text);
   TraceCheckpoints checkpoints(progress);
-  return traceCenterlines(*text::sheetRows(sheet), world, checkpoints).finished;
+  return traceCenterlines(*text::sheetRows(sheet), world, checkpoints, threads).finished;
 }
 
 // The centre lines, after the text when it is read; true when whole.
-bool traceInto(InkRows& ink, DrawingSink& sink, text::TextReader* reader, ConversionProgress& progress) {
-  if (reader) return readAndTrace(ink, sink, *reader, progress);
+bool traceInto(InkRows& ink, DrawingSink& sink, text::TextReader* reader, int threads,
+               ConversionProgress& progress) {
+  if (reader) return readAndTrace(ink, sink, *reader, threads, progress);
   TraceCheckpoints checkpoints(progress);
-  return traceCenterlines(ink, sink, checkpoints).finished;
+  return traceCenterlines(ink, sink, checkpoints, threads).finished;
 }
 
 // World units a pixel, taken at the sheet's centre.
@@ -105,7 +107,7 @@ bool writeByPen(DxfFile& file, DxfDrawing& dxf, WorldMapping& world, InkRows& in
   layers::HeldSheet sheet;
   bool whole = false;
   try {
-    whole = traceInto(ink, sheet, reader, progress);
+    whole = traceInto(ink, sheet, reader, options.traceThreads, progress);
   } catch (const Stopped&) {
   }
   const layers::JoinedDashes joined = layers::joinDashes(sheet.entities);
@@ -144,7 +146,7 @@ bool writeDrawing(DxfFile& file, InkRows& ink, const Correction& correction, con
   bool whole = false;
   try {
     if (options.reading.output == OutputMode::Centerline) {
-      whole = traceInto(ink, world, reader, progress);
+      whole = traceInto(ink, world, reader, options.traceThreads, progress);
     } else {
       whole = drawRuns(ink, correction, dxf, world, progress);
     }

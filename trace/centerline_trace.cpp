@@ -16,6 +16,7 @@
 #include "trace/texture.h"
 #include "trace/thinning.h"
 #include "trace/trace_gate.h"
+#include "trace/work_pool.h"
 
 namespace rl {
 namespace {
@@ -70,10 +71,10 @@ void addOutlines(const BitRaster& fills, TraceGate& gate, std::int64_t base, std
 
 // The centre lines as a graph. The raster is thinned in place while its
 // ink waits packed, and gets it back once the graph holds the centre lines.
-SkeletonGraph skeletonOf(BitRaster& ink, TraceGate& gate, std::int64_t graphBase) {
+SkeletonGraph skeletonOf(BitRaster& ink, TraceGate& gate, WorkPool& pool, std::int64_t graphBase) {
   const PackedRows strokes(ink);
-  thin(ink, gate);
-  SkeletonGraph graph = extractGraph(ink, gate, graphBase);
+  thin(ink, gate, pool);
+  SkeletonGraph graph = extractGraph(ink, gate, pool, graphBase);
   strokes.paintInto(ink);
   return graph;
 }
@@ -82,8 +83,9 @@ SkeletonGraph skeletonOf(BitRaster& ink, TraceGate& gate, std::int64_t graphBase
 
 // Entities go to the sink as they are shaped, so that no more than one is
 // held at a time but the few fill outlines.
-TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& progress) {
+TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& progress, int threads) {
   TraceGate gate(progress);
+  WorkPool pool(std::max(1, threads));
   TraceResult result;
   try {
     BitRaster ink = readInk(rows, gate);
@@ -103,7 +105,7 @@ TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& pr
       const BitRaster textureArea = takeTexture(ink, gate, kFillRows * h);
       if (textureArea.height() > 0) addOutlines(textureArea, gate, (kFillRows + kTextureRows) * h, outlines);
     }
-    const SkeletonGraph graph = skeletonOf(ink, gate, (kFillRows + kTextureRows + kThinRows) * h);
+    const SkeletonGraph graph = skeletonOf(ink, gate, pool, (kFillRows + kTextureRows + kThinRows) * h);
     const ResolvedGraph resolved = resolveJunctions(graph, ink, gate);
 
     gate.enter(TraceStage::Writing,
@@ -115,7 +117,7 @@ TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& pr
       ++result.entities;
     };
     for (const Entity& outline : outlines) hand(outline);
-    writeStrokes(graph, resolved, ink, fills, gate, static_cast<std::int64_t>(outlines.size()), hand);
+    writeStrokes(graph, resolved, ink, fills, gate, pool, static_cast<std::int64_t>(outlines.size()), hand);
   } catch (const TraceStopped&) {
     result.finished = false;
   }

@@ -1,6 +1,7 @@
 #include "trace/skeleton_graph.h"
 
 #include <bit>
+#include <functional>
 #include <numeric>
 #include <unordered_map>
 
@@ -122,16 +123,51 @@ void walk(BitRaster& skeleton, PathStore& store, PathSpan& path, Pixel start, Pi
   }
 }
 
+// Rows a band of the classifying holds at least, and bands a thread.
+constexpr std::int32_t kLeastBandRows = 32;
+constexpr int kBandsPerThread = 4;
+
+// The junction and lone pixels of a band of rows, in row order.
+struct BandPixels {
+  std::vector<Pixel> junctions, lone;
+};
+
+void classifyBand(const BitRaster& skeleton, std::int32_t y0, std::int32_t y1, BandPixels& out,
+                  const std::function<void(std::int32_t)>& rowDone) {
+  for (std::int32_t y = y0; y < y1; ++y) {
+    rowDone(y);
+    const InkWord* row = skeleton.row(y);
+    for (std::int32_t i = 0; i < skeleton.stride(); ++i)
+      for (InkWord bits = row[i]; bits != 0; bits &= bits - 1) {
+        const Pixel p{i * 64 + std::countr_zero(bits), y};
+        const int count = neighbourCount(skeleton, p);
+        if (count >= 3) out.junctions.push_back(p);
+        if (count == 0) out.lone.push_back(p);
+      }
+  }
+}
+
 }  // namespace
 
-SkeletonGraph extractGraph(BitRaster& skeleton, TraceGate& gate, std::int64_t progressBase) {
+SkeletonGraph extractGraph(BitRaster& skeleton, TraceGate& gate, WorkPool& pool, std::int64_t progressBase) {
   SkeletonGraph graph;
   Junctions junctions(skeleton.width());
-  forEachPixel(skeleton, gate, progressBase, [&](Pixel p) {
-    const int count = neighbourCount(skeleton, p);
-    if (count >= 3) junctions.add(p);
-    if (count == 0) graph.lone.push_back(p);
-  });
+  {
+    const std::vector<std::int32_t> bands =
+        rowBands(skeleton.height(), pool.threads(), kBandsPerThread, kLeastBandRows);
+    std::vector<BandPixels> found(bands.size() - 1);
+    const std::function<void(std::int32_t)> rowDone = [&](std::int32_t y) {
+      if (pool.onCaller()) gate.poll(progressBase + y);
+    };
+    pool.run(
+        found.size(),
+        [&](std::size_t k) { classifyBand(skeleton, bands[k], bands[k + 1], found[k], rowDone); },
+        [&] { gate.poll(progressBase); });
+    for (const BandPixels& band : found) {
+      for (const Pixel p : band.junctions) junctions.add(p);
+      graph.lone.insert(graph.lone.end(), band.lone.begin(), band.lone.end());
+    }
+  }
   junctions.cluster(graph.nodes, gate, progressBase + skeleton.height());
   for (const Pixel p : junctions.pixels()) skeleton.clear(p.x, p.y);
   for (const Pixel p : graph.lone) skeleton.clear(p.x, p.y);

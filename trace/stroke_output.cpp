@@ -21,6 +21,10 @@ constexpr double kDirectionReach = 6.0;
 constexpr double kLightPenShare = 0.1;
 // Specks within a cell or so of a chain's end may bridge (px).
 constexpr std::int32_t kSpeckCell = 16;
+// Steps shaped side by side before their entities are handed on in order.
+constexpr std::size_t kShapingBatch = 512;
+// Chains a thread measures at a time.
+constexpr std::size_t kTipsPerItem = 64;
 
 Pixel nearestPixel(Vec2 p) {
   return {static_cast<std::int32_t>(std::floor(p.x + 0.5)), static_cast<std::int32_t>(std::floor(p.y + 0.5))};
@@ -47,35 +51,65 @@ Vec2 outwardFrom(const std::vector<Vec2>& points, bool atStart, double reach) {
   return unit(tip - back);
 }
 
+// One step of the output, shaped on any thread of the pool: a fragment
+// bridged to nothing, the fragments of one broken stroke joined, or a speck.
+struct Shaping {
+  std::int64_t done = 0;  // the progress it stands for
+  std::int32_t alone = -1;
+  ChainPoints run;  // when neither alone nor speck is set
+  double width = 1.0;
+  std::int32_t speck = -1;
+  std::vector<Entity> entities;  // what it becomes, in order
+};
+
 class StrokeWriter {
  public:
   StrokeWriter(const SkeletonGraph& graph, const ResolvedGraph& resolved, const BitRaster& ink,
-               const PackedRows& fills, TraceGate& gate, std::int64_t progressBase)
-      : graph_(graph), resolved_(resolved), ink_(ink), fills_(fills), gate_(gate), base_(progressBase) {}
+               const PackedRows& fills, TraceGate& gate, WorkPool& pool, std::int64_t progressBase)
+      : graph_(graph),
+        resolved_(resolved),
+        ink_(ink),
+        fills_(fills),
+        gate_(gate),
+        pool_(pool),
+        base_(progressBase) {}
 
   void run(const std::function<void(const Entity&)>& hand) {
     measureTips();
     const std::vector<std::int32_t> partner =
         bridgeFragments(tips_, [&](std::int32_t i, std::vector<Vec2>& out) { pointsOf(i, out); });
     std::vector<bool> done(tips_.size(), false);
-    ChainPoints run;
+    std::vector<Shaping> batch;
+    const auto flush = [&] {
+      pool_.run(
+          batch.size(), [&](std::size_t j) { shape(batch[j]); }, [&] { gate_.poll(batch.front().done); });
+      for (const Shaping& shaping : batch)
+        for (const Entity& entity : shaping.entities) hand(entity);
+      batch.clear();
+    };
     for (std::size_t i = 0; i < tips_.size(); ++i) {
       gate_.poll(base_ + static_cast<std::int64_t>(i));
       if (done[i]) continue;
       const auto fragment = static_cast<std::int32_t>(i);
+      Shaping& shaping = batch.emplace_back();
+      shaping.done = base_ + static_cast<std::int64_t>(i);
       if (partner[2 * i] == kNoBridge && partner[2 * i + 1] == kNoBridge) {
         done[i] = true;
-        alone(fragment, hand);
-        continue;
+        shaping.alone = fragment;
+      } else {
+        shaping.width = joinRun(fragment, partner, done, shaping.run);
       }
-      const double width = joinRun(fragment, partner, done, run);
-      if (const auto entity = shaped(run, width)) hand(*entity);
+      if (batch.size() == kShapingBatch) flush();
     }
     for (std::int32_t k = 0; k < speckCount(); ++k) {
       gate_.poll(base_ + chainCount() + k);
       if (bridgeable_[static_cast<std::size_t>(k)]) continue;
-      if (const auto entity = dotOrNothing(speckPixel(k))) hand(*entity);
+      Shaping& shaping = batch.emplace_back();
+      shaping.done = base_ + chainCount() + k;
+      shaping.speck = k;
+      if (batch.size() == kShapingBatch) flush();
     }
+    if (!batch.empty()) flush();
   }
 
  private:
@@ -109,49 +143,57 @@ class StrokeWriter {
     out = scratch_.points;
   }
 
+  // A chain's ends as bridging sees them.
+  FragmentTips tipOf(std::int32_t i, ChainPoints& scratch) const {
+    std::size_t pieces = 0;
+    double firstWidth = 1.0;
+    decodeChain(graph_, resolved_, resolved_.chains[static_cast<std::size_t>(i)], kMaxChainPoints, scratch,
+                [&](const ChainPoints& piece) {
+                  if (pieces++ == 0 && !piece.points.empty()) firstWidth = widthAtMiddle(piece.points);
+                });
+    FragmentTips tip;
+    if (pieces > 1) {
+      // Far too long for a stroke a scan broke: no bridge leaves it, so it
+      // is never held whole.
+      tip.width = firstWidth;
+      return tip;
+    }
+    const std::vector<Vec2>& p = scratch.points;
+    if (p.empty()) return tip;  // no end to bridge, nothing to write
+    tip.start = p.front();
+    tip.end = p.back();
+    tip.width = widthAtMiddle(p);
+    tip.length = pathLength(p);
+    tip.directed = tip.length >= kDirectedLength;
+    const double reach = std::max(kDirectionReach, 2.0 * tip.width);
+    tip.startOutward = outwardFrom(p, true, reach);
+    tip.endOutward = outwardFrom(p, false, reach);
+    tip.startInk = inkRunAlong(ink_, tip.start, tip.startOutward, tip.width + 3.0);
+    tip.endInk = inkRunAlong(ink_, tip.end, tip.endOutward, tip.width + 3.0);
+    tip.startFree = !scratch.closed && scratch.startEnd == ChainEnd::Free;
+    tip.endFree = !scratch.closed && scratch.endEnd == ChainEnd::Free;
+    return tip;
+  }
+
   void measureTips() {
+    tips_.resize(static_cast<std::size_t>(chainCount()));
+    const auto blocks = (tips_.size() + kTipsPerItem - 1) / kTipsPerItem;
+    pool_.run(
+        blocks,
+        [&](std::size_t block) {
+          ChainPoints scratch;
+          const std::size_t end = std::min(tips_.size(), (block + 1) * kTipsPerItem);
+          for (std::size_t i = block * kTipsPerItem; i < end; ++i)
+            tips_[i] = tipOf(static_cast<std::int32_t>(i), scratch);
+        },
+        [&] { gate_.poll(base_); });
     std::vector<std::pair<double, double>> widths;  // width, length
     double total = 0.0;
-    for (std::int32_t i = 0; i < chainCount(); ++i) {
-      gate_.poll(base_);
-      std::size_t pieces = 0;
-      double firstWidth = 1.0;
-      decodeChain(graph_, resolved_, resolved_.chains[static_cast<std::size_t>(i)], kMaxChainPoints, scratch_,
-                  [&](const ChainPoints& piece) {
-                    if (pieces++ == 0 && !piece.points.empty()) firstWidth = widthAtMiddle(piece.points);
-                  });
-      FragmentTips tip;
-      if (pieces > 1) {
-        // Far too long for a stroke a scan broke: no bridge leaves it, so it
-        // is never held whole.
-        tip.width = firstWidth;
-        tips_.push_back(tip);
-        continue;
-      }
-      const std::vector<Vec2>& p = scratch_.points;
-      if (p.empty()) {
-        tips_.push_back(tip);  // no end to bridge, nothing to write
-        continue;
-      }
-      tip.start = p.front();
-      tip.end = p.back();
-      tip.width = widthAtMiddle(p);
-      const double length = pathLength(p);
-      tip.directed = length >= kDirectedLength;
-      tip.length = length;
-      const double reach = std::max(kDirectionReach, 2.0 * tip.width);
-      tip.startOutward = outwardFrom(p, true, reach);
-      tip.endOutward = outwardFrom(p, false, reach);
-      tip.startInk = inkRunAlong(ink_, tip.start, tip.startOutward, tip.width + 3.0);
-      tip.endInk = inkRunAlong(ink_, tip.end, tip.endOutward, tip.width + 3.0);
-      tip.startFree = !scratch_.closed && scratch_.startEnd == ChainEnd::Free;
-      tip.endFree = !scratch_.closed && scratch_.endEnd == ChainEnd::Free;
-      tips_.push_back(tip);
+    for (const FragmentTips& tip : tips_)
       if (tip.directed) {
-        widths.push_back({tip.width, length});
-        total += length;
+        widths.push_back({tip.width, tip.length});
+        total += tip.length;
       }
-    }
     // Most specks of a noisy sheet lie far from every stroke's end: only the
     // others are fragments.
     std::vector<std::int64_t> endCells;
@@ -217,18 +259,27 @@ class StrokeWriter {
     return entity;
   }
 
-  // A chain bridged to nothing, shaped in pieces when it is very long.
-  void alone(std::int32_t i, const std::function<void(const Entity&)>& hand) {
-    if (i >= chainCount()) {
-      if (const auto entity = dotOrNothing(speckAt(i))) hand(*entity);
-      return;
+  // Reads only what the sequential steps left, so shapings run side by side.
+  void shape(Shaping& shaping) const {
+    const auto keep = [&](std::optional<Entity> entity) {
+      if (entity) shaping.entities.push_back(std::move(*entity));
+    };
+    if (shaping.speck >= 0) {
+      keep(dotOrNothing(speckPixel(shaping.speck)));
+    } else if (shaping.alone < 0) {
+      keep(shaped(shaping.run, shaping.width));
+    } else if (shaping.alone >= chainCount()) {
+      keep(dotOrNothing(speckAt(shaping.alone)));
+    } else {
+      // A chain bridged to nothing, shaped in pieces when it is very long.
+      const auto i = static_cast<std::size_t>(shaping.alone);
+      const double width = tips_[i].width;
+      ChainPoints scratch;
+      decodeChain(graph_, resolved_, resolved_.chains[i], kMaxChainPoints, scratch,
+                  [&](const ChainPoints& piece) {
+                    if (!piece.points.empty()) keep(shaped(piece, width));
+                  });
     }
-    const double width = tips_[static_cast<std::size_t>(i)].width;
-    decodeChain(graph_, resolved_, resolved_.chains[static_cast<std::size_t>(i)], kMaxChainPoints, scratch_,
-                [&](const ChainPoints& piece) {
-                  if (piece.points.empty()) return;
-                  if (const auto entity = shaped(piece, width)) hand(*entity);
-                });
   }
 
   // A chain touching nothing too short for a stroke is a dot, or noise.
@@ -292,6 +343,7 @@ class StrokeWriter {
   const BitRaster& ink_;
   const PackedRows& fills_;
   TraceGate& gate_;
+  WorkPool& pool_;
   std::int64_t base_;
   std::vector<FragmentTips> tips_;
   std::vector<Pixel> nearSpecks_;
@@ -303,9 +355,9 @@ class StrokeWriter {
 }  // namespace
 
 void writeStrokes(const SkeletonGraph& graph, const ResolvedGraph& resolved, const BitRaster& ink,
-                  const PackedRows& fills, TraceGate& gate, std::int64_t progressBase,
+                  const PackedRows& fills, TraceGate& gate, WorkPool& pool, std::int64_t progressBase,
                   const std::function<void(const Entity&)>& hand) {
-  StrokeWriter(graph, resolved, ink, fills, gate, progressBase).run(hand);
+  StrokeWriter(graph, resolved, ink, fills, gate, pool, progressBase).run(hand);
 }
 
 }  // namespace rl::centerline

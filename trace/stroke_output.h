@@ -13,6 +13,7 @@
 #include "trace/packed_rows.h"
 #include "trace/skeleton_graph.h"
 #include "trace/trace_gate.h"
+#include "trace/work_pool.h"
 
 namespace rl::centerline {
 
@@ -22,10 +23,12 @@ inline constexpr double kShortestStroke = 6.0;
 // No dot is narrower, whatever the sheet's pens.
 inline constexpr double kNarrowestDot = 2.5;
 
-// Hands every entity to hand; polls gate with `done` at most the number of
-// fragments (chains, lonely nodes and lone pixels) handled.
+// Hands every entity to hand, on the caller's thread and in the same order
+// whatever the pool's threads (the shaping runs on them); polls gate with
+// `done` at most the number of fragments (chains, lonely nodes and lone
+// pixels) handled.
 void writeStrokes(const SkeletonGraph& graph, const ResolvedGraph& resolved, const BitRaster& ink,
-                  const PackedRows& fills, TraceGate& gate, std::int64_t progressBase,
+                  const PackedRows& fills, TraceGate& gate, WorkPool& pool, std::int64_t progressBase,
                   const std::function<void(const Entity&)>& hand);
 
 }  // namespace rl::centerline

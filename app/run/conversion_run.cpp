@@ -8,6 +8,7 @@
 
 #include "app/run/app_state.h"
 #include "convert/conversion_pipeline.h"
+#include "fileio/usable_cores.h"
 #include "imaging/kit/imagekit.h"
 #include "settings/file_names.h"
 
@@ -111,6 +112,7 @@ void RunConversion(const QString& imageName, const QString& dxfName, bool correc
   options.correction = correction;
   options.coefficients = CorrectionCoefficients;
   options.projective = CorrectionProjective;
+  options.traceThreads = usableCores();
   const IKHandle image = ImageHandle;
 
   HostProgress progress(host);

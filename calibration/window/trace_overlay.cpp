@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include "fault/fault.h"
+#include "fileio/usable_cores.h"
 #include "geometry/drawing_sink.h"
 #include "text/read_text.h"
 #include "text/sheet_bits.h"
@@ -68,9 +69,9 @@ void TraceOverlay::request(std::vector<std::unique_ptr<RowSource>> sources, cons
         text::SheetBits sheet = text::readSheet(*pipeline.rows, trace.get());
         for (const text::ReadString& string : text::readText(sheet, reader, trace.get()))
           texts.push_back(textShapeOf(string.text, string.length));
-        traceCenterlines(*text::sheetRows(sheet), *trace, *trace);
+        traceCenterlines(*text::sheetRows(sheet), *trace, *trace, usableCores());
       } else {
-        traceCenterlines(*pipeline.rows, *trace, *trace);
+        traceCenterlines(*pipeline.rows, *trace, *trace, usableCores());
       }
       if (trace->current())
         layer = std::make_shared<TraceLayer>(std::move(*trace->shapes), pipeline.rows->width(),
