@@ -95,7 +95,7 @@ TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& pr
     PackedRows fills;
     {
       const int reach = fillReachFor(measurePens(ink, gate, 0).heavy);
-      const BitRaster fillMask = takeFills(ink, reach, gate, h);
+      const BitRaster fillMask = takeFills(ink, reach, gate, pool, h);
       if (fillMask.height() > 0) {
         addOutlines(fillMask, gate, kFillRows * h, outlines);
         fills = PackedRows(fillMask);

@@ -3,6 +3,7 @@
 // outline, not thinned, so they are taken out of the ink first.
 #include "trace/bit_raster.h"
 #include "trace/trace_gate.h"
+#include "trace/work_pool.h"
 
 namespace rl::centerline {
 
@@ -21,7 +22,8 @@ int fillReachFor(double heavyPen);
 
 // The opening of the ink by that square, grown by a pixel within the ink to
 // take its ragged rim; removed from ink. Empty (0 × 0) when the sheet has no
-// fill. Polls gate once a row.
-BitRaster takeFills(BitRaster& ink, int reach, TraceGate& gate, std::int64_t progressBase);
+// fill. The filters run in bands of rows on the pool, the same on any
+// number of threads. Polls gate once a row (of the caller's, in bands).
+BitRaster takeFills(BitRaster& ink, int reach, TraceGate& gate, WorkPool& pool, std::int64_t progressBase);
 
 }  // namespace rl::centerline
