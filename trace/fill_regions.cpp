@@ -70,8 +70,7 @@ void inBands(
     if (pool.onCaller()) gate.poll(progressBase + y);
   };
   pool.run(
-      bands.size() - 1, [&](std::size_t k) { band(bands[k], bands[k + 1], rowDone); },
-      [&] { gate.poll(progressBase); });
+      bands.size() - 1, [&](std::size_t k) { band(bands[k], bands[k + 1], rowDone); }, gate, progressBase);
 }
 
 // Rows [y0 − above, y0) and [y1, y1 + below) of a raster as they were, for
@@ -284,13 +283,13 @@ BitRaster takeFills(BitRaster& ink, int reach, TraceGate& gate, WorkPool& pool, 
             if (pool.onCaller()) gate.poll(progressBase + height + y);
           });
         },
-        [&] { gate.poll(progressBase + height); });
+        gate, progressBase + height);
   }
   {
     const std::vector<BandHalo> halos = takeHalos(fills, bands, 1);
     pool.run(
-        halos.size(), [&](std::size_t k) { growIntoInk(fills, ink, bands[k], bands[k + 1], halos[k]); },
-        [&] { gate.poll(progressBase + height); });
+        halos.size(), [&](std::size_t k) { growIntoInk(fills, ink, bands[k], bands[k + 1], halos[k]); }, gate,
+        progressBase + height);
   }
   absorbCorners(fills, ink, reach, gate, progressBase + height);
   pool.run(
@@ -299,7 +298,7 @@ BitRaster takeFills(BitRaster& ink, int reach, TraceGate& gate, WorkPool& pool, 
         for (std::int32_t y = bands[k]; y < bands[k + 1]; ++y)
           for (std::int32_t i = 0; i < ink.stride(); ++i) ink.row(y)[i] &= ~fills.row(y)[i];
       },
-      [&] { gate.poll(progressBase + height); });
+      gate, progressBase + height);
   return fills;
 }
 

@@ -11,6 +11,9 @@
 namespace rl::centerline {
 namespace {
 
+// Pairs of ends at a junction weighed as one unit of the gate's work.
+constexpr std::int64_t kPairsPerWork = 16;
+
 // Edge ends are numbered 2 e (the first pixel) and 2 e + 1 (the last).
 std::int32_t endOf(std::int32_t edge, int side) { return 2 * edge + side; }
 
@@ -166,8 +169,9 @@ class Resolver {
     }
     const double cosLimit = std::cos(kStraightThroughDegrees * kPi / 180.0);
     for (std::size_t n = 0; n < ends.size(); ++n) {
-      gate_.poll(0);
       const auto& here = ends[n];
+      // A busy junction weighs each pair of its ends, fitted below.
+      gate_.poll(0, 1 + static_cast<std::int64_t>(here.size() * here.size()) / kPairsPerWork);
       if (here.size() == 2) {
         partner_[here[0]] = here[1];
         partner_[here[1]] = here[0];

@@ -161,8 +161,8 @@ SkeletonGraph extractGraph(BitRaster& skeleton, TraceGate& gate, WorkPool& pool,
     };
     pool.run(
         found.size(),
-        [&](std::size_t k) { classifyBand(skeleton, bands[k], bands[k + 1], found[k], rowDone); },
-        [&] { gate.poll(progressBase); });
+        [&](std::size_t k) { classifyBand(skeleton, bands[k], bands[k + 1], found[k], rowDone); }, gate,
+        progressBase);
     for (const BandPixels& band : found) {
       for (const Pixel p : band.junctions) junctions.add(p);
       graph.lone.insert(graph.lone.end(), band.lone.begin(), band.lone.end());

@@ -25,6 +25,9 @@ constexpr std::int32_t kSpeckCell = 16;
 constexpr std::size_t kShapingBatch = 512;
 // Chains a thread measures at a time.
 constexpr std::size_t kTipsPerItem = 64;
+// The work of one shaping, or of measuring those chains, against the gate's
+// unit: a chain may be long.
+constexpr std::int64_t kShapingWork = 16;
 
 Pixel nearestPixel(Vec2 p) {
   return {static_cast<std::int32_t>(std::floor(p.x + 0.5)), static_cast<std::int32_t>(std::floor(p.y + 0.5))};
@@ -82,7 +85,7 @@ class StrokeWriter {
     std::vector<Shaping> batch;
     const auto flush = [&] {
       pool_.run(
-          batch.size(), [&](std::size_t j) { shape(batch[j]); }, [&] { gate_.poll(batch.front().done); });
+          batch.size(), [&](std::size_t j) { shape(batch[j]); }, gate_, batch.front().done, kShapingWork);
       for (const Shaping& shaping : batch)
         for (const Entity& entity : shaping.entities) hand(entity);
       batch.clear();
@@ -186,7 +189,7 @@ class StrokeWriter {
           for (std::size_t i = block * kTipsPerItem; i < end; ++i)
             tips_[i] = tipOf(static_cast<std::int32_t>(i), scratch);
         },
-        [&] { gate_.poll(base_); });
+        gate_, base_, kShapingWork);
     std::vector<std::pair<double, double>> widths;  // width, length
     double total = 0.0;
     for (const FragmentTips& tip : tips_)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <functional>
 #include <vector>
@@ -70,7 +69,7 @@ struct BandEdges {
 // anything went.
 bool thinBand(BitRaster& raster, int pass, const WordMarks& recent, const WordMarks& older,
               WordMarks& changed, std::int32_t y0, std::int32_t y1, BandEdges& edges,
-              const std::function<void()>& rowDone) {
+              const std::function<void(std::int32_t)>& rowDone) {
   const std::int32_t height = raster.height(), stride = raster.stride();
   const std::vector<InkWord> paper(static_cast<std::size_t>(stride), 0);
   std::array<std::vector<InkWord>, 2> gone;
@@ -105,7 +104,7 @@ bool thinBand(BitRaster& raster, int pass, const WordMarks& recent, const WordMa
   edges.first = y0;
   edges.last = y1 - 1;
   for (std::int32_t y = y0; y < y1; ++y) {
-    rowDone();
+    rowDone(y);
     std::uint64_t anyActive = 0;
     for (std::int32_t k = 0; k < recent.stride(); ++k) {
       std::uint64_t m = 0;
@@ -164,18 +163,15 @@ bool thinPass(BitRaster& raster, int pass, const WordMarks& recent, const WordMa
   const std::size_t count = bands.size() - 1;
   std::vector<BandEdges> edges(count);
   std::vector<char> any(count, 0);
-  std::atomic<std::int64_t> rows = 0;
-  const auto report = [&] { gate.poll(progressBase + rows.load(std::memory_order_relaxed)); };
-  const std::function<void()> rowDone = [&] {
-    rows.fetch_add(1, std::memory_order_relaxed);
-    if (pool.onCaller()) report();
+  const std::function<void(std::int32_t)> rowDone = [&](std::int32_t y) {
+    if (pool.onCaller()) gate.poll(progressBase + y);
   };
   pool.run(
       count,
       [&](std::size_t k) {
         any[k] = thinBand(raster, pass, recent, older, changed, bands[k], bands[k + 1], edges[k], rowDone);
       },
-      report);
+      gate, progressBase);
   for (const BandEdges& band : edges) applyEdges(raster, changed, band);
   return std::find(any.begin(), any.end(), 1) != any.end();
 }

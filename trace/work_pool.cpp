@@ -59,8 +59,8 @@ void WorkPool::fail(std::exception_ptr error) {
   next_.store(count_);
 }
 
-void WorkPool::run(std::size_t count, const std::function<void(std::size_t)>& item,
-                   const std::function<void()>& between) {
+void WorkPool::run(std::size_t count, const std::function<void(std::size_t)>& item, TraceGate& gate,
+                   std::int64_t done, std::int64_t itemWork) {
   if (count == 0) return;
   {
     const std::lock_guard lock(mutex_);
@@ -75,7 +75,7 @@ void WorkPool::run(std::size_t count, const std::function<void(std::size_t)>& it
   wake_.notify_all();
   for (;;) {
     try {
-      between();
+      gate.poll(done, itemWork);
     } catch (...) {
       fail(std::current_exception());
       break;
@@ -96,7 +96,8 @@ void WorkPool::run(std::size_t count, const std::function<void(std::size_t)>& it
       if (error_) continue;
       lock.unlock();
       try {
-        between();
+        // Milliseconds have passed: time to look at the clock.
+        gate.poll(done, TraceGate::kWorkPerClock);
       } catch (...) {
         fail(std::current_exception());
       }

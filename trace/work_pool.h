@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "trace/trace_gate.h"
+
 namespace rl::centerline {
 
 class WorkPool {
@@ -28,13 +30,13 @@ class WorkPool {
   bool onCaller() const { return std::this_thread::get_id() == caller_; }
 
   // Runs item(i) for every i in [0, count), each once, in any order and on
-  // any of the threads. The caller calls between() before each item it takes
-  // and, once none is left, every few milliseconds until the others are
-  // done, so that it can report progress or throw to stop. The first
-  // exception, of an item or of between(), leaves the items not yet begun
+  // any of the threads. The caller polls gate with `done` before each item
+  // it takes (as itemWork units of work) and, once none is left, every few
+  // milliseconds until the others are done. The first exception, of an
+  // item or of the gate (TraceStopped), leaves the items not yet begun
   // undone and is rethrown here once every thread is out of the loop.
-  void run(std::size_t count, const std::function<void(std::size_t)>& item,
-           const std::function<void()>& between);
+  void run(std::size_t count, const std::function<void(std::size_t)>& item, TraceGate& gate,
+           std::int64_t done, std::int64_t itemWork = 1);
 
  private:
   void work();

@@ -13,9 +13,23 @@
 namespace rl::centerline {
 namespace {
 
+// Answers at every poll, and refuses the refuseAt-th question (0: never).
+class AskedProgress : public TraceProgress {
+ public:
+  explicit AskedProgress(int refuseAt = 0) : refuseAt_(refuseAt) {}
+  bool checkpoint(TraceStage, std::int64_t, std::int64_t) override { return ++asks != refuseAt_; }
+  std::chrono::milliseconds interval() const override { return std::chrono::milliseconds(0); }
+  std::atomic<int> asks = 0;
+
+ private:
+  int refuseAt_;
+};
+
 TEST(WorkPool, RunsEveryItemOnceOnTheThreadsItHas) {
   for (const int threads : {1, 3, 8}) {
     WorkPool pool(threads);
+    AskedProgress progress;
+    TraceGate gate(progress);
     EXPECT_EQ(pool.threads(), threads);
     for (const std::size_t count : {0u, 1u, 1000u}) {
       std::vector<std::atomic<int>> runs(count);
@@ -28,31 +42,36 @@ TEST(WorkPool, RunsEveryItemOnceOnTheThreadsItHas) {
             const std::lock_guard lock(mutex);
             seen.insert(std::this_thread::get_id());
           },
-          [] {});
+          gate, 0);
       for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(runs[i], 1) << threads << " threads, item " << i;
       EXPECT_LE(seen.size(), static_cast<std::size_t>(threads));
     }
   }
 }
 
-TEST(WorkPool, OneThreadRunsTheItemsInOrderAskingBetweenEach) {
+TEST(WorkPool, OneThreadRunsTheItemsInOrderAskingBeforeEach) {
   WorkPool pool(1);
+  AskedProgress progress;
+  TraceGate gate(progress);
   std::vector<std::string> trail;
   pool.run(
-      3, [&](std::size_t i) { trail.push_back(std::to_string(i)); }, [&] { trail.push_back("?"); });
-  EXPECT_EQ(trail, (std::vector<std::string>{"?", "0", "?", "1", "?", "2", "?"}));
+      3,
+      [&](std::size_t i) { trail.push_back(std::to_string(i) + " after " + std::to_string(progress.asks)); },
+      gate, 0);
+  EXPECT_EQ(trail, (std::vector<std::string>{"0 after 1", "1 after 2", "2 after 3"}));
 }
 
 TEST(WorkPool, TheFirstFailureStopsTheLoopAndReachesTheCaller) {
   const struct {
     const char* name;
-    bool itemThrows;  // else between() throws
-  } cases[] = {{"an item", true}, {"between", false}};
+    bool itemThrows;  // else the progress refuses
+  } cases[] = {{"an item", true}, {"a refusal", false}};
   for (const auto& c : cases) {
     for (const int threads : {1, 4}) {
       WorkPool pool(threads);
+      AskedProgress progress(c.itemThrows ? 0 : 3);
+      TraceGate gate(progress);
       std::atomic<int> begun = 0;
-      std::atomic<int> asks = 0;
       const auto run = [&] {
         pool.run(
             10000,
@@ -61,16 +80,19 @@ TEST(WorkPool, TheFirstFailureStopsTheLoopAndReachesTheCaller) {
               if (c.itemThrows && i == 5) throw std::runtime_error("item");
               std::this_thread::sleep_for(std::chrono::microseconds(50));
             },
-            [&] {
-              if (!c.itemThrows && ++asks == 3) throw std::runtime_error("between");
-            });
+            gate, 0);
       };
-      EXPECT_THROW(run(), std::runtime_error) << c.name << ", " << threads << " threads";
+      if (c.itemThrows)
+        EXPECT_THROW(run(), std::runtime_error) << threads << " threads";
+      else
+        EXPECT_THROW(run(), TraceStopped) << threads << " threads";
       EXPECT_LT(begun, 10000) << c.name << ", " << threads << " threads: the loop ran on";
       // The pool serves the next loop whole.
+      AskedProgress passing;
+      TraceGate open(passing);
       std::atomic<int> after = 0;
       pool.run(
-          100, [&](std::size_t) { ++after; }, [] {});
+          100, [&](std::size_t) { ++after; }, open, 0);
       EXPECT_EQ(after, 100) << c.name;
     }
   }
@@ -78,6 +100,8 @@ TEST(WorkPool, TheFirstFailureStopsTheLoopAndReachesTheCaller) {
 
 TEST(WorkPool, OnlyTheCallerIsTheCaller) {
   WorkPool pool(4);
+  AskedProgress progress;
+  TraceGate gate(progress);
   std::atomic<int> onCaller = 0, elsewhere = 0;
   const std::thread::id caller = std::this_thread::get_id();
   pool.run(
@@ -88,7 +112,7 @@ TEST(WorkPool, OnlyTheCallerIsTheCaller) {
         ++(mine ? onCaller : elsewhere);
         std::this_thread::sleep_for(std::chrono::microseconds(20));
       },
-      [] {});
+      gate, 0);
   EXPECT_GT(onCaller, 0);
   EXPECT_GT(elsewhere, 0);
 }
