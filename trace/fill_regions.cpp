@@ -210,30 +210,37 @@ void growIntoInk(BitRaster& fills, const BitRaster& ink, std::int32_t y0, std::i
 }
 
 // Pieces of ink left beside a fill that are too small to be strokes: the
-// corners the square cannot reach. They join the fill.
+// corners the square cannot reach. They join the fill. Whether a piece
+// joins depends on its size alone, so the seeds are searched in any order,
+// each once: a search takes its pixels into fills as it finds them (fills
+// marks what it has seen) and gives them back, remembered in `large`, when
+// the piece grows too large.
 void absorbCorners(BitRaster& fills, const BitRaster& ink, int reach, TraceGate& gate,
                    std::int64_t progressBase) {
   const auto side = static_cast<std::size_t>(2 * reach + 1);
   const std::size_t most = side * side;
   const auto free = [&](Pixel p) { return ink.at(p.x, p.y) && !fills.at(p.x, p.y); };
   const auto key = [&](Pixel p) { return std::int64_t{p.y} * ink.width() + p.x; };
-  std::unordered_set<std::int64_t> large;
-  std::vector<Pixel> seeds;
+  std::vector<std::int64_t> seeds;
   for (std::int32_t y = 0; y < fills.height(); ++y) {
     gate.poll(progressBase + y);
     for (std::int32_t i = 0; i < fills.stride(); ++i)
       for (InkWord bits = fills.row(y)[i]; bits != 0; bits &= bits - 1) {
         const Pixel p{i * 64 + std::countr_zero(bits), y};
         for (const Pixel d : kSteps)
-          if (free({p.x + d.x, p.y + d.y})) seeds.push_back({p.x + d.x, p.y + d.y});
+          if (free({p.x + d.x, p.y + d.y})) seeds.push_back(key({p.x + d.x, p.y + d.y}));
       }
   }
-  std::unordered_set<std::int64_t> seen;
+  std::sort(seeds.begin(), seeds.end());
+  seeds.erase(std::unique(seeds.begin(), seeds.end()), seeds.end());
+  std::unordered_set<std::int64_t> large;
   std::vector<Pixel> pending, piece;
-  for (const Pixel seed : seeds) {
+  for (const std::int64_t at : seeds) {
+    const Pixel seed{static_cast<std::int32_t>(at % ink.width()),
+                     static_cast<std::int32_t>(at / ink.width())};
     gate.poll(progressBase + seed.y);
-    if (!free(seed) || large.count(key(seed))) continue;
-    seen = {key(seed)};
+    if (!free(seed) || large.count(at)) continue;
+    fills.set(seed.x, seed.y);
     pending = {seed};
     piece.clear();
     while (!pending.empty() && piece.size() <= most) {
@@ -242,14 +249,17 @@ void absorbCorners(BitRaster& fills, const BitRaster& ink, int reach, TraceGate&
       piece.push_back(p);
       for (const Pixel d : kSteps) {
         const Pixel q{p.x + d.x, p.y + d.y};
-        if (free(q) && seen.insert(key(q)).second) pending.push_back(q);
+        if (!free(q)) continue;
+        fills.set(q.x, q.y);
+        pending.push_back(q);
       }
     }
-    if (piece.size() > most) {
-      large.insert(seen.begin(), seen.end());
-      continue;
-    }
-    for (const Pixel p : piece) fills.set(p.x, p.y);
+    if (piece.size() <= most) continue;
+    for (const auto* pixels : {&piece, &pending})
+      for (const Pixel p : *pixels) {
+        fills.clear(p.x, p.y);
+        large.insert(key(p));
+      }
   }
 }
 
