@@ -72,7 +72,7 @@ void addOutlines(const BitRaster& fills, TraceGate& gate, std::int64_t base, std
 // The centre lines as a graph. The raster is thinned in place while its
 // ink waits packed, and gets it back once the graph holds the centre lines.
 SkeletonGraph skeletonOf(BitRaster& ink, TraceGate& gate, WorkPool& pool, std::int64_t graphBase) {
-  const PackedRows strokes(ink);
+  const PackedRows strokes(ink, pool, gate);
   thin(ink, gate, pool);
   SkeletonGraph graph = extractGraph(ink, gate, pool, graphBase);
   strokes.paintInto(ink);
@@ -98,7 +98,7 @@ TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& pr
       const BitRaster fillMask = takeFills(ink, reach, gate, pool, h);
       if (fillMask.height() > 0) {
         addOutlines(fillMask, gate, kFillRows * h, outlines);
-        fills = PackedRows(fillMask);
+        fills = PackedRows(fillMask, pool, gate);
       }
     }
     {
