@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -22,7 +23,7 @@ constexpr double kLightPenShare = 0.1;
 // Specks within a cell or so of a chain's end may bridge (px).
 constexpr std::int32_t kSpeckCell = 16;
 // Steps shaped side by side before their entities are handed on in order.
-constexpr std::size_t kShapingBatch = 512;
+constexpr std::size_t kShapingBatch = 4096;
 // Chains a thread measures at a time.
 constexpr std::size_t kTipsPerItem = 64;
 // The work of one shaping, or of measuring those chains, against the gate's
@@ -62,6 +63,7 @@ struct Shaping {
   ChainPoints run;  // when neither alone nor speck is set
   double width = 1.0;
   std::int32_t speck = -1;
+  double cost = 0.0;             // about the work it takes, to schedule it
   std::vector<Entity> entities;  // what it becomes, in order
 };
 
@@ -83,9 +85,16 @@ class StrokeWriter {
         bridgeFragments(tips_, [&](std::int32_t i, std::vector<Vec2>& out) { pointsOf(i, out); });
     std::vector<bool> done(tips_.size(), false);
     std::vector<Shaping> batch;
+    std::vector<std::size_t> order;
     const auto flush = [&] {
+      // The longest first, so that no thread is left with a long one at the end.
+      order.resize(batch.size());
+      std::iota(order.begin(), order.end(), std::size_t{0});
+      std::stable_sort(order.begin(), order.end(),
+                       [&](std::size_t a, std::size_t b) { return batch[a].cost > batch[b].cost; });
       pool_.run(
-          batch.size(), [&](std::size_t j) { shape(batch[j]); }, gate_, batch.front().done, kShapingWork);
+          batch.size(), [&](std::size_t j) { shape(batch[order[j]]); }, gate_, batch.front().done,
+          kShapingWork);
       for (const Shaping& shaping : batch)
         for (const Entity& entity : shaping.entities) hand(entity);
       batch.clear();
@@ -99,8 +108,13 @@ class StrokeWriter {
       if (partner[2 * i] == kNoBridge && partner[2 * i + 1] == kNoBridge) {
         done[i] = true;
         shaping.alone = fragment;
+        // A chain of several pieces is longer than any other.
+        const FragmentTips& tip = tips_[i];
+        shaping.cost = tip.length > 0.0 || fragment >= chainCount() ? tip.length
+                                                                    : std::numeric_limits<double>::infinity();
       } else {
         shaping.width = joinRun(fragment, partner, done, shaping.run);
+        shaping.cost = static_cast<double>(shaping.run.points.size());
       }
       if (batch.size() == kShapingBatch) flush();
     }
