@@ -1,5 +1,6 @@
 #include "trace/skeleton_graph.h"
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 #include <numeric>
@@ -15,18 +16,6 @@ int neighbourCount(const BitRaster& raster, Pixel p) {
   int count = 0;
   for (const Pixel d : kSteps) count += raster.at(p.x + d.x, p.y + d.y);
   return count;
-}
-
-template <typename Visit>
-void forEachPixel(const BitRaster& raster, TraceGate& gate, std::int64_t progressBase, Visit visit) {
-  for (std::int32_t y = 0; y < raster.height(); ++y) {
-    gate.poll(progressBase + y);
-    const InkWord* row = raster.row(y);
-    for (std::int32_t i = 0; i < raster.stride(); ++i) {
-      for (InkWord bits = row[i]; bits != 0; bits &= bits - 1)
-        visit(Pixel{i * 64 + std::countr_zero(bits), y});
-    }
-  }
 }
 
 // Junction pixels clustered between polls.
@@ -103,11 +92,11 @@ constexpr std::int32_t kStepsPerPoll = 1 << 14;
 
 // Walks from `start` (already taken out) through the pixels left, taking
 // each out, and records the steps.
-void walk(BitRaster& skeleton, PathStore& store, PathSpan& path, Pixel start, Pixel& last, TraceGate& gate,
-          std::int64_t done) {
+void walk(BitRaster& skeleton, PathStore& store, PathSpan& path, Pixel start, Pixel& last,
+          const std::function<void()>& poll) {
   last = start;
   for (;;) {
-    if (path.steps % kStepsPerPoll == kStepsPerPoll - 1) gate.poll(done);
+    if (path.steps % kStepsPerPoll == kStepsPerPoll - 1) poll();
     int taken = -1;
     for (const int code : kStepOrder) {
       const Pixel next{last.x + kSteps[code].x, last.y + kSteps[code].y};
@@ -147,6 +136,88 @@ void classifyBand(const BitRaster& skeleton, std::int32_t y0, std::int32_t y1, B
   }
 }
 
+// The paths of rows [y0, y1) as a scan of those rows finds them: the open
+// ones first, each from its first pixel, then the loops; each list in the
+// order of the pixels they start from.
+struct BandPaths {
+  std::vector<SkeletonEdge> open, loops;
+  PathStore paths;
+};
+
+void walkRows(BitRaster& skeleton, std::int32_t y0, std::int32_t y1, const Junctions& junctions,
+              BandPaths& out, const std::function<void(std::int32_t)>& rowDone) {
+  const auto eachPixel = [&](const auto& visit) {
+    for (std::int32_t y = y0; y < y1; ++y) {
+      rowDone(y);
+      const InkWord* row = skeleton.row(y);
+      for (std::int32_t i = 0; i < skeleton.stride(); ++i)
+        for (InkWord bits = row[i]; bits != 0; bits &= bits - 1)
+          visit(Pixel{i * 64 + std::countr_zero(bits), y});
+    }
+  };
+  // Open paths start at a pixel with at most one neighbour left.
+  eachPixel([&](Pixel p) {
+    if (!skeleton.at(p.x, p.y) || neighbourCount(skeleton, p) > 1) return;
+    skeleton.clear(p.x, p.y);
+    SkeletonEdge edge;
+    edge.path = out.paths.begin(p);
+    Pixel last;
+    walk(skeleton, out.paths, edge.path, p, last, [&] { rowDone(p.y); });
+    edge.from = junctions.nodeNear(p, kFreeEnd);
+    edge.to = junctions.nodeNear(last, edge.path.steps == 0 ? edge.from : kFreeEnd);
+    out.open.push_back(edge);
+  });
+  // What is left are loops.
+  eachPixel([&](Pixel p) {
+    if (!skeleton.at(p.x, p.y)) return;
+    skeleton.clear(p.x, p.y);
+    SkeletonEdge edge;
+    edge.loop = true;
+    edge.path = out.paths.begin(p);
+    Pixel last;
+    walk(skeleton, out.paths, edge.path, p, last, [&] { rowDone(p.y); });
+    out.loops.push_back(edge);
+  });
+}
+
+// The pixels of rows [y0, y1) with a neighbour beyond them: where paths
+// leave the band.
+std::vector<Pixel> bandEdgePixels(const BitRaster& skeleton, std::int32_t y0, std::int32_t y1) {
+  std::vector<Pixel> found;
+  for (const auto [y, beyond] : {std::pair{y0, y0 - 1}, std::pair{y1 - 1, y1}}) {
+    if (beyond < 0 || beyond >= skeleton.height()) continue;
+    for (std::int32_t x = 0; x < skeleton.width(); ++x)
+      if (skeleton.at(x, y) &&
+          (skeleton.at(x - 1, beyond) || skeleton.at(x, beyond) || skeleton.at(x + 1, beyond)))
+        found.push_back({x, y});
+  }
+  return found;
+}
+
+// Takes out of rows [y0, y1) every pixel joined within them to the seeds;
+// returns them.
+std::vector<Pixel> takeJoined(BitRaster& skeleton, std::int32_t y0, std::int32_t y1,
+                              std::vector<Pixel> seeds) {
+  std::vector<Pixel> taken;
+  for (const Pixel p : seeds) skeleton.clear(p.x, p.y);
+  while (!seeds.empty()) {
+    const Pixel p = seeds.back();
+    seeds.pop_back();
+    taken.push_back(p);
+    for (const Pixel d : kSteps) {
+      const Pixel q{p.x + d.x, p.y + d.y};
+      if (q.y < y0 || q.y >= y1 || !skeleton.at(q.x, q.y)) continue;
+      skeleton.clear(q.x, q.y);
+      seeds.push_back(q);
+    }
+  }
+  return taken;
+}
+
+bool startsBefore(const SkeletonEdge& a, const SkeletonEdge& b) {
+  return a.path.first.y != b.path.first.y ? a.path.first.y < b.path.first.y : a.path.first.x < b.path.first.x;
+}
+
 }  // namespace
 
 SkeletonGraph extractGraph(BitRaster& skeleton, TraceGate& gate, WorkPool& pool, std::int64_t progressBase) {
@@ -172,30 +243,55 @@ SkeletonGraph extractGraph(BitRaster& skeleton, TraceGate& gate, WorkPool& pool,
   for (const Pixel p : junctions.pixels()) skeleton.clear(p.x, p.y);
   for (const Pixel p : graph.lone) skeleton.clear(p.x, p.y);
 
-  // Open paths start at a pixel with at most one neighbour left.
-  forEachPixel(skeleton, gate, progressBase + skeleton.height(), [&](Pixel p) {
-    if (!skeleton.at(p.x, p.y) || neighbourCount(skeleton, p) > 1) return;
-    skeleton.clear(p.x, p.y);
-    SkeletonEdge edge;
-    edge.path = graph.paths.begin(p);
-    Pixel last;
-    walk(skeleton, graph.paths, edge.path, p, last, gate, progressBase + skeleton.height() + p.y);
-    edge.from = junctions.nodeNear(p, kFreeEnd);
-    edge.to = junctions.nodeNear(last, edge.path.steps == 0 ? edge.from : kFreeEnd);
-    graph.edges.push_back(edge);
-  });
-  // What is left are loops.
-  forEachPixel(skeleton, gate, progressBase + 2 * std::int64_t{skeleton.height()}, [&](Pixel p) {
-    if (!skeleton.at(p.x, p.y)) return;
-    skeleton.clear(p.x, p.y);
-    SkeletonEdge edge;
-    edge.loop = true;
-    edge.path = graph.paths.begin(p);
-    Pixel last;
-    walk(skeleton, graph.paths, edge.path, p, last, gate,
-         progressBase + 2 * std::int64_t{skeleton.height()} + p.y);
-    graph.edges.push_back(edge);
-  });
+  // A path lies in one band or crosses bands; those in one band are walked
+  // band by band, side by side, the others on one thread, each as a scan
+  // of the whole sheet would walk it, and all are put in the order of the
+  // pixels they start from, as that scan finds them.
+  const std::vector<std::int32_t> bands =
+      rowBands(skeleton.height(), pool.threads(), kBandsPerThread, kLeastBandRows);
+  const std::size_t count = bands.size() - 1;
+  const std::int64_t walkBase = progressBase + skeleton.height();
+  const std::function<void(std::int32_t)> rowDone = [&](std::int32_t y) {
+    if (pool.onCaller()) gate.poll(walkBase + y);
+  };
+  std::vector<std::vector<Pixel>> crossing(count);
+  pool.run(
+      count, [&](std::size_t k) { crossing[k] = bandEdgePixels(skeleton, bands[k], bands[k + 1]); }, gate,
+      walkBase);
+  pool.run(
+      count, [&](std::size_t k) { crossing[k] = takeJoined(skeleton, bands[k], bands[k + 1], crossing[k]); },
+      gate, walkBase);
+  std::vector<BandPaths> walked(count + 1);
+  pool.run(
+      count,
+      [&](std::size_t k) { walkRows(skeleton, bands[k], bands[k + 1], junctions, walked[k], rowDone); }, gate,
+      walkBase);
+  for (const std::vector<Pixel>& pixels : crossing)
+    for (const Pixel p : pixels) skeleton.set(p.x, p.y);
+  crossing.clear();
+  walkRows(skeleton, 0, skeleton.height(), junctions, walked[count],
+           [&](std::int32_t y) { gate.poll(walkBase + y); });
+
+  // One store: each band's paths after the last band's.
+  std::size_t codes = 0;
+  for (const BandPaths& band : walked) codes += band.paths.size();
+  graph.paths.reserve(codes);
+  std::vector<SkeletonEdge> open, loops;
+  for (BandPaths& band : walked) {
+    const std::int64_t shift = graph.paths.append(band.paths);
+    band.paths = PathStore();
+    for (auto* list : {&band.open, &band.loops})
+      for (SkeletonEdge& edge : *list) edge.path.offset += shift;
+    const auto mergeInto = [&](std::vector<SkeletonEdge>& all, const std::vector<SkeletonEdge>& more) {
+      const auto middle = static_cast<std::ptrdiff_t>(all.size());
+      all.insert(all.end(), more.begin(), more.end());
+      std::inplace_merge(all.begin(), all.begin() + middle, all.end(), startsBefore);
+    };
+    mergeInto(open, band.open);
+    mergeInto(loops, band.loops);
+  }
+  graph.edges = std::move(open);
+  graph.edges.insert(graph.edges.end(), loops.begin(), loops.end());
   return graph;
 }
 
