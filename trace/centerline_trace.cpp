@@ -1,5 +1,7 @@
 #include "trace/centerline_trace.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -24,6 +26,10 @@ namespace {
 using namespace centerline;
 
 constexpr std::int32_t kRowsPerReadingCheckpoint = 50;
+// Blocks this large come straight from the system and go back when freed:
+// each of the pool's threads keeps its own heap, and would otherwise hold
+// on to the peak of every stage it helped with.
+constexpr int kLargeBlockBytes = 256 << 10;
 // Fill outlines run through the midpoints of pixel edges, within half a
 // pixel of the true edge.
 constexpr double kOutlineTolerance = 0.75;
@@ -85,6 +91,7 @@ SkeletonGraph skeletonOf(BitRaster& ink, TraceGate& gate, WorkPool& pool, std::i
 // held at a time but the few fill outlines.
 TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& progress, int threads) {
   TraceGate gate(progress);
+  mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
   WorkPool pool(std::max(1, threads));
   TraceResult result;
   try {

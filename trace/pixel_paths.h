@@ -44,9 +44,6 @@ class PathStore {
   // Its length: 1 for a straight step, √2 for a diagonal one.
   double length(const PathSpan& path) const;
 
-  // The step codes held, for room.
-  std::size_t size() const { return codes_.size(); }
-  void reserve(std::size_t codes) { codes_.reserve(codes); }
   // Appends the other store's paths, which then lie `returned` codes
   // further on than in it.
   std::int64_t append(const PathStore& other);

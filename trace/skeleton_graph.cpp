@@ -243,54 +243,64 @@ SkeletonGraph extractGraph(BitRaster& skeleton, TraceGate& gate, WorkPool& pool,
   for (const Pixel p : junctions.pixels()) skeleton.clear(p.x, p.y);
   for (const Pixel p : graph.lone) skeleton.clear(p.x, p.y);
 
-  // A path lies in one band or crosses bands; those in one band are walked
-  // band by band, side by side, the others on one thread, each as a scan
-  // of the whole sheet would walk it, and all are put in the order of the
-  // pixels they start from, as that scan finds them.
-  const std::vector<std::int32_t> bands =
+  // A path lies in one band or crosses bands. Those in one band are walked
+  // band by band, side by side; those crossing bands are taken out and
+  // walked in bands twice as high, and so on until one band is the sheet.
+  // Each is walked as a scan of the whole sheet would walk it, and all are
+  // put in the order of the pixels they start from, as that scan finds them.
+  std::vector<std::int32_t> bands =
       rowBands(skeleton.height(), pool.threads(), kBandsPerThread, kLeastBandRows);
-  const std::size_t count = bands.size() - 1;
   const std::int64_t walkBase = progressBase + skeleton.height();
   const std::function<void(std::int32_t)> rowDone = [&](std::int32_t y) {
     if (pool.onCaller()) gate.poll(walkBase + y);
   };
-  std::vector<std::vector<Pixel>> crossing(count);
-  pool.run(
-      count, [&](std::size_t k) { crossing[k] = bandEdgePixels(skeleton, bands[k], bands[k + 1]); }, gate,
-      walkBase);
-  pool.run(
-      count, [&](std::size_t k) { crossing[k] = takeJoined(skeleton, bands[k], bands[k + 1], crossing[k]); },
-      gate, walkBase);
-  std::vector<BandPaths> walked(count + 1);
-  pool.run(
-      count,
-      [&](std::size_t k) { walkRows(skeleton, bands[k], bands[k + 1], junctions, walked[k], rowDone); }, gate,
-      walkBase);
-  for (const std::vector<Pixel>& pixels : crossing)
-    for (const Pixel p : pixels) skeleton.set(p.x, p.y);
-  crossing.clear();
-  walkRows(skeleton, 0, skeleton.height(), junctions, walked[count],
-           [&](std::int32_t y) { gate.poll(walkBase + y); });
+  std::vector<BandPaths> walked;
+  for (;;) {
+    const std::size_t count = bands.size() - 1;
+    if (count <= 1) {
+      walkRows(skeleton, 0, skeleton.height(), junctions, walked.emplace_back(),
+               [&](std::int32_t y) { gate.poll(walkBase + y); });
+      break;
+    }
+    std::vector<std::vector<Pixel>> crossing(count);
+    pool.run(
+        count, [&](std::size_t k) { crossing[k] = bandEdgePixels(skeleton, bands[k], bands[k + 1]); }, gate,
+        walkBase);
+    pool.run(
+        count,
+        [&](std::size_t k) { crossing[k] = takeJoined(skeleton, bands[k], bands[k + 1], crossing[k]); }, gate,
+        walkBase);
+    const std::size_t first = walked.size();
+    walked.resize(first + count);
+    pool.run(
+        count,
+        [&](std::size_t k) {
+          walkRows(skeleton, bands[k], bands[k + 1], junctions, walked[first + k], rowDone);
+        },
+        gate, walkBase);
+    for (const std::vector<Pixel>& pixels : crossing)
+      for (const Pixel p : pixels) skeleton.set(p.x, p.y);
+    std::vector<std::int32_t> higher;
+    for (std::size_t k = 0; k < bands.size(); k += 2) higher.push_back(bands[k]);
+    if (higher.back() != bands.back()) higher.push_back(bands.back());
+    bands = std::move(higher);
+  }
 
   // One store: each band's paths after the last band's.
-  std::size_t codes = 0;
-  for (const BandPaths& band : walked) codes += band.paths.size();
-  graph.paths.reserve(codes);
-  std::vector<SkeletonEdge> open, loops;
+  std::vector<SkeletonEdge> loops;
   for (BandPaths& band : walked) {
     const std::int64_t shift = graph.paths.append(band.paths);
     band.paths = PathStore();
-    for (auto* list : {&band.open, &band.loops})
-      for (SkeletonEdge& edge : *list) edge.path.offset += shift;
-    const auto mergeInto = [&](std::vector<SkeletonEdge>& all, const std::vector<SkeletonEdge>& more) {
-      const auto middle = static_cast<std::ptrdiff_t>(all.size());
-      all.insert(all.end(), more.begin(), more.end());
-      std::inplace_merge(all.begin(), all.begin() + middle, all.end(), startsBefore);
-    };
-    mergeInto(open, band.open);
-    mergeInto(loops, band.loops);
+    for (auto [list, all] : {std::pair{&band.open, &graph.edges}, std::pair{&band.loops, &loops}})
+      for (SkeletonEdge edge : *list) {
+        edge.path.offset += shift;
+        all->push_back(edge);
+      }
   }
-  graph.edges = std::move(open);
+  walked.clear();
+  // No two paths start at one pixel.
+  std::sort(graph.edges.begin(), graph.edges.end(), startsBefore);
+  std::sort(loops.begin(), loops.end(), startsBefore);
   graph.edges.insert(graph.edges.end(), loops.begin(), loops.end());
   return graph;
 }
