@@ -52,8 +52,8 @@ InkWord deletions(const InkWord* up, const InkWord* mid, const InkWord* down, st
 
 // Rows a band of a pass holds at least, and bands a thread, so that the
 // threads stay busy where the ink is uneven.
-constexpr std::int32_t kLeastBandRows = 32;
-constexpr int kBandsPerThread = 4;
+constexpr std::int32_t kLeastBandRows = 16;
+constexpr int kBandsPerThread = 12;
 
 // What one band of a pass deletes in its first and last rows: the bands
 // beside it read those rows, so they change only once every band is done.
