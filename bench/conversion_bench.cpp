@@ -23,6 +23,8 @@
 #include "imaging/kit/imagekit.h"
 #include "imaging/read_ahead.h"
 #include "ink/ink_rows.h"
+#include "ink/ink_threshold.h"
+#include "ink/white_rule.h"
 #include "record/reading_options.h"
 
 namespace {

@@ -18,7 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "ink/ink_adaptive.h"
 #include "ink/ink_rows.h"
+#include "ink/ink_threshold.h"
+#include "ink/speck_filter.h"
+#include "ink/white_rule.h"
 
 namespace {
 

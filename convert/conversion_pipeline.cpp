@@ -13,6 +13,10 @@
 #include "fileio/paths.h"
 #include "geometry/world_mapping.h"
 #include "imaging/read_ahead.h"
+#include "ink/ink_adaptive.h"
+#include "ink/ink_local.h"
+#include "ink/ink_threshold.h"
+#include "ink/speck_filter.h"
 #include "layers/dashed_lines.h"
 #include "layers/pen_layers.h"
 #include "text/read_text.h"
@@ -66,6 +70,13 @@ bool drawRuns(InkRows& ink, const Correction& correction, DrawingSink& file, Dra
   return true;
 }
 
+// The trace's parameters as tuned, its work on `threads` threads.
+TraceParameters onThreads(int threads) {
+  TraceParameters parameters;
+  parameters.work.threads = threads;
+  return parameters;
+}
+
 // The sheet's text as TEXT, then the rest of its ink traced.
 bool readAndTrace(InkRows& ink, DrawingSink& world, text::TextReader& reader, int threads,
                   ConversionProgress& progress) {
@@ -73,7 +84,7 @@ bool readAndTrace(InkRows& ink, DrawingSink& world, text::TextReader& reader, in
   text::SheetBits sheet = text::readSheet(ink, &stop);
   for (const text::ReadString& string : text::readText(sheet, reader, &stop)) world.addText(string.text);
   TraceCheckpoints checkpoints(progress);
-  return traceCenterlines(*text::sheetRows(sheet), world, checkpoints, threads).finished;
+  return traceCenterlines(*text::sheetRows(sheet), world, checkpoints, onThreads(threads)).finished;
 }
 
 // The centre lines, after the text when it is read; true when whole.
@@ -81,7 +92,7 @@ bool traceInto(InkRows& ink, DrawingSink& sink, text::TextReader* reader, int th
                ConversionProgress& progress) {
   if (reader) return readAndTrace(ink, sink, *reader, threads, progress);
   TraceCheckpoints checkpoints(progress);
-  return traceCenterlines(ink, sink, checkpoints, threads).finished;
+  return traceCenterlines(ink, sink, checkpoints, onThreads(threads)).finished;
 }
 
 // World units a pixel, taken at the sheet's centre.
@@ -193,10 +204,11 @@ InkPipeline openInkRows(const RowSourceOpener& open, const ReadingOptions& readi
   SheetSpecks specks;
   specks.size = reading.speckSize;
   if (reading.speckSize == kSpeckSizeFromSheet) {
-    // The sheet's ink is read once to measure it, then again to filter it.
-    specks = sheetSpecks(*ink, stop);
-    ink.reset();  // its windows and read-ahead go before the second reading's come
-    ink = whiteInk(open());
+    // The sheet's ink is measured, then filtered as it was kept; without a
+    // place to keep it, it is read again.
+    SpooledInk measured = measureAndSpool(std::move(ink), spoolFolder, stop);
+    specks = measured.specks;
+    ink = measured.replay ? std::move(measured.replay) : whiteInk(open());
     pipeline.specks = specks;
   }
   pipeline.rows = removeSpecks(std::move(ink), specks.size, stop, specks.gap);

@@ -53,14 +53,15 @@ struct ConversionResult {
 
 // Opens the image from its start; called once, or twice for the automatic
 // rule (a first pass counts the lightness histogram) when its rows cannot be
-// kept for the second, and once more for specks chosen from the sheet.
+// kept for the second, and once more for specks chosen from the sheet when
+// its ink cannot be kept.
 using RowSourceOpener = std::function<std::unique_ptr<RowSource>()>;
 
 // The ink stages for a reading, over a read-ahead of the opened source. The
 // automatic rule first counts the lightness histogram over a source of its
 // own and becomes the fixed rule with Otsu's threshold. Specks chosen from
-// the sheet (kSpeckSizeFromSheet) are measured over a first reading of the
-// sheet's ink (sheetSpecks), which is then read again.
+// the sheet (kSpeckSizeFromSheet) are measured over the sheet's ink
+// (sheetSpecks), which is then filtered as it was kept.
 struct InkPipeline {
   std::unique_ptr<InkRows> rows;
   int threshold = 0;    // the automatic rule's choice, 0 for the others
@@ -68,9 +69,10 @@ struct InkPipeline {
   SheetSpecks specks;   // the speck removal chosen from the sheet, when it was
 };
 // Throws Stopped (imaging/stop_check.h) when stop (null: none) says so.
-// Given a spoolFolder, the automatic rule keeps its first pass's rows in an
-// unlinked temporary file there (convert/row_spool.h) and opens the image
-// once; without one, or when that file fails, it opens the image again.
+// Given a spoolFolder, the automatic rule keeps its first pass's rows, and
+// specks chosen from the sheet the measured ink, in an unlinked temporary
+// file there (convert/row_spool.h) and opens the image once; without one, or
+// when that file fails, it opens the image again.
 InkPipeline openInkRows(const RowSourceOpener& open, const ReadingOptions& reading,
                         const StopCheck* stop = nullptr, const std::string& spoolFolder = {});
 

@@ -1,33 +1,16 @@
 #include "convert/row_spool.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <string_view>
 #include <vector>
 
-#include "fileio/retrying_calls.h"
-#include "fileio/unique_fd.h"
+#include "fileio/spool_file.h"
 #include "ink/ink_rows.h"
+#include "ink/ink_threshold.h"
+#include "ink/sheet_specks.h"
 
 namespace rl {
 
 namespace {
-
-constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
-
-// An unlinked file in folder: O_TMPFILE where the file system has it, else a
-// named one removed at once.
-UniqueFd unlinkedFile(const std::string& folder) {
-  UniqueFd fd(openRetrying(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-  if (fd.valid()) return fd;
-  std::string name = folder + "/.rl-spool-XXXXXX";
-  fd = UniqueFd(::mkostemp(name.data(), O_CLOEXEC));
-  if (fd.valid()) ::unlink(name.c_str());
-  return fd;
-}
 
 // What the second pass reads of a source with this info.
 RasterInfo spooledInfo(RasterInfo info) {
@@ -40,83 +23,111 @@ RasterInfo spooledInfo(RasterInfo info) {
   return info;
 }
 
-// The rows of source pass through, each also appended to the file in its
-// spooled form; after a failed write the file is given up and rows only pass.
+// The rows of source pass through, each also appended to the spool in its
+// spooled form.
 class SpoolingRows final : public RowSource {
  public:
   SpoolingRows(std::unique_ptr<RowSource> source, int fd)
       : source_(std::move(source)),
-        fd_(fd),
-        spooledBytes_(static_cast<std::size_t>(rowBytes(spooledInfo(source_->info())))) {
+        bytes_(static_cast<std::size_t>(rowBytes(spooledInfo(source_->info())))),
+        spool_(fd, bytes_) {
     info_ = source_->info();
-    buffer_.reserve(std::max(kBufferBytes, spooledBytes_));
   }
 
   void readRow(std::uint8_t* row) override {
     source_->readRow(row);
-    if (failed_) return;
-    if (buffer_.size() + spooledBytes_ > buffer_.capacity()) flush();
+    std::uint8_t* kept = spool_.next();
     if (info_.format == RowFormat::Rgb24) {
-      const std::size_t at = buffer_.size();
-      buffer_.resize(at + spooledBytes_);
-      for (std::size_t x = 0; x < spooledBytes_; ++x, row += 3)
-        buffer_[at + x] = lightness(row[0], row[1], row[2]);
+      for (std::size_t x = 0; x < bytes_; ++x, row += 3) kept[x] = lightness(row[0], row[1], row[2]);
     } else {
-      buffer_.insert(buffer_.end(), row, row + spooledBytes_);
+      std::copy_n(row, bytes_, kept);
     }
   }
 
   // True when every row is in the file.
-  bool finish() {
-    flush();
-    return !failed_;
-  }
+  bool finish() { return spool_.finish(); }
 
  private:
-  void flush() {
-    if (!failed_ && !buffer_.empty())
-      failed_ = writeAll(fd_, std::string_view(reinterpret_cast<const char*>(buffer_.data()), buffer_.size()))
-                    .error != 0;
-    buffer_.clear();
-  }
-
   std::unique_ptr<RowSource> source_;
-  int fd_;
-  std::size_t spooledBytes_;
-  std::vector<std::uint8_t> buffer_;
-  bool failed_ = false;
+  std::size_t bytes_;
+  SpoolWriter spool_;
 };
 
-// The spooled rows read back in order, a buffer at a time.
+// The spooled rows read back in order.
 class SpooledRows final : public RowSource {
  public:
-  SpooledRows(const RasterInfo& info, UniqueFd fd) : fd_(std::move(fd)) {
+  SpooledRows(const RasterInfo& info, UniqueFd fd)
+      : bytes_(static_cast<std::size_t>(rowBytes(info))), spool_(std::move(fd), bytes_) {
     info_ = info;
-    bytes_ = static_cast<std::size_t>(rowBytes(info));
-    buffer_.resize(std::max(kBufferBytes / bytes_, std::size_t{1}) * bytes_);
   }
 
   void readRow(std::uint8_t* row) override {
-    if (at_ == filled_) {
-      const Transfer got = readAllAt(fd_.get(), position_, buffer_.data(), buffer_.size());
-      if (got.error != 0 || got.done < bytes_)
-        throw ImageError(ImageFault::CannotOpen, next_, "temporary file: cannot read back");
-      position_ += got.done;
-      filled_ = got.done - got.done % bytes_;
-      at_ = 0;
-    }
-    std::copy_n(buffer_.data() + at_, bytes_, row);
-    at_ += bytes_;
+    const std::uint8_t* kept = spool_.next();
+    if (!kept) throw ImageError(ImageFault::CannotOpen, next_, "temporary file: cannot read back");
+    std::copy_n(kept, bytes_, row);
     ++next_;
   }
 
  private:
-  UniqueFd fd_;
-  std::size_t bytes_ = 0;
-  std::vector<std::uint8_t> buffer_;
-  std::uint64_t position_ = 0;
-  std::size_t filled_ = 0;
-  std::size_t at_ = 0;
+  std::size_t bytes_;
+  SpoolReader spool_;
+  std::int32_t next_ = 0;
+};
+
+// The rows of ink pass through, each also appended to the spool.
+class SpoolingInk final : public InkRows {
+ public:
+  SpoolingInk(InkRows& ink, int fd) : ink_(ink), spool_(fd, wordBytes(ink.width())) {
+    width_ = ink.width();
+    height_ = ink.height();
+  }
+
+  const InkWord* next() override {
+    const InkWord* row = ink_.next();
+    if (row) {
+      std::copy_n(reinterpret_cast<const std::uint8_t*>(row), wordBytes(width_), spool_.next());
+      ++rows_;
+    }
+    return row;
+  }
+
+  std::int32_t rows() const { return rows_; }
+  bool finish() { return spool_.finish(); }
+
+  static std::size_t wordBytes(std::int32_t width) {
+    return static_cast<std::size_t>(inkWordCount(width)) * sizeof(InkWord);
+  }
+
+ private:
+  InkRows& ink_;
+  SpoolWriter spool_;
+  std::int32_t rows_ = 0;
+};
+
+// The spooled ink read back: as many rows as were kept.
+class SpooledInkRows final : public InkRows {
+ public:
+  SpooledInkRows(std::int32_t width, std::int32_t height, std::int32_t rows, UniqueFd fd)
+      : rows_(rows),
+        spool_(std::move(fd), SpoolingInk::wordBytes(width)),
+        row_(static_cast<std::size_t>(inkWordCount(width))) {
+    width_ = width;
+    height_ = height;
+  }
+
+  const InkWord* next() override {
+    if (next_ == rows_) return nullptr;
+    const std::uint8_t* kept = spool_.next();
+    if (!kept) throw ImageError(ImageFault::CannotOpen, next_, "temporary file: cannot read back");
+    std::copy_n(kept, row_.size() * sizeof(InkWord), reinterpret_cast<std::uint8_t*>(row_.data()));
+    ++next_;
+    return row_.data();
+  }
+
+ private:
+  std::int32_t rows_;
+  SpoolReader spool_;
+  std::vector<InkWord> row_;
   std::int32_t next_ = 0;
 };
 
@@ -134,6 +145,21 @@ SpooledPass countAndSpool(std::unique_ptr<RowSource> source, const std::string& 
   SpoolingRows spooling(std::move(source), fd.get());
   pass.histogram = lightnessHistogram(spooling, stop);
   if (spooling.finish()) pass.replay = std::make_unique<SpooledRows>(info, std::move(fd));
+  return pass;
+}
+
+SpooledInk measureAndSpool(std::unique_ptr<InkRows> ink, const std::string& folder, const StopCheck* stop) {
+  SpooledInk pass;
+  UniqueFd fd = folder.empty() ? UniqueFd() : unlinkedFile(folder);
+  if (!fd.valid()) {
+    pass.specks = sheetSpecks(*ink, stop);
+    return pass;
+  }
+  SpoolingInk spooling(*ink, fd.get());
+  pass.specks = sheetSpecks(spooling, stop);
+  if (spooling.finish())
+    pass.replay =
+        std::make_unique<SpooledInkRows>(ink->width(), ink->height(), spooling.rows(), std::move(fd));
   return pass;
 }
 

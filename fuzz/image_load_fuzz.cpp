@@ -20,6 +20,8 @@
 #include "fuzz/fuzz_text.h"
 #include "imaging/kit/imagekit.h"
 #include "ink/ink_rows.h"
+#include "ink/ink_threshold.h"
+#include "ink/white_rule.h"
 
 namespace rl::fuzz {
 namespace {

@@ -36,7 +36,7 @@ double bilinearValue(double a, double b, double c, double d, double x, double y)
 bool poleOffSheet(const ProjectiveParameters& p, std::int32_t width, std::int32_t height) {
   // The denominator is linear: its extremes over the rectangle lie at the corners.
   const auto w = [&p](Extended x, Extended y) { return (Extended{p[6]} * x + Extended{p[7]} * y) + 1.0L; };
-  const Extended right = Extended{width} - 0.5L, bottom = Extended{height} - 0.5L;
+  const Extended right = static_cast<Extended>(width) - 0.5L, bottom = static_cast<Extended>(height) - 0.5L;
   const std::array<Extended, 4> corners{w(-0.5L, -0.5L), w(right, -0.5L), w(-0.5L, bottom), w(right, bottom)};
   const auto [low, high] = std::minmax_element(corners.begin(), corners.end());
   return *low > 0 || *high < 0;

@@ -1,10 +1,11 @@
 // The adaptive white rule: each pixel against the mean lightness of the
 // square window around it, so paper stays white under uneven lighting (a
 // shadow along a fold, a darker corner) where one global threshold fails.
+#include "ink/ink_adaptive.h"
+
 #include <algorithm>
 #include <stdexcept>
 
-#include "ink/ink_rows.h"
 #include "ink/lightness_rows.h"
 
 namespace rl {

@@ -25,12 +25,13 @@
 // Every filter is separable and streamed: van Herk / Gil-Werman along each
 // row and down each column, about three comparisons a pixel whatever the
 // window, holding two windows of rows a filter.
+#include "ink/ink_local.h"
+
 #include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <vector>
 
-#include "ink/ink_rows.h"
 #include "ink/lightness_rows.h"
 #include "ink/window_extremes.h"
 

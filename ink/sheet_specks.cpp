@@ -3,10 +3,10 @@
 // long as the stroke is wide, along it as long as the stroke, and a stroke
 // gives many more of the first kind, so the median run is about the
 // strokes' width whatever their direction.
+#include "ink/sheet_specks.h"
+
 #include <algorithm>
 #include <vector>
-
-#include "ink/ink_rows.h"
 
 namespace rl {
 

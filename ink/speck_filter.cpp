@@ -9,10 +9,10 @@
 // decided and released. Every union makes the newest run the root, so links
 // always point to later runs and a released row is never reached again;
 // sizes count pixels of released rows too, saturated at S + 1.
+#include "ink/speck_filter.h"
+
 #include <algorithm>
 #include <stdexcept>
-
-#include "ink/ink_rows.h"
 
 namespace rl {
 

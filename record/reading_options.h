@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "ink/ink_rows.h"
+#include "ink/sheet_specks.h"
+#include "ink/white_rule.h"
 
 namespace rl {
 

@@ -26,16 +26,9 @@ namespace {
 using namespace centerline;
 
 constexpr std::int32_t kRowsPerReadingCheckpoint = 50;
-// Blocks this large come straight from the system and go back when freed:
-// each of the pool's threads keeps its own heap, and would otherwise hold
-// on to the peak of every stage it helped with.
-constexpr int kLargeBlockBytes = 256 << 10;
-// Fill outlines run through the midpoints of pixel edges, within half a
-// pixel of the true edge.
-constexpr double kOutlineTolerance = 0.75;
-constexpr std::size_t kOutlineSmoothing = 2;
-// Tracing progress in rows of the sheet, by phase (the pens, then the fills, count as fills).
-constexpr std::int64_t kFillRows = 3, kTextureRows = 5 + kTextureReach, kThinRows = 10, kGraphRows = 3;
+// Tracing progress in rows of the sheet, by phase (the pens, then the fills, count as fills;
+// the texture's passes follow its reach).
+constexpr std::int64_t kFillRows = 3, kThinRows = 10, kGraphRows = 3;
 
 BitRaster readInk(InkRows& rows, TraceGate& gate) {
   BitRaster ink(rows.width(), rows.height());
@@ -49,27 +42,29 @@ BitRaster readInk(InkRows& rows, TraceGate& gate) {
 }
 
 // The staircase of a slanted edge, evened out over a few pixel edges.
-std::vector<Vec2> smoothRing(const std::vector<Vec2>& ring) {
+std::vector<Vec2> smoothRing(const std::vector<Vec2>& ring, std::size_t smoothing) {
   const std::size_t n = ring.size();
-  if (n < 2 * kOutlineSmoothing + 1) return ring;
+  if (n < 2 * smoothing + 1) return ring;
   std::vector<Vec2> smooth(n);
   for (std::size_t i = 0; i < n; ++i) {
     Vec2 sum;
-    for (std::size_t k = n - kOutlineSmoothing; k <= n + kOutlineSmoothing; ++k) {
+    for (std::size_t k = n - smoothing; k <= n + smoothing; ++k) {
       sum.x += ring[(i + k) % n].x;
       sum.y += ring[(i + k) % n].y;
     }
-    smooth[i] = {sum.x / (2 * kOutlineSmoothing + 1), sum.y / (2 * kOutlineSmoothing + 1)};
+    smooth[i] = {sum.x / static_cast<double>(2 * smoothing + 1),
+                 sum.y / static_cast<double>(2 * smoothing + 1)};
   }
   return smooth;
 }
 
-void addOutlines(const BitRaster& fills, TraceGate& gate, std::int64_t base, std::vector<Entity>& out) {
+void addOutlines(const BitRaster& fills, TraceGate& gate, std::int64_t base,
+                 const TraceParameters& parameters, std::vector<Entity>& out) {
   for (const auto& edges : traceOutlines(fills, gate, base)) {
-    const std::vector<Vec2> ring = smoothRing(edges);
+    const std::vector<Vec2> ring = smoothRing(edges, parameters.outlines.smoothing);
     PolylineEntity outline;
     outline.closed = true;
-    for (const std::size_t i : simplifyRing(ring, kOutlineTolerance))
+    for (const std::size_t i : simplifyRing(ring, parameters.outlines.tolerance, parameters.simplify))
       outline.vertices.push_back({ring[i], 0.0});
     if (outline.vertices.size() >= 2) out.push_back(std::move(outline));
   }
@@ -77,10 +72,11 @@ void addOutlines(const BitRaster& fills, TraceGate& gate, std::int64_t base, std
 
 // The centre lines as a graph. The raster is thinned in place while its
 // ink waits packed, and gets it back once the graph holds the centre lines.
-SkeletonGraph skeletonOf(BitRaster& ink, TraceGate& gate, WorkPool& pool, std::int64_t graphBase) {
-  const PackedRows strokes(ink, pool, gate);
-  thin(ink, gate, pool);
-  SkeletonGraph graph = extractGraph(ink, gate, pool, graphBase);
+SkeletonGraph skeletonOf(BitRaster& ink, TraceGate& gate, WorkPool& pool, const TraceParameters::Work& work,
+                         std::int64_t graphBase) {
+  const PackedRows strokes(ink, pool, work.packing, gate);
+  thin(ink, gate, pool, work.thinning);
+  SkeletonGraph graph = extractGraph(ink, gate, pool, work.graph, graphBase);
   strokes.paintInto(ink);
   return graph;
 }
@@ -89,31 +85,35 @@ SkeletonGraph skeletonOf(BitRaster& ink, TraceGate& gate, WorkPool& pool, std::i
 
 // Entities go to the sink as they are shaped, so that no more than one is
 // held at a time but the few fill outlines.
-TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& progress, int threads) {
+TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& progress,
+                             const TraceParameters& parameters) {
   TraceGate gate(progress);
-  mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
-  WorkPool pool(std::max(1, threads));
+  mallopt(M_MMAP_THRESHOLD, parameters.work.largeBlockBytes);
+  WorkPool pool(std::max(1, parameters.work.threads));
   TraceResult result;
   try {
     BitRaster ink = readInk(rows, gate);
     const std::int64_t h = ink.height();
-    gate.enter(TraceStage::Tracing, (kFillRows + kTextureRows + kThinRows + kGraphRows) * h);
+    const std::int64_t textureRows = 5 + parameters.texture.reach;
+    gate.enter(TraceStage::Tracing, (kFillRows + textureRows + kThinRows + kGraphRows) * h);
     std::vector<Entity> outlines;
     PackedRows fills;
     {
-      const int reach = fillReachFor(measurePens(ink, gate, 0).heavy);
-      const BitRaster fillMask = takeFills(ink, reach, gate, pool, h);
+      const int reach = fillReachFor(measurePens(ink, gate, 0, parameters.pens).heavy, parameters.fills);
+      const BitRaster fillMask = takeFills(ink, reach, gate, pool, parameters.work.fills, h);
       if (fillMask.height() > 0) {
-        addOutlines(fillMask, gate, kFillRows * h, outlines);
-        fills = PackedRows(fillMask, pool, gate);
+        addOutlines(fillMask, gate, kFillRows * h, parameters, outlines);
+        fills = PackedRows(fillMask, pool, parameters.work.packing, gate);
       }
     }
     {
-      const BitRaster textureArea = takeTexture(ink, gate, kFillRows * h);
-      if (textureArea.height() > 0) addOutlines(textureArea, gate, (kFillRows + kTextureRows) * h, outlines);
+      const BitRaster textureArea = takeTexture(ink, gate, kFillRows * h, parameters.texture);
+      if (textureArea.height() > 0)
+        addOutlines(textureArea, gate, (kFillRows + textureRows) * h, parameters, outlines);
     }
-    const SkeletonGraph graph = skeletonOf(ink, gate, pool, (kFillRows + kTextureRows + kThinRows) * h);
-    const ResolvedGraph resolved = resolveJunctions(graph, ink, gate);
+    const SkeletonGraph graph =
+        skeletonOf(ink, gate, pool, parameters.work, (kFillRows + textureRows + kThinRows) * h);
+    const ResolvedGraph resolved = resolveJunctions(graph, ink, gate, parameters);
 
     gate.enter(TraceStage::Writing,
                static_cast<std::int64_t>(outlines.size() + resolved.chains.size() +
@@ -124,7 +124,8 @@ TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& pr
       ++result.entities;
     };
     for (const Entity& outline : outlines) hand(outline);
-    writeStrokes(graph, resolved, ink, fills, gate, pool, static_cast<std::int64_t>(outlines.size()), hand);
+    writeStrokes(graph, resolved, ink, fills, gate, pool, static_cast<std::int64_t>(outlines.size()),
+                 parameters, hand);
   } catch (const TraceStopped&) {
     result.finished = false;
   }

@@ -22,6 +22,7 @@
 
 #include "geometry/drawing_sink.h"
 #include "ink/ink_rows.h"
+#include "trace/trace_parameters.h"
 
 namespace rl {
 
@@ -43,13 +44,15 @@ struct TraceResult {
 };
 
 // Reads every row of ink, traces the centre lines and hands each entity to
-// sink, on the calling thread; the work runs on `threads` threads in all,
-// the caller's included, and gives the same entities in the same order on
-// any number of them.
+// sink, on the calling thread.
 // During Reading: checkpoint(Reading, row, height) before rows 0, 50, 100, ...;
 // during Tracing and Writing: at least every ~20 ms of work, at most every
 // interval(). Exceptions of the
 // rows or the sink pass through. A stopped trace hands nothing more to sink.
-TraceResult traceCenterlines(InkRows& ink, DrawingSink& sink, TraceProgress& progress, int threads = 1);
+// Every tunable of every stage comes from parameters; the work runs on
+// parameters.work.threads threads in all, the caller's included, and gives
+// the same entities in the same order on any number of them.
+TraceResult traceCenterlines(InkRows& ink, DrawingSink& sink, TraceProgress& progress,
+                             const TraceParameters& parameters = TraceParameters{});
 
 }  // namespace rl

@@ -11,38 +11,7 @@
 namespace rl::centerline {
 namespace {
 
-// A fit of a long range looks at about this many of its samples.
-constexpr std::size_t kFitSamples = 512;
-// A split may move this many samples either way to where the two fits
-// together stray least, judged on this many samples either side.
-constexpr std::ptrdiff_t kShiftReach = 24;
-constexpr std::ptrdiff_t kShiftWindow = 96;
-// Looked at every this many samples first.
-constexpr std::ptrdiff_t kShiftStep = 4;
-// Each split's move changes its neighbours' best: a second pass settles them.
-constexpr int kShiftPasses = 2;
-// Stretches this many widths long (and a pixel, over the sine of half the
-// corner's opening) may be a cut corner, when the pieces either side turn
-// by 30° or more and meet within a few cuts.
-constexpr double kCornerCut = 1.5;
-constexpr double kCornerTurnCosine = 0.866;
-constexpr double kCornerReach = 3.0;
-// The sharpest corner looked for: arms 30° apart (the sine of half that).
-constexpr double kSharpestHalfOpening = 0.25;
-// Pieces crossing at less than this (the sine of 15°) touch rather than
-// make a corner.
-constexpr double kGlancingSine = 0.26;
-// An arc is checked against its points at this many places, along a path
-// through up to this many of them.
-constexpr int kCoverSteps = 16;
-constexpr std::size_t kCoverPoints = 256;
-// An algebraic circle this many tolerances off may fit once refined.
-constexpr double kRescue = 2.0;
-// A line from a split is the piece unless an arc reaches this much further.
-constexpr double kLineOverArcReach = 0.7;
-// Arcs tighter than this many widths are thinning's rounding of a corner
-// (or too small to tell from one).
-constexpr double kLeastRadiusWidths = 2.0;
+using Pieces = TraceParameters::Pieces;
 
 struct RangeFit {
   bool ok = false;
@@ -88,9 +57,10 @@ Vec2 tangentAt(const CurvePiece& piece, Vec2 p) {
 
 // Where two neighbouring pieces cross at a corner near their split `near`.
 // Tangent pieces cross, if at all, at a glancing angle and far along.
-std::optional<Vec2> cornerNear(const CurvePiece& p, const CurvePiece& q, Vec2 near, double reach) {
+std::optional<Vec2> cornerNear(const CurvePiece& p, const CurvePiece& q, Vec2 near, double reach,
+                               const Pieces& tuning) {
   const auto x = crossingNear(p, q, near, reach);
-  if (x && std::abs(cross(tangentAt(p, *x), tangentAt(q, *x))) >= kGlancingSine) return x;
+  if (x && std::abs(cross(tangentAt(p, *x), tangentAt(q, *x))) >= tuning.glancingSine) return x;
   return std::nullopt;
 }
 
@@ -168,14 +138,16 @@ struct Track {
 
 enum class Want { Best, Line, Arc };
 
-// A piece for points a..b of a track (about kFitSamples of a long range),
+// A piece for points a..b of a track (about fitSamples of a long range),
 // fitted to the firm ones (all, when too few are, and then a line): the
 // best is a line unless an arc turns far and fits clearly better. None when
 // the firm points stray further than the tolerance, or the others further
 // than half a width more. A quick fit takes the algebraic circle as it is.
 RangeFit fitRange(const Track& track, std::size_t a, std::size_t b, double tolerance, double width,
-                  std::vector<Vec2>& used, Want want = Want::Best, bool quick = false) {
-  const std::size_t stride = std::max<std::size_t>(1, (b - a + 1) / kFitSamples);
+                  const TraceParameters& parameters, std::vector<Vec2>& used, Want want = Want::Best,
+                  bool quick = false) {
+  const Pieces& tuning = parameters.pieces;
+  const std::size_t stride = std::max<std::size_t>(1, (b - a + 1) / tuning.fitSamples);
   used.clear();
   std::size_t all = 0;
   for (std::size_t i = a; i <= b; i += stride, ++all)
@@ -198,22 +170,22 @@ RangeFit fitRange(const Track& track, std::size_t a, std::size_t b, double toler
   const bool lineOk = want != Want::Arc && line.maxDeviation <= tolerance;
   CircleFit circle;
   if (want != Want::Line && used.size() >= 3) {
-    circle = fitCircle(used, false);
+    circle = fitCircle(used, parameters.circles, false);
     // The geometric fit can only rescue a circle that nearly fits.
     if (!quick && circle.valid && circle.maxDeviation > tolerance &&
-        circle.maxDeviation <= kRescue * tolerance)
-      circle = fitCircle(used);
+        circle.maxDeviation <= tuning.rescue * tolerance)
+      circle = fitCircle(used, parameters.circles);
   }
   const bool circleOk =
-      circle.valid && circle.maxDeviation <= tolerance && circle.radius >= kLeastRadiusWidths * width;
+      circle.valid && circle.maxDeviation <= tolerance && circle.radius >= tuning.leastRadiusWidths * width;
   // Points too flat for a circle, or too few to tell a tight one, are an
   // arc's start for an arc's reach.
-  if (want == Want::Arc && (!circle.valid || circle.radius < kLeastRadiusWidths * width))
-    return fitRange(track, a, b, tolerance, width, used, Want::Line, quick);
+  if (want == Want::Arc && (!circle.valid || circle.radius < tuning.leastRadiusWidths * width))
+    return fitRange(track, a, b, tolerance, width, parameters, used, Want::Line, quick);
   const double n = static_cast<double>(used.size());
   const double sweep = circleOk ? sweepThrough(used, circle.centre) : 0.0;
-  const bool arcBetter = circleOk && std::abs(sweep) >= kMinArcSweepDegrees * kPi / 180.0 &&
-                         circle.rms < kArcOverLine * line.rms;
+  const bool arcBetter = circleOk && std::abs(sweep) >= parameters.shape.minArcSweepDegrees * kPi / 180.0 &&
+                         circle.rms < parameters.shape.arcOverLine * line.rms;
   if (lineOk && !arcBetter) {
     result.ok = true;
     result.piece.centre = line.centre;
@@ -244,14 +216,19 @@ struct Split {
 class Splitter {
  public:
   // Cut corners leave the track as the one point where their pieces meet.
-  Splitter(Track& track, double tolerance, double width)
-      : track_(track), samples_(track.points), tolerance_(tolerance), width_(width) {
+  Splitter(Track& track, double tolerance, double width, const TraceParameters& parameters)
+      : track_(track),
+        samples_(track.points),
+        tolerance_(tolerance),
+        width_(width),
+        parameters_(parameters),
+        pieces_(parameters.pieces) {
     // A cut corner's ends, when merged, are known to a sample's spacing
     // either side.
     const double spacing = samples_.size() > 1
                                ? pathLength(0, samples_.size() - 1) / static_cast<double>(samples_.size() - 1)
                                : 0.0;
-    cut_ = kCornerCut * width_ + 2.0 * std::max(0.5, spacing);
+    cut_ = pieces_.cornerCut * width_ + 2.0 * std::max(0.5, spacing);
   }
 
   // The fewest greedy pieces, cut corners merged, each split moved to where
@@ -260,13 +237,13 @@ class Splitter {
   Split split() {
     Split split = greedy();
     mergeCutCorners(split);
-    for (int pass = 0; pass < kShiftPasses; ++pass) shiftSplits(split);
+    for (int pass = 0; pass < pieces_.shiftPasses; ++pass) shiftSplits(split);
     mergeFitting(split);
     return split;
   }
 
   RangeFit fit(std::size_t a, std::size_t b, Want want, bool quick = false) {
-    return fitRange(track_, a, b, tolerance_, width_, buffer_, want, quick);
+    return fitRange(track_, a, b, tolerance_, width_, parameters_, buffer_, want, quick);
   }
 
  private:
@@ -277,7 +254,7 @@ class Splitter {
   // that takes it further by more than the cut.
   Split greedy() {
     const std::size_t n = samples_.size();
-    const double cut = kCornerCut * width_ + 1.0;
+    const double cut = pieces_.cornerCut * width_ + 1.0;
     Split split{{0}, {}};
     std::size_t start = 0;
     while (start + 1 < n) {
@@ -293,7 +270,8 @@ class Splitter {
       // An arc is looked for only when it fits far enough to be the piece,
       // from the split or past a cut corner: a line from a rounded corner
       // runs on along an arc's flat end, which then fits only past it.
-      const auto longer = static_cast<std::size_t>(static_cast<double>(line - start) / kLineOverArcReach) + 1;
+      const auto longer =
+          static_cast<std::size_t>(static_cast<double>(line - start) / pieces_.lineOverArcReach) + 1;
       const auto arcFits = [&](std::size_t from) {
         return from + longer < n && fit(from, from + longer, Want::Arc).ok;
       };
@@ -301,7 +279,7 @@ class Splitter {
       if (arcFits(start) || (past + 1 < n && arcFits(past))) arcReach = furthest(Want::Arc);
       const auto [arc, arcCut] = arcReach;
       const bool straight =
-          static_cast<double>(line - start) >= kLineOverArcReach * static_cast<double>(arc - start);
+          static_cast<double>(line - start) >= pieces_.lineOverArcReach * static_cast<double>(arc - start);
       if (straight ? lineCut : arcCut) {
         split.breaks.push_back(past);
         split.kinds.push_back(Want::Line);
@@ -341,9 +319,10 @@ class Splitter {
                  c = static_cast<std::ptrdiff_t>(breaks[k + 1]);
       // Two lines meet where they cross, or run on as one.
       if (split.kinds[k - 1] == Want::Line && split.kinds[k] == Want::Line) continue;
-      const std::ptrdiff_t from = std::max(a + 1, b - kShiftReach), to = std::min(c - 1, b + kShiftReach);
-      const auto left = static_cast<std::size_t>(std::max(a, b - kShiftWindow));
-      const auto right = static_cast<std::size_t>(std::min(c, b + kShiftWindow));
+      const std::ptrdiff_t from = std::max(a + 1, b - pieces_.shiftReach),
+                           to = std::min(c - 1, b + pieces_.shiftReach);
+      const auto left = static_cast<std::size_t>(std::max(a, b - pieces_.shiftWindow));
+      const auto right = static_cast<std::size_t>(std::min(c, b + pieces_.shiftWindow));
       // Every few samples, then every one around the best of those.
       std::vector<std::pair<double, std::size_t>> costs;
       const auto cost = [&](std::ptrdiff_t s) {
@@ -353,12 +332,12 @@ class Splitter {
         const RangeFit after = fit(point, right, split.kinds[k]);
         if (after.ok) costs.push_back({before.squares + after.squares, point});
       };
-      for (std::ptrdiff_t s = from; s <= to; s += kShiftStep) cost(s);
+      for (std::ptrdiff_t s = from; s <= to; s += pieces_.shiftStep) cost(s);
       if (!costs.empty()) {
         const auto coarse = static_cast<std::ptrdiff_t>(std::min_element(costs.begin(), costs.end())->second);
-        for (std::ptrdiff_t s = std::max(from, coarse - kShiftStep + 1);
-             s <= std::min(to, coarse + kShiftStep - 1); ++s)
-          if ((s - from) % kShiftStep != 0) cost(s);
+        for (std::ptrdiff_t s = std::max(from, coarse - pieces_.shiftStep + 1);
+             s <= std::min(to, coarse + pieces_.shiftStep - 1); ++s)
+          if ((s - from) % pieces_.shiftStep != 0) cost(s);
       }
       // The best place judged near the split where both whole pieces still fit.
       std::sort(costs.begin(), costs.end());
@@ -397,7 +376,7 @@ class Splitter {
   // give way to the point where the pieces either side meet.
   void mergeCutCorners(Split& split) {
     auto& breaks = split.breaks;
-    const double longest = cut_ / kSharpestHalfOpening;
+    const double longest = cut_ / pieces_.sharpestHalfOpening;
     for (std::size_t k = 1; k + 2 < breaks.size();) {
       std::size_t last = k;  // the cut runs over pieces k..last
       while (last + 3 < breaks.size() && distance(samples_[breaks[k]], samples_[breaks[last + 2]]) <= longest)
@@ -415,12 +394,12 @@ class Splitter {
     const std::size_t a = breaks[first - 1], b = breaks[first], c = breaks[last + 1], d = breaks[last + 2];
     // Across the cut: a hook's zigzag adds nothing to how far it reaches.
     const double shortSide = distance(samples_[b], samples_[c]);
-    if (shortSide > cut / kSharpestHalfOpening || pathLength(a, b) <= shortSide ||
+    if (shortSide > cut / pieces_.sharpestHalfOpening || pathLength(a, b) <= shortSide ||
         pathLength(c, d) <= shortSide)
       return false;
     const RangeFit before = fit(a, b, split.kinds[first - 1]), after = fit(c, d, split.kinds[last + 1]);
     const auto meet = crossingNear(before.piece, after.piece, samples_[(b + c) / 2],
-                                   kCornerReach * cut / kSharpestHalfOpening);
+                                   pieces_.cornerReach * cut / pieces_.sharpestHalfOpening);
     if (!meet) return false;
     // The sides' far ends, or their tangents at the corner: a long arc's
     // far end may lie back beyond the corner's other side.
@@ -433,10 +412,10 @@ class Splitter {
         std::max(cosine(samples_[a] - *meet, samples_[d] - *meet),
                  cosine(away(before.piece, leaving(b, a, *meet)), away(after.piece, leaving(c, d, *meet))));
     const double halfSine = std::sqrt(std::max(0.0, (1.0 - opening) / 2.0));
-    const double allowed = cut / std::max(halfSine, kSharpestHalfOpening);
-    if (opening < -kCornerTurnCosine || shortSide > allowed ||
-        distance(*meet, samples_[b]) > kCornerReach * allowed ||
-        distance(*meet, samples_[c]) > kCornerReach * allowed)
+    const double allowed = cut / std::max(halfSine, pieces_.sharpestHalfOpening);
+    if (opening < -pieces_.cornerTurnCosine || shortSide > allowed ||
+        distance(*meet, samples_[b]) > pieces_.cornerReach * allowed ||
+        distance(*meet, samples_[c]) > pieces_.cornerReach * allowed)
       return false;
     // The corner's points give way to where its pieces meet.
     track_.points[b] = *meet;
@@ -464,6 +443,8 @@ class Splitter {
   const std::vector<Vec2>& samples_;
   double tolerance_;
   double width_;
+  const TraceParameters& parameters_;
+  const Pieces& pieces_;
   double cut_ = 0.0;
   std::vector<Vec2> buffer_;
 };
@@ -478,7 +459,8 @@ struct Range {
 // A piece's final fit, of the kind its split chose: of its firm points less
 // those within a cut of a corner at either end; the split's own fit when an
 // arc's refit comes out tighter than strokes draw.
-CurvePiece refit(const Range& range, bool trimStart, bool trimEnd, double cut, double width) {
+CurvePiece refit(const Range& range, bool trimStart, bool trimEnd, double cut, double width,
+                 const TraceParameters& parameters) {
   std::vector<Vec2> firm, kept;
   for (std::size_t i = 0; i < range.points.size(); ++i) {
     const Vec2 p = range.points[i];
@@ -493,8 +475,8 @@ CurvePiece refit(const Range& range, bool trimStart, bool trimEnd, double cut, d
                                                                                              : range.points;
   CurvePiece piece = range.fit.piece;
   if (piece.arc) {
-    const CircleFit circle = fitCircle(points);
-    if (circle.valid && circle.radius >= kLeastRadiusWidths * width) {
+    const CircleFit circle = fitCircle(points, parameters.circles);
+    if (circle.valid && circle.radius >= parameters.pieces.leastRadiusWidths * width) {
       piece.centre = circle.centre;
       piece.radius = circle.radius;
       piece.sweep = sweptAngle(points, circle.centre);
@@ -522,18 +504,19 @@ double sweepOf(const CurvePiece& arc, Vec2 from, Vec2 to) {
 }
 
 PiecewiseChain fitPieces(std::span<const Vec2> samples, const std::vector<bool>& firm, Vec2 first, Vec2 last,
-                         bool closed, double tolerance, double width) {
+                         bool closed, double tolerance, double width, const TraceParameters& parameters) {
+  const Pieces& tuning = parameters.pieces;
   PiecewiseChain chain;
   chain.closed = closed;
-  const double cut = kCornerCut * width + 1.0;
-  const double reach = kCornerReach * cut;
+  const double cut = tuning.cornerCut * width + 1.0;
+  const double reach = tuning.cornerReach * cut;
 
   // A ring is split as a path from the middle of its longest piece round to
   // there again, so that no split falls where it starts.
   Track track{{samples.begin(), samples.end()}, firm};
   if (closed) {
     Track ring = track;
-    const std::vector<std::size_t> breaks = Splitter(ring, tolerance, width).split().breaks;
+    const std::vector<std::size_t> breaks = Splitter(ring, tolerance, width, parameters).split().breaks;
     std::size_t longest = 0;
     for (std::size_t k = 1; k + 1 < breaks.size(); ++k)
       if (breaks[k + 1] - breaks[k] > breaks[longest + 1] - breaks[longest]) longest = k;
@@ -545,7 +528,7 @@ PiecewiseChain fitPieces(std::span<const Vec2> samples, const std::vector<bool>&
     track.points.push_back(track.points.front());
     track.firm.push_back(track.firm.front());
   }
-  Splitter splitter(track, tolerance, width);
+  Splitter splitter(track, tolerance, width, parameters);
   const Split split = splitter.split();
   const auto& breaks = split.breaks;
 
@@ -563,8 +546,8 @@ PiecewiseChain fitPieces(std::span<const Vec2> samples, const std::vector<bool>&
     joined.points.insert(joined.points.end(), ranges.front().points.begin() + 1, ranges.front().points.end());
     joined.firm.insert(joined.firm.end(), ranges.front().firm.begin() + 1, ranges.front().firm.end());
     std::vector<Vec2> buffer;
-    joined.fit =
-        fitRange(Track{joined.points, joined.firm}, 0, joined.points.size() - 1, tolerance, width, buffer);
+    joined.fit = fitRange(Track{joined.points, joined.firm}, 0, joined.points.size() - 1, tolerance, width,
+                          parameters, buffer);
     if (joined.fit.ok) {
       ranges.front() = std::move(joined);
       ranges.pop_back();
@@ -577,11 +560,11 @@ PiecewiseChain fitPieces(std::span<const Vec2> samples, const std::vector<bool>&
   const auto joint = [&](std::size_t k) { return ranges[k].points.front(); };  // of pieces k − 1 and k
   std::vector<bool> corner(n, false);
   for (std::size_t k = closed ? 0 : 1; k < n && n > 1; ++k)
-    corner[k] =
-        cornerNear(ranges[(k + n - 1) % n].fit.piece, ranges[k].fit.piece, joint(k), reach).has_value();
+    corner[k] = cornerNear(ranges[(k + n - 1) % n].fit.piece, ranges[k].fit.piece, joint(k), reach, tuning)
+                    .has_value();
   for (std::size_t k = 0; k < n; ++k)
     chain.pieces.push_back(
-        refit(ranges[k], corner[k], corner[(k + 1) % n] && (closed || k + 1 < n), cut, width));
+        refit(ranges[k], corner[k], corner[(k + 1) % n] && (closed || k + 1 < n), cut, width, parameters));
 
   // Where each piece starts and ends: at a corner where the pieces cross,
   // where they touch midway between their points nearest the split (each
@@ -611,8 +594,9 @@ PiecewiseChain fitPieces(std::span<const Vec2> samples, const std::vector<bool>&
     ends.back() = projectOnto(chain.pieces.back(), last);
   }
   for (std::size_t k = closed ? 0 : 1; k < n; ++k) {
-    const auto x = corner[k] ? cornerNear(chain.pieces[(k + n - 1) % n], chain.pieces[k], joint(k), reach)
-                             : std::nullopt;
+    const auto x = corner[k]
+                       ? cornerNear(chain.pieces[(k + n - 1) % n], chain.pieces[k], joint(k), reach, tuning)
+                       : std::nullopt;
     if (x)
       ends[(k + n - 1) % n] = starts[k] = *x;
     else
@@ -639,14 +623,14 @@ PiecewiseChain fitPieces(std::span<const Vec2> samples, const std::vector<bool>&
     if (closed || k + 1 < n) near.push_back((k + 1) % n);
     const Vec2 from = starts[k] - arc.centre;
     const double sweep = sweepOf(arc, starts[k], ends[k]);
-    for (int i = 1; i < kCoverSteps; ++i) {
-      const double t = sweep * i / kCoverSteps;
+    for (int i = 1; i < tuning.coverSteps; ++i) {
+      const double t = sweep * i / tuning.coverSteps;
       const Vec2 p = arc.centre + Vec2{from.x * std::cos(t) - from.y * std::sin(t),
                                        from.x * std::sin(t) + from.y * std::cos(t)};
       double nearest = INFINITY;
       for (const std::size_t r : near) {
         const std::vector<Vec2>& points = ranges[r].points;
-        const std::size_t stride = std::max<std::size_t>(1, points.size() / kCoverPoints);
+        const std::size_t stride = std::max<std::size_t>(1, points.size() / tuning.coverPoints);
         for (std::size_t j = 0; j < points.size(); j += stride) {
           const std::size_t next = std::min(points.size() - 1, j + stride);
           nearest = std::min(nearest, distanceToStretch(CurvePiece{}, points[j], points[next], p));

@@ -9,14 +9,9 @@
 #include <vector>
 
 #include "geometry/entities.h"
+#include "trace/trace_parameters.h"
 
 namespace rl::centerline {
-
-// A short or flat arc lies within the tolerance of a line too: it is an arc
-// when it turns this far and its circle fits clearly better (rms below this
-// share of the line's).
-inline constexpr double kMinArcSweepDegrees = 20.0;
-inline constexpr double kArcOverLine = 0.5;
 
 struct CurvePiece {
   bool arc = false;
@@ -52,8 +47,11 @@ struct PiecewiseChain {
 // tolerance (a fillet, a slot's ends, an S) meet at their tangent point; others that touch meet midway
 // between them, or, further apart than twice the tolerance (a jog), are joined by a straight stretch; an arc
 // that would swing away from its points (and those its tangent neighbours took from it) is its chord.
+// A short or flat arc lies within the tolerance of a line too: it is an arc
+// when it turns parameters.shape.minArcSweepDegrees and its circle fits
+// clearly better (parameters.shape.arcOverLine); the rest by parameters.pieces.
 PiecewiseChain fitPieces(std::span<const Vec2> samples, const std::vector<bool>& firm, Vec2 first, Vec2 last,
-                         bool closed, double tolerance, double width);
+                         bool closed, double tolerance, double width, const TraceParameters& parameters);
 
 // The chain's vertices, each with the bulge of the piece it starts.
 std::vector<PolylineVertex> bulgedVertices(const PiecewiseChain& chain);

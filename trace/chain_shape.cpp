@@ -13,13 +13,6 @@
 namespace rl::centerline {
 namespace {
 
-// A fit may stray this much further than the tolerance from the skeleton
-// pixels, which themselves stray up to half a pixel from the true centre.
-constexpr double kPixelSlack = 0.5;
-constexpr double kMinArcSweep = kMinArcSweepDegrees * kPi / 180.0;
-// Points either side that give the local direction for a width sample.
-constexpr int kDirectionSpan = 3;
-
 Pixel nearestPixel(Vec2 p) {
   return {static_cast<std::int32_t>(std::floor(p.x + 0.5)), static_cast<std::int32_t>(std::floor(p.y + 0.5))};
 }
@@ -40,8 +33,6 @@ double pathLength(const std::vector<Vec2>& points) {
 // chain: a few hundred points pin a line or circle down as well as
 // thousands. Its pieces need every pixel to see a small fillet, but a few
 // px apart do on a sheet's frame.
-constexpr std::size_t kFitPoints = 200;
-constexpr std::size_t kPiecePoints = 8192;
 std::size_t strideFor(std::size_t points, std::size_t most) {
   return std::max<std::size_t>(1, points / most);
 }
@@ -169,13 +160,15 @@ Vec2 extendEnd(const CurvePiece& piece, Vec2 end, Vec2 next, bool atStart, doubl
 // `coarse`: the chain sampled every `coarseStride`-th point, taken again
 // when that is as fine as the pieces need.
 Entity piecewiseFrom(const ChainPoints& chain, const StrokeSamples& coarse, std::size_t coarseStride,
-                     double width, const Sheet& sheet) {
-  const std::size_t stride = strideFor(chain.points.size(), kPiecePoints);
+                     double width, const Sheet& sheet, const TraceParameters& parameters) {
+  const std::size_t stride = strideFor(chain.points.size(), parameters.shape.piecePoints);
   const Track track =
-      trackOf(chain, stride == coarseStride ? coarse.centred : sampleStroke(chain, sheet.ink, stride).centred,
+      trackOf(chain,
+              stride == coarseStride ? coarse.centred
+                                     : sampleStroke(chain, sheet.ink, stride, parameters.shape).centred,
               width, stride);
   PiecewiseChain pieces = fitPieces(track.points, track.firm, chain.points.front(), chain.points.back(),
-                                    chain.closed, centreTolerance(width), width);
+                                    chain.closed, centreTolerance(width), width, parameters);
   if (pieces.pieces.size() == 1) {
     const CurvePiece& only = pieces.pieces.front();
     if (only.arc) return arcFrom(chain, CircleFit{true, only.centre, only.radius}, width, sheet);
@@ -195,9 +188,10 @@ Entity piecewiseFrom(const ChainPoints& chain, const StrokeSamples& coarse, std:
 
 double centreTolerance(double width) { return std::max(1.0, width / 4.0); }
 
-StrokeSamples sampleStroke(const ChainPoints& chain, const BitRaster& ink, std::size_t stride) {
+StrokeSamples sampleStroke(const ChainPoints& chain, const BitRaster& ink, std::size_t stride,
+                           const TraceParameters::Shape& shape) {
   const std::size_t n = chain.points.size();
-  const auto span = static_cast<std::size_t>(kDirectionSpan);
+  const auto span = static_cast<std::size_t>(shape.directionSpan);
   StrokeSamples samples;
   samples.centred = chain.points;
   std::vector<double> widths;
@@ -225,39 +219,43 @@ StrokeSamples sampleStroke(const ChainPoints& chain, const BitRaster& ink, std::
   return samples;
 }
 
-Entity shapeChain(const ChainPoints& chain, const BitRaster& ink, const PackedRows& fills) {
+Entity shapeChain(const ChainPoints& chain, const BitRaster& ink, const PackedRows& fills,
+                  const TraceParameters& parameters) {
+  const TraceParameters::Shape& shape = parameters.shape;
   const Sheet sheet{ink, fills};
-  const std::size_t stride = strideFor(chain.points.size(), kFitPoints);
-  const StrokeSamples samples = sampleStroke(chain, ink, stride);
+  const std::size_t stride = strideFor(chain.points.size(), shape.fitPoints);
+  const StrokeSamples samples = sampleStroke(chain, ink, stride, shape);
   const double width = samples.width;
   const double length = pathLength(chain.points);
   const bool bothFree = chain.startEnd == ChainEnd::Free && chain.endEnd == ChainEnd::Free;
   const Pixel middle = nearestPixel(chain.points[chain.points.size() / 2]);
   if (chain.points.size() < 2 || (chain.closed && length < kPi * width)) return dotAt(ink, middle);
   if (!chain.closed && bothFree && length <= 2.0 * width + 2.0) {
-    if (auto point = roundDotAt(ink, middle)) return *point;
+    if (auto point = roundDotAt(ink, middle, parameters.dots)) return *point;
   }
 
-  const double tolerance = centreTolerance(width) + kPixelSlack;
+  const double tolerance = centreTolerance(width) + shape.pixelSlack;
   const std::vector<Vec2> firm = firmPoints(trackOf(chain, samples.centred, width, stride));
-  CircleFit circle = fitCircle(firm);
+  CircleFit circle = fitCircle(firm, parameters.circles);
   if (circle.valid && circle.maxDeviation > tolerance && circle.maxDeviation <= 2.0 * tolerance) {
     // Runs across a thick, tight curve can miss its middle; the pixels do not.
-    const CircleFit raw = fitCircle(firmPoints(trackOf(chain, chain.points, width, stride)));
+    const CircleFit raw =
+        fitCircle(firmPoints(trackOf(chain, chain.points, width, stride)), parameters.circles);
     if (raw.valid && raw.maxDeviation <= tolerance) circle = raw;
   }
   const bool circleFits = circle.valid && circle.maxDeviation <= tolerance;
   if (chain.closed)
     return circleFits ? arcFrom(chain, circle, width, sheet)
-                      : piecewiseFrom(chain, samples, stride, width, sheet);
+                      : piecewiseFrom(chain, samples, stride, width, sheet, parameters);
   const LineFit line = fitLine(firm);
   // A short or flat arc lies within the tolerance of a line too: it is an
   // arc when it turns far enough and the circle fits clearly better.
-  const bool turns = circleFits && std::abs(sweptAngle(firm, circle.centre)) >= kMinArcSweep;
-  if (turns && circle.rms < kArcOverLine * line.rms) return arcFrom(chain, circle, width, sheet);
+  const bool turns =
+      circleFits && std::abs(sweptAngle(firm, circle.centre)) >= shape.minArcSweepDegrees * kPi / 180.0;
+  if (turns && circle.rms < shape.arcOverLine * line.rms) return arcFrom(chain, circle, width, sheet);
   if (line.maxDeviation <= tolerance) return lineFrom(chain, line, width, sheet);
   if (turns) return arcFrom(chain, circle, width, sheet);
-  return piecewiseFrom(chain, samples, stride, width, sheet);
+  return piecewiseFrom(chain, samples, stride, width, sheet, parameters);
 }
 
 }  // namespace rl::centerline

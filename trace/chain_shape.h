@@ -8,6 +8,7 @@
 #include "trace/bit_raster.h"
 #include "trace/junctions.h"
 #include "trace/packed_rows.h"
+#include "trace/trace_parameters.h"
 
 namespace rl::centerline {
 
@@ -21,10 +22,12 @@ struct StrokeSamples {
   std::vector<Vec2> centred;
   double width = 1.0;
 };
-StrokeSamples sampleStroke(const ChainPoints& chain, const BitRaster& ink, std::size_t stride);
+StrokeSamples sampleStroke(const ChainPoints& chain, const BitRaster& ink, std::size_t stride,
+                           const TraceParameters::Shape& shape);
 
 // At least one point. A free end whose ink runs into a fill (fills, maybe
 // 0 × 0) ends on the fill's edge.
-Entity shapeChain(const ChainPoints& chain, const BitRaster& ink, const PackedRows& fills);
+Entity shapeChain(const ChainPoints& chain, const BitRaster& ink, const PackedRows& fills,
+                  const TraceParameters& parameters);
 
 }  // namespace rl::centerline

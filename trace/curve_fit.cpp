@@ -10,12 +10,6 @@
 namespace rl::centerline {
 namespace {
 
-// Gauss–Newton steps; a fit this far from converging is no circle anyway.
-constexpr int kIterations = 10;
-constexpr std::size_t kRefinePoints = 64;
-// Radii beyond this many times the points' reach from their mean.
-constexpr double kFlatRadius = 50.0;
-
 using Matrix3 = std::array<std::array<double, 3>, 3>;
 using Vector3 = std::array<double, 3>;
 
@@ -74,7 +68,7 @@ LineFit fitLine(std::span<const Vec2> points) {
   return fit;
 }
 
-CircleFit fitCircle(std::span<const Vec2> points, bool refine) {
+CircleFit fitCircle(std::span<const Vec2> points, const TraceParameters::Circles& parameters, bool refine) {
   CircleFit fit;
   if (points.size() < 3) return fit;
   // Kåsa: x² + y² + D x + E y + F = 0 by least squares, about the mean.
@@ -99,11 +93,11 @@ CircleFit fitCircle(std::span<const Vec2> points, bool refine) {
   // Points this flat to their circle are a line.
   double spread = 0.0;
   for (const Vec2 q : points) spread = std::max(spread, length(q - origin));
-  if (radius > kFlatRadius * spread) return fit;
+  if (radius > parameters.flatRadius * spread) return fit;
 
   // Gauss–Newton on the distances |p − c| − r, of a few dozen points.
-  const std::size_t stride = std::max<std::size_t>(1, points.size() / kRefinePoints);
-  for (int iteration = 0; refine && iteration < kIterations; ++iteration) {
+  const std::size_t stride = std::max<std::size_t>(1, points.size() / parameters.refinePoints);
+  for (int iteration = 0; refine && iteration < parameters.iterations; ++iteration) {
     Matrix3 jtj{};
     Vector3 jtr{};
     for (std::size_t i = 0; i < points.size(); i += stride) {

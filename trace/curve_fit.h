@@ -4,6 +4,7 @@
 #include <span>
 
 #include "geometry/entities.h"
+#include "trace/trace_parameters.h"
 
 namespace rl::centerline {
 
@@ -27,7 +28,8 @@ struct CircleFit {
 
 // Kåsa's algebraic fit, refined by Gauss–Newton on the geometric distances
 // unless `refine` is false (a quick look whether a circle fits at all).
-CircleFit fitCircle(std::span<const Vec2> points, bool refine = true);
+CircleFit fitCircle(std::span<const Vec2> points, const TraceParameters::Circles& parameters,
+                    bool refine = true);
 
 // The signed angle swept going through the points in order around centre.
 double sweptAngle(std::span<const Vec2> points, Vec2 centre);

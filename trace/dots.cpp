@@ -13,8 +13,6 @@ namespace {
 
 // More ink than a dot of the widest stroke the width probe can tell.
 constexpr std::size_t kMaxDotPixels = 4 * kWidthReach * kWidthReach;
-// Longest over shortest axis of a dot's ink.
-constexpr double kDotAspect = 1.5;
 
 // The 8-connected ink holding seed, or nothing when it is larger than a dot.
 std::optional<std::vector<Pixel>> blobAt(const BitRaster& ink, Pixel seed) {
@@ -53,7 +51,8 @@ PointEntity dotAt(const BitRaster& ink, Pixel seed) {
   return pointOf(*blob);
 }
 
-std::optional<PointEntity> roundDotAt(const BitRaster& ink, Pixel seed) {
+std::optional<PointEntity> roundDotAt(const BitRaster& ink, Pixel seed,
+                                      const TraceParameters::Dots& parameters) {
   if (!ink.at(seed.x, seed.y)) return std::nullopt;
   const auto blob = blobAt(ink, seed);
   if (!blob) return std::nullopt;
@@ -68,7 +67,7 @@ std::optional<PointEntity> roundDotAt(const BitRaster& ink, Pixel seed) {
   }
   const double mean = 0.5 * (sxx + syy), spread = std::hypot(0.5 * (sxx - syy), sxy);
   const double major = mean + spread, minor = mean - spread;
-  if (major > kDotAspect * kDotAspect * minor) return std::nullopt;
+  if (major > parameters.aspect * parameters.aspect * minor) return std::nullopt;
   return pointOf(*blob);
 }
 

@@ -5,6 +5,7 @@
 #include "geometry/entities.h"
 #include "trace/bit_raster.h"
 #include "trace/pixel_paths.h"
+#include "trace/trace_parameters.h"
 
 namespace rl::centerline {
 
@@ -12,8 +13,9 @@ namespace rl::centerline {
 // as a disc of the same area. Ink too large for a dot gives a POINT at seed.
 PointEntity dotAt(const BitRaster& ink, Pixel seed);
 
-// That POINT when the ink holding `seed` is a dot: no more than half as long
-// again as wide (by its second moments).
-std::optional<PointEntity> roundDotAt(const BitRaster& ink, Pixel seed);
+// That POINT when the ink holding `seed` is a dot: no longer than
+// parameters.aspect times as wide (by its second moments).
+std::optional<PointEntity> roundDotAt(const BitRaster& ink, Pixel seed,
+                                      const TraceParameters::Dots& parameters);
 
 }  // namespace rl::centerline

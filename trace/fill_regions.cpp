@@ -55,17 +55,11 @@ class RowRing {
   std::vector<InkWord> words_;
 };
 
-// Rows of a band of the fills' filters at least, and bands a thread: each
-// band reads `reach` rows past its ends again.
-constexpr std::int32_t kLeastBandRows = 128;
-constexpr int kBandsPerThread = 2;
-
-// Runs band(y0, y1, rowDone) over bands of the sheet's rows on the pool;
-// rowDone(y) polls gate on the caller's thread.
+// Runs band(y0, y1, rowDone) over the bands on the pool; rowDone(y) polls
+// gate on the caller's thread.
 void inBands(
-    std::int32_t height, WorkPool& pool, TraceGate& gate, std::int64_t progressBase,
+    const std::vector<std::int32_t>& bands, WorkPool& pool, TraceGate& gate, std::int64_t progressBase,
     const std::function<void(std::int32_t, std::int32_t, const std::function<void(std::int32_t)>&)>& band) {
-  const std::vector<std::int32_t> bands = rowBands(height, pool.threads(), kBandsPerThread, kLeastBandRows);
   const std::function<void(std::int32_t)> rowDone = [&](std::int32_t y) {
     if (pool.onCaller()) gate.poll(progressBase + y);
   };
@@ -265,13 +259,15 @@ void absorbCorners(BitRaster& fills, const BitRaster& ink, int reach, TraceGate&
 
 }  // namespace
 
-int fillReachFor(double heavyPen) {
-  const auto byPen = static_cast<int>(std::ceil((kFillOverHeavyPen * heavyPen - 1.0) / 2.0));
-  return std::clamp(byPen, kLeastFillReach, kMostFillReach);
+int fillReachFor(double heavyPen, const TraceParameters::Fills& parameters) {
+  const auto byPen = static_cast<int>(std::ceil((parameters.overHeavyPen * heavyPen - 1.0) / 2.0));
+  return std::clamp(byPen, parameters.leastReach, parameters.mostReach);
 }
 
-BitRaster takeFills(BitRaster& ink, int reach, TraceGate& gate, WorkPool& pool, std::int64_t progressBase) {
+BitRaster takeFills(BitRaster& ink, int reach, TraceGate& gate, WorkPool& pool,
+                    const TraceParameters::Work::Bands& shape, std::int64_t progressBase) {
   const std::int32_t height = ink.height();
+  const std::vector<std::int32_t> bands = rowBands(height, pool.threads(), shape);
   // Most sheets have no fill: the raster is made by the first band to find one.
   BitRaster fills;
   std::once_flag made;
@@ -279,11 +275,10 @@ BitRaster takeFills(BitRaster& ink, int reach, TraceGate& gate, WorkPool& pool, 
     std::call_once(made, [&] { fills = BitRaster(ink.width(), height); });
   };
   std::atomic<bool> any = false;
-  inBands(height, pool, gate, progressBase, [&](std::int32_t y0, std::int32_t y1, const auto& rowDone) {
+  inBands(bands, pool, gate, progressBase, [&](std::int32_t y0, std::int32_t y1, const auto& rowDone) {
     if (findCore(ink, reach, fills, allocate, y0, y1, rowDone)) any = true;
   });
   if (!any) return BitRaster();
-  const std::vector<std::int32_t> bands = rowBands(height, pool.threads(), kBandsPerThread, kLeastBandRows);
   {
     const std::vector<BandHalo> halos = takeHalos(fills, bands, reach);
     pool.run(

@@ -11,15 +11,14 @@
 namespace rl::centerline {
 namespace {
 
-// Pairs of ends at a junction weighed as one unit of the gate's work.
-constexpr std::int64_t kPairsPerWork = 16;
-
 // Edge ends are numbered 2 e (the first pixel) and 2 e + 1 (the last).
 std::int32_t endOf(std::int32_t edge, int side) { return 2 * edge + side; }
 
 class Resolver {
  public:
-  Resolver(const SkeletonGraph& graph, const BitRaster& ink, TraceGate& gate) : graph_(graph), gate_(gate) {
+  Resolver(const SkeletonGraph& graph, const BitRaster& ink, TraceGate& gate,
+           const TraceParameters& parameters)
+      : graph_(graph), gate_(gate), parameters_(parameters), junctions_(parameters.junctions) {
     const std::size_t nodes = graph.nodes.size(), edges = graph.edges.size();
     parent_.resize(nodes);
     std::iota(parent_.begin(), parent_.end(), 0);
@@ -77,7 +76,7 @@ class Resolver {
       if (edge.from == kFreeEnd || edge.to == kFreeEnd) continue;
       const std::int32_t a = root(edge.from), b = root(edge.to);
       const double wide = std::max(width_[a], width_[b]);
-      if (a != b && length_[e] <= wide && ends[a] + ends[b] - 2 <= kMaxJunctionEnds) {
+      if (a != b && length_[e] <= wide && ends[a] + ends[b] - 2 <= junctions_.maxEnds) {
         merge(a, b);
         ends[a] += ends[b] - 2;  // a stays the root
         alive_[e] = false;
@@ -116,7 +115,7 @@ class Resolver {
         const SkeletonEdge& edge = graph_.edges[e];
         const Pixel tip = a == kFreeEnd ? edge.path.first : lastPixel(edge);
         const double reach = std::max(length_[e], distance(toVec(tip), at_[n]));
-        if (reach <= kSpurWidths * width_[n] + kSpurSlack) {
+        if (reach <= junctions_.spurWidths * width_[n] + junctions_.spurSlack) {
           alive_[e] = false;
           --degree[n];
         }
@@ -167,16 +166,16 @@ class Resolver {
         if (n != kFreeEnd) ends[n].push_back(end);
       }
     }
-    const double cosLimit = std::cos(kStraightThroughDegrees * kPi / 180.0);
+    const double cosLimit = std::cos(junctions_.straightThroughDegrees * kPi / 180.0);
     for (std::size_t n = 0; n < ends.size(); ++n) {
       const auto& here = ends[n];
       // A busy junction weighs each pair of its ends, fitted below.
-      gate_.poll(0, 1 + static_cast<std::int64_t>(here.size() * here.size()) / kPairsPerWork);
+      gate_.poll(0, 1 + static_cast<std::int64_t>(here.size() * here.size()) / parameters_.work.pairsPerWork);
       if (here.size() == 2) {
         partner_[here[0]] = here[1];
         partner_[here[1]] = here[0];
       }
-      if (here.size() < 3 || here.size() > static_cast<std::size_t>(kMaxJunctionEnds)) continue;
+      if (here.size() < 3 || here.size() > static_cast<std::size_t>(junctions_.maxEnds)) continue;
       std::vector<Vec2> away;
       std::vector<std::vector<Vec2>> windows;
       for (const std::int32_t end : here) {
@@ -233,18 +232,19 @@ class Resolver {
     for (std::size_t i = 0; i < here.size(); ++i) {
       // An edge too short for a window of its own ends at another junction
       // near by: a corner's tangle, no circle to tell.
-      if (partner_[here[i]] >= 0 || windows[i].size() < kCircleThroughPoints) continue;
+      if (partner_[here[i]] >= 0 || windows[i].size() < junctions_.circleThroughPoints) continue;
       // The two ends of one edge may pair too: a loop through the
       // junction, a circle that one stroke ends on.
       for (std::size_t j = i + 1; j < here.size(); ++j) {
-        if (partner_[here[j]] >= 0 || windows[j].size() < kCircleThroughPoints) continue;
+        if (partner_[here[j]] >= 0 || windows[j].size() < junctions_.circleThroughPoints) continue;
         std::vector<Vec2> both = windows[i];
         both.insert(both.end(), windows[j].begin(), windows[j].end());
-        const CircleFit circle = fitCircle(both);
-        if (!circle.valid || circle.maxDeviation > kCircleThroughDeviation ||
-            circle.radius < kCircleThroughRadiusWidths * wide)
+        const CircleFit circle = fitCircle(both, parameters_.circles);
+        if (!circle.valid || circle.maxDeviation > junctions_.circleThroughDeviation ||
+            circle.radius < junctions_.circleThroughRadiusWidths * wide)
           continue;
-        if (std::abs(distance(at_[n], circle.centre) - circle.radius) > 0.5 * wide + kCircleThroughDeviation)
+        if (std::abs(distance(at_[n], circle.centre) - circle.radius) >
+            0.5 * wide + junctions_.circleThroughDeviation)
           continue;
         if (!passesBetween(windows[i], windows[j], at_[n], circle.centre)) continue;
         if (!bendsWith(windows[i], circle) || !bendsWith(windows[j], circle)) continue;
@@ -268,10 +268,10 @@ class Resolver {
 
   // Whether a window itself bends as the circle does: straight arms of a
   // corner fit a circle too, but each on its own is a line.
-  static bool bendsWith(const std::vector<Vec2>& window, const CircleFit& circle) {
+  bool bendsWith(const std::vector<Vec2>& window, const CircleFit& circle) const {
     const double chord = distance(window.front(), window.back());
     const double sagitta = chord * chord / (8.0 * circle.radius);
-    return sagitta >= kCircleThroughSagitta && fitLine(window).maxDeviation >= 0.5 * sagitta;
+    return sagitta >= junctions_.circleThroughSagitta && fitLine(window).maxDeviation >= 0.5 * sagitta;
   }
 
   // Whether the circle runs from one window through the junction to the
@@ -349,6 +349,8 @@ class Resolver {
 
   const SkeletonGraph& graph_;
   TraceGate& gate_;
+  const TraceParameters& parameters_;
+  const TraceParameters::Junctions& junctions_;
   std::vector<std::int32_t> parent_;
   std::vector<Vec2> at_;
   std::vector<double> weight_;
@@ -363,8 +365,9 @@ class Resolver {
 
 }  // namespace
 
-ResolvedGraph resolveJunctions(const SkeletonGraph& graph, const BitRaster& ink, TraceGate& gate) {
-  return Resolver(graph, ink, gate).run();
+ResolvedGraph resolveJunctions(const SkeletonGraph& graph, const BitRaster& ink, TraceGate& gate,
+                               const TraceParameters& parameters) {
+  return Resolver(graph, ink, gate, parameters).run();
 }
 
 namespace {

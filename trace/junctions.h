@@ -10,31 +10,9 @@
 #include "trace/bit_raster.h"
 #include "trace/skeleton_graph.h"
 #include "trace/trace_gate.h"
+#include "trace/trace_parameters.h"
 
 namespace rl::centerline {
-
-// Spurs no longer than this many stroke widths and a little vanish.
-inline constexpr double kSpurWidths = 1.5;
-inline constexpr double kSpurSlack = 2.0;
-// Two edges continue through a junction when their directions away from it
-// are opposite within this angle.
-inline constexpr double kStraightThroughDegrees = 25.0;
-// Two edges that no straight pair takes continue through a junction when
-// one circle fits both within this many px (the skeleton's own staircase;
-// two strokes meeting at a corner stray further, the more the wider they
-// are) and the junction lies on it between them.
-inline constexpr double kCircleThroughDeviation = 1.0;
-// Tighter circles are a corner's rounding (or too small to tell from one).
-inline constexpr double kCircleThroughRadiusWidths = 2.0;
-// The fewest pixels each side of the junction that a circle is fitted to.
-inline constexpr std::size_t kCircleThroughPoints = 6;
-// How far (px) the circle must bow away from the chord of each side's
-// pixels, so that its bend shows above the skeleton's staircase.
-inline constexpr double kCircleThroughSagitta = 0.75;
-// More ends than a drawing's junctions have: short links no longer merge
-// junctions beyond it, and a junction with more is not paired through, so
-// that the work at a junction stays bounded (pairing looks at every pair).
-inline constexpr std::int32_t kMaxJunctionEnds = 16;
 
 struct ChainPiece {
   std::int32_t edge = 0;
@@ -61,7 +39,10 @@ struct ResolvedGraph {
   std::vector<std::int32_t> lonelyNodes;  // nodes no edge is left at: dots
 };
 
-ResolvedGraph resolveJunctions(const SkeletonGraph& graph, const BitRaster& ink, TraceGate& gate);
+// Short spurs, straight and circular continuation, and the bound on a
+// junction's ends by parameters.junctions (circles fitted by parameters.circles).
+ResolvedGraph resolveJunctions(const SkeletonGraph& graph, const BitRaster& ink, TraceGate& gate,
+                               const TraceParameters& parameters);
 
 // A chain's centre line: points along it, with each junction it passes or
 // ends on as a point of its own.
@@ -72,10 +53,6 @@ struct ChainPoints {
   ChainEnd startEnd = ChainEnd::Free;
   ChainEnd endEnd = ChainEnd::Free;
 };
-
-// Chains longer than this are handed on in pieces: what is held, and the
-// work of shaping a piece, stay bounded whatever the length of a chain.
-inline constexpr std::size_t kMaxChainPoints = std::size_t{1} << 18;
 
 // Calls piece() with the chain's centre line in `points`, whole when it has
 // no more than maxPoints points, else in pieces of maxPoints (at least 2),

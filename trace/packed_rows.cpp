@@ -3,10 +3,6 @@
 namespace rl::centerline {
 namespace {
 
-// Rows a band of the packing holds at least, and bands a thread.
-constexpr std::int32_t kLeastBandRows = 64;
-constexpr int kBandsPerThread = 2;
-
 std::size_t numberBytes(std::uint32_t v) {
   std::size_t bytes = 1;
   for (; v >= 0x80; v >>= 7) ++bytes;
@@ -63,9 +59,10 @@ void fillRun(InkWord* row, std::int32_t begin, std::int32_t end) {
 
 }  // namespace
 
-PackedRows::PackedRows(const BitRaster& raster, WorkPool& pool, TraceGate& gate)
+PackedRows::PackedRows(const BitRaster& raster, WorkPool& pool, const TraceParameters::Work::Bands& shape,
+                       TraceGate& gate)
     : width_(raster.width()), height_(raster.height()), rowStart_(static_cast<std::size_t>(height_) + 1, 0) {
-  const std::vector<std::int32_t> bands = rowBands(height_, pool.threads(), kBandsPerThread, kLeastBandRows);
+  const std::vector<std::int32_t> bands = rowBands(height_, pool.threads(), shape);
   // Each row's runs as they are packed: to count its bytes, then to write them.
   const auto packRow = [&](std::int32_t y, std::vector<PixelRun>& runs, const auto& put) {
     findInkRuns(raster.row(y), width_, runs);

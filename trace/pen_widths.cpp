@@ -6,30 +6,25 @@
 namespace rl::centerline {
 namespace {
 
-// A pen is worth naming when it draws this much of the sheet's length, and
-// at least this many px: a few strokes, more than the joins of thinner
-// strokes or a few blots end at one depth.
-constexpr double kPenShare = 0.02;
-constexpr double kLeastPenLength = 300.0;
-
 // The erosions in a chain, row by row: each step keeps the row above and
 // the row in hand of what the step before handed it, and hands on the row
 // in hand eroded once the row below has come.
 class ErosionChain {
  public:
-  explicit ErosionChain(std::int32_t stride)
-      : stride_(stride),
+  ErosionChain(std::int32_t stride, int steps)
+      : steps_(steps),
+        stride_(stride),
         zero_(static_cast<std::size_t>(stride), 0),
-        above_(kPenSteps, zero_),
-        here_(kPenSteps, zero_),
-        out_(kPenSteps, zero_),
-        rows_(kPenSteps, 0),
-        left_(kPenSteps + 1, 0) {}
+        above_(steps, zero_),
+        here_(steps, zero_),
+        out_(steps, zero_),
+        rows_(steps, 0),
+        left_(steps + 1, 0) {}
 
   void push(const InkWord* row) { pushTo(0, row); }
   // Paper below the last row, through every step.
   void finish() {
-    for (int k = 0; k < kPenSteps; ++k) pushTo(k, zero_.data());
+    for (int k = 0; k < steps_; ++k) pushTo(k, zero_.data());
   }
   // Ink left after k steps (0: all of it).
   std::int64_t left(int k) const { return left_[static_cast<std::size_t>(k)]; }
@@ -38,7 +33,7 @@ class ErosionChain {
   void pushTo(int k, const InkWord* below) {
     if (k == 0)
       for (std::int32_t i = 0; i < stride_; ++i) left_[0] += std::popcount(below[i]);
-    if (k == kPenSteps) return;
+    if (k == steps_) return;
     auto& above = above_[k];
     auto& here = here_[k];
     if (rows_[k] > 0) {
@@ -69,6 +64,7 @@ class ErosionChain {
     ++rows_[k];
   }
 
+  int steps_;
   std::int32_t stride_;
   std::vector<InkWord> zero_;
   std::vector<std::vector<InkWord>> above_, here_, out_;
@@ -78,21 +74,22 @@ class ErosionChain {
 
 }  // namespace
 
-PenWidths measurePens(const BitRaster& ink, TraceGate& gate, std::int64_t progressBase) {
-  ErosionChain chain(ink.stride());
+PenWidths measurePens(const BitRaster& ink, TraceGate& gate, std::int64_t progressBase,
+                      const TraceParameters::Pens& parameters) {
+  ErosionChain chain(ink.stride(), parameters.steps);
   for (std::int32_t y = 0; y < ink.height(); ++y) {
     gate.poll(progressBase + y);
     chain.push(ink.row(y));
   }
   chain.finish();
   PenWidths pens;
-  for (int k = 0; k < kPenSteps; ++k)
+  for (int k = 0; k < parameters.steps; ++k)
     pens.lengthDeeper.push_back(0.5 * static_cast<double>(chain.left(k) - chain.left(k + 1)));
   pens.lengthDeeper.push_back(0.0);
-  const double worth = std::max(kLeastPenLength, kPenShare * pens.lengthDeeper[0]);
+  const double worth = std::max(parameters.leastLength, parameters.share * pens.lengthDeeper[0]);
   // Where a pen's strokes end: length more than k deep that is not k + 2 deep.
   // A fill's rim shrinks only slowly from one depth to the next.
-  for (int k = kPenSteps - 1; k >= 1; --k) {
+  for (int k = parameters.steps - 1; k >= 1; --k) {
     const auto at = static_cast<std::size_t>(k);
     const double deeper = at + 2 < pens.lengthDeeper.size() ? pens.lengthDeeper[at + 2] : 0.0;
     if (pens.lengthDeeper[at] - deeper >= worth) {

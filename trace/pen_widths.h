@@ -11,15 +11,13 @@
 
 #include "trace/bit_raster.h"
 #include "trace/trace_gate.h"
+#include "trace/trace_parameters.h"
 
 namespace rl::centerline {
 
-// Steps looked at: pens up to about 2 kPenSteps px wide.
-inline constexpr int kPenSteps = 12;
-
 struct PenWidths {
   // By step k: px of length of ink more than k px deep either side of its
-  // middle (lengthDeeper[0]: all of the ink's length); kPenSteps + 1 of them.
+  // middle (lengthDeeper[0]: all of the ink's length); steps + 1 of them.
   std::vector<double> lengthDeeper;
   // The widest pen that draws a share of the sheet worth naming, px; 1 for
   // a sheet of hairlines or none.
@@ -27,6 +25,7 @@ struct PenWidths {
 };
 
 // Polls gate once a row with progressBase + the row.
-PenWidths measurePens(const BitRaster& ink, TraceGate& gate, std::int64_t progressBase);
+PenWidths measurePens(const BitRaster& ink, TraceGate& gate, std::int64_t progressBase,
+                      const TraceParameters::Pens& parameters);
 
 }  // namespace rl::centerline

@@ -50,12 +50,9 @@ bool splitSpan(std::span<const Vec2> points, std::size_t first, std::size_t last
 
 // Splits scan their spans, so a path whose splits are lopsided (a zigzag
 // takes one point off at a time) costs the square of its length. Past a
-// budget a point the path is split at fixed points kMaxSpan apart first,
+// budget a point the path is split at fixed points maxSpan apart first,
 // and a fixed point goes again where the chord between its kept neighbours
-// (no further apart than kMaxReach) holds the points between.
-constexpr std::size_t kBudgetPerPoint = 64;
-constexpr std::size_t kMaxSpan = 256;
-constexpr std::size_t kMaxReach = 8 * kMaxSpan;
+// (no further apart than maxReach) holds the points between.
 
 bool chordHolds(std::span<const Vec2> points, std::size_t a, std::size_t b, double tolerance) {
   for (std::size_t i = a + 1; i < b; ++i)
@@ -65,13 +62,14 @@ bool chordHolds(std::span<const Vec2> points, std::size_t a, std::size_t b, doub
 
 // Appends the kept indices strictly between first and last.
 void splitBetween(std::span<const Vec2> points, std::size_t first, std::size_t last, double tolerance,
-                  std::vector<std::size_t>& kept) {
-  if (splitSpan(points, first, last, tolerance, kBudgetPerPoint * (last - first + 1), kept)) return;
+                  const TraceParameters::Simplify& parameters, std::vector<std::size_t>& kept) {
+  const std::size_t span = parameters.maxSpan;
+  if (splitSpan(points, first, last, tolerance, parameters.budgetPerPoint * (last - first + 1), kept)) return;
   std::vector<std::size_t> found;
   std::vector<bool> fixed;
-  for (std::size_t a = first; a < last; a += kMaxSpan) {
-    const std::size_t b = std::min(a + kMaxSpan, last);
-    splitSpan(points, a, b, tolerance, kMaxSpan * kMaxSpan, found);
+  for (std::size_t a = first; a < last; a += span) {
+    const std::size_t b = std::min(a + span, last);
+    splitSpan(points, a, b, tolerance, span * span, found);
     fixed.resize(found.size(), false);
     if (b < last) {
       found.push_back(b);
@@ -81,7 +79,8 @@ void splitBetween(std::span<const Vec2> points, std::size_t first, std::size_t l
   std::size_t previous = first;
   for (std::size_t k = 0; k < found.size(); ++k) {
     const std::size_t next = k + 1 < found.size() ? found[k + 1] : last;
-    if (fixed[k] && next - previous <= kMaxReach && chordHolds(points, previous, next, tolerance)) continue;
+    if (fixed[k] && next - previous <= parameters.maxReach && chordHolds(points, previous, next, tolerance))
+      continue;
     kept.push_back(found[k]);
     previous = found[k];
   }
@@ -89,7 +88,8 @@ void splitBetween(std::span<const Vec2> points, std::size_t first, std::size_t l
 
 }  // namespace
 
-std::vector<std::size_t> simplifyRing(std::span<const Vec2> points, double tolerance) {
+std::vector<std::size_t> simplifyRing(std::span<const Vec2> points, double tolerance,
+                                      const TraceParameters::Simplify& parameters) {
   std::vector<std::size_t> kept;
   if (points.empty()) return kept;
   std::size_t far = 0;
@@ -97,13 +97,13 @@ std::vector<std::size_t> simplifyRing(std::span<const Vec2> points, double toler
     if (distance(points[i], points[0]) > distance(points[far], points[0])) far = i;
   kept.push_back(0);
   if (far == 0) return kept;
-  splitBetween(points, 0, far, tolerance, kept);
+  splitBetween(points, 0, far, tolerance, parameters, kept);
   kept.push_back(far);
   // The second half runs back to the first point, appended as a copy.
   std::vector<Vec2> back(points.begin() + static_cast<std::ptrdiff_t>(far), points.end());
   back.push_back(points[0]);
   std::vector<std::size_t> rest;
-  splitBetween(back, 0, back.size() - 1, tolerance, rest);
+  splitBetween(back, 0, back.size() - 1, tolerance, parameters, rest);
   for (const std::size_t i : rest) kept.push_back(far + i);
   return kept;
 }

@@ -112,10 +112,6 @@ void walk(BitRaster& skeleton, PathStore& store, PathSpan& path, Pixel start, Pi
   }
 }
 
-// Rows a band of the classifying holds at least, and bands a thread.
-constexpr std::int32_t kLeastBandRows = 32;
-constexpr int kBandsPerThread = 4;
-
 // The junction and lone pixels of a band of rows, in row order.
 struct BandPixels {
   std::vector<Pixel> junctions, lone;
@@ -220,12 +216,12 @@ bool startsBefore(const SkeletonEdge& a, const SkeletonEdge& b) {
 
 }  // namespace
 
-SkeletonGraph extractGraph(BitRaster& skeleton, TraceGate& gate, WorkPool& pool, std::int64_t progressBase) {
+SkeletonGraph extractGraph(BitRaster& skeleton, TraceGate& gate, WorkPool& pool,
+                           const TraceParameters::Work::Bands& shape, std::int64_t progressBase) {
   SkeletonGraph graph;
   Junctions junctions(skeleton.width());
   {
-    const std::vector<std::int32_t> bands =
-        rowBands(skeleton.height(), pool.threads(), kBandsPerThread, kLeastBandRows);
+    const std::vector<std::int32_t> bands = rowBands(skeleton.height(), pool.threads(), shape);
     std::vector<BandPixels> found(bands.size() - 1);
     const std::function<void(std::int32_t)> rowDone = [&](std::int32_t y) {
       if (pool.onCaller()) gate.poll(progressBase + y);
@@ -248,8 +244,7 @@ SkeletonGraph extractGraph(BitRaster& skeleton, TraceGate& gate, WorkPool& pool,
   // walked in bands twice as high, and so on until one band is the sheet.
   // Each is walked as a scan of the whole sheet would walk it, and all are
   // put in the order of the pixels they start from, as that scan finds them.
-  std::vector<std::int32_t> bands =
-      rowBands(skeleton.height(), pool.threads(), kBandsPerThread, kLeastBandRows);
+  std::vector<std::int32_t> bands = rowBands(skeleton.height(), pool.threads(), shape);
   const std::int64_t walkBase = progressBase + skeleton.height();
   const std::function<void(std::int32_t)> rowDone = [&](std::int32_t y) {
     if (pool.onCaller()) gate.poll(walkBase + y);

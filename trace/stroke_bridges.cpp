@@ -12,30 +12,11 @@
 namespace rl::centerline {
 namespace {
 
-// Widths beyond this do not break in scans; their reach stays bounded.
-constexpr double kWidestBridged = 12.0;
-constexpr double kCell = 16.0;
-// Across a bridge the far end lies this near the near end's ray: a pixel's
-// rounding, the wobble of a wider stroke's thinned line (half a pixel a
-// pixel of width), and the error of a direction taken over a few pixels.
-constexpr double kLateralSlack = 1.25;
-constexpr double kLateralPerWidth = 0.5;
-constexpr double kLateralPerPixel = 0.15;
-// Two directed ends face one another within this angle: the turn of a
-// small circle over an end's direction and the gap, and a pixel's rounding.
-constexpr double kFacingCosine = 0.766;  // 40°
-// A fragment closing on itself leaves a gap of at most this share of its
-// radius: an arc's opening (30° and more) stays open.
-constexpr double kClosingGapOverRadius = 0.4;
-// Rounds of bridging: each lets the specks bridged in the last go on.
-constexpr int kRounds = 6;
-// Points of a fragment a fit looks at.
-constexpr std::size_t kFitPoints = 100;
-// A fit may stray this much beyond the tolerance, as the shaping allows.
-constexpr double kPixelSlack = 0.5;
+using Bridges = TraceParameters::Bridges;
 
-double bridgeWidth(const FragmentTips& a, const FragmentTips& b) {
-  return std::min(kWidestBridged, std::max(a.width, b.width));
+// Widths beyond widestBridged do not break in scans; their reach stays bounded.
+double bridgeWidth(const FragmentTips& a, const FragmentTips& b, const Bridges& bridges) {
+  return std::min(bridges.widestBridged, std::max(a.width, b.width));
 }
 
 // The widest gap of ink bridged, between the pixels either side of it, with
@@ -51,7 +32,7 @@ bool freeAt(const FragmentTips& f, int side) { return side == 0 ? f.startFree : 
 
 // Rows and columns of cells from 0 (ends lie on the sheet).
 std::int64_t cellKey(std::int64_t cx, std::int64_t cy) { return (cy << 32) | cx; }
-std::int64_t cellOf(double v) { return static_cast<std::int64_t>(std::floor(v / kCell)); }
+std::int64_t cellOf(double v, double cell) { return static_cast<std::int64_t>(std::floor(v / cell)); }
 
 struct Candidate {
   double score;
@@ -60,19 +41,12 @@ struct Candidate {
   std::int32_t b;
 };
 
-constexpr double kDashLengthSpread = 0.25;
-constexpr double kDashGapSpread = 1.0;
-// A scan breaks a thin slanted stroke as regularly as its pixels step, but
-// across gaps narrower than a dashed line's; a wider stroke it does not break so.
-constexpr double kNarrowestDashGap = 1.8;
-constexpr double kWidestAliased = 2.5;
-
-bool alike(double a, double b) { return std::abs(a - b) <= kDashLengthSpread * std::max(a, b); }
+bool alike(double a, double b, double spread) { return std::abs(a - b) <= spread * std::max(a, b); }
 
 // Fragments between two of their like across like gaps: the dashes of a
 // dashed line, by the nearest candidate at either end.
-std::vector<bool> findDashes(const std::vector<FragmentTips>& tips,
-                             const std::vector<Candidate>& candidates) {
+std::vector<bool> findDashes(const std::vector<FragmentTips>& tips, const std::vector<Candidate>& candidates,
+                             const Bridges& bridges) {
   std::vector<const Candidate*> best(2 * tips.size(), nullptr);
   for (const Candidate& c : candidates)
     for (const std::int32_t e : {c.a, c.b})
@@ -80,29 +54,36 @@ std::vector<bool> findDashes(const std::vector<FragmentTips>& tips,
   std::vector<bool> dash(tips.size(), false);
   for (std::size_t f = 0; f < tips.size(); ++f) {
     const Candidate *before = best[2 * f], *after = best[2 * f + 1];
-    if (!tips[f].directed || !before || !after || std::abs(before->gap - after->gap) > kDashGapSpread ||
-        (std::min(before->gap, after->gap) < kNarrowestDashGap && tips[f].width < kWidestAliased))
+    if (!tips[f].directed || !before || !after ||
+        std::abs(before->gap - after->gap) > bridges.dashGapSpread ||
+        (std::min(before->gap, after->gap) < bridges.narrowestDashGap &&
+         tips[f].width < bridges.widestAliased))
       continue;
     const auto other = [&](const Candidate* c, std::size_t end) {
       return (c->a == static_cast<std::int32_t>(end) ? c->b : c->a) / 2;
     };
     const double l = tips[f].length;
-    if (alike(l, tips[other(before, 2 * f)].length) && alike(l, tips[other(after, 2 * f + 1)].length))
+    const double spread = bridges.dashLengthSpread;
+    if (alike(l, tips[other(before, 2 * f)].length, spread) &&
+        alike(l, tips[other(after, 2 * f + 1)].length, spread))
       dash[f] = true;
   }
   return dash;
 }
 
-// Whether the far point lies ahead of a directed end, near its ray; how far off.
-bool ahead(Vec2 from, Vec2 outward, Vec2 to, double width, double& lateral) {
+// Whether the far point lies ahead of a directed end, near its ray (a
+// pixel's rounding, the wobble of a wider stroke's thinned line and the
+// error of a direction taken over a few pixels); how far off.
+bool ahead(Vec2 from, Vec2 outward, Vec2 to, double width, const Bridges& bridges, double& lateral) {
   const Vec2 d = to - from;
   if (dot(outward, d) <= 0.0) return false;
   lateral = std::max(lateral, std::abs(cross(outward, d)));
-  return lateral <= kLateralSlack + kLateralPerWidth * (width - 1.0) + kLateralPerPixel * length(d);
+  return lateral <=
+         bridges.lateralSlack + bridges.lateralPerWidth * (width - 1.0) + bridges.lateralPerPixel * length(d);
 }
 
 std::optional<Candidate> bridgeCandidate(const std::vector<FragmentTips>& tips, std::int32_t a,
-                                         std::int32_t b) {
+                                         std::int32_t b, const Bridges& bridges) {
   const FragmentTips &fa = tips[a / 2], &fb = tips[b / 2];
   if (!fa.directed && !fb.directed) return std::nullopt;
   if (a / 2 == b / 2 && !fa.directed) return std::nullopt;
@@ -112,42 +93,45 @@ std::optional<Candidate> bridgeCandidate(const std::vector<FragmentTips>& tips, 
   const Vec2 u = d > 0.0 ? (1.0 / d) * (pb - pa) : Vec2{1.0, 0.0};
   const double pixel = 1.0 / std::max(std::abs(u.x), std::abs(u.y));
   const double gap = d - inkAt(fa, a % 2) - inkAt(fb, b % 2) - pixel;
-  if (d < 1.0 || gap > widestGap(bridgeWidth(fa, fb))) return std::nullopt;
+  if (d < 1.0 || gap > widestGap(bridgeWidth(fa, fb, bridges))) return std::nullopt;
   double lateral = 0.0;
-  const double width = bridgeWidth(fa, fb);
-  if (fa.directed && !ahead(pa, outwardAt(fa, a % 2), pb, width, lateral)) return std::nullopt;
-  if (fb.directed && !ahead(pb, outwardAt(fb, b % 2), pa, width, lateral)) return std::nullopt;
-  if (fa.directed && fb.directed && dot(outwardAt(fa, a % 2), outwardAt(fb, b % 2)) > -kFacingCosine)
+  const double width = bridgeWidth(fa, fb, bridges);
+  if (fa.directed && !ahead(pa, outwardAt(fa, a % 2), pb, width, bridges, lateral)) return std::nullopt;
+  if (fb.directed && !ahead(pb, outwardAt(fb, b % 2), pa, width, bridges, lateral)) return std::nullopt;
+  if (fa.directed && fb.directed && dot(outwardAt(fa, a % 2), outwardAt(fb, b % 2)) > -bridges.facingCosine)
     return std::nullopt;
   return Candidate{d + 2.0 * lateral, gap, a, b};
 }
 
-void strided(std::vector<Vec2>& points, std::vector<Vec2>& into) {
-  const std::size_t stride = std::max<std::size_t>(1, points.size() / kFitPoints);
+void strided(std::vector<Vec2>& points, std::size_t most, std::vector<Vec2>& into) {
+  const std::size_t stride = std::max<std::size_t>(1, points.size() / most);
   for (std::size_t i = 0; i < points.size(); i += stride) into.push_back(points[i]);
   if (!points.empty() && (points.size() - 1) % stride != 0) into.push_back(points.back());
 }
 
 // The two fragments on one line or one circle, within the shaping's tolerance.
 bool continueOneAnother(const std::vector<FragmentTips>& tips, std::int32_t a, std::int32_t b,
-                        const FragmentPoints& pointsOf, std::vector<Vec2>& points, std::vector<Vec2>& fit) {
-  const double width = bridgeWidth(tips[a / 2], tips[b / 2]);
-  const double tolerance = centreTolerance(width) + kPixelSlack;
-  if (tips[a / 2].length < kDirectedLength) std::swap(a, b);
+                        const FragmentPoints& pointsOf, const TraceParameters& parameters,
+                        std::vector<Vec2>& points, std::vector<Vec2>& fit) {
+  const Bridges& bridges = parameters.bridges;
+  const double width = bridgeWidth(tips[a / 2], tips[b / 2], bridges);
+  const double tolerance = centreTolerance(width) + bridges.pixelSlack;
+  if (tips[a / 2].length < bridges.directedLength) std::swap(a, b);
   fit.clear();
   pointsOf(a / 2, points);
-  strided(points, fit);
+  strided(points, bridges.fitPoints, fit);
   if (a / 2 == b / 2) {
-    const CircleFit circle = fitCircle(fit);
+    const CircleFit circle = fitCircle(fit, parameters.circles);
     const double gap = distance(tips[a / 2].start, tips[a / 2].end);
-    return circle.valid && circle.maxDeviation <= tolerance && gap <= kClosingGapOverRadius * circle.radius;
+    return circle.valid && circle.maxDeviation <= tolerance &&
+           gap <= bridges.closingGapOverRadius * circle.radius;
   }
-  if (tips[b / 2].length < kDirectedLength) {
+  if (tips[b / 2].length < bridges.directedLength) {
     // A speck or a sliver says nothing of the stroke's course: it lies on
     // the line or circle of the fragment it continues, or short ones meet.
-    if (tips[a / 2].length < kDirectedLength) return true;
+    if (tips[a / 2].length < bridges.directedLength) return true;
     const LineFit line = fitLine(fit);
-    const CircleFit circle = fitCircle(fit);
+    const CircleFit circle = fitCircle(fit, parameters.circles);
     const bool lineFits = line.maxDeviation <= tolerance;
     const bool circleFits = circle.valid && circle.maxDeviation <= tolerance;
     pointsOf(b / 2, points);
@@ -159,15 +143,17 @@ bool continueOneAnother(const std::vector<FragmentTips>& tips, std::int32_t a, s
             within([&](Vec2 p) { return std::abs(distance(p, circle.centre) - circle.radius); }));
   }
   pointsOf(b / 2, points);
-  strided(points, fit);
+  strided(points, bridges.fitPoints, fit);
   if (fitLine(fit).maxDeviation <= tolerance) return true;
-  const CircleFit circle = fitCircle(fit);
+  const CircleFit circle = fitCircle(fit, parameters.circles);
   return circle.valid && circle.maxDeviation <= tolerance && circle.radius >= width;
 }
 
 }  // namespace
 
-std::vector<std::int32_t> bridgeFragments(std::vector<FragmentTips>& tips, const FragmentPoints& pointsOf) {
+std::vector<std::int32_t> bridgeFragments(std::vector<FragmentTips>& tips, const FragmentPoints& pointsOf,
+                                          const TraceParameters& parameters) {
+  const Bridges& bridges = parameters.bridges;
   const auto ends = static_cast<std::int32_t>(2 * tips.size());
   std::vector<std::int32_t> partner(static_cast<std::size_t>(ends), kNoBridge);
   std::vector<std::pair<std::int64_t, std::int32_t>> cells;
@@ -175,13 +161,13 @@ std::vector<std::int32_t> bridgeFragments(std::vector<FragmentTips>& tips, const
     const FragmentTips& f = tips[e / 2];
     if (!freeAt(f, e % 2)) continue;
     const Vec2 p = endAt(f, e % 2);
-    cells.push_back({cellKey(cellOf(p.x), cellOf(p.y)), e});
+    cells.push_back({cellKey(cellOf(p.x, bridges.cell), cellOf(p.y, bridges.cell)), e});
   }
   std::sort(cells.begin(), cells.end());
 
   double widest = 1.0;
-  for (const FragmentTips& f : tips) widest = std::max(widest, std::min(kWidestBridged, f.width));
-  const auto reachCells = static_cast<std::int64_t>(std::ceil(reachOf(widest) / kCell));
+  for (const FragmentTips& f : tips) widest = std::max(widest, std::min(bridges.widestBridged, f.width));
+  const auto reachCells = static_cast<std::int64_t>(std::ceil(reachOf(widest) / bridges.cell));
   std::vector<Candidate> candidates;
   std::vector<Vec2> points, fit;
   std::vector<bool> dashes;
@@ -190,12 +176,12 @@ std::vector<std::int32_t> bridgeFragments(std::vector<FragmentTips>& tips, const
   std::vector<bool> changed(tips.size(), true);
   const auto searching = [&](std::int32_t end) { return changed[end / 2] && tips[end / 2].directed; };
   // Each round may give specks bridged on a direction, and so bridges onwards.
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < bridges.rounds; ++round) {
     candidates.clear();
     for (const auto& [key, a] : cells) {
       if (partner[a] != kNoBridge || !searching(a)) continue;
       const Vec2 p = endAt(tips[a / 2], a % 2);
-      const std::int64_t cx = cellOf(p.x), cy = cellOf(p.y);
+      const std::int64_t cx = cellOf(p.x, bridges.cell), cy = cellOf(p.y, bridges.cell);
       // Cells sort by row, then column: a row's span of cells is one run.
       for (std::int64_t y = std::max<std::int64_t>(0, cy - reachCells); y <= cy + reachCells; ++y) {
         const std::int64_t last = cellKey(std::max<std::int64_t>(0, cx + reachCells), y);
@@ -205,7 +191,8 @@ std::vector<std::int32_t> bridgeFragments(std::vector<FragmentTips>& tips, const
           const std::int32_t b = it->second;
           // Each pair once: by its lower end when both ends search.
           if (b == a || partner[b] != kNoBridge || (b < a && searching(b))) continue;
-          if (const auto c = bridgeCandidate(tips, std::min(a, b), std::max(a, b))) candidates.push_back(*c);
+          if (const auto c = bridgeCandidate(tips, std::min(a, b), std::max(a, b), bridges))
+            candidates.push_back(*c);
         }
       }
     }
@@ -213,12 +200,12 @@ std::vector<std::int32_t> bridgeFragments(std::vector<FragmentTips>& tips, const
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
       return std::tie(x.score, x.a, x.b) < std::tie(y.score, y.a, y.b);
     });
-    if (round == 0) dashes = findDashes(tips, candidates);
+    if (round == 0) dashes = findDashes(tips, candidates, bridges);
     bool directedAny = false;
     for (const Candidate& c : candidates) {
       if (partner[c.a] != kNoBridge || partner[c.b] != kNoBridge) continue;
       if (dashes[c.a / 2] || dashes[c.b / 2]) continue;
-      if (!continueOneAnother(tips, c.a, c.b, pointsOf, points, fit)) continue;
+      if (!continueOneAnother(tips, c.a, c.b, pointsOf, parameters, points, fit)) continue;
       partner[c.a] = c.b;
       partner[c.b] = c.a;
       for (const auto [near, far] : {std::pair{c.a, c.b}, std::pair{c.b, c.a}}) {

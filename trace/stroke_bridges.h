@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "geometry/entities.h"
+#include "trace/trace_parameters.h"
 
 namespace rl::centerline {
 
@@ -26,13 +27,10 @@ struct FragmentTips {
   double endInk = 0.0;
   bool startFree = false;  // an end a bridge may leave from
   bool endFree = false;
-  bool directed = false;  // kDirectedLength long, or given a direction by a bridge
+  bool directed = false;  // Bridges::directedLength long, or given a direction by a bridge
   double length = 0.0;
   double width = 1.0;
 };
-
-// A fragment this long has ends whose directions count.
-inline constexpr double kDirectedLength = 4.0;
 
 // The points of fragment i along it, start to end.
 using FragmentPoints = std::function<void(std::int32_t, std::vector<Vec2>&)>;
@@ -45,6 +43,7 @@ inline constexpr std::int32_t kNoBridge = -1;
 // Two fragments without directions never bridge to one another; one bridged
 // to a directed fragment takes the stroke's direction (in tips), and may
 // then bridge on.
-std::vector<std::int32_t> bridgeFragments(std::vector<FragmentTips>& tips, const FragmentPoints& pointsOf);
+std::vector<std::int32_t> bridgeFragments(std::vector<FragmentTips>& tips, const FragmentPoints& pointsOf,
+                                          const TraceParameters& parameters);
 
 }  // namespace rl::centerline

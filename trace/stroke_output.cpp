@@ -16,20 +16,6 @@
 namespace rl::centerline {
 namespace {
 
-// An end's direction is taken this far back along the fragment, at least.
-constexpr double kDirectionReach = 6.0;
-// The sheet's lightest pen: the width below which this share of the strokes' length lies.
-constexpr double kLightPenShare = 0.1;
-// Specks within a cell or so of a chain's end may bridge (px).
-constexpr std::int32_t kSpeckCell = 16;
-// Steps shaped side by side before their entities are handed on in order.
-constexpr std::size_t kShapingBatch = 4096;
-// Chains a thread measures at a time.
-constexpr std::size_t kTipsPerItem = 64;
-// The work of one shaping, or of measuring those chains, against the gate's
-// unit: a chain may be long.
-constexpr std::int64_t kShapingWork = 16;
-
 Pixel nearestPixel(Vec2 p) {
   return {static_cast<std::int32_t>(std::floor(p.x + 0.5)), static_cast<std::int32_t>(std::floor(p.y + 0.5))};
 }
@@ -70,19 +56,23 @@ struct Shaping {
 class StrokeWriter {
  public:
   StrokeWriter(const SkeletonGraph& graph, const ResolvedGraph& resolved, const BitRaster& ink,
-               const PackedRows& fills, TraceGate& gate, WorkPool& pool, std::int64_t progressBase)
+               const PackedRows& fills, TraceGate& gate, WorkPool& pool, std::int64_t progressBase,
+               const TraceParameters& parameters)
       : graph_(graph),
         resolved_(resolved),
         ink_(ink),
         fills_(fills),
         gate_(gate),
         pool_(pool),
-        base_(progressBase) {}
+        base_(progressBase),
+        parameters_(parameters),
+        strokes_(parameters.strokes),
+        work_(parameters.work) {}
 
   void run(const std::function<void(const Entity&)>& hand) {
     measureTips();
-    const std::vector<std::int32_t> partner =
-        bridgeFragments(tips_, [&](std::int32_t i, std::vector<Vec2>& out) { pointsOf(i, out); });
+    const std::vector<std::int32_t> partner = bridgeFragments(
+        tips_, [&](std::int32_t i, std::vector<Vec2>& out) { pointsOf(i, out); }, parameters_);
     std::vector<bool> done(tips_.size(), false);
     std::vector<Shaping> batch;
     std::vector<std::size_t> order;
@@ -94,7 +84,7 @@ class StrokeWriter {
                        [&](std::size_t a, std::size_t b) { return batch[a].cost > batch[b].cost; });
       pool_.run(
           batch.size(), [&](std::size_t j) { shape(batch[order[j]]); }, gate_, batch.front().done,
-          kShapingWork);
+          work_.shapingWork);
       for (const Shaping& shaping : batch)
         for (const Entity& entity : shaping.entities) hand(entity);
       batch.clear();
@@ -116,7 +106,7 @@ class StrokeWriter {
         shaping.width = joinRun(fragment, partner, done, shaping.run);
         shaping.cost = static_cast<double>(shaping.run.points.size());
       }
-      if (batch.size() == kShapingBatch) flush();
+      if (batch.size() == work_.shapingBatch) flush();
     }
     for (std::int32_t k = 0; k < speckCount(); ++k) {
       gate_.poll(base_ + chainCount() + k);
@@ -124,7 +114,7 @@ class StrokeWriter {
       Shaping& shaping = batch.emplace_back();
       shaping.done = base_ + chainCount() + k;
       shaping.speck = k;
-      if (batch.size() == kShapingBatch) flush();
+      if (batch.size() == work_.shapingBatch) flush();
     }
     if (!batch.empty()) flush();
   }
@@ -164,8 +154,8 @@ class StrokeWriter {
   FragmentTips tipOf(std::int32_t i, ChainPoints& scratch) const {
     std::size_t pieces = 0;
     double firstWidth = 1.0;
-    decodeChain(graph_, resolved_, resolved_.chains[static_cast<std::size_t>(i)], kMaxChainPoints, scratch,
-                [&](const ChainPoints& piece) {
+    decodeChain(graph_, resolved_, resolved_.chains[static_cast<std::size_t>(i)],
+                parameters_.junctions.maxChainPoints, scratch, [&](const ChainPoints& piece) {
                   if (pieces++ == 0 && !piece.points.empty()) firstWidth = widthAtMiddle(piece.points);
                 });
     FragmentTips tip;
@@ -181,8 +171,8 @@ class StrokeWriter {
     tip.end = p.back();
     tip.width = widthAtMiddle(p);
     tip.length = pathLength(p);
-    tip.directed = tip.length >= kDirectedLength;
-    const double reach = std::max(kDirectionReach, 2.0 * tip.width);
+    tip.directed = tip.length >= parameters_.bridges.directedLength;
+    const double reach = std::max(strokes_.directionReach, 2.0 * tip.width);
     tip.startOutward = outwardFrom(p, true, reach);
     tip.endOutward = outwardFrom(p, false, reach);
     tip.startInk = inkRunAlong(ink_, tip.start, tip.startOutward, tip.width + 3.0);
@@ -194,16 +184,15 @@ class StrokeWriter {
 
   void measureTips() {
     tips_.resize(static_cast<std::size_t>(chainCount()));
-    const auto blocks = (tips_.size() + kTipsPerItem - 1) / kTipsPerItem;
-    pool_.run(
-        blocks,
-        [&](std::size_t block) {
-          ChainPoints scratch;
-          const std::size_t end = std::min(tips_.size(), (block + 1) * kTipsPerItem);
-          for (std::size_t i = block * kTipsPerItem; i < end; ++i)
-            tips_[i] = tipOf(static_cast<std::int32_t>(i), scratch);
-        },
-        gate_, base_, kShapingWork);
+    const std::size_t each = work_.tipsPerItem;
+    pool_.run((tips_.size() + each - 1) / each,
+              [&](std::size_t block) {
+                ChainPoints scratch;
+                const std::size_t end = std::min(tips_.size(), (block + 1) * each);
+                for (std::size_t i = block * each; i < end; ++i)
+                  tips_[i] = tipOf(static_cast<std::int32_t>(i), scratch);
+              },
+              gate_, base_, work_.shapingWork);
     std::vector<std::pair<double, double>> widths;  // width, length
     double total = 0.0;
     for (const FragmentTips& tip : tips_)
@@ -235,7 +224,7 @@ class StrokeWriter {
     double below = 0.0;
     for (const auto& [width, length] : widths) {
       below += length;
-      if (below >= kLightPenShare * total) {
+      if (below >= strokes_.lightPenShare * total) {
         lightPen_ = width;
         break;
       }
@@ -243,11 +232,12 @@ class StrokeWriter {
   }
 
   static std::int64_t cellKey(std::int64_t cx, std::int64_t cy) { return (cy << 32) | cx; }
-  static std::int64_t cellKey(Vec2 p) {
-    return cellKey(static_cast<std::int64_t>(p.x / kSpeckCell), static_cast<std::int64_t>(p.y / kSpeckCell));
+  std::int64_t cellKey(Vec2 p) const {
+    return cellKey(static_cast<std::int64_t>(p.x / strokes_.speckCell),
+                   static_cast<std::int64_t>(p.y / strokes_.speckCell));
   }
-  static bool nearCell(const std::vector<std::int64_t>& cells, Pixel p) {
-    const std::int64_t cx = p.x / kSpeckCell, cy = p.y / kSpeckCell;
+  bool nearCell(const std::vector<std::int64_t>& cells, Pixel p) const {
+    const std::int64_t cx = p.x / strokes_.speckCell, cy = p.y / strokes_.speckCell;
     for (std::int64_t y = std::max<std::int64_t>(0, cy - 1); y <= cy + 1; ++y)
       for (std::int64_t x = std::max<std::int64_t>(0, cx - 1); x <= cx + 1; ++x)
         if (std::binary_search(cells.begin(), cells.end(), cellKey(x, y))) return true;
@@ -262,10 +252,11 @@ class StrokeWriter {
     return std::max(1.0, acrossStroke(ink_, nearestPixel(p[m]), along).width);
   }
 
-  double narrowestDot() const { return std::max(kNarrowestDot, lightPen_); }
+  double narrowestDot() const { return std::max(strokes_.narrowestDot, lightPen_); }
 
   std::optional<Entity> dotOrNothing(Pixel seed) const {
-    if (auto point = roundDotAt(ink_, seed); point && point->width >= narrowestDot()) return *point;
+    if (auto point = roundDotAt(ink_, seed, parameters_.dots); point && point->width >= narrowestDot())
+      return *point;
     return std::nullopt;
   }
 
@@ -292,7 +283,7 @@ class StrokeWriter {
       const auto i = static_cast<std::size_t>(shaping.alone);
       const double width = tips_[i].width;
       ChainPoints scratch;
-      decodeChain(graph_, resolved_, resolved_.chains[i], kMaxChainPoints, scratch,
+      decodeChain(graph_, resolved_, resolved_.chains[i], parameters_.junctions.maxChainPoints, scratch,
                   [&](const ChainPoints& piece) {
                     if (!piece.points.empty()) keep(shaped(piece, width));
                   });
@@ -306,9 +297,9 @@ class StrokeWriter {
         chain.junctions.empty() &&
         (chain.closed || (chain.startEnd == ChainEnd::Free && chain.endEnd == ChainEnd::Free));
     const Pixel middle = nearestPixel(chain.points[chain.points.size() / 2]);
-    if (isolated && !chain.closed && length + width < kShortestStroke) return dotOrNothing(middle);
+    if (isolated && !chain.closed && length + width < strokes_.shortestStroke) return dotOrNothing(middle);
     if (isolated && chain.closed && length < kPi * width) return dotOrNothing(middle);
-    return worthKeeping(shapeChain(chain, ink_, fills_));
+    return worthKeeping(shapeChain(chain, ink_, fills_, parameters_));
   }
 
   // The fragments bridged to i, in order along the stroke, as one chain;
@@ -362,6 +353,9 @@ class StrokeWriter {
   TraceGate& gate_;
   WorkPool& pool_;
   std::int64_t base_;
+  const TraceParameters& parameters_;
+  const TraceParameters::Strokes& strokes_;
+  const TraceParameters::Work& work_;
   std::vector<FragmentTips> tips_;
   std::vector<Pixel> nearSpecks_;
   std::vector<bool> bridgeable_;  // by speck
@@ -373,8 +367,8 @@ class StrokeWriter {
 
 void writeStrokes(const SkeletonGraph& graph, const ResolvedGraph& resolved, const BitRaster& ink,
                   const PackedRows& fills, TraceGate& gate, WorkPool& pool, std::int64_t progressBase,
-                  const std::function<void(const Entity&)>& hand) {
-  StrokeWriter(graph, resolved, ink, fills, gate, pool, progressBase).run(hand);
+                  const TraceParameters& parameters, const std::function<void(const Entity&)>& hand) {
+  StrokeWriter(graph, resolved, ink, fills, gate, pool, progressBase, parameters).run(hand);
 }
 
 }  // namespace rl::centerline

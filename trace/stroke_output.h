@@ -13,15 +13,10 @@
 #include "trace/packed_rows.h"
 #include "trace/skeleton_graph.h"
 #include "trace/trace_gate.h"
+#include "trace/trace_parameters.h"
 #include "trace/work_pool.h"
 
 namespace rl::centerline {
-
-// A stroke whose ink, end to end, is shorter than this, touching nothing
-// and continuing nothing, is a dot or noise.
-inline constexpr double kShortestStroke = 6.0;
-// No dot is narrower, whatever the sheet's pens.
-inline constexpr double kNarrowestDot = 2.5;
 
 // Hands every entity to hand, on the caller's thread and in the same order
 // whatever the pool's threads (the shaping runs on them); polls gate with
@@ -29,6 +24,6 @@ inline constexpr double kNarrowestDot = 2.5;
 // pixels) handled.
 void writeStrokes(const SkeletonGraph& graph, const ResolvedGraph& resolved, const BitRaster& ink,
                   const PackedRows& fills, TraceGate& gate, WorkPool& pool, std::int64_t progressBase,
-                  const std::function<void(const Entity&)>& hand);
+                  const TraceParameters& parameters, const std::function<void(const Entity&)>& hand);
 
 }  // namespace rl::centerline

@@ -22,12 +22,14 @@ InkWord eventsOf(const InkWord* up, const InkWord* mid, const InkWord* down, std
   return (p & (threeGroups | ~anyNeighbour)) | (~p & allNeighbours);
 }
 
-// Blocks a kTextureBlock rows and one word of a row each; the rows and
+// Blocks of `block` rows and one word of a row each; the rows and
 // columns left over at the far edges join the last whole block.
 class Blocks {
  public:
-  explicit Blocks(const BitRaster& sheet)
-      : rows_(std::max(1, sheet.height() / kTextureBlock)), columns_(std::max(1, sheet.width() / 64)) {}
+  Blocks(const BitRaster& sheet, int block)
+      : block_(block),
+        rows_(std::max(1, sheet.height() / block)),
+        columns_(std::max(1, sheet.width() / 64)) {}
   std::size_t count() const { return static_cast<std::size_t>(rows_) * columns_; }
   // The blocks around block b, up to 8.
   std::vector<std::size_t> around(std::size_t b) const {
@@ -40,11 +42,12 @@ class Blocks {
     return found;
   }
   std::size_t at(std::int32_t y, std::int32_t word) const {
-    return static_cast<std::size_t>(std::min(y / kTextureBlock, rows_ - 1)) * columns_ +
+    return static_cast<std::size_t>(std::min(y / block_, rows_ - 1)) * columns_ +
            static_cast<std::size_t>(std::min(word, columns_ - 1));
   }
 
  private:
+  int block_;
   std::int32_t rows_;
   std::int32_t columns_;
 };
@@ -70,7 +73,7 @@ std::int64_t eulerOf(const InkWord* up, const InkWord* mid, std::int32_t i) {
 
 // By block, whether it is texture.
 std::vector<bool> textureBlocks(const BitRaster& ink, const Blocks& blocks, TraceGate& gate,
-                                std::int64_t progressBase) {
+                                std::int64_t progressBase, const TraceParameters::Texture& parameters) {
   const std::int32_t height = ink.height(), stride = ink.stride();
   std::vector<std::int64_t> events(blocks.count(), 0), area(blocks.count(), 0), euler(blocks.count(), 0);
   const std::vector<InkWord> paper(static_cast<std::size_t>(stride), 0);
@@ -94,9 +97,9 @@ std::vector<bool> textureBlocks(const BitRaster& ink, const Blocks& blocks, Trac
   for (std::size_t b = 0; b < blocks.count(); ++b) events[b] += std::max<std::int64_t>(0, euler[b]) / 4;
   // A sheet smaller than a block is judged as a quarter block at least: the
   // few events of a small drawing make no texture.
-  constexpr std::int64_t kLeastArea = kTextureBlock * kTextureBlock / 4;
+  const std::int64_t leastArea = std::int64_t{parameters.block} * parameters.block / 4;
   const auto dense = [&](std::size_t b, double share) {
-    return events[b] >= share * kTextureEvents * static_cast<double>(std::max(area[b], kLeastArea));
+    return events[b] >= share * parameters.events * static_cast<double>(std::max(area[b], leastArea));
   };
   std::vector<bool> texture(blocks.count(), false);
   std::vector<std::size_t> pending;
@@ -105,13 +108,13 @@ std::vector<bool> textureBlocks(const BitRaster& ink, const Blocks& blocks, Trac
       texture[b] = true;
       pending.push_back(b);
     }
-  // Texture runs on into the blocks around it a share kTextureRunsOn as dense:
+  // Texture runs on into the blocks around it a share runsOn as dense:
   // the pale and the dark tones of a picture, the edge of a patch.
   while (!pending.empty()) {
     const std::size_t b = pending.back();
     pending.pop_back();
     for (const std::size_t n : blocks.around(b))
-      if (!texture[n] && dense(n, kTextureRunsOn)) {
+      if (!texture[n] && dense(n, parameters.runsOn)) {
         texture[n] = true;
         pending.push_back(n);
       }
@@ -128,20 +131,20 @@ InkWord eastBy(const InkWord* row, std::int32_t i, std::int32_t stride, int k, I
   return (row[i] >> k) | ((i + 1 < stride ? row[i + 1] : outside) << (64 - k));
 }
 
-// Dilation (grow) or erosion (shrink) by the square of side 2 kTextureReach
-// + 1, in place; beyond the sheet counts as paper for a dilation and as ink
+// Dilation (grow) or erosion (shrink) by the square of side 2 reach + 1
+// (reach < 64), in place; beyond the sheet counts as paper for a dilation and as ink
 // for an erosion, so that a closing leaves areas at the edge as they were.
-void squareFilter(BitRaster& mask, bool grow, TraceGate& gate, std::int64_t progressBase) {
-  constexpr int kSide = 2 * kTextureReach + 1;
+void squareFilter(BitRaster& mask, bool grow, int reach, TraceGate& gate, std::int64_t progressBase) {
+  const int side = 2 * reach + 1;
   const std::int32_t height = mask.height(), stride = mask.stride();
   const InkWord outside = grow ? 0 : ~InkWord{0};
   // The last word's bits beyond the width are outside too.
   const int used = mask.width() - 64 * (stride - 1);
   const InkWord beyond = used == 64 ? 0 : ~InkWord{0} << used;
   std::vector<InkWord> row(static_cast<std::size_t>(stride));
-  std::vector<InkWord> ring(static_cast<std::size_t>(kSide) * stride);
+  std::vector<InkWord> ring(static_cast<std::size_t>(side) * stride);
   const auto ringRow = [&](std::int32_t y) {
-    return ring.data() + static_cast<std::size_t>(((y % kSide) + kSide) % kSide) * stride;
+    return ring.data() + static_cast<std::size_t>(((y % side) + side) % side) * stride;
   };
   const auto filterRow = [&](std::int32_t y) {
     InkWord* out = ringRow(y);
@@ -153,7 +156,7 @@ void squareFilter(BitRaster& mask, bool grow, TraceGate& gate, std::int64_t prog
     if (!grow) row.back() |= beyond;
     for (std::int32_t i = 0; i < stride; ++i) {
       InkWord v = row[i];
-      for (int k = 1; k <= kTextureReach; ++k) {
+      for (int k = 1; k <= reach; ++k) {
         const InkWord west = westBy(row.data(), i, k, outside),
                       east = eastBy(row.data(), i, stride, k, outside);
         v = grow ? v | west | east : v & west & east;
@@ -161,15 +164,14 @@ void squareFilter(BitRaster& mask, bool grow, TraceGate& gate, std::int64_t prog
       out[i] = v;
     }
   };
-  for (std::int32_t y = -kTextureReach; y < kTextureReach; ++y) filterRow(y);
+  for (std::int32_t y = -reach; y < reach; ++y) filterRow(y);
   for (std::int32_t y = 0; y < height; ++y) {
     gate.poll(progressBase + y);
-    filterRow(y + kTextureReach);
+    filterRow(y + reach);
     InkWord* out = mask.row(y);
     for (std::int32_t i = 0; i < stride; ++i) {
       InkWord v = outside;
-      for (std::int32_t j = y - kTextureReach; j <= y + kTextureReach; ++j)
-        v = grow ? v | ringRow(j)[i] : v & ringRow(j)[i];
+      for (std::int32_t j = y - reach; j <= y + reach; ++j) v = grow ? v | ringRow(j)[i] : v & ringRow(j)[i];
       out[i] = v;
     }
     out[stride - 1] &= ~beyond;
@@ -204,10 +206,12 @@ void growWithinInk(BitRaster& area, const BitRaster& ink, int steps, TraceGate& 
 
 }  // namespace
 
-BitRaster takeTexture(BitRaster& ink, TraceGate& gate, std::int64_t progressBase) {
+BitRaster takeTexture(BitRaster& ink, TraceGate& gate, std::int64_t progressBase,
+                      const TraceParameters::Texture& parameters) {
   BitRaster area;
-  const Blocks blocks(ink);
-  const std::vector<bool> texture = textureBlocks(ink, blocks, gate, progressBase);
+  const int reach = parameters.reach;
+  const Blocks blocks(ink, parameters.block);
+  const std::vector<bool> texture = textureBlocks(ink, blocks, gate, progressBase, parameters);
   if (std::find(texture.begin(), texture.end(), true) == texture.end()) return area;
   const std::int32_t height = ink.height(), stride = ink.stride();
   // The texture's ink is the ink near its events and the corners of its
@@ -224,12 +228,12 @@ BitRaster takeTexture(BitRaster& ink, TraceGate& gate, std::int64_t progressBase
         area.row(y)[i] =
             eventsOf(up, ink.row(y), down, i, stride) | cornersOf(up, ink.row(y), down, i, stride);
   }
-  squareFilter(area, true, gate, progressBase + 2 * std::int64_t{height});
-  growWithinInk(area, ink, kTextureReach, gate, progressBase + 3 * std::int64_t{height});
+  squareFilter(area, true, reach, gate, progressBase + 2 * std::int64_t{height});
+  growWithinInk(area, ink, reach, gate, progressBase + 3 * std::int64_t{height});
   for (std::int32_t y = 0; y < height; ++y)
     for (std::int32_t i = 0; i < stride; ++i) ink.row(y)[i] &= ~area.row(y)[i];
-  squareFilter(area, true, gate, progressBase + (3 + kTextureReach) * std::int64_t{height});
-  squareFilter(area, false, gate, progressBase + (4 + kTextureReach) * std::int64_t{height});
+  squareFilter(area, true, reach, gate, progressBase + (3 + reach) * std::int64_t{height});
+  squareFilter(area, false, reach, gate, progressBase + (4 + reach) * std::int64_t{height});
   return area;
 }
 

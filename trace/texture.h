@@ -15,29 +15,23 @@
 // as 1-px diagonals 2 px apart: 0.018). Line work keeps below 0.015 even in
 // cross-hatching of 2-px lines 3 px apart, 1-px text about 0.01, dashes
 // 12 px long in rows 6 px apart 0.011 (ends of strokes are no events: dense
-// dashes would have as many as noise). Blocks of kTextureBlock² pixels are
-// judged whole, by their count.
+// dashes would have as many as noise). Blocks of a few thousand pixels are
+// judged whole, by their count
+// (TraceParameters::Texture).
 #include "trace/bit_raster.h"
 #include "trace/trace_gate.h"
+#include "trace/trace_parameters.h"
 
 namespace rl::centerline {
 
-inline constexpr int kTextureBlock = 64;
-// Events a pixel from which a block is texture, and the share of that from
-// which a block beside texture is texture too.
-inline constexpr double kTextureEvents = 0.022;
-inline constexpr double kTextureRunsOn = 0.15;
-// The texture's ink is closed over gaps up to 2 kTextureReach px for its
-// area, so that sparse dots make one area rather than one ring each.
-inline constexpr int kTextureReach = 8;
-
 // Removes the texture's ink from ink and returns the area it covered, or a
 // 0 × 0 raster when there is none. The texture's ink is the ink within
-// kTextureReach px (a square's reach) of the events of texture blocks and
+// reach px (a square's reach) of the events of texture blocks and
 // of the corners of their pieces of ink (pixels alone in a 2 × 2 window), and
-// the ink joined to it within kTextureReach steps more; its area is that ink
-// closed by the square of side 2 kTextureReach + 1. Linear in the sheet,
-// 5 + kTextureReach passes over it; polls gate once a row of each.
-BitRaster takeTexture(BitRaster& ink, TraceGate& gate, std::int64_t progressBase);
+// the ink joined to it within reach steps more; its area is that ink
+// closed by the square of side 2 reach + 1. Linear in the sheet,
+// 5 + reach passes over it; polls gate once a row of each.
+BitRaster takeTexture(BitRaster& ink, TraceGate& gate, std::int64_t progressBase,
+                      const TraceParameters::Texture& parameters);
 
 }  // namespace rl::centerline

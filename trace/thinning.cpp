@@ -50,11 +50,6 @@ InkWord deletions(const InkWord* up, const InkWord* mid, const InkWord* down, st
   return p1 & oneTransition & neighbours & ~keep;
 }
 
-// Rows a band of a pass holds at least, and bands a thread, so that the
-// threads stay busy where the ink is uneven.
-constexpr std::int32_t kLeastBandRows = 16;
-constexpr int kBandsPerThread = 12;
-
 // What one band of a pass deletes in its first and last rows: the bands
 // beside it read those rows, so they change only once every band is done.
 struct BandEdges {
@@ -157,9 +152,9 @@ void applyEdges(BitRaster& raster, WordMarks& changed, const BandEdges& edges) {
 // One pass in bands of rows on the pool; the same deletions as one band of
 // the whole sheet, since each depends only on the sheet before the pass.
 bool thinPass(BitRaster& raster, int pass, const WordMarks& recent, const WordMarks& older,
-              WordMarks& changed, TraceGate& gate, WorkPool& pool, std::int64_t progressBase) {
-  const std::vector<std::int32_t> bands =
-      rowBands(raster.height(), pool.threads(), kBandsPerThread, kLeastBandRows);
+              WordMarks& changed, TraceGate& gate, WorkPool& pool, const TraceParameters::Work::Bands& shape,
+              std::int64_t progressBase) {
+  const std::vector<std::int32_t> bands = rowBands(raster.height(), pool.threads(), shape);
   const std::size_t count = bands.size() - 1;
   std::vector<BandEdges> edges(count);
   std::vector<char> any(count, 0);
@@ -230,7 +225,7 @@ constexpr std::array<bool, 256> kSimple = simpleTable();
 
 bool isSimple(unsigned ring) { return kSimple[ring & 255]; }
 
-void thin(BitRaster& raster, TraceGate& gate, WorkPool& pool) {
+void thin(BitRaster& raster, TraceGate& gate, WorkPool& pool, const TraceParameters::Work::Bands& shape) {
   const std::int32_t height = raster.height(), stride = raster.stride();
   std::array<WordMarks, 2> marks{WordMarks(height, stride), WordMarks(height, stride)};
   for (std::int32_t y = 0; y < height; ++y)
@@ -245,7 +240,7 @@ void thin(BitRaster& raster, TraceGate& gate, WorkPool& pool) {
     WordMarks& older = marks[pass & 1];
     const WordMarks& recent = marks[(pass + 1) & 1];
     WordMarks changed(height, stride);
-    const bool any = thinPass(raster, pass & 1, recent, older, changed, gate, pool, base);
+    const bool any = thinPass(raster, pass & 1, recent, older, changed, gate, pool, shape, base);
     older = std::move(changed);
     quietPasses = any ? 0 : quietPasses + 1;
     base += height;

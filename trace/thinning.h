@@ -3,6 +3,7 @@
 // the connectivity and the ends of every stroke kept.
 #include "trace/bit_raster.h"
 #include "trace/trace_gate.h"
+#include "trace/trace_parameters.h"
 #include "trace/work_pool.h"
 
 namespace rl::centerline {
@@ -12,7 +13,7 @@ namespace rl::centerline {
 // rule leaves are dropped, so that a plain path has two neighbours a pixel.
 // The rule's passes run in bands of rows on the pool, with the same result
 // on any number of threads. Polls gate once a row of the caller's.
-void thin(BitRaster& raster, TraceGate& gate, WorkPool& pool);
+void thin(BitRaster& raster, TraceGate& gate, WorkPool& pool, const TraceParameters::Work::Bands& shape);
 
 // Whether a pixel whose 8 neighbours are the bits of `ring` (bit 0 north,
 // then clockwise: NE, E, SE, S, SW, W, NW) can go without splitting or

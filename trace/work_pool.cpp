@@ -108,9 +108,10 @@ void WorkPool::run(std::size_t count, const std::function<void(std::size_t)>& it
   if (error) std::rethrow_exception(error);
 }
 
-std::vector<std::int32_t> rowBands(std::int32_t height, int threads, int perThread, std::int32_t leastRows) {
-  const std::int64_t wanted = std::int64_t{std::max(1, threads)} * std::max(1, perThread);
-  const std::int64_t byRows = std::max<std::int64_t>(1, height / std::max<std::int32_t>(1, leastRows));
+std::vector<std::int32_t> rowBands(std::int32_t height, int threads,
+                                   const TraceParameters::Work::Bands& shape) {
+  const std::int64_t wanted = std::int64_t{std::max(1, threads)} * std::max(1, shape.perThread);
+  const std::int64_t byRows = std::max<std::int64_t>(1, height / std::max<std::int32_t>(1, shape.leastRows));
   const std::int64_t bands = std::max<std::int64_t>(1, std::min(wanted, byRows));
   std::vector<std::int32_t> starts;
   for (std::int64_t k = 0; k <= bands; ++k) starts.push_back(static_cast<std::int32_t>(height * k / bands));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "trace/trace_gate.h"
+#include "trace/trace_parameters.h"
 
 namespace rl::centerline {
 
@@ -59,8 +60,9 @@ class WorkPool {
   std::atomic<std::size_t> next_ = 0;  // the next item to take; count_ or past: none
 };
 
-// The rows [0, height) cut into about `perThread` bands a thread, each of at
-// least `leastRows` rows: band k is rows [bands[k], bands[k + 1]).
-std::vector<std::int32_t> rowBands(std::int32_t height, int threads, int perThread, std::int32_t leastRows);
+// The rows [0, height) cut into about `shape.perThread` bands a thread, each
+// of at least `shape.leastRows` rows: band k is rows [bands[k], bands[k + 1]).
+std::vector<std::int32_t> rowBands(std::int32_t height, int threads,
+                                   const TraceParameters::Work::Bands& shape);
 
 }  // namespace rl::centerline

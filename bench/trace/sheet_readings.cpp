@@ -6,7 +6,11 @@
 #include <random>
 
 #include "bench/trace/curve_samples.h"
+#include "ink/ink_local.h"
 #include "ink/ink_rows.h"
+#include "ink/ink_threshold.h"
+#include "ink/speck_filter.h"
+#include "ink/white_rule.h"
 
 namespace rl::bench {
 

@@ -167,7 +167,9 @@ TEST_F(CenterlinePipeline, StopsInEveryStageWithAWholeFile) {
     EXPECT_EQ(progress_.rows, (std::vector<std::int32_t>{0, 50, 100}));
     const std::string dxf = ReadAll(path_);
     EXPECT_TRUE(dxf.ends_with("0\r\nENDSEC\r\n0\r\nEOF\r\n")) << "stop " << stop.has_value();
-    if (stop) EXPECT_EQ(progress_.stages.back(), *stop);
+    if (stop) {
+      EXPECT_EQ(progress_.stages.back(), *stop);
+    }
   }
   progress_ = StageProgress{};
   progress_.stopReading = true;

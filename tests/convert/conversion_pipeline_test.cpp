@@ -15,6 +15,7 @@
 #include "dxf/dxf_drawing.h"
 #include "geometry/world_mapping.h"
 #include "imaging/read_ahead.h"
+#include "ink/ink_threshold.h"
 #include "tests/ink/memory_rows.h"
 
 namespace rl {
@@ -378,8 +379,9 @@ TEST_F(PipelineTest, SpecksUpToTheSizeAreDroppedLargerOnesKept) {
 
 // Chosen from the sheet: strokes 2 wide give specks of at most 7 pixels
 // with a gap of 2. The lone 4-pixel spot goes; the 9-pixel dot and the
-// 2-pixel piece of a broken stroke, 2 pixels from it, stay. The image is
-// opened a second time to be filtered.
+// 2-pixel piece of a broken stroke, 2 pixels from it, stay. The measured ink
+// is kept beside the output and filtered as it was kept; with no place to
+// keep it the image is opened a second time, to the same rows.
 TEST_F(PipelineTest, SpecksChosenFromTheSheetGoDotsAndPiecesStay) {
   std::vector<std::string> picture(24, std::string(24, '.'));
   for (int y = 0; y < 20; ++y) picture[y].replace(2, 2, "##");   // the stroke
@@ -390,21 +392,28 @@ TEST_F(PipelineTest, SpecksChosenFromTheSheetGoDotsAndPiecesStay) {
   std::vector<std::uint8_t> bits;
   for (const std::string& row : picture)
     for (char c : row) bits.push_back(c == '#');
-  int opens = 0;
-  ReadingOptions reading;
-  reading.speckSize = kSpeckSizeFromSheet;
-  const InkPipeline pipeline = openInkRows(
-      [&] {
-        ++opens;
-        return bilevelRows(24, 24, bits, Rgb{255, 255, 255}, Rgb{0, 0, 0});
-      },
-      reading);
-  EXPECT_EQ(opens, 2);
-  EXPECT_EQ(pipeline.specks, (SheetSpecks{7, 2, 2}));
   std::vector<std::string> expected = picture;
   expected[15].replace(16, 2, "..");
   expected[16].replace(16, 2, "..");
-  EXPECT_EQ(drawRows(*pipeline.rows), expected);
+  const struct {
+    std::string folder;
+    int opens;
+  } places[] = {{dir_.path().toStdString(), 1}, {"", 2}, {dir_.filePath("missing").toStdString(), 2}};
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.folder);
+    int opens = 0;
+    ReadingOptions reading;
+    reading.speckSize = kSpeckSizeFromSheet;
+    const InkPipeline pipeline = openInkRows(
+        [&] {
+          ++opens;
+          return bilevelRows(24, 24, bits, Rgb{255, 255, 255}, Rgb{0, 0, 0});
+        },
+        reading, nullptr, place.folder);
+    EXPECT_EQ(opens, place.opens);
+    EXPECT_EQ(pipeline.specks, (SheetSpecks{7, 2, 2}));
+    EXPECT_EQ(drawRows(*pipeline.rows), expected);
+  }
 }
 
 TEST_F(PipelineTest, DrawingUnitAppearsInTheHeaderOnlyWhenSet) {

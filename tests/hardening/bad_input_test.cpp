@@ -19,6 +19,8 @@
 
 #include "imaging/kit/imagekit.h"
 #include "ink/ink_rows.h"
+#include "ink/ink_threshold.h"
+#include "ink/white_rule.h"
 #include "tests/hardening/hostile_files.h"
 #include "tests/hardening/process_probe.h"
 #include "tests/imaging/fixture_writers.h"

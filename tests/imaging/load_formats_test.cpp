@@ -8,6 +8,8 @@
 #include "imaging/compact_pixels.h"
 #include "imaging/kit/imagekit.h"
 #include "ink/ink_rows.h"
+#include "ink/ink_threshold.h"
+#include "ink/white_rule.h"
 #include "tests/imaging/fixture_writers.h"
 #include "tests/imaging/qt_reference.h"
 

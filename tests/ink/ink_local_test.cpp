@@ -3,6 +3,8 @@
 // definition is for: shadow bands at each edge and lighting gradients taken
 // for paper, dense hatching kept, blurred edges cut halfway. Also the
 // adaptive rule's share at the boundary of its inequality.
+#include "ink/ink_local.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,9 @@
 #include <random>
 #include <stdexcept>
 
+#include "ink/ink_adaptive.h"
 #include "ink/ink_rows.h"
+#include "ink/white_rule.h"
 #include "tests/ink/memory_rows.h"
 
 namespace rl {

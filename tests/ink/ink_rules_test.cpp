@@ -10,7 +10,10 @@
 #include <random>
 #include <stdexcept>
 
+#include "ink/ink_adaptive.h"
 #include "ink/ink_rows.h"
+#include "ink/ink_threshold.h"
+#include "ink/white_rule.h"
 #include "tests/ink/memory_rows.h"
 
 namespace rl {

@@ -2,12 +2,15 @@
 // reach, random images against a whole-image flood fill (8-connected and
 // across wider gaps), how far ahead the filter reads, and the speck size
 // chosen from a sheet.
+#include "ink/speck_filter.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <stdexcept>
 
 #include "ink/ink_rows.h"
+#include "ink/sheet_specks.h"
 #include "tests/ink/memory_rows.h"
 
 namespace rl {

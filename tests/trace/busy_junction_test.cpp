@@ -9,6 +9,7 @@
 
 #include "tests/trace/trace_fixtures.h"
 #include "trace/junctions.h"
+#include "trace/trace_parameters.h"
 
 namespace rl::testing {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 TEST(BusyJunction, EveryRayOfAStarEndsOnItsCentre) {
   const Vec2 centre{150, 150};
   constexpr int kRays = 24;
-  static_assert(kRays > centerline::kMaxJunctionEnds);
+  static_assert(kRays > TraceParameters{}.junctions.maxEnds);
   std::vector<Primitive> rays;
   std::vector<Vec2> tips;
   for (int k = 0; k < kRays; ++k) {

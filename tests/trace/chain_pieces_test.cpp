@@ -314,7 +314,7 @@ TEST(FitPieces, CornersAtTheMeetingOfTheFitsAndArcsOfTheirCircle) {
   for (int k = 1; k < 8; ++k) bent.push_back(at({96, 4}, 4, -90 + 90.0 * k / 8));  // thinning's rounding
   for (int y = 4; y <= 100; ++y) bent.push_back({100.0, static_cast<double>(y)});
   const std::vector<bool> firm(bent.size(), true);
-  const auto corner = fitPieces(bent, firm, bent.front(), bent.back(), false, 1.5, 4.0);
+  const auto corner = fitPieces(bent, firm, bent.front(), bent.back(), false, 1.5, 4.0, TraceParameters{});
   ASSERT_EQ(corner.pieces.size(), 2u);
   EXPECT_FALSE(corner.pieces[0].arc || corner.pieces[1].arc);
   ASSERT_EQ(corner.vertices.size(), 3u);
@@ -326,7 +326,7 @@ TEST(FitPieces, CornersAtTheMeetingOfTheFitsAndArcsOfTheirCircle) {
   for (int x = 0; x <= 80; ++x) tangent.push_back({static_cast<double>(x), 50.0});
   for (int k = 1; k <= 270; ++k) tangent.push_back(at({80, 0}, 50, 90 - k));
   const auto run = fitPieces(tangent, std::vector<bool>(tangent.size(), true), tangent.front(),
-                             tangent.back(), false, 1.0, 2.0);
+                             tangent.back(), false, 1.0, 2.0, TraceParameters{});
   ASSERT_EQ(run.pieces.size(), 2u);
   EXPECT_FALSE(run.pieces[0].arc);
   ASSERT_TRUE(run.pieces[1].arc);

@@ -40,7 +40,7 @@ TEST(FitCircle, RecoversCircleFromShortNoisyArcs) {
   } cases[] = {{2 * kPi, 0.0}, {kPi / 2, 0.3}, {kPi / 6, 0.0}, {-kPi, 0.4}};
   for (const auto& c : cases) {
     const auto points = arcPoints({40, -20}, 25, 0.3, c.sweep, 60, c.wobble);
-    const CircleFit fit = fitCircle(points);
+    const CircleFit fit = fitCircle(points, TraceParameters{}.circles);
     ASSERT_TRUE(fit.valid) << c.sweep;
     EXPECT_NEAR(fit.centre.x, 40, 0.3 + c.wobble);
     EXPECT_NEAR(fit.centre.y, -20, 0.3 + c.wobble);
@@ -51,13 +51,13 @@ TEST(FitCircle, RecoversCircleFromShortNoisyArcs) {
 }
 
 TEST(FitCircle, RefusesTooFewOrCollinearPoints) {
-  EXPECT_FALSE(fitCircle(std::vector<Vec2>{{0, 0}, {1, 1}}).valid);
-  EXPECT_FALSE(fitCircle(std::vector<Vec2>{{0, 0}, {1, 1}, {2, 2}, {3, 3}}).valid);
+  EXPECT_FALSE(fitCircle(std::vector<Vec2>{{0, 0}, {1, 1}}, TraceParameters{}.circles).valid);
+  EXPECT_FALSE(fitCircle(std::vector<Vec2>{{0, 0}, {1, 1}, {2, 2}, {3, 3}}, TraceParameters{}.circles).valid);
 }
 
 TEST(Simplify, KeepsCornersAndDropsWhatLiesWithinTolerance) {
   const std::vector<Vec2> square{{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}};
-  EXPECT_EQ(simplifyRing(square, 0.1), (std::vector<std::size_t>{0, 2, 4, 6}));
+  EXPECT_EQ(simplifyRing(square, 0.1, TraceParameters{}.simplify), (std::vector<std::size_t>{0, 2, 4, 6}));
 }
 
 }  // namespace

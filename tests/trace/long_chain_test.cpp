@@ -26,13 +26,13 @@ Decoded decodeAll(const std::vector<std::string>& picture, std::size_t maxPoints
   TraceGate gate(progress);
   BitRaster skeleton = ink;
   WorkPool pool(1);
-  thin(skeleton, gate, pool);
-  const SkeletonGraph graph = extractGraph(skeleton, gate, pool, 0);
-  const ResolvedGraph resolved = resolveJunctions(graph, ink, gate);
+  thin(skeleton, gate, pool, TraceParameters::Work{}.thinning);
+  const SkeletonGraph graph = extractGraph(skeleton, gate, pool, TraceParameters::Work{}.graph, 0);
+  const ResolvedGraph resolved = resolveJunctions(graph, ink, gate, TraceParameters{});
   Decoded decoded;
   ChainPoints points;
   for (const ChainPlan& plan : resolved.chains) {
-    decodeChain(graph, resolved, plan, kMaxChainPoints, points,
+    decodeChain(graph, resolved, plan, TraceParameters{}.junctions.maxChainPoints, points,
                 [&](const ChainPoints& whole) { decoded.wholes.push_back(whole); });
     decoded.pieces.emplace_back();
     decodeChain(graph, resolved, plan, maxPoints, points,

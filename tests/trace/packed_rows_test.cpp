@@ -35,7 +35,7 @@ TEST_P(Packing, KeepsEveryPixel) {
   Passing progress;
   TraceGate gate(progress);
   WorkPool pool(1);
-  const PackedRows packed(raster, pool, gate);
+  const PackedRows packed(raster, pool, TraceParameters::Work{}.packing, gate);
   BitRaster painted(raster.width(), raster.height());
   packed.paintInto(painted);
   for (std::int32_t y = -1; y <= raster.height(); ++y)
@@ -54,7 +54,7 @@ TEST(Packing, RowsOfManyBandsKeepTheirPlaces) {
   TraceGate gate(progress);
   for (const int threads : {1, 5}) {
     WorkPool pool(threads);
-    const PackedRows packed(raster, pool, gate);
+    const PackedRows packed(raster, pool, TraceParameters::Work{}.packing, gate);
     BitRaster painted(raster.width(), raster.height());
     packed.paintInto(painted);
     for (std::int32_t y = 0; y < raster.height(); ++y)

@@ -28,7 +28,7 @@ double heavyPenOf(const std::vector<testing::Primitive>& primitives) {
   const BitRaster ink = rasterOf(400, 400, primitives);
   NeverStop never;
   TraceGate gate(never);
-  return measurePens(ink, gate, 0).heavy;
+  return measurePens(ink, gate, 0, TraceParameters{}.pens).heavy;
 }
 
 // Strokes of one width at several slants: the heavy pen is that width,

@@ -29,7 +29,7 @@ TEST(SimplifyBound, ZigzagsKeepEveryCornerAndStraightStretchesFewVertices) {
   for (int k = 0; k < kStraight; ++k) path.push_back({path.size() * 2.0, 0.0});
   zigzag();
   // A ring: the last point joins the first along the zigzags' foot.
-  const std::vector<std::size_t> kept = simplifyRing(path, kTolerance);
+  const std::vector<std::size_t> kept = simplifyRing(path, kTolerance, TraceParameters{}.simplify);
   ASSERT_GE(kept.size(), 2u);
   EXPECT_EQ(kept.front(), 0u);
   EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end()));

@@ -98,10 +98,12 @@ TEST(Stopping, EveryCheckpointOfALongTraceStopsItThere) {
   // stop must still leave the other threads' work unhanded.
   for (const int threads : {1, 4})
     for (const auto& c : cases) {
+      TraceParameters parameters;
+      parameters.work.threads = threads;
       CountingProgress passing;
       StopWatchingSink all(passing);
       auto rows = c.rows();
-      ASSERT_TRUE(traceCenterlines(*rows, all, passing, threads).finished) << c.name;
+      ASSERT_TRUE(traceCenterlines(*rows, all, passing, parameters).finished) << c.name;
       // Row by row in each of its passes at least: the reading's every 50
       // rows, the fills', the thinning's two passes and its corners', the
       // graph's three.
@@ -112,7 +114,7 @@ TEST(Stopping, EveryCheckpointOfALongTraceStopsItThere) {
         CountingProgress stopping(at);
         StopWatchingSink sink(stopping);
         rows = c.rows();
-        const TraceResult result = traceCenterlines(*rows, sink, stopping, threads);
+        const TraceResult result = traceCenterlines(*rows, sink, stopping, parameters);
         const std::string where = std::string(c.name) + " on " + std::to_string(threads) + " threads at " +
                                   std::to_string(at) + " of " + std::to_string(passing.asks);
         // Several threads may ask less often than on the passing run.

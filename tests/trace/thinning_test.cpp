@@ -34,7 +34,7 @@ std::vector<std::string> thinned(const std::vector<std::string>& picture) {
   testing::PassingProgress progress;
   TraceGate gate(progress);
   WorkPool pool(1);
-  thin(raster, gate, pool);
+  thin(raster, gate, pool, TraceParameters::Work{}.thinning);
   return pictureOf(raster);
 }
 

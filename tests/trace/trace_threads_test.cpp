@@ -56,7 +56,9 @@ std::vector<Entity> traced(const BitSheet& sheet, int threads) {
   const auto rows = sheetRows(sheet);
   CollectingSink sink;
   PassingProgress progress;
-  EXPECT_TRUE(traceCenterlines(*rows, sink, progress, threads).finished);
+  TraceParameters parameters;
+  parameters.work.threads = threads;
+  EXPECT_TRUE(traceCenterlines(*rows, sink, progress, parameters).finished);
   return sink.entities;
 }
 

@@ -128,7 +128,7 @@ TEST(RowBands, CoverTheRowsInOrderNoBandThinnerThanAsked) {
       {1000, 4, 4, 32, 16}, {1000, 16, 4, 32, 31}, {1000, 16, 4, 1, 64},
   };
   for (const auto& c : cases) {
-    const std::vector<std::int32_t> starts = rowBands(c.height, c.threads, c.perThread, c.least);
+    const std::vector<std::int32_t> starts = rowBands(c.height, c.threads, {c.least, c.perThread});
     ASSERT_EQ(starts.size(), c.bands + 1) << c.height << " rows, " << c.threads << " threads";
     EXPECT_EQ(starts.front(), 0);
     EXPECT_EQ(starts.back(), c.height);
