@@ -88,8 +88,10 @@ SkeletonGraph skeletonOf(BitRaster& ink, TraceGate& gate, WorkPool& pool, const 
 TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& progress,
                              const TraceParameters& parameters) {
   TraceGate gate(progress);
-  mallopt(M_MMAP_THRESHOLD, parameters.work.largeBlockBytes);
   WorkPool pool(std::max(1, parameters.work.threads));
+  // Only threads of a pool need it, and every mapping costs: a batch's
+  // sheets, one thread each, keep their heaps.
+  if (pool.threads() > 1) mallopt(M_MMAP_THRESHOLD, parameters.work.largeBlockBytes);
   TraceResult result;
   try {
     BitRaster ink = readInk(rows, gate);

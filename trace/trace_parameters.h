@@ -220,9 +220,9 @@ struct TraceParameters {
     std::int64_t shapingWork = 16;
     // Pairs of ends at a junction weighed as one unit of the gate's work.
     std::int64_t pairsPerWork = 16;
-    // Blocks this large come straight from the system and go back when
-    // freed: each thread keeps a heap of its own, which would otherwise hold
-    // on to the peak of every stage it helped with.
+    // On more than one thread, blocks this large come straight from the
+    // system and go back when freed: each thread keeps a heap of its own,
+    // which would otherwise hold on to the peak of every stage it helped with.
     int largeBlockBytes = 256 << 10;
   } work;
 };

@@ -110,6 +110,8 @@ void WorkPool::run(std::size_t count, const std::function<void(std::size_t)>& it
 
 std::vector<std::int32_t> rowBands(std::int32_t height, int threads,
                                    const TraceParameters::Work::Bands& shape) {
+  // One thread works best on the sheet whole: no band's halo read again.
+  if (threads <= 1) return {0, height};
   const std::int64_t wanted = std::int64_t{std::max(1, threads)} * std::max(1, shape.perThread);
   const std::int64_t byRows = std::max<std::int64_t>(1, height / std::max<std::int32_t>(1, shape.leastRows));
   const std::int64_t bands = std::max<std::int64_t>(1, std::min(wanted, byRows));

@@ -61,7 +61,8 @@ class WorkPool {
 };
 
 // The rows [0, height) cut into about `shape.perThread` bands a thread, each
-// of at least `shape.leastRows` rows: band k is rows [bands[k], bands[k + 1]).
+// of at least `shape.leastRows` rows, or one band for one thread: band k is
+// rows [bands[k], bands[k + 1]).
 std::vector<std::int32_t> rowBands(std::int32_t height, int threads,
                                    const TraceParameters::Work::Bands& shape);
 

@@ -124,7 +124,7 @@ TEST(RowBands, CoverTheRowsInOrderNoBandThinnerThanAsked) {
     std::int32_t least;
     std::size_t bands;
   } cases[] = {
-      {0, 4, 4, 32, 1},     {10, 4, 4, 32, 1},     {1000, 1, 4, 32, 4},
+      {0, 4, 4, 32, 1},     {10, 4, 4, 32, 1},     {1000, 1, 4, 32, 1},  {1000, 2, 4, 32, 8},
       {1000, 4, 4, 32, 16}, {1000, 16, 4, 32, 31}, {1000, 16, 4, 1, 64},
   };
   for (const auto& c : cases) {
