@@ -23,6 +23,9 @@ struct ConversionOptions {
   layers::LayerMode layers = layers::LayerMode::None;
   // None: the pixels, their rows flipped.
   Transform transform = kNoTransform;
+  // The centre-line trace's threads, the caller's included; the file is the
+  // same on any number.
+  int traceThreads = 1;
 };
 
 // Coefficients that give millimetres the right way up from whole dots per

@@ -170,8 +170,10 @@ class Resolver {
     }
     const double cosLimit = std::cos(junctions_.straightThroughDegrees * kPi / 180.0);
     for (std::size_t n = 0; n < ends.size(); ++n) {
-      gate_.poll(++steps_);
       const auto& here = ends[n];
+      // A busy junction weighs each pair of its ends, fitted below.
+      gate_.poll(++steps_,
+                 1 + static_cast<std::int64_t>(here.size() * here.size()) / parameters_.work.pairsPerWork);
       if (here.size() == 2) {
         partner_[here[0]] = here[1];
         partner_[here[1]] = here[0];

@@ -25,8 +25,9 @@ Decoded decodeAll(const std::vector<std::string>& picture, std::size_t maxPoints
   testing::PassingProgress progress;
   TraceGate gate(progress);
   BitRaster skeleton = ink;
-  thin(skeleton, gate);
-  const SkeletonGraph graph = extractGraph(skeleton, gate, 0);
+  WorkPool pool(1);
+  thin(skeleton, gate, pool, TraceParameters::Work{}.thinning);
+  const SkeletonGraph graph = extractGraph(skeleton, gate, pool, TraceParameters::Work{}.graph, 0);
   const ResolvedGraph resolved = resolveJunctions(graph, ink, gate, TraceParameters{});
   Decoded decoded;
   ChainPoints points;
