@@ -133,15 +133,30 @@ bool isLocalInk(int p, int l, int n, int k, const LocalLevels& v) {
 // three in a line through it, across, down or along either diagonal (a
 // neighbour off the row taken at the row's end), divided by three, rounded
 // down.
-void lineLightness(const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down,
-                   std::int32_t width, std::uint8_t* out) {
-  for (std::int32_t x = 0; x < width; ++x) {
+void lineLightness(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid,
+                   const std::uint8_t* __restrict down, std::int32_t width, std::uint8_t* __restrict out) {
+  // ⌊s / 3⌋ for s ≤ 765, as a multiplication the loop can vectorise.
+  const auto third = [](unsigned sum) { return static_cast<std::uint8_t>((sum * 43691u) >> 17); };
+  const auto edge = [&](std::int32_t x) {
     const std::int32_t left = x > 0 ? x - 1 : x;
     const std::int32_t right = x + 1 < width ? x + 1 : x;
-    const int pair =
-        std::min({mid[left] + mid[right], up[x] + down[x], up[left] + down[right], up[right] + down[left]});
-    out[x] = static_cast<std::uint8_t>((mid[x] + pair) / 3);
+    const unsigned pair = std::min(std::min(mid[left] + mid[right], up[x] + down[x]),
+                                   std::min(up[left] + down[right], up[right] + down[left]));
+    return third(mid[x] + pair);
+  };
+  if (width < 3) {
+    for (std::int32_t x = 0; x < width; ++x) out[x] = edge(x);
+    return;
   }
+  out[0] = edge(0);
+  for (std::int32_t x = 1; x + 1 < width; ++x) {
+    const unsigned across = mid[x - 1] + mid[x + 1];
+    const unsigned vertical = up[x] + down[x];
+    const unsigned falling = up[x - 1] + down[x + 1];
+    const unsigned rising = up[x + 1] + down[x - 1];
+    out[x] = third(mid[x] + std::min(std::min(across, vertical), std::min(falling, rising)));
+  }
+  out[width - 1] = edge(width - 1);
 }
 
 // The sheet's statistics over the rows counted so far.
