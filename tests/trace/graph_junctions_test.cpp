@@ -75,15 +75,9 @@ struct Resolved {
 };
 
 Resolved resolve(const BitRaster& ink) {
-  testing::PassingProgress progress;
-  TraceGate gate(progress);
-  BitRaster skeleton = ink;
-  WorkPool pool(1);
-  thin(skeleton, gate, pool, TraceParameters::Work{}.thinning);
-  const SkeletonGraph graph = extractGraph(skeleton, gate, pool, TraceParameters::Work{}.graph, 0);
-  const ResolvedGraph resolved = resolveJunctions(graph, ink, gate, TraceParameters{});
+  const testing::ResolvedSkeleton skeleton = testing::resolveSkeleton(ink);
   Resolved r;
-  for (const ChainPlan& chain : resolved.chains) {
+  for (const ChainPlan& chain : skeleton.resolved.chains) {
     r.pieces.push_back(chain.pieces.size());
     r.junctionEnds += (chain.startEnd == ChainEnd::Junction) + (chain.endEnd == ChainEnd::Junction);
     r.closed += chain.closed;
