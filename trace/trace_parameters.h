@@ -81,6 +81,9 @@ struct TraceParameters {
     std::size_t circleThroughPoints = 6;
     // How far (px) that circle must bow from each side's chord to show a bend.
     double circleThroughSagitta = 0.75;
+    // That bow is read over this many px of each side, or this many widths if more.
+    double circleThroughReach = 20.0;
+    double circleThroughReachWidths = 6.0;
     // More ends than drawings' junctions have: bounds the pairing's work.
     std::int32_t maxEnds = 16;
     // Chains longer than this are shaped in pieces: bounds what is held.
