@@ -141,8 +141,8 @@ void addConvertOptions(QCommandLineParser& parser) {
                                       QStringLiteral("Layers in the centre-line mode: %1. Default: none.")
                                           .arg(choiceWords(layerModeChoices(), true)),
                                       QStringLiteral("MODE")));
-  value({QStringLiteral("j"), kJobs}, "Convert N sheets at once, 1 to 1024. Default: one per processor core.",
-        "N");
+  value({QStringLiteral("j"), kJobs},
+        "Convert N sheets at once, 1 to 1024. Default: one per core this process may run on.", "N");
   flag({kSkipExisting}, "Leave a sheet whose DXF file already exists (to resume a batch).");
   value({kReport},
         "Write one JSON object a line and sheet into FILE: image, output, width, height, entities, texts, "

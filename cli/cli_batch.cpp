@@ -147,7 +147,8 @@ class Runner {
     slot.height = info.height;
     slot.busy = true;
 
-    const SheetOptions options = sheetOptions(setup_.options, o.job.image, info);
+    SheetOptions options = sheetOptions(setup_.options, o.job.image, info);
+    options.options.traceThreads = std::max(1, setup_.cores / std::max(1, threadCount()));
     if (!options.error.isEmpty()) {
       o.error = options.error;
       o.fault = QString::fromUtf8(faultKindName(options.fault));

@@ -45,7 +45,10 @@ using SheetConverter = std::function<ConversionResult(const RowSourceOpener&, co
 
 struct BatchSetup {
   std::vector<SheetJob> jobs;
-  int threads = 1;
+  int threads = 1;  // sheets at once
+  // The CPUs the batch may use: a sheet's trace takes its share of them, so
+  // that the sheets at once never ask for more.
+  int cores = 1;
   bool skipExisting = false;  // leave a sheet whose DXF file exists
   SheetOptionsRule options;
   SourceOpener open;

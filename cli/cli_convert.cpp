@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include "cli/cli_report.h"
 #include "cli/cli_signals.h"
 #include "cli/cli_streams.h"
+#include "fileio/usable_cores.h"
 #include "fit/point_file.h"
 #include "fit/transform_fit.h"
 #include "record/image_record.h"
@@ -275,7 +275,8 @@ int runConvert(const ConvertArguments& a, const SourceOpener& open, const SheetC
   const int sheets = static_cast<int>(plan.jobs.size());
 
   setup.jobs = std::move(plan.jobs);
-  setup.threads = a.jobs > 0 ? a.jobs : QThread::idealThreadCount();
+  setup.cores = usableCores();
+  setup.threads = a.jobs > 0 ? a.jobs : setup.cores;
   setup.skipExisting = a.skipExisting;
   setup.open = open;
   setup.convert = convert;

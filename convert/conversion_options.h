@@ -20,6 +20,9 @@ struct ConversionOptions {
   TextOptions text;
   // None: the pixels, their rows flipped.
   Transform transform = kNoTransform;
+  // The centre-line trace's threads, the caller's included; the file is the
+  // same on any number.
+  int traceThreads = 1;
 };
 
 // Coefficients that give millimetres the right way up from whole dots per

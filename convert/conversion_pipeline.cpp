@@ -56,17 +56,26 @@ bool byColour(const ConversionOptions& options) {
   return layered(options) && layersByColour(options.reading.layers);
 }
 
+// The trace's parameters as tuned, its work on `threads` threads.
+TraceParameters onThreads(int threads) {
+  TraceParameters parameters;
+  parameters.work.threads = threads;
+  return parameters;
+}
+
 // The sheet's text as TEXT, then the rest of its ink traced.
-bool readAndTrace(InkRows& ink, DrawingSink& world, text::TextReader& reader, ConversionProgress& progress) {
+bool readAndTrace(InkRows& ink, DrawingSink& world, text::TextReader& reader, int threads,
+                  ConversionProgress& progress) {
   text::SheetBits sheet = text::readSheet(ink, &progress);
   for (const text::ReadString& string : text::readText(sheet, reader, &progress)) world.addText(string.text);
-  return traceCenterlines(*text::sheetRows(sheet), world, progress).finished;
+  return traceCenterlines(*text::sheetRows(sheet), world, progress, onThreads(threads)).finished;
 }
 
 // The centre lines, after the text when it is read; true when whole.
-bool traceInto(InkRows& ink, DrawingSink& sink, text::TextReader* reader, ConversionProgress& progress) {
-  if (reader) return readAndTrace(ink, sink, *reader, progress);
-  return traceCenterlines(ink, sink, progress).finished;
+bool traceInto(InkRows& ink, DrawingSink& sink, text::TextReader* reader, int threads,
+               ConversionProgress& progress) {
+  if (reader) return readAndTrace(ink, sink, *reader, threads, progress);
+  return traceCenterlines(ink, sink, progress, onThreads(threads)).finished;
 }
 
 // A sheet's DXF file from its prologue to its epilogue: drawn into up to the
@@ -94,8 +103,9 @@ class SheetFile {
   // looks complete: the file is closed and removed before ImageError goes on.
   bool draw(InkRows& ink, ConversionProgress& progress) {
     try {
-      if (layered_) return traceInto(ink, held_, reader_, progress);
-      if (options_.reading.output == OutputMode::Centerline) return traceInto(ink, world_, reader_, progress);
+      if (layered_) return traceInto(ink, held_, reader_, options_.traceThreads, progress);
+      if (options_.reading.output == OutputMode::Centerline)
+        return traceInto(ink, world_, reader_, options_.traceThreads, progress);
       return drawRuns(ink, correction_, dxf_, world_, progress);
     } catch (const ImageError&) {
       try {

@@ -20,19 +20,26 @@ int localWindowSide(std::int32_t dotsPerMeter);
 //   P(x, y) = min of D over the window of side `side`, D(x, y) = max of L
 //             over it (a grayscale closing, which fills in every dark mark
 //             narrower than the window and keeps wider dark areas);
-//   K(x, y), M(x, y) = min and max of L over the window of side v;
+//   N(x, y) = the line lightness: ⌊(L(x, y) + the least of L(a) + L(b) over
+//             the pairs a, b of neighbours opposite each other across x, y
+//             (left and right, above and below, either diagonal)) / 3⌋, a
+//             neighbour off the image taken at the nearest row and column;
+//   K(x, y) = min of N over the window of side v; M(x, y) = max of L over it;
 //   e(u), s(u) = the median of P − L over rows 0 .. u (the closing's excess
 //             over the paper) and the median of |P − L − e(u)| over them;
 //             σ(u) = 1.4826 · s(u); the paper of row u is B = P − e(u);
-//   q(u)    = the median of min(256, ⌊256 · (B − L) / B⌋) over the pixels of
+//   q(u)    = the smallest value that at least two thirds of the values
+//             min(256, ⌊256 · (B − L) / B⌋) do not exceed, over the pixels of
 //             rows 0 .. u, each with its own row's B and σ, that have B > 0
 //             and B − M > 6 σ (inside a stroke wider than v): the ink's depth
 //             in 1/256 of the paper; none while there are none.
-// With u = min(y + ⌊side / 2⌋, H − 1), B = P − e(u), below = B − L and σ =
-// σ(u), pixel (x, y) is ink when B > 0, below > 4 σ, 14 · below > B and
-// either below ≥ 0.45 · q(u) / 256 · B or below > 0.8 · (B − K) − σ, each
-// decided exactly (σ in 1/10000). Holds about 6 · side rows of one byte a
-// pixel.
+// With u = min(y + ⌊side / 2⌋, H − 1), B = P − e(u), b = B − L, n = B − N,
+// k = B − K and σ = σ(u), pixel (x, y) is ink when B > 0 and either
+//   b > 4 σ, 14 · b > B and (b ≥ 0.45 · q(u) / 256 · B or b > 0.95 · k − σ / 2)
+//             (the edge of a wide stroke, or the end of a crisp line), or
+//   n > 2.5 σ, 14 · n > B, n > 0.8 · k − σ / 2 and 2 · b > n (a thin stroke),
+// each decided exactly (σ in 1/10000). Holds about 6 · side rows of one byte
+// a pixel.
 std::unique_ptr<InkRows> localInk(std::unique_ptr<RowSource> source, int side);
 
 }  // namespace rl

@@ -1,5 +1,7 @@
 #include "trace/centerline_trace.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "trace/texture.h"
 #include "trace/thinning.h"
 #include "trace/trace_gate.h"
+#include "trace/work_pool.h"
 
 namespace rl {
 namespace {
@@ -57,12 +60,13 @@ BitRaster readInk(InkRows& rows, TraceGate& gate) {
 
 // The centre lines as a graph. The raster is thinned in place while its
 // ink waits packed, and gets it back once the graph holds the centre lines.
-SkeletonGraph skeletonOf(BitRaster& ink, TraceGate& gate, Steps& steps) {
-  const PackedRows strokes(ink);
+SkeletonGraph skeletonOf(BitRaster& ink, TraceGate& gate, Steps& steps, WorkPool& pool,
+                         const TraceParameters::Work& work) {
+  const PackedRows strokes(ink, pool, work.packing, gate);
   steps.next(kThinShare, kThinShare * ink.height());
-  thin(ink, gate);
+  thin(ink, gate, pool, work.thinning);
   steps.next(kGraphShare, kGraphShare * ink.height());
-  SkeletonGraph graph = extractGraph(ink, gate, 0);
+  SkeletonGraph graph = extractGraph(ink, gate, pool, work.graph, 0);
   strokes.paintInto(ink);
   return graph;
 }
@@ -87,6 +91,10 @@ double traceFraction(TraceStage stage, std::int64_t done, std::int64_t total) {
 TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& progress,
                              const TraceParameters& parameters) {
   TraceGate gate(progress);
+  WorkPool pool(std::max(1, parameters.work.threads));
+  // Only threads of a pool need it, and every mapping costs: a batch's
+  // sheets, one thread each, keep their heaps.
+  if (pool.threads() > 1) mallopt(M_MMAP_THRESHOLD, parameters.work.largeBlockBytes);
   TraceResult result;
   try {
     BitRaster ink = readInk(rows, gate);
@@ -102,11 +110,11 @@ TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& pr
       steps.next(kPenShare, h);
       const int reach = fillReachFor(measurePens(ink, gate, 0, parameters.pens).heavy, parameters.fills);
       steps.next(kFillShare, 4 * h);
-      const BitRaster fillMask = takeFills(ink, reach, gate, 0);
+      const BitRaster fillMask = takeFills(ink, reach, gate, pool, parameters.work.fills, 0);
       steps.next(kOutlineShare, h);
       if (fillMask.height() > 0) {
         outlines = fillOutlines(fillMask, ink, reach, gate, 0, parameters);
-        fills = PackedRows(fillMask);
+        fills = PackedRows(fillMask, pool, parameters.work.packing, gate);
       }
     }
     {
@@ -117,7 +125,7 @@ TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& pr
         for (Entity& outline : edgeOutlines(textureArea, gate, 0, parameters))
           outlines.push_back(std::move(outline));
     }
-    const SkeletonGraph graph = skeletonOf(ink, gate, steps);
+    const SkeletonGraph graph = skeletonOf(ink, gate, steps, pool, parameters.work);
     steps.next(kJunctionShare, 0);
     const ResolvedGraph resolved = resolveJunctions(graph, ink, gate, parameters);
 
@@ -137,7 +145,7 @@ TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& pr
       gate.poll(i);
       hand(outlines[static_cast<std::size_t>(i)]);
     }
-    writeStrokes(graph, resolved, ink, fills, gate, outlineCount, parameters, hand);
+    writeStrokes(graph, resolved, ink, fills, gate, pool, outlineCount, parameters, hand);
     gate.finish();
   } catch (const Stopped&) {
     result.finished = false;

@@ -52,12 +52,16 @@ struct TraceResult {
   std::int64_t entities = 0;
 };
 
-// Reads every row of ink, traces the centre lines and hands each entity to sink.
+// Reads every row of ink, traces the centre lines and hands each entity to
+// sink, on the calling thread.
 // During Reading: checkpoint(Reading, row, height) before rows 0, 50, 100, ...;
 // during Tracing and Writing: at least every ~20 ms of work, at most every
 // interval(); once every entity is handed on, checkpoint(Writing, total,
-// total). Exceptions of the rows or the sink pass through. A stopped trace hands nothing more to sink.
-// Every tunable of every stage comes from parameters.
+// total). Exceptions of the rows or the sink pass through. A stopped trace
+// hands nothing more to sink. Every tunable of every stage comes from
+// parameters; the work runs on parameters.work.threads threads in all, the
+// caller's included, and gives the same entities in the same order on any
+// number of them.
 TraceResult traceCenterlines(InkRows& ink, DrawingSink& sink, TraceProgress& progress,
                              const TraceParameters& parameters = TraceParameters{});
 

@@ -4,6 +4,7 @@
 #include "trace/bit_raster.h"
 #include "trace/trace_gate.h"
 #include "trace/trace_parameters.h"
+#include "trace/work_pool.h"
 
 namespace rl::centerline {
 
@@ -17,8 +18,10 @@ int fillReachFor(double heavyPen, const TraceParameters::Fills& parameters);
 
 // The opening of the ink by that square, grown by a pixel within the ink to
 // take its ragged rim; removed from ink. Empty (0 × 0) when the sheet has no
-// fill. Polls gate once a row of each of its four passes, progressBase + 0
-// to progressBase + 4 height.
-BitRaster takeFills(BitRaster& ink, int reach, TraceGate& gate, std::int64_t progressBase);
+// fill. The filters run in bands of rows on the pool, the same on any
+// number of threads. Polls gate once a row (of the caller's, in bands) of
+// each of its four passes, progressBase + 0 to progressBase + 4 height.
+BitRaster takeFills(BitRaster& ink, int reach, TraceGate& gate, WorkPool& pool,
+                    const TraceParameters::Work::Bands& shape, std::int64_t progressBase);
 
 }  // namespace rl::centerline

@@ -11,6 +11,16 @@
 namespace rl::centerline {
 namespace {
 
+// Two ends of a junction joined as one centre line, straight or round, and
+// how far their pixels lie from the line or circle they make.
+struct Continuation {
+  double deviation;
+  std::size_t i, j;
+  bool round;
+  LineFit line;
+  CircleFit circle;
+};
+
 // Edge ends are numbered 2 e (the first pixel) and 2 e + 1 (the last).
 std::int32_t endOf(std::int32_t edge, int side) { return 2 * edge + side; }
 
@@ -127,11 +137,9 @@ class Resolver {
 
   Pixel lastPixel(const SkeletonEdge& edge) { return graph_.paths.last(edge.path); }
 
-  // The direction in which an edge leaves its node, from its pixels a little
-  // way off (the junction bends the skeleton near it).
-  // The pixels used are left in window_.
-  Vec2 directionAway(std::int32_t end, Vec2 node, double wide) {
-    const double skip = 0.5 * wide, span = std::max(8.0, 3.0 * wide);
+  // The pixels of an edge from skip to skip + span px off its node, in
+  // window_ (all its first pixels when fewer than 3 lie there).
+  void windowAway(std::int32_t end, Vec2 node, double skip, double span) {
     // Pixels within that reach of the node lie among the first few of the
     // path (a step moves at most √2 px): a long edge is not read whole.
     const PathSpan& path = graph_.edges[end / 2].path;
@@ -150,6 +158,13 @@ class Resolver {
       window_.clear();
       for (const Pixel p : pixels_) window_.push_back(toVec(p));
     }
+  }
+
+  // The direction in which an edge leaves its node, from its pixels a little
+  // way off (the junction bends the skeleton near it).
+  // The pixels used are left in window_.
+  Vec2 directionAway(std::int32_t end, Vec2 node, double wide) {
+    windowAway(end, node, 0.5 * wide, std::max(8.0, 3.0 * wide));
     Vec2 mean;
     for (const Vec2 p : window_) mean = mean + p;
     mean = (1.0 / static_cast<double>(window_.size())) * mean;
@@ -170,8 +185,10 @@ class Resolver {
     }
     const double cosLimit = std::cos(junctions_.straightThroughDegrees * kPi / 180.0);
     for (std::size_t n = 0; n < ends.size(); ++n) {
-      gate_.poll(++steps_);
       const auto& here = ends[n];
+      // A busy junction weighs each pair of its ends, fitted below.
+      gate_.poll(++steps_,
+                 1 + static_cast<std::int64_t>(here.size() * here.size()) / parameters_.work.pairsPerWork);
       if (here.size() == 2) {
         partner_[here[0]] = here[1];
         partner_[here[1]] = here[0];
@@ -183,61 +200,68 @@ class Resolver {
         away.push_back(directionAway(end, at_[n], width_[n]));
         windows.push_back(window_);
       }
-      struct Candidate {
-        double straightness;
-        std::size_t i, j;
-      };
-      std::vector<Candidate> candidates;
+      // Straight and circular continuations compete by how well each fits
+      // its pair: where two circles cross shallowly, or a circle's arms run
+      // near a line's, the wrong pair may look straight enough too.
+      std::vector<Continuation> candidates;
       for (std::size_t i = 0; i < here.size(); ++i)
         for (std::size_t j = i + 1; j < here.size(); ++j) {
-          const double c = -dot(away[i], away[j]);
-          if (c >= cosLimit && here[i] / 2 != here[j] / 2) candidates.push_back({c, i, j});
+          if (here[i] / 2 == here[j] / 2 || -dot(away[i], away[j]) < cosLimit) continue;
+          std::vector<Vec2> through = windows[i];
+          through.insert(through.end(), windows[j].begin(), windows[j].end());
+          const LineFit line = fitLine(through);
+          candidates.push_back({line.maxDeviation, i, j, false, line, {}});
         }
+      addAlongCircles(here, windows, static_cast<std::int32_t>(n), candidates);
       std::sort(candidates.begin(), candidates.end(),
-                [](const Candidate& a, const Candidate& b) { return a.straightness > b.straightness; });
-      bool first = true;
-      for (const Candidate& c : candidates) {
+                [](const Continuation& a, const Continuation& b) { return a.deviation < b.deviation; });
+      const Continuation* placedStraight = nullptr;
+      const Continuation* placedRound = nullptr;
+      for (const Continuation& c : candidates) {
         if (partner_[here[c.i]] >= 0 || partner_[here[c.j]] >= 0) continue;
         partner_[here[c.i]] = here[c.j];
         partner_[here[c.j]] = here[c.i];
-        if (first) {
-          // Strokes ending here end on the centre line of the straightest
-          // one running through, which the junction's pixels lean off.
-          std::vector<Vec2> through = windows[c.i];
-          through.insert(through.end(), windows[c.j].begin(), windows[c.j].end());
-          const LineFit line = fitLine(through);
-          at_[n] = line.centre + dot(at_[n] - line.centre, line.direction) * line.direction;
-          first = false;
-        }
+        const Continuation*& placed = c.round ? placedRound : placedStraight;
+        if (!placed) placed = &c;
       }
-      pairAlongCircles(here, windows, static_cast<std::int32_t>(n), first);
+      if (placedStraight) {
+        // Strokes ending here end on the centre line of the best-fitting
+        // straight one running through, which the junction's pixels lean off.
+        const LineFit& line = placedStraight->line;
+        at_[n] = line.centre + dot(at_[n] - line.centre, line.direction) * line.direction;
+      } else if (placedRound) {
+        // ... or on the circle's centre line.
+        const CircleFit& circle = placedRound->circle;
+        at_[n] = circle.centre + circle.radius * unit(at_[n] - circle.centre);
+      }
     }
     junctionDegree_.assign(graph_.nodes.size(), 0);
     for (std::size_t n = 0; n < ends.size(); ++n)
       junctionDegree_[n] = static_cast<std::int32_t>(ends[n].size());
   }
 
-  // Ends left unpaired that run on along one circle through the junction:
-  // a circle or arc that other strokes end on or cross, too tight for its
-  // sides to look straight near the junction. `movable`: no straight pair
-  // placed the junction yet.
-  void pairAlongCircles(const std::vector<std::int32_t>& here, const std::vector<std::vector<Vec2>>& windows,
-                        std::int32_t n, bool movable) {
+  // Pairs of ends that run on along one circle through the junction: a
+  // circle or arc that other strokes end on or cross, too tight for its
+  // sides to look straight near the junction.
+  void addAlongCircles(const std::vector<std::int32_t>& here, const std::vector<std::vector<Vec2>>& windows,
+                       std::int32_t n, std::vector<Continuation>& candidates) {
     const double wide = width_[n];
-    struct Candidate {
-      double deviation;
-      std::size_t i, j;
-      CircleFit circle;
-    };
-    std::vector<Candidate> candidates;
+    // A small circle's sides bend too little near the junction to show it:
+    // the bend is read over a longer reach of each side.
+    std::vector<std::vector<Vec2>> sides(windows.size());
+    const double reach = std::max(junctions_.circleThroughReach, junctions_.circleThroughReachWidths * wide);
+    for (std::size_t k = 0; k < here.size(); ++k) {
+      windowAway(here[k], at_[n], 0.5 * wide, reach);
+      sides[k] = window_;
+    }
     for (std::size_t i = 0; i < here.size(); ++i) {
       // An edge too short for a window of its own ends at another junction
       // near by: a corner's tangle, no circle to tell.
-      if (partner_[here[i]] >= 0 || windows[i].size() < junctions_.circleThroughPoints) continue;
+      if (windows[i].size() < junctions_.circleThroughPoints) continue;
       // The two ends of one edge may pair too: a loop through the
       // junction, a circle that one stroke ends on.
       for (std::size_t j = i + 1; j < here.size(); ++j) {
-        if (partner_[here[j]] >= 0 || windows[j].size() < junctions_.circleThroughPoints) continue;
+        if (windows[j].size() < junctions_.circleThroughPoints) continue;
         std::vector<Vec2> both = windows[i];
         both.insert(both.end(), windows[j].begin(), windows[j].end());
         const CircleFit circle = fitCircle(both, parameters_.circles);
@@ -248,21 +272,8 @@ class Resolver {
             0.5 * wide + junctions_.circleThroughDeviation)
           continue;
         if (!passesBetween(windows[i], windows[j], at_[n], circle.centre)) continue;
-        if (!bendsWith(windows[i], circle) || !bendsWith(windows[j], circle)) continue;
-        candidates.push_back({circle.maxDeviation, i, j, circle});
-      }
-    }
-    std::sort(candidates.begin(), candidates.end(),
-              [](const Candidate& a, const Candidate& b) { return a.deviation < b.deviation; });
-    for (const Candidate& c : candidates) {
-      if (partner_[here[c.i]] >= 0 || partner_[here[c.j]] >= 0) continue;
-      partner_[here[c.i]] = here[c.j];
-      partner_[here[c.j]] = here[c.i];
-      if (movable) {
-        // Strokes ending here end on the circle's centre line.
-        const Vec2 out = unit(at_[n] - c.circle.centre);
-        at_[n] = c.circle.centre + c.circle.radius * out;
-        movable = false;
+        if (!bendsWith(sides[i], circle) || !bendsWith(sides[j], circle)) continue;
+        candidates.push_back({circle.maxDeviation, i, j, true, {}, circle});
       }
     }
   }

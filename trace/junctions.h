@@ -1,8 +1,8 @@
 #pragma once
 // Junction resolution: which skeleton edges make one centre line. Short
 // links inside one junction close up, short spurs from ragged edges go, and
-// at a junction the edges that run on straight through it are joined, and
-// then those that run on along one circle.
+// at a junction the edges that run on straight through it or along one
+// circle are joined, the pairs that fit their line or circle best first.
 #include <cstdint>
 #include <functional>
 #include <vector>

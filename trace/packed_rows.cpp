@@ -1,16 +1,22 @@
 #include "trace/packed_rows.h"
 
-#include <bit>
-
 namespace rl::centerline {
 namespace {
 
-void putNumber(std::vector<std::uint8_t>& bytes, std::uint32_t v) {
+std::size_t numberBytes(std::uint32_t v) {
+  std::size_t bytes = 1;
+  for (; v >= 0x80; v >>= 7) ++bytes;
+  return bytes;
+}
+
+// Writes v at `at`; returns past it.
+std::uint8_t* putNumber(std::uint8_t* at, std::uint32_t v) {
   while (v >= 0x80) {
-    bytes.push_back(static_cast<std::uint8_t>(v | 0x80));
+    *at++ = static_cast<std::uint8_t>(v | 0x80);
     v >>= 7;
   }
-  bytes.push_back(static_cast<std::uint8_t>(v));
+  *at++ = static_cast<std::uint8_t>(v);
+  return at;
 }
 
 std::uint32_t takeNumber(const std::uint8_t*& at) {
@@ -53,33 +59,44 @@ void fillRun(InkWord* row, std::int32_t begin, std::int32_t end) {
 
 }  // namespace
 
-PackedRows::PackedRows(const BitRaster& raster)
+PackedRows::PackedRows(const BitRaster& raster, WorkPool& pool, const TraceParameters::Work::Bands& shape,
+                       TraceGate& gate)
     : width_(raster.width()), height_(raster.height()), rowStart_(static_cast<std::size_t>(height_) + 1, 0) {
-  for (std::int32_t y = 0; y < height_; ++y) {
-    rowStart_[static_cast<std::size_t>(y)] = bytes_.size();
-    const InkWord* row = raster.row(y);
-    bool inRun = false;
-    std::int32_t begin = 0, lastEnd = 0;
-    const auto close = [&](std::int32_t end) {
-      putNumber(bytes_, static_cast<std::uint32_t>(begin - lastEnd));
-      putNumber(bytes_, static_cast<std::uint32_t>(end - begin - 1));
-      lastEnd = end;
-    };
-    for (std::int32_t i = 0; i < raster.stride(); ++i) {
-      const InkWord word = row[i];
-      if (word == (inRun ? ~InkWord{0} : 0)) continue;
-      // Each set bit of `edges` is a pixel unlike the one before it.
-      for (InkWord edges = word ^ ((word << 1) | (inRun ? 1 : 0)); edges != 0; edges &= edges - 1) {
-        const std::int32_t x = i * 64 + std::countr_zero(edges);
-        if (inRun) close(x);
-        begin = x;
-        inRun = !inRun;
-      }
+  const std::vector<std::int32_t> bands = rowBands(height_, pool.threads(), shape);
+  // Each row's runs as they are packed: to count its bytes, then to write them.
+  const auto packRow = [&](std::int32_t y, std::vector<PixelRun>& runs, const auto& put) {
+    findInkRuns(raster.row(y), width_, runs);
+    std::int32_t lastEnd = 0;
+    for (const PixelRun& run : runs) {
+      put(static_cast<std::uint32_t>(run.first - lastEnd));
+      put(static_cast<std::uint32_t>(run.last - run.first));
+      lastEnd = run.last + 1;
     }
-    if (inRun) close(width_);
-  }
-  rowStart_.back() = bytes_.size();
-  bytes_.shrink_to_fit();
+  };
+  // Counted first, so that the bytes are written once in their place.
+  pool.run(
+      bands.size() - 1,
+      [&](std::size_t k) {
+        std::vector<PixelRun> runs;
+        for (std::int32_t y = bands[k]; y < bands[k + 1]; ++y) {
+          std::size_t bytes = 0;
+          packRow(y, runs, [&](std::uint32_t v) { bytes += numberBytes(v); });
+          rowStart_[static_cast<std::size_t>(y) + 1] = bytes;
+        }
+      },
+      gate, 0);
+  for (std::size_t y = 1; y < rowStart_.size(); ++y) rowStart_[y] += rowStart_[y - 1];
+  bytes_.resize(rowStart_.back());
+  pool.run(
+      bands.size() - 1,
+      [&](std::size_t k) {
+        std::vector<PixelRun> runs;
+        for (std::int32_t y = bands[k]; y < bands[k + 1]; ++y) {
+          std::uint8_t* at = bytes_.data() + rowStart_[static_cast<std::size_t>(y)];
+          packRow(y, runs, [&](std::uint32_t v) { at = putNumber(at, v); });
+        }
+      },
+      gate, 0);
 }
 
 bool PackedRows::at(std::int32_t x, std::int32_t y) const {

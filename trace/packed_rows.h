@@ -6,13 +6,18 @@
 #include <vector>
 
 #include "trace/bit_raster.h"
+#include "trace/trace_gate.h"
+#include "trace/trace_parameters.h"
+#include "trace/work_pool.h"
 
 namespace rl::centerline {
 
 class PackedRows {
  public:
   PackedRows() = default;  // 0 × 0: no pixel is set
-  explicit PackedRows(const BitRaster& raster);
+  // Packed in bands of rows on the pool, the caller polling gate.
+  PackedRows(const BitRaster& raster, WorkPool& pool, const TraceParameters::Work::Bands& shape,
+             TraceGate& gate);
 
   std::int32_t width() const { return width_; }
   std::int32_t height() const { return height_; }

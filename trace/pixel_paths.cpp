@@ -6,6 +6,12 @@ namespace rl::centerline {
 
 PathSpan PathStore::begin(Pixel first) const { return {first, static_cast<std::int64_t>(codes_.size()), 0}; }
 
+std::int64_t PathStore::append(const PathStore& other) {
+  const auto shift = static_cast<std::int64_t>(codes_.size());
+  codes_.insert(codes_.end(), other.codes_.begin(), other.codes_.end());
+  return shift;
+}
+
 void PathStore::step(PathSpan& path, int code) {
   codes_.push_back(static_cast<std::uint8_t>(code));
   ++path.steps;

@@ -44,6 +44,10 @@ class PathStore {
   // Its length: 1 for a straight step, √2 for a diagonal one.
   double length(const PathSpan& path) const;
 
+  // Appends the other store's paths, which then lie `returned` codes
+  // further on than in it.
+  std::int64_t append(const PathStore& other);
+
  private:
   std::vector<std::uint8_t> codes_;
 };

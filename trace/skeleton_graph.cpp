@@ -1,6 +1,8 @@
 #include "trace/skeleton_graph.h"
 
+#include <algorithm>
 #include <bit>
+#include <functional>
 #include <numeric>
 #include <unordered_map>
 
@@ -14,18 +16,6 @@ int neighbourCount(const BitRaster& raster, Pixel p) {
   int count = 0;
   for (const Pixel d : kSteps) count += raster.at(p.x + d.x, p.y + d.y);
   return count;
-}
-
-template <typename Visit>
-void forEachPixel(const BitRaster& raster, TraceGate& gate, std::int64_t progressBase, Visit visit) {
-  for (std::int32_t y = 0; y < raster.height(); ++y) {
-    gate.poll(progressBase + y);
-    const InkWord* row = raster.row(y);
-    for (std::int32_t i = 0; i < raster.stride(); ++i) {
-      for (InkWord bits = row[i]; bits != 0; bits &= bits - 1)
-        visit(Pixel{i * 64 + std::countr_zero(bits), y});
-    }
-  }
 }
 
 // Junction pixels clustered between polls.
@@ -102,11 +92,11 @@ constexpr std::int32_t kStepsPerPoll = 1 << 14;
 
 // Walks from `start` (already taken out) through the pixels left, taking
 // each out, and records the steps.
-void walk(BitRaster& skeleton, PathStore& store, PathSpan& path, Pixel start, Pixel& last, TraceGate& gate,
-          std::int64_t done) {
+void walk(BitRaster& skeleton, PathStore& store, PathSpan& path, Pixel start, Pixel& last,
+          const std::function<void()>& poll) {
   last = start;
   for (;;) {
-    if (path.steps % kStepsPerPoll == kStepsPerPoll - 1) gate.poll(done);
+    if (path.steps % kStepsPerPoll == kStepsPerPoll - 1) poll();
     int taken = -1;
     for (const int code : kStepOrder) {
       const Pixel next{last.x + kSteps[code].x, last.y + kSteps[code].y};
@@ -122,44 +112,191 @@ void walk(BitRaster& skeleton, PathStore& store, PathSpan& path, Pixel start, Pi
   }
 }
 
-}  // namespace
+// The junction and lone pixels of a band of rows, in row order.
+struct BandPixels {
+  std::vector<Pixel> junctions, lone;
+};
 
-SkeletonGraph extractGraph(BitRaster& skeleton, TraceGate& gate, std::int64_t progressBase) {
-  SkeletonGraph graph;
-  Junctions junctions(skeleton.width());
-  forEachPixel(skeleton, gate, progressBase, [&](Pixel p) {
-    const int count = neighbourCount(skeleton, p);
-    if (count >= 3) junctions.add(p);
-    if (count == 0) graph.lone.push_back(p);
-  });
-  junctions.cluster(graph.nodes, gate, progressBase + skeleton.height());
-  for (const Pixel p : junctions.pixels()) skeleton.clear(p.x, p.y);
-  for (const Pixel p : graph.lone) skeleton.clear(p.x, p.y);
+void classifyBand(const BitRaster& skeleton, std::int32_t y0, std::int32_t y1, BandPixels& out,
+                  const std::function<void(std::int32_t)>& rowDone) {
+  for (std::int32_t y = y0; y < y1; ++y) {
+    rowDone(y);
+    const InkWord* row = skeleton.row(y);
+    for (std::int32_t i = 0; i < skeleton.stride(); ++i)
+      for (InkWord bits = row[i]; bits != 0; bits &= bits - 1) {
+        const Pixel p{i * 64 + std::countr_zero(bits), y};
+        const int count = neighbourCount(skeleton, p);
+        if (count >= 3) out.junctions.push_back(p);
+        if (count == 0) out.lone.push_back(p);
+      }
+  }
+}
 
+// The paths of rows [y0, y1) as a scan of those rows finds them: the open
+// ones first, each from its first pixel, then the loops; each list in the
+// order of the pixels they start from.
+struct BandPaths {
+  std::vector<SkeletonEdge> open, loops;
+  PathStore paths;
+};
+
+void walkRows(BitRaster& skeleton, std::int32_t y0, std::int32_t y1, const Junctions& junctions,
+              BandPaths& out, const std::function<void(std::int32_t)>& rowDone) {
+  const auto eachPixel = [&](const auto& visit) {
+    for (std::int32_t y = y0; y < y1; ++y) {
+      rowDone(y);
+      const InkWord* row = skeleton.row(y);
+      for (std::int32_t i = 0; i < skeleton.stride(); ++i)
+        for (InkWord bits = row[i]; bits != 0; bits &= bits - 1)
+          visit(Pixel{i * 64 + std::countr_zero(bits), y});
+    }
+  };
   // Open paths start at a pixel with at most one neighbour left.
-  forEachPixel(skeleton, gate, progressBase + skeleton.height(), [&](Pixel p) {
+  eachPixel([&](Pixel p) {
     if (!skeleton.at(p.x, p.y) || neighbourCount(skeleton, p) > 1) return;
     skeleton.clear(p.x, p.y);
     SkeletonEdge edge;
-    edge.path = graph.paths.begin(p);
+    edge.path = out.paths.begin(p);
     Pixel last;
-    walk(skeleton, graph.paths, edge.path, p, last, gate, progressBase + skeleton.height() + p.y);
+    walk(skeleton, out.paths, edge.path, p, last, [&] { rowDone(p.y); });
     edge.from = junctions.nodeNear(p, kFreeEnd);
     edge.to = junctions.nodeNear(last, edge.path.steps == 0 ? edge.from : kFreeEnd);
-    graph.edges.push_back(edge);
+    out.open.push_back(edge);
   });
   // What is left are loops.
-  forEachPixel(skeleton, gate, progressBase + 2 * std::int64_t{skeleton.height()}, [&](Pixel p) {
+  eachPixel([&](Pixel p) {
     if (!skeleton.at(p.x, p.y)) return;
     skeleton.clear(p.x, p.y);
     SkeletonEdge edge;
     edge.loop = true;
-    edge.path = graph.paths.begin(p);
+    edge.path = out.paths.begin(p);
     Pixel last;
-    walk(skeleton, graph.paths, edge.path, p, last, gate,
-         progressBase + 2 * std::int64_t{skeleton.height()} + p.y);
-    graph.edges.push_back(edge);
+    walk(skeleton, out.paths, edge.path, p, last, [&] { rowDone(p.y); });
+    out.loops.push_back(edge);
   });
+}
+
+// The pixels of rows [y0, y1) with a neighbour beyond them: where paths
+// leave the band.
+std::vector<Pixel> bandEdgePixels(const BitRaster& skeleton, std::int32_t y0, std::int32_t y1) {
+  std::vector<Pixel> found;
+  for (const auto [y, beyond] : {std::pair{y0, y0 - 1}, std::pair{y1 - 1, y1}}) {
+    if (beyond < 0 || beyond >= skeleton.height()) continue;
+    for (std::int32_t x = 0; x < skeleton.width(); ++x)
+      if (skeleton.at(x, y) &&
+          (skeleton.at(x - 1, beyond) || skeleton.at(x, beyond) || skeleton.at(x + 1, beyond)))
+        found.push_back({x, y});
+  }
+  return found;
+}
+
+// Takes out of rows [y0, y1) every pixel joined within them to the seeds;
+// returns them.
+std::vector<Pixel> takeJoined(BitRaster& skeleton, std::int32_t y0, std::int32_t y1,
+                              std::vector<Pixel> seeds) {
+  std::vector<Pixel> taken;
+  for (const Pixel p : seeds) skeleton.clear(p.x, p.y);
+  while (!seeds.empty()) {
+    const Pixel p = seeds.back();
+    seeds.pop_back();
+    taken.push_back(p);
+    for (const Pixel d : kSteps) {
+      const Pixel q{p.x + d.x, p.y + d.y};
+      if (q.y < y0 || q.y >= y1 || !skeleton.at(q.x, q.y)) continue;
+      skeleton.clear(q.x, q.y);
+      seeds.push_back(q);
+    }
+  }
+  return taken;
+}
+
+bool startsBefore(const SkeletonEdge& a, const SkeletonEdge& b) {
+  return a.path.first.y != b.path.first.y ? a.path.first.y < b.path.first.y : a.path.first.x < b.path.first.x;
+}
+
+}  // namespace
+
+SkeletonGraph extractGraph(BitRaster& skeleton, TraceGate& gate, WorkPool& pool,
+                           const TraceParameters::Work::Bands& shape, std::int64_t progressBase) {
+  SkeletonGraph graph;
+  Junctions junctions(skeleton.width());
+  {
+    const std::vector<std::int32_t> bands = rowBands(skeleton.height(), pool.threads(), shape);
+    std::vector<BandPixels> found(bands.size() - 1);
+    const std::function<void(std::int32_t)> rowDone = [&](std::int32_t y) {
+      if (pool.onCaller()) gate.poll(progressBase + y);
+    };
+    pool.run(
+        found.size(),
+        [&](std::size_t k) { classifyBand(skeleton, bands[k], bands[k + 1], found[k], rowDone); }, gate,
+        progressBase);
+    for (const BandPixels& band : found) {
+      for (const Pixel p : band.junctions) junctions.add(p);
+      graph.lone.insert(graph.lone.end(), band.lone.begin(), band.lone.end());
+    }
+  }
+  junctions.cluster(graph.nodes, gate, progressBase + skeleton.height());
+  for (const Pixel p : junctions.pixels()) skeleton.clear(p.x, p.y);
+  for (const Pixel p : graph.lone) skeleton.clear(p.x, p.y);
+
+  // A path lies in one band or crosses bands. Those in one band are walked
+  // band by band, side by side; those crossing bands are taken out and
+  // walked in bands twice as high, and so on until one band is the sheet.
+  // Each is walked as a scan of the whole sheet would walk it, and all are
+  // put in the order of the pixels they start from, as that scan finds them.
+  std::vector<std::int32_t> bands = rowBands(skeleton.height(), pool.threads(), shape);
+  const std::int64_t walkBase = progressBase + skeleton.height();
+  const std::function<void(std::int32_t)> rowDone = [&](std::int32_t y) {
+    if (pool.onCaller()) gate.poll(walkBase + y);
+  };
+  std::vector<BandPaths> walked;
+  for (;;) {
+    const std::size_t count = bands.size() - 1;
+    if (count <= 1) {
+      walkRows(skeleton, 0, skeleton.height(), junctions, walked.emplace_back(),
+               [&](std::int32_t y) { gate.poll(walkBase + y); });
+      break;
+    }
+    std::vector<std::vector<Pixel>> crossing(count);
+    pool.run(
+        count, [&](std::size_t k) { crossing[k] = bandEdgePixels(skeleton, bands[k], bands[k + 1]); }, gate,
+        walkBase);
+    pool.run(
+        count,
+        [&](std::size_t k) { crossing[k] = takeJoined(skeleton, bands[k], bands[k + 1], crossing[k]); }, gate,
+        walkBase);
+    const std::size_t first = walked.size();
+    walked.resize(first + count);
+    pool.run(
+        count,
+        [&](std::size_t k) {
+          walkRows(skeleton, bands[k], bands[k + 1], junctions, walked[first + k], rowDone);
+        },
+        gate, walkBase);
+    for (const std::vector<Pixel>& pixels : crossing)
+      for (const Pixel p : pixels) skeleton.set(p.x, p.y);
+    std::vector<std::int32_t> higher;
+    for (std::size_t k = 0; k < bands.size(); k += 2) higher.push_back(bands[k]);
+    if (higher.back() != bands.back()) higher.push_back(bands.back());
+    bands = std::move(higher);
+  }
+
+  // One store: each band's paths after the last band's.
+  std::vector<SkeletonEdge> loops;
+  for (BandPaths& band : walked) {
+    const std::int64_t shift = graph.paths.append(band.paths);
+    band.paths = PathStore();
+    for (auto [list, all] : {std::pair{&band.open, &graph.edges}, std::pair{&band.loops, &loops}})
+      for (SkeletonEdge edge : *list) {
+        edge.path.offset += shift;
+        all->push_back(edge);
+      }
+  }
+  walked.clear();
+  // No two paths start at one pixel.
+  std::sort(graph.edges.begin(), graph.edges.end(), startsBefore);
+  std::sort(loops.begin(), loops.end(), startsBefore);
+  graph.edges.insert(graph.edges.end(), loops.begin(), loops.end());
   return graph;
 }
 

@@ -9,6 +9,8 @@
 #include "trace/bit_raster.h"
 #include "trace/pixel_paths.h"
 #include "trace/trace_gate.h"
+#include "trace/trace_parameters.h"
+#include "trace/work_pool.h"
 
 namespace rl::centerline {
 
@@ -34,7 +36,10 @@ struct SkeletonGraph {
   PathStore paths;
 };
 
-// Takes every pixel out of skeleton (it ends empty). Polls gate once a row.
-SkeletonGraph extractGraph(BitRaster& skeleton, TraceGate& gate, std::int64_t progressBase);
+// Takes every pixel out of skeleton (it ends empty); the pixels are told
+// apart in bands of rows on the pool, the same graph on any number of
+// threads. Polls gate once a row (of the caller's, while in bands).
+SkeletonGraph extractGraph(BitRaster& skeleton, TraceGate& gate, WorkPool& pool,
+                           const TraceParameters::Work::Bands& shape, std::int64_t progressBase);
 
 }  // namespace rl::centerline

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -40,19 +41,33 @@ Vec2 outwardFrom(const std::vector<Vec2>& points, bool atStart, double reach) {
   return unit(tip - back);
 }
 
+// One step of the output, shaped on any thread of the pool: a fragment
+// bridged to nothing, the fragments of one broken stroke joined, or a speck.
+struct Shaping {
+  std::int64_t done = 0;  // the progress it stands for
+  std::int32_t alone = -1;
+  ChainPoints run;  // when neither alone nor speck is set
+  double width = 1.0;
+  std::int32_t speck = -1;
+  double cost = 0.0;             // about the work it takes, to schedule it
+  std::vector<Entity> entities;  // what it becomes, in order
+};
+
 class StrokeWriter {
  public:
   StrokeWriter(const SkeletonGraph& graph, const ResolvedGraph& resolved, const BitRaster& ink,
-               const PackedRows& fills, TraceGate& gate, std::int64_t progressBase,
+               const PackedRows& fills, TraceGate& gate, WorkPool& pool, std::int64_t progressBase,
                const TraceParameters& parameters)
       : graph_(graph),
         resolved_(resolved),
         ink_(ink),
         fills_(fills),
         gate_(gate),
+        pool_(pool),
         base_(progressBase),
         parameters_(parameters),
-        strokes_(parameters.strokes) {}
+        strokes_(parameters.strokes),
+        work_(parameters.work) {}
 
   // The fits, then the writing: each a part of the gate's stage, a step a fragment.
   void run(const std::function<void(const Entity&)>& hand) {
@@ -64,24 +79,49 @@ class StrokeWriter {
     gate_.part(base_ + fragments, fragments, fragments);
     std::int64_t written = 0;
     std::vector<bool> done(tips_.size(), false);
-    ChainPoints run;
+    std::vector<Shaping> batch;
+    std::vector<std::size_t> order;
+    const auto flush = [&] {
+      // The longest first, so that no thread is left with a long one at the end.
+      order.resize(batch.size());
+      std::iota(order.begin(), order.end(), std::size_t{0});
+      std::stable_sort(order.begin(), order.end(),
+                       [&](std::size_t a, std::size_t b) { return batch[a].cost > batch[b].cost; });
+      pool_.run(
+          batch.size(), [&](std::size_t j) { shape(batch[order[j]]); }, gate_, batch.back().done,
+          work_.shapingWork);
+      for (const Shaping& shaping : batch)
+        for (const Entity& entity : shaping.entities) hand(entity);
+      batch.clear();
+    };
     for (std::size_t i = 0; i < tips_.size(); ++i) {
       gate_.poll(written++);
       if (done[i]) continue;
       const auto fragment = static_cast<std::int32_t>(i);
+      Shaping& shaping = batch.emplace_back();
+      shaping.done = written;
       if (partner[2 * i] == kNoBridge && partner[2 * i + 1] == kNoBridge) {
         done[i] = true;
-        alone(fragment, hand);
-        continue;
+        shaping.alone = fragment;
+        // A chain of several pieces is longer than any other.
+        const FragmentTips& tip = tips_[i];
+        shaping.cost = tip.length > 0.0 || fragment >= chainCount() ? tip.length
+                                                                    : std::numeric_limits<double>::infinity();
+      } else {
+        shaping.width = joinRun(fragment, partner, done, shaping.run);
+        shaping.cost = static_cast<double>(shaping.run.points.size());
       }
-      const double width = joinRun(fragment, partner, done, run);
-      if (const auto entity = shaped(run, width)) hand(*entity);
+      if (batch.size() == work_.shapingBatch) flush();
     }
     for (std::int32_t k = 0; k < speckCount(); ++k) {
       if (bridgeable_[static_cast<std::size_t>(k)]) continue;
       gate_.poll(written++);
-      if (const auto entity = dotOrNothing(speckPixel(k))) hand(*entity);
+      Shaping& shaping = batch.emplace_back();
+      shaping.done = written;
+      shaping.speck = k;
+      if (batch.size() == work_.shapingBatch) flush();
     }
+    if (!batch.empty()) flush();
   }
 
  private:
@@ -115,49 +155,56 @@ class StrokeWriter {
     out = scratch_.points;
   }
 
+  // A chain's ends as bridging sees them.
+  FragmentTips tipOf(std::int32_t i, ChainPoints& scratch) const {
+    std::size_t pieces = 0;
+    double firstWidth = 1.0;
+    decodeChain(graph_, resolved_, resolved_.chains[static_cast<std::size_t>(i)],
+                parameters_.junctions.maxChainPoints, scratch, [&](const ChainPoints& piece) {
+                  if (pieces++ == 0 && !piece.points.empty()) firstWidth = widthAtMiddle(piece.points);
+                });
+    FragmentTips tip;
+    if (pieces > 1) {
+      // Far too long for a stroke a scan broke: no bridge leaves it, so it
+      // is never held whole.
+      tip.width = firstWidth;
+      return tip;
+    }
+    const std::vector<Vec2>& p = scratch.points;
+    if (p.empty()) return tip;  // no end to bridge, nothing to write
+    tip.start = p.front();
+    tip.end = p.back();
+    tip.width = widthAtMiddle(p);
+    tip.length = pathLength(p);
+    tip.directed = tip.length >= parameters_.bridges.directedLength;
+    const double reach = std::max(strokes_.directionReach, 2.0 * tip.width);
+    tip.startOutward = outwardFrom(p, true, reach);
+    tip.endOutward = outwardFrom(p, false, reach);
+    tip.startInk = inkRunAlong(ink_, tip.start, tip.startOutward, tip.width + 3.0);
+    tip.endInk = inkRunAlong(ink_, tip.end, tip.endOutward, tip.width + 3.0);
+    tip.startFree = !scratch.closed && scratch.startEnd == ChainEnd::Free;
+    tip.endFree = !scratch.closed && scratch.endEnd == ChainEnd::Free;
+    return tip;
+  }
+
   void measureTips() {
+    tips_.resize(static_cast<std::size_t>(chainCount()));
+    const std::size_t each = work_.tipsPerItem;
+    pool_.run((tips_.size() + each - 1) / each,
+              [&](std::size_t block) {
+                ChainPoints scratch;
+                const std::size_t end = std::min(tips_.size(), (block + 1) * each);
+                for (std::size_t i = block * each; i < end; ++i)
+                  tips_[i] = tipOf(static_cast<std::int32_t>(i), scratch);
+              },
+              gate_, 0, work_.shapingWork);
     std::vector<std::pair<double, double>> widths;  // width, length
     double total = 0.0;
-    for (std::int32_t i = 0; i < chainCount(); ++i) {
-      gate_.poll(i);
-      std::size_t pieces = 0;
-      double firstWidth = 1.0;
-      decodeChain(graph_, resolved_, resolved_.chains[static_cast<std::size_t>(i)],
-                  parameters_.junctions.maxChainPoints, scratch_, [&](const ChainPoints& piece) {
-                    if (pieces++ == 0 && !piece.points.empty()) firstWidth = widthAtMiddle(piece.points);
-                  });
-      FragmentTips tip;
-      if (pieces > 1) {
-        // Far too long for a stroke a scan broke: no bridge leaves it, so it
-        // is never held whole.
-        tip.width = firstWidth;
-        tips_.push_back(tip);
-        continue;
-      }
-      const std::vector<Vec2>& p = scratch_.points;
-      if (p.empty()) {
-        tips_.push_back(tip);  // no end to bridge, nothing to write
-        continue;
-      }
-      tip.start = p.front();
-      tip.end = p.back();
-      tip.width = widthAtMiddle(p);
-      const double length = pathLength(p);
-      tip.directed = length >= parameters_.bridges.directedLength;
-      tip.length = length;
-      const double reach = std::max(strokes_.directionReach, 2.0 * tip.width);
-      tip.startOutward = outwardFrom(p, true, reach);
-      tip.endOutward = outwardFrom(p, false, reach);
-      tip.startInk = inkRunAlong(ink_, tip.start, tip.startOutward, tip.width + 3.0);
-      tip.endInk = inkRunAlong(ink_, tip.end, tip.endOutward, tip.width + 3.0);
-      tip.startFree = !scratch_.closed && scratch_.startEnd == ChainEnd::Free;
-      tip.endFree = !scratch_.closed && scratch_.endEnd == ChainEnd::Free;
-      tips_.push_back(tip);
+    for (const FragmentTips& tip : tips_)
       if (tip.directed) {
-        widths.push_back({tip.width, length});
-        total += length;
+        widths.push_back({tip.width, tip.length});
+        total += tip.length;
       }
-    }
     // Most specks of a noisy sheet lie far from every stroke's end: only the
     // others are fragments.
     std::vector<std::int64_t> endCells;
@@ -225,18 +272,27 @@ class StrokeWriter {
     return entity;
   }
 
-  // A chain bridged to nothing, shaped in pieces when it is very long.
-  void alone(std::int32_t i, const std::function<void(const Entity&)>& hand) {
-    if (i >= chainCount()) {
-      if (const auto entity = dotOrNothing(speckAt(i))) hand(*entity);
-      return;
+  // Reads only what the sequential steps left, so shapings run side by side.
+  void shape(Shaping& shaping) const {
+    const auto keep = [&](std::optional<Entity> entity) {
+      if (entity) shaping.entities.push_back(std::move(*entity));
+    };
+    if (shaping.speck >= 0) {
+      keep(dotOrNothing(speckPixel(shaping.speck)));
+    } else if (shaping.alone < 0) {
+      keep(shaped(shaping.run, shaping.width));
+    } else if (shaping.alone >= chainCount()) {
+      keep(dotOrNothing(speckAt(shaping.alone)));
+    } else {
+      // A chain bridged to nothing, shaped in pieces when it is very long.
+      const auto i = static_cast<std::size_t>(shaping.alone);
+      const double width = tips_[i].width;
+      ChainPoints scratch;
+      decodeChain(graph_, resolved_, resolved_.chains[i], parameters_.junctions.maxChainPoints, scratch,
+                  [&](const ChainPoints& piece) {
+                    if (!piece.points.empty()) keep(shaped(piece, width));
+                  });
     }
-    const double width = tips_[static_cast<std::size_t>(i)].width;
-    decodeChain(graph_, resolved_, resolved_.chains[static_cast<std::size_t>(i)],
-                parameters_.junctions.maxChainPoints, scratch_, [&](const ChainPoints& piece) {
-                  if (piece.points.empty()) return;
-                  if (const auto entity = shaped(piece, width)) hand(*entity);
-                });
   }
 
   // A chain touching nothing too short for a stroke is a dot, or noise; so
@@ -304,9 +360,11 @@ class StrokeWriter {
   const BitRaster& ink_;
   const PackedRows& fills_;
   TraceGate& gate_;
+  WorkPool& pool_;
   std::int64_t base_;
   const TraceParameters& parameters_;
   const TraceParameters::Strokes& strokes_;
+  const TraceParameters::Work& work_;
   std::vector<FragmentTips> tips_;
   std::vector<Pixel> nearSpecks_;
   std::vector<bool> bridgeable_;  // by speck
@@ -317,9 +375,9 @@ class StrokeWriter {
 }  // namespace
 
 void writeStrokes(const SkeletonGraph& graph, const ResolvedGraph& resolved, const BitRaster& ink,
-                  const PackedRows& fills, TraceGate& gate, std::int64_t progressBase,
+                  const PackedRows& fills, TraceGate& gate, WorkPool& pool, std::int64_t progressBase,
                   const TraceParameters& parameters, const std::function<void(const Entity&)>& hand) {
-  StrokeWriter(graph, resolved, ink, fills, gate, progressBase, parameters).run(hand);
+  StrokeWriter(graph, resolved, ink, fills, gate, pool, progressBase, parameters).run(hand);
 }
 
 }  // namespace rl::centerline

@@ -15,15 +15,17 @@
 #include "trace/skeleton_graph.h"
 #include "trace/trace_gate.h"
 #include "trace/trace_parameters.h"
+#include "trace/work_pool.h"
 
 namespace rl::centerline {
 
-// Hands every entity to hand. The fits of the fragments' ends and bridges,
-// then their shaping and writing, are two parts of gate's stage from
-// progressBase, each as long as the fragments (chains, lonely nodes and
-// lone pixels).
+// Hands every entity to hand, on the caller's thread and in the same order
+// whatever the pool's threads (the shaping runs on them). The fits of the
+// fragments' ends and bridges, then their shaping and writing, are two parts
+// of gate's stage from progressBase, each as long as the fragments (chains,
+// lonely nodes and lone pixels).
 void writeStrokes(const SkeletonGraph& graph, const ResolvedGraph& resolved, const BitRaster& ink,
-                  const PackedRows& fills, TraceGate& gate, std::int64_t progressBase,
+                  const PackedRows& fills, TraceGate& gate, WorkPool& pool, std::int64_t progressBase,
                   const TraceParameters& parameters, const std::function<void(const Entity&)>& hand);
 
 }  // namespace rl::centerline

@@ -1,7 +1,10 @@
 #include "trace/thinning.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <functional>
+#include <vector>
 
 namespace rl::centerline {
 namespace {
@@ -47,11 +50,21 @@ InkWord deletions(const InkWord* up, const InkWord* mid, const InkWord* down, st
   return p1 & oneTransition & neighbours & ~keep;
 }
 
-// One parallel pass over the words near `recent` marks; deletions of a row
-// are applied after the next row is read, so every decision sees the sheet
-// as it was before the pass. Returns whether anything went.
-bool thinPass(BitRaster& raster, int pass, const WordMarks& recent, const WordMarks& older,
-              WordMarks& changed, TraceGate& gate, std::int64_t progressBase) {
+// What one band of a pass deletes in its first and last rows: the bands
+// beside it read those rows, so they change only once every band is done.
+struct BandEdges {
+  std::int32_t first = 0, last = 0;
+  std::vector<std::int32_t> firstWords, lastWords;
+  std::vector<InkWord> firstGone, lastGone;
+};
+
+// One parallel pass over the words near `recent` marks in rows [y0, y1);
+// deletions of a row are applied after the next row is read, so every
+// decision sees the sheet as it was before the pass. Returns whether
+// anything went.
+bool thinBand(BitRaster& raster, int pass, const WordMarks& recent, const WordMarks& older,
+              WordMarks& changed, std::int32_t y0, std::int32_t y1, BandEdges& edges,
+              const std::function<void(std::int32_t)>& rowDone) {
   const std::int32_t height = raster.height(), stride = raster.stride();
   const std::vector<InkWord> paper(static_cast<std::size_t>(stride), 0);
   std::array<std::vector<InkWord>, 2> gone;
@@ -62,18 +75,31 @@ bool thinPass(BitRaster& raster, int pass, const WordMarks& recent, const WordMa
 
   auto apply = [&](std::int32_t y) {
     auto& words = goneWords[y & 1];
+    any = any || !words.empty();
+    if (y == y0 || y == y1 - 1) {
+      const bool first = y == y0;
+      (first ? edges.firstWords : edges.lastWords) = words;
+      auto& kept = first ? edges.firstGone : edges.lastGone;
+      for (std::int32_t i : words) {
+        kept.push_back(gone[y & 1][i]);
+        gone[y & 1][i] = 0;
+      }
+      words.clear();
+      return;
+    }
     InkWord* row = raster.row(y);
     for (std::int32_t i : words) {
       row[i] &= ~gone[y & 1][i];
       gone[y & 1][i] = 0;
       changed.mark(y, i);
     }
-    any = any || !words.empty();
     words.clear();
   };
 
-  for (std::int32_t y = 0; y < height; ++y) {
-    gate.poll(progressBase + y);
+  edges.first = y0;
+  edges.last = y1 - 1;
+  for (std::int32_t y = y0; y < y1; ++y) {
+    rowDone(y);
     std::uint64_t anyActive = 0;
     for (std::int32_t k = 0; k < recent.stride(); ++k) {
       std::uint64_t m = 0;
@@ -105,10 +131,44 @@ bool thinPass(BitRaster& raster, int pass, const WordMarks& recent, const WordMa
         }
       }
     }
-    if (y > 0) apply(y - 1);
+    if (y > y0) apply(y - 1);
   }
-  if (height > 0) apply(height - 1);
+  if (y1 > y0) apply(y1 - 1);
   return any;
+}
+
+void applyEdges(BitRaster& raster, WordMarks& changed, const BandEdges& edges) {
+  const auto put = [&](std::int32_t y, const std::vector<std::int32_t>& words,
+                       const std::vector<InkWord>& gone) {
+    for (std::size_t k = 0; k < words.size(); ++k) {
+      raster.row(y)[words[k]] &= ~gone[k];
+      changed.mark(y, words[k]);
+    }
+  };
+  put(edges.first, edges.firstWords, edges.firstGone);
+  if (edges.last != edges.first) put(edges.last, edges.lastWords, edges.lastGone);
+}
+
+// One pass in bands of rows on the pool; the same deletions as one band of
+// the whole sheet, since each depends only on the sheet before the pass.
+bool thinPass(BitRaster& raster, int pass, const WordMarks& recent, const WordMarks& older,
+              WordMarks& changed, TraceGate& gate, WorkPool& pool, const TraceParameters::Work::Bands& shape,
+              std::int64_t progressBase) {
+  const std::vector<std::int32_t> bands = rowBands(raster.height(), pool.threads(), shape);
+  const std::size_t count = bands.size() - 1;
+  std::vector<BandEdges> edges(count);
+  std::vector<char> any(count, 0);
+  const std::function<void(std::int32_t)> rowDone = [&](std::int32_t y) {
+    if (pool.onCaller()) gate.poll(progressBase + y);
+  };
+  pool.run(
+      count,
+      [&](std::size_t k) {
+        any[k] = thinBand(raster, pass, recent, older, changed, bands[k], bands[k + 1], edges[k], rowDone);
+      },
+      gate, progressBase);
+  for (const BandEdges& band : edges) applyEdges(raster, changed, band);
+  return std::find(any.begin(), any.end(), 1) != any.end();
 }
 
 void dropStaircaseCorners(BitRaster& raster, TraceGate& gate, std::int64_t progressBase) {
@@ -165,7 +225,7 @@ constexpr std::array<bool, 256> kSimple = simpleTable();
 
 bool isSimple(unsigned ring) { return kSimple[ring & 255]; }
 
-void thin(BitRaster& raster, TraceGate& gate) {
+void thin(BitRaster& raster, TraceGate& gate, WorkPool& pool, const TraceParameters::Work::Bands& shape) {
   const std::int32_t height = raster.height(), stride = raster.stride();
   std::array<WordMarks, 2> marks{WordMarks(height, stride), WordMarks(height, stride)};
   for (std::int32_t y = 0; y < height; ++y)
@@ -180,7 +240,7 @@ void thin(BitRaster& raster, TraceGate& gate) {
     WordMarks& older = marks[pass & 1];
     const WordMarks& recent = marks[(pass + 1) & 1];
     WordMarks changed(height, stride);
-    const bool any = thinPass(raster, pass & 1, recent, older, changed, gate, base);
+    const bool any = thinPass(raster, pass & 1, recent, older, changed, gate, pool, shape, base);
     older = std::move(changed);
     quietPasses = any ? 0 : quietPasses + 1;
     base += height;

@@ -23,8 +23,15 @@ void TraceGate::part(std::int64_t from, std::int64_t span, std::int64_t units) {
   done_ = 0;
 }
 
-void TraceGate::poll(std::int64_t done) {
-  done_ = std::clamp<std::int64_t>(done, 0, std::max<std::int64_t>(units_, 0));
+void TraceGate::poll(std::int64_t done, std::int64_t work) {
+  // A loop on the pool asks again with the count it began at: within a part
+  // the count never goes back.
+  done_ = std::max(done_, std::clamp<std::int64_t>(done, 0, std::max<std::int64_t>(units_, 0)));
+  if (interval_ > Clock::duration::zero()) {
+    work_ += work;
+    if (work_ < kWorkPerClock) return;
+    work_ = 0;
+  }
   if (Clock::now() - last_ < interval_) return;
   const std::int64_t at = from_ + (units_ > 0 ? span_ * done_ / units_ : 0);
   ask(stage_, std::min(at, total_), total_);

@@ -1,7 +1,8 @@
 #pragma once
 // Progress reports at a steady pace, whatever the grain of the work: the
-// tracer polls the gate often, the gate asks the progress only every few
-// milliseconds, and a refusal unwinds the trace as Stopped (fault/stopped.h).
+// tracer polls the gate often, the gate reads the clock only every few
+// hundred units of work and asks the progress only every few milliseconds,
+// and a refusal unwinds the trace as Stopped (fault/stopped.h).
 // A stage's total is laid out in parts, one a step of the trace, each
 // counting its own work and reported within its own share of the total, so
 // that what is reported never goes back.
@@ -28,9 +29,18 @@ class TraceGate {
   // Counts the part in `units` of its own from now on (a step that learns
   // its work only once begun).
   void partUnits(std::int64_t units) { units_ = units; }
+
+  // The work polled between two readings of the clock: a unit is about a
+  // row of a sheet's pixels or a short chain's shaping, so that a stop is
+  // seen within milliseconds; a poll after more work counts it as more.
+  static constexpr std::int64_t kWorkPerClock = 256;
+
   // Asks, when the last question is the progress's interval() old, with
-  // `done` of the part's units (clamped to the part).
-  void poll(std::int64_t done);
+  // `done` of the part's units (clamped to the part, and never below a count
+  // polled before in it), looking at the clock
+  // once kWorkPerClock units of work were polled since it last did (at
+  // every poll when the interval is zero).
+  void poll(std::int64_t done, std::int64_t work = 1);
   // Asks as poll() does, with the part's last count.
   void poll() { poll(done_); }
   // Asks at once that the stage is done.
@@ -47,6 +57,7 @@ class TraceGate {
   std::int64_t span_ = 0;
   std::int64_t units_ = 0;
   std::int64_t done_ = 0;
+  std::int64_t work_ = 0;  // since the clock was read
   Clock::time_point last_ = Clock::now();
 };
 

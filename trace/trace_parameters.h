@@ -81,6 +81,9 @@ struct TraceParameters {
     std::size_t circleThroughPoints = 6;
     // How far (px) that circle must bow from each side's chord to show a bend.
     double circleThroughSagitta = 0.75;
+    // That bow is read over this many px of each side, or this many widths if more.
+    double circleThroughReach = 20.0;
+    double circleThroughReachWidths = 6.0;
     // More ends than drawings' junctions have: bounds the pairing's work.
     std::int32_t maxEnds = 16;
     // Chains longer than this are shaped in pieces: bounds what is held.
@@ -228,6 +231,37 @@ struct TraceParameters {
     // Longest over shortest axis of a dot's ink.
     double aspect = 1.5;
   } dots;
+
+  // How the work is spread over threads (work_pool.h): nothing here changes
+  // what is traced.
+  struct Work {
+    // Threads in all, the caller's included: a conversion's share of the cores.
+    int threads = 1;
+    // Bands of rows a stage cuts the sheet into: at least leastRows high,
+    // about perThread a thread, so that the threads stay busy where the ink
+    // is uneven; each band reads a halo past its ends again.
+    struct Bands {
+      std::int32_t leastRows;
+      int perThread;
+    };
+    Bands thinning{16, 12};  // passes whose ink may lie in few rows
+    Bands graph{32, 4};
+    Bands fills{128, 2};  // each band reads the fill's reach past its ends
+    Bands packing{64, 2};
+    // Shapings done side by side before their entities are handed on in order.
+    std::size_t shapingBatch = 4096;
+    // Chains a thread measures at a time.
+    std::size_t tipsPerItem = 64;
+    // A shaping, or measuring those chains, against the gate's unit of work
+    // (trace_gate.h): a chain may be long.
+    std::int64_t shapingWork = 16;
+    // Pairs of ends at a junction weighed as one unit of the gate's work.
+    std::int64_t pairsPerWork = 16;
+    // On more than one thread, blocks this large come straight from the
+    // system and go back when freed: each thread keeps a heap of its own,
+    // which would otherwise hold on to the peak of every stage it helped with.
+    int largeBlockBytes = 256 << 10;
+  } work;
 };
 
 }  // namespace rl

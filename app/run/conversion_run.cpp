@@ -8,6 +8,7 @@
 
 #include "app/run/app_state.h"
 #include "convert/conversion_pipeline.h"
+#include "fileio/usable_cores.h"
 #include "imaging/kit/imagekit.h"
 #include "settings/file_names.h"
 
@@ -109,6 +110,7 @@ void RunConversion(const QString& imageName, const QString& dxfName, bool correc
   ConversionOptions options;
   options.reading = host.Reading();
   options.transform = correctionTransform(correction);
+  options.traceThreads = usableCores();
   const IKHandle image = ImageHandle;
 
   HostProgress progress(host);

@@ -4,6 +4,7 @@
 
 #include "convert/sheet_layers.h"
 #include "fault/fault.h"
+#include "fileio/usable_cores.h"
 #include "geometry/drawing_sink.h"
 #include "text/read_text.h"
 #include "text/sheet_bits.h"
@@ -92,15 +93,18 @@ void TraceOverlay::request(std::vector<std::unique_ptr<RowSource>> sources, cons
           },
           reading, nullptr, {}, colours.get());
       std::vector<TracedText> texts;
+      // The window traces one sheet at a time: on every core.
+      TraceParameters parameters;
+      parameters.work.threads = usableCores();
       if (reading.readText) {
         // As a conversion reads it: the strings first, then the trace of what they leave.
         text::TextReader reader(TextOptions{}.languages);
         text::SheetBits sheet = text::readSheet(*pipeline.rows, trace.get());
         for (const text::ReadString& string : text::readText(sheet, reader, trace.get()))
           texts.push_back(textShapeOf(string.text, string.length));
-        traceCenterlines(*text::sheetRows(sheet), *trace, *trace);
+        traceCenterlines(*text::sheetRows(sheet), *trace, *trace, parameters);
       } else {
-        traceCenterlines(*pipeline.rows, *trace, *trace);
+        traceCenterlines(*pipeline.rows, *trace, *trace, parameters);
       }
       const std::int32_t width = pipeline.rows->width(), height = pipeline.rows->height();
       if (trace->current() && reading.layers != LayerMode::None)

@@ -345,6 +345,28 @@ TEST_F(CliBatchTest, OptionsAreCompletedPerSheet) {
   EXPECT_EQ(Dxf("noresolution"), "<missing>");
 }
 
+// Each sheet's trace takes its share of the cores, so that the sheets at
+// once never ask for more threads than there are cores.
+TEST_F(CliBatchTest, EachSheetsTraceTakesItsShareOfTheCores) {
+  const struct {
+    int cores, threads, sheets, traceThreads;
+  } cases[] = {
+      {15, 4, 12, 3}, {15, 4, 2, 7}, {2, 8, 10, 1}, {8, 1, 3, 8}, {1, 1, 1, 1},
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    setup_.jobs.clear();
+    const QString prefix = QStringLiteral("r%1s").arg(run++);
+    for (int i = 0; i < c.sheets; ++i) addSheet(prefix + QString::number(i));
+    setup_.cores = c.cores;
+    Run(c.threads);
+    for (int i = 0; i < c.sheets; ++i)
+      EXPECT_EQ(fake_.optionsSeen[(prefix + QString::number(i) + ".tif").toStdString()].traceThreads,
+                c.traceThreads)
+          << c.cores << " cores, " << c.threads << " threads, " << c.sheets << " sheets";
+  }
+}
+
 TEST_F(CliBatchTest, ProgressShowsTheRunningSheetsRows) {
   addSheet("done", {.height = 100});
   addSheet("long", {.height = 1000});

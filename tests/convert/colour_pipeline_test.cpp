@@ -128,11 +128,12 @@ TEST_P(ColourPipelineRules, EachStrokeOnItsInksLayer) {
   ConversionOptions options = Options(LayerMode::Colour, GetParam().white);
   options.reading.speckSize = GetParam().speckSize;
   const std::string path = Convert([&] { return ColourScan(kSheet, GetParam().paper); }, options);
-  // The red bar is one LINE on RED across the black one and the circle;
-  // each ink in its nearest ACI colour.
+  // The red bar is one LINE on RED across the black one, broken where the
+  // heavier circle crosses it (no dashed line: its pieces are unlike); each
+  // ink in its nearest ACI colour.
   EXPECT_EQ(ReadBack(path),
             "0\n"
-            "[('across', ['BLACK']), ('curve', ['BLUE']), ('down 130', ['RED'])]\n"
+            "[('across', ['BLACK']), ('curve', ['BLUE']), ('down 35', ['RED']), ('down 41', ['RED'])]\n"
             "[('BLACK', 7), ('BLUE', 162), ('RED', 12)]\n");
 }
 
@@ -155,7 +156,8 @@ TEST_F(ColourPipeline, PensOfEachInk) {
       Options(LayerMode::PenAndColour));
   EXPECT_EQ(ReadBack(path),
             "0\n"
-            "[('across', ['BLACK-PEN-3PX']), ('curve', ['BLUE-PEN-7PX']), ('down 130', ['RED-PEN-3PX'])]\n"
+            "[('across', ['BLACK-PEN-3PX']), ('curve', ['BLUE-PEN-7PX']), ('down 35', ['RED-PEN-3PX']), "
+            "('down 41', ['RED-PEN-3PX'])]\n"
             "[('BLACK-PEN-3PX', 7), ('BLUE-PEN-7PX', 162), ('RED-PEN-3PX', 12)]\n");
 }
 
@@ -188,7 +190,8 @@ TEST_F(ColourPipeline, GrayAndBilevelSheetsOneLayer) {
   const std::string gray =
       Convert([&] { return testing::drawnScan(kWidth, kHeight, primitives); }, Options(LayerMode::Colour));
   EXPECT_EQ(ReadBack(gray),
-            "0\n[('across', ['BLACK']), ('curve', ['BLACK']), ('down 130', ['BLACK'])]\n[('BLACK', 7)]\n");
+            "0\n[('across', ['BLACK']), ('curve', ['BLACK']), ('down 35', ['BLACK']), ('down 41', "
+            "['BLACK'])]\n[('BLACK', 7)]\n");
 
   const testing::BitSheet ink = testing::renderSheet(kWidth, kHeight, primitives);
   std::vector<std::uint8_t> bits(static_cast<std::size_t>(kWidth) * kHeight);
@@ -200,7 +203,8 @@ TEST_F(ColourPipeline, GrayAndBilevelSheetsOneLayer) {
       },
       Options(LayerMode::Colour));
   EXPECT_EQ(ReadBack(bilevel),
-            "0\n[('across', ['BLUE']), ('curve', ['BLUE']), ('down 130', ['BLUE'])]\n[('BLUE', 5)]\n");
+            "0\n[('across', ['BLUE']), ('curve', ['BLUE']), ('down 35', ['BLUE']), ('down 41', "
+            "['BLUE'])]\n[('BLUE', 5)]\n");
 }
 
 }  // namespace

@@ -72,6 +72,30 @@ int lowerMedianOf(std::vector<int> values) {
   return values[(values.size() - 1) / 2];
 }
 
+// The smallest value that at least two thirds of a list do not exceed.
+int twoThirdsOf(std::vector<int> values) {
+  std::sort(values.begin(), values.end());
+  return values[(2 * values.size() + 2) / 3 - 1];
+}
+
+// The darkest mean of three pixels in a line through each pixel (across,
+// down, along either diagonal; a neighbour off the image is taken at the
+// nearest row and column inside it), rounded down.
+std::vector<int> lineLightnessOf(const std::vector<int>& l, int width, int height) {
+  const auto at = [&](int x, int y) {
+    return l[std::clamp(y, 0, height - 1) * width + std::clamp(x, 0, width - 1)];
+  };
+  std::vector<int> out(l.size());
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      int darkest = 3 * 255;
+      for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}, std::pair{1, -1}})
+        darkest = std::min(darkest, at(x + dx, y + dy) + at(x, y) + at(x - dx, y - dy));
+      out[y * width + x] = darkest / 3;
+    }
+  return out;
+}
+
 // The rule by its definition, every statistic recounted from the first row.
 std::vector<std::string> localReference(const RasterInfo& info, const std::vector<std::uint8_t>& bytes,
                                         int side) {
@@ -82,7 +106,8 @@ std::vector<std::string> localReference(const RasterInfo& info, const std::vecto
   const auto min = [](int a, int b) { return std::min(a, b); };
   const int small = side == 1 ? 1 : 2 * std::max(1, side / 8) + 1;
   const std::vector<int> closing = windowed(windowed(l, w, h, side, max), w, h, side, min);
-  const std::vector<int> darkest = windowed(l, w, h, small, min);
+  const std::vector<int> line = lineLightnessOf(l, w, h);
+  const std::vector<int> darkestLine = windowed(line, w, h, small, min);
   const std::vector<int> lightest = windowed(l, w, h, small, max);
   // e(u) and s(u), over rows 0 .. u.
   std::vector<int> excess(static_cast<std::size_t>(h));
@@ -115,11 +140,16 @@ std::vector<std::string> localReference(const RasterInfo& info, const std::vecto
       const int i = y * w + x;
       const int paper = closing[i] - excess[u];
       const long long below = paper - l[i];
-      const bool clear = paper > 0 && 10000 * below > 4 * sigma(u) && 14 * below > paper;
-      // below ≥ 0.45 · q / 256 · paper and below > 0.8 · (paper − K) − σ, times 256 · 100 and 10000.
-      const bool edge = !seen.empty() && 25600 * below >= 45LL * lowerMedianOf(seen) * paper;
-      const bool core = 10000 * below > 8000LL * (paper - darkest[i]) - sigma(u);
-      if (clear && (edge || core)) row[x] = '#';
+      const long long lineBelow = paper - line[i];
+      const long long darkestBelow = paper - darkestLine[i];
+      // below ≥ 0.45 · q / 256 · paper, or below > 0.95 · darkestBelow − σ / 2, times 256 · 100 and 20000.
+      const bool edge = below * 10000 > 4 * sigma(u) && 14 * below > paper &&
+                        ((!seen.empty() && 25600 * below >= 45LL * twoThirdsOf(seen) * paper) ||
+                         20000 * below > 19000 * darkestBelow - sigma(u));
+      // lineBelow > 2.5 σ and > 0.8 · darkestBelow − σ / 2, times 20000; below > lineBelow / 2.
+      const bool thin = 20000 * lineBelow > 5 * sigma(u) && 14 * lineBelow > paper &&
+                        20000 * lineBelow > 16000 * darkestBelow - sigma(u) && 2 * below > lineBelow;
+      if (paper > 0 && (edge || thin)) row[x] = '#';
     }
     picture.push_back(row);
   }
@@ -164,30 +194,42 @@ TEST(LocalRule, MatchesTheDefinitionOnRandomImages) {
 
 // One pixel on each side of each inequality. The sheet is 40 × 20, side 9
 // (small window 3): flat paper at 200 (excess 0, spread 0, paper 200), or
-// paper at 70 less 0, 1 or 2 in a 3 : 4 : 3 pattern (excess 1, spread 1,
-// so paper 69 and σ = 1.4826); a 7 × 7 block at 72 on flat paper gives an
-// ink depth of ⌊256 · 128 / 200⌋ = 163. The probe at (20, 14) is `below`
-// under the paper, with a pixel `beside` under it to its right.
+// paper at 70 less 0, 2 or 4 in a 3 : 4 : 3 pattern (excess 2, spread 2,
+// so paper 68 and σ = 2.9652); a 7 × 7 block at 72 on flat paper gives an
+// ink depth of ⌊256 · 128 / 200⌋ = 163. The probe at (20, 14) lies
+// `below` under the paper: alone, as the middle of three across (its own
+// line then as deep), or beside the middle of a line of five down at x = 21
+// (its darkest line then a third paper), or beside a dot at (21, 14);
+// `beside` is the depth of that line or dot, or else of a line of three
+// across under the probe's: the darkest line around.
 TEST(LocalRule, EachInequalityAtItsBoundary) {
+  enum class Shape { Alone, Across, BesideDown, BesideDot };
   struct Case {
     const char* what;
     bool noisy;
     bool block;
+    Shape shape;
     int below;
     int beside;  // −1: none
     char expected;
   };
   const Case cases[] = {
-      {"a fourteenth of the paper: 14 · 14 ≤ 200", false, false, 14, -1, '.'},
-      {"a fourteenth of the paper: 14 · 15 > 200", false, false, 15, -1, '#'},
-      {"four noise widths: 5 ≤ 5.93", true, false, 5, -1, '.'},
-      {"four noise widths: 6 > 5.93", true, false, 6, -1, '#'},
-      {"45 % of the depth: 57 < 0.45 · 163 / 256 · 200", false, true, 57, 100, '.'},
-      {"45 % of the depth: 58 ≥ 57.3", false, true, 58, 100, '#'},
-      {"four fifths of the darkest: 80 ≤ 0.8 · 100", false, false, 80, 100, '.'},
-      {"four fifths of the darkest: 81 > 80", false, false, 81, 100, '#'},
-      {"four fifths of the darkest less a noise width: 30 ≤ 0.8 · 40 − 1.48", true, false, 30, 40, '.'},
-      {"four fifths of the darkest less a noise width: 31 > 30.5", true, false, 31, 40, '#'},
+      {"a fourteenth of the paper: 14 · 14 ≤ 200", false, false, Shape::Across, 14, -1, '.'},
+      {"a fourteenth of the paper: 14 · 15 > 200", false, false, Shape::Across, 15, -1, '#'},
+      {"two and a half noise widths: 7 ≤ 7.41", true, false, Shape::Across, 7, -1, '.'},
+      {"two and a half noise widths: 8 > 7.41", true, false, Shape::Across, 8, -1, '#'},
+      {"45 % of the depth: 57 < 0.45 · 163 / 256 · 200", false, true, Shape::Across, 57, 100, '.'},
+      {"45 % of the depth: 58 ≥ 57.3", false, true, Shape::Across, 58, 100, '#'},
+      {"four fifths of the darkest line: 80 ≤ 0.8 · 100", false, false, Shape::Across, 80, 100, '.'},
+      {"four fifths of the darkest line: 81 > 80", false, false, Shape::Across, 81, 100, '#'},
+      {"four fifths less half a noise width: 30 ≤ 0.8 · 40 − 1.48", true, false, Shape::Across, 30, 40, '.'},
+      {"four fifths less half a noise width: 31 > 30.52", true, false, Shape::Across, 31, 40, '#'},
+      {"a line's end, nineteen twentieths of the line: 95 ≤ 0.95 · 100", false, false, Shape::BesideDown, 95,
+       100, '.'},
+      {"a line's end, nineteen twentieths of the line: 96 > 95", false, false, Shape::BesideDown, 96, 100,
+       '#'},
+      {"paper beside a dot, whose every line holds the dot", false, false, Shape::BesideDot, 0, 90, '.'},
+      {"a dot alone, a third of its own line", false, false, Shape::Alone, 60, -1, '#'},
   };
   constexpr int kWidth = 40, kHeight = 20, kX = 20, kY = 14;
   for (const Case& c : cases) {
@@ -197,14 +239,25 @@ TEST(LocalRule, EachInequalityAtItsBoundary) {
       for (int x = 0; x < kWidth; ++x) {
         const int step = (x + 3 * y) % 10;
         bytes[y * kWidth + x] = static_cast<std::uint8_t>(c.noisy ? 70 - (step < 3   ? 0
-                                                                          : step < 7 ? 1
-                                                                                     : 2)
+                                                                          : step < 7 ? 2
+                                                                                     : 4)
                                                                   : 200);
         if (c.block && x >= 2 && x < 9 && y >= 2 && y < 9) bytes[y * kWidth + x] = 72;
       }
-    const int paper = c.noisy ? 69 : 200;
-    bytes[kY * kWidth + kX] = static_cast<std::uint8_t>(paper - c.below);
-    if (c.beside >= 0) bytes[kY * kWidth + kX + 1] = static_cast<std::uint8_t>(paper - c.beside);
+    const int paper = c.noisy ? 68 : 200;
+    const auto set = [&](int x, int y, int depth) {
+      bytes[y * kWidth + x] = static_cast<std::uint8_t>(paper - depth);
+    };
+    const int across = c.shape == Shape::Across ? 1 : 0;
+    for (int d = -across; d <= across; ++d) set(kX + d, kY, c.below);
+    if (c.beside >= 0) {
+      if (c.shape == Shape::BesideDown)
+        for (int d = -2; d <= 2; ++d) set(kX + 1, kY + d, c.beside);
+      else if (c.shape == Shape::BesideDot)
+        set(kX + 1, kY, c.beside);
+      else
+        for (int d = -1; d <= 1; ++d) set(kX + d, kY + 1, c.beside);
+    }
     const RasterInfo info = grayInfo(kWidth, kHeight);
     const auto got = localOf(info, bytes, 9);
     EXPECT_EQ(got[kY][kX], c.expected);
@@ -280,6 +333,7 @@ TEST(LocalRule, DenseHatchingSurvives) {
       if ((x + y) % 3 == 0) drawing[y][x] = '#';
   const auto bytes = shade(drawing, 200, 120, [](int, int) { return 100; });
   const RasterInfo info = grayInfo(24, 24);
+  EXPECT_EQ(localOf(info, bytes, 7), localReference(info, bytes, 7));
   EXPECT_EQ(localOf(info, bytes, 7), drawing);
 }
 
@@ -298,6 +352,39 @@ TEST(LocalRule, BlurredStrokesKeepTheirWidth) {
   for (int y = 0; y < 12; ++y) bytes.insert(bytes.end(), profile.begin(), profile.end());
   const auto got = localOf(grayInfo(width, 12), bytes, 19);
   EXPECT_EQ(got[6].substr(0, 24), ".....###........#.......");
+}
+
+// Lines of one pixel blurred at σ 1.1 (0.34 of a contrast of 150 at the
+// centre, 0.25 and 0.11 to each side) on paper with noise of ±4 levels, a
+// solid block giving the ink's depth: the centres are kept, and at most one
+// in eight of the pixels beside, 0.73 as dark as the centre, comes out ink
+// (decided on single pixels, one in three did).
+TEST(LocalRule, BlurredThinLinesOnNoisyPaperStayThin) {
+  constexpr int kWidth = 120, kHeight = 96, kPitch = 24;
+  const int profile[] = {16, 37, 51, 37, 16};
+  std::mt19937 rng(5);
+  std::vector<std::uint8_t> bytes;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const int d = y % kPitch;  // lines centred on rows kPitch · k + 5
+      int depth = d >= 3 && d <= 7 ? profile[d - 3] : 0;
+      if (x < 12 && y >= 30 && y < 50) depth = 150;
+      bytes.push_back(static_cast<std::uint8_t>(230 + static_cast<int>(rng() % 9) - 4 - depth));
+    }
+  const RasterInfo info = grayInfo(kWidth, kHeight);
+  const auto got = localOf(info, bytes, 19);
+  EXPECT_EQ(got, localReference(info, bytes, 19));
+  int centres = 0, beside = 0, besideInk = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 12; x < kWidth; ++x) {
+      if (y % kPitch == 5) centres += got[y][x] == '#';
+      if (y % kPitch == 4 || y % kPitch == 6) {
+        ++beside;
+        besideInk += got[y][x] == '#';
+      }
+    }
+  EXPECT_GE(100 * centres, 99 * (kHeight / kPitch) * (kWidth - 12));
+  EXPECT_LE(8 * besideInk, beside) << besideInk << " of " << beside;
 }
 
 // Paper with noise of ±4 levels and lines 22 levels under it, a tenth of

@@ -9,6 +9,7 @@
 #include "tests/trace/trace_fixtures.h"
 #include "trace/dots.h"
 #include "trace/fill_regions.h"
+#include "trace/work_pool.h"
 
 namespace rl::centerline {
 namespace {
@@ -63,7 +64,8 @@ TEST(Fills, OnlyInkTheSquareFitsInIsAFillWithItsRim) {
     const std::int64_t before = inkOf(ink);
     testing::PassingProgress progress;
     TraceGate gate(progress);
-    const BitRaster fills = takeFills(ink, 6, gate, 0);
+    WorkPool pool(1);
+    const BitRaster fills = takeFills(ink, 6, gate, pool, TraceParameters::Work{}.fills, 0);
     const std::int64_t filled = fills.height() > 0 ? inkOf(fills) : 0;
     EXPECT_GE(filled, c.leastFill) << c.name;
     EXPECT_LE(filled, c.mostFill) << c.name;

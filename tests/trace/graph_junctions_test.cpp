@@ -11,6 +11,7 @@
 #include "trace/junctions.h"
 #include "trace/skeleton_graph.h"
 #include "trace/thinning.h"
+#include "trace/work_pool.h"
 
 namespace rl::centerline {
 namespace {
@@ -51,7 +52,8 @@ TEST(SkeletonGraph, NodesEdgesLoopsAndLonePixels) {
     BitRaster skeleton = testing::rasterOfPicture(c.picture);
     testing::PassingProgress progress;
     TraceGate gate(progress);
-    const SkeletonGraph graph = extractGraph(skeleton, gate, 0);
+    WorkPool pool(1);
+    const SkeletonGraph graph = extractGraph(skeleton, gate, pool, TraceParameters::Work{}.graph, 0);
     GraphCounts counts{graph.nodes.size(), graph.edges.size(), 0, graph.lone.size(), 0};
     for (const SkeletonEdge& edge : graph.edges) {
       counts.loops += edge.loop;
@@ -73,14 +75,9 @@ struct Resolved {
 };
 
 Resolved resolve(const BitRaster& ink) {
-  testing::PassingProgress progress;
-  TraceGate gate(progress);
-  BitRaster skeleton = ink;
-  thin(skeleton, gate);
-  const SkeletonGraph graph = extractGraph(skeleton, gate, 0);
-  const ResolvedGraph resolved = resolveJunctions(graph, ink, gate, TraceParameters{});
+  const testing::ResolvedSkeleton skeleton = testing::resolveSkeleton(ink);
   Resolved r;
-  for (const ChainPlan& chain : resolved.chains) {
+  for (const ChainPlan& chain : skeleton.resolved.chains) {
     r.pieces.push_back(chain.pieces.size());
     r.junctionEnds += (chain.startEnd == ChainEnd::Junction) + (chain.endEnd == ChainEnd::Junction);
     r.closed += chain.closed;

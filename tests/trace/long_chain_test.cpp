@@ -18,16 +18,9 @@ struct Decoded {
 };
 
 Decoded decodeAll(const std::vector<std::string>& picture, std::size_t maxPoints) {
-  BitRaster ink(static_cast<std::int32_t>(picture[0].size()), static_cast<std::int32_t>(picture.size()));
-  for (std::size_t y = 0; y < picture.size(); ++y)
-    for (std::size_t x = 0; x < picture[y].size(); ++x)
-      if (picture[y][x] == '#') ink.set(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
-  testing::PassingProgress progress;
-  TraceGate gate(progress);
-  BitRaster skeleton = ink;
-  thin(skeleton, gate);
-  const SkeletonGraph graph = extractGraph(skeleton, gate, 0);
-  const ResolvedGraph resolved = resolveJunctions(graph, ink, gate, TraceParameters{});
+  const testing::ResolvedSkeleton skeleton = testing::resolveSkeleton(testing::rasterOfPicture(picture));
+  const SkeletonGraph& graph = skeleton.graph;
+  const ResolvedGraph& resolved = skeleton.resolved;
   Decoded decoded;
   ChainPoints points;
   for (const ChainPlan& plan : resolved.chains) {

@@ -48,9 +48,13 @@ TEST(MetCircles, StayOneCircleThroughTheirJunctions) {
       {"crossed through its centre", 20.0, 4.0, {}, {0.4}},
       {"crossed twice", 40.0, 3.0, {}, {0.3, 1.9}},
       {"thin, a spoke", 25.0, 2.0, {4.0}, {}},
+      // A line through and one ending on it, square to each other.
+      {"crossed, a spoke square to it", 19.7, 4.0, {kPi}, {kPi / 2}},
+      {"crossed twice square, heavy", 17.5, 6.0, {}, {0.0, kPi / 2}},
   };
   const Vec2 centre{150.3, 150.6};
   for (const MetCircle& c : cases) {
+    SCOPED_TRACE(c.name);
     const std::vector<Entity> entities = traceDrawing(300, 300, drawing(c, centre));
     const auto circles = only<CircleEntity>(entities);
     EXPECT_EQ(circles.size(), 1u) << c.name << ": " << describe(entities);
@@ -61,6 +65,28 @@ TEST(MetCircles, StayOneCircleThroughTheirJunctions) {
     // The other strokes stay straight lines of their own.
     EXPECT_EQ(only<LineEntity>(entities).size(), c.spokes.size() + c.crossings.size())
         << c.name << ": " << describe(entities);
+  }
+}
+
+// A line ending on a circle at a glancing angle runs on nearly straight
+// into one side of it; the circle's own sides continue one another better.
+TEST(MetCircles, GlancingLinesLeaveTheCircleWhole) {
+  struct Glancing {
+    double radius, pen, degrees;
+  };
+  for (const Glancing& c : {Glancing{30.0, 4.0, 15.0}, Glancing{25.0, 5.0, 20.0}}) {
+    const Vec2 centre{150.3, 150.6};
+    const double at = 0.7, off = c.degrees * kPi / 180.0;
+    const Vec2 foot = onCircle(centre, c.radius, at);
+    // The tangent at the foot, turned outwards by the glancing angle.
+    const double heading = at + kPi / 2 - off;
+    const Vec2 far{foot.x - 90.0 * std::cos(heading), foot.y - 90.0 * std::sin(heading)};
+    const std::vector<Primitive> drawing{{Circle{centre, c.radius}, c.pen}, {Segment{foot, far}, c.pen}};
+    const std::vector<Entity> entities = traceDrawing(300, 300, drawing);
+    EXPECT_EQ(only<CircleEntity>(entities).size(), 1u)
+        << "r " << c.radius << " at " << c.degrees << " deg: " << describe(entities);
+    EXPECT_EQ(only<LineEntity>(entities).size(), 1u)
+        << "r " << c.radius << " at " << c.degrees << " deg: " << describe(entities);
   }
 }
 

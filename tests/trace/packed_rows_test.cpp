@@ -25,10 +25,17 @@ BitRaster rasterOf(const PackCase& c) {
 
 class Packing : public ::testing::TestWithParam<PackCase> {};
 
+class Passing : public TraceProgress {
+  bool checkpoint(TraceStage, std::int64_t, std::int64_t) override { return true; }
+};
+
 // Every pixel reads back as it was, directly and painted into a raster.
 TEST_P(Packing, KeepsEveryPixel) {
   const BitRaster raster = rasterOf(GetParam());
-  const PackedRows packed(raster);
+  Passing progress;
+  TraceGate gate(progress);
+  WorkPool pool(1);
+  const PackedRows packed(raster, pool, TraceParameters::Work{}.packing, gate);
   BitRaster painted(raster.width(), raster.height());
   packed.paintInto(painted);
   for (std::int32_t y = -1; y <= raster.height(); ++y)
@@ -36,6 +43,26 @@ TEST_P(Packing, KeepsEveryPixel) {
       EXPECT_EQ(packed.at(x, y), raster.at(x, y)) << "(" << x << ", " << y << ")";
       EXPECT_EQ(painted.at(x, y), raster.at(x, y)) << "(" << x << ", " << y << ")";
     }
+}
+
+// Rows packed in bands on several threads land each in its place.
+TEST(Packing, RowsOfManyBandsKeepTheirPlaces) {
+  BitRaster raster(300, 700);
+  for (std::int32_t y = 0; y < raster.height(); ++y)
+    for (std::int32_t x = y % 7; x < raster.width(); x += 3 + y % 11) raster.set(x, y);
+  Passing progress;
+  TraceGate gate(progress);
+  for (const int threads : {1, 5}) {
+    WorkPool pool(threads);
+    const PackedRows packed(raster, pool, TraceParameters::Work{}.packing, gate);
+    BitRaster painted(raster.width(), raster.height());
+    packed.paintInto(painted);
+    for (std::int32_t y = 0; y < raster.height(); ++y)
+      for (std::int32_t x = 0; x < raster.width(); ++x) {
+        ASSERT_EQ(packed.at(x, y), raster.at(x, y)) << threads << " threads (" << x << ", " << y << ")";
+        ASSERT_EQ(painted.at(x, y), raster.at(x, y)) << threads << " threads (" << x << ", " << y << ")";
+      }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Packing,

@@ -8,10 +8,12 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/ink/memory_rows.h"
 #include "tests/trace/trace_fixtures.h"
+#include "trace/trace_gate.h"
 
 namespace rl::testing {
 namespace {
@@ -92,27 +94,71 @@ TEST(Stopping, EveryCheckpointOfALongTraceStopsItThere) {
       {"checkerboard", [] { return std::make_unique<PictureRows>(checkerboardPicture(256)); }, 256},
       {"spiral and hatching", [&] { return sheetRows(drawing); }, 400},
   };
-  for (const auto& c : cases) {
-    CountingProgress passing;
-    StopWatchingSink all(passing);
-    auto rows = c.rows();
-    ASSERT_TRUE(traceCenterlines(*rows, all, passing).finished) << c.name;
-    // Row by row in each of its passes at least: the reading's every 50
-    // rows, the fills', the thinning's two passes and its corners', the
-    // graph's three.
-    EXPECT_GE(passing.tracingAsks, 7 * c.height) << c.name;
-    constexpr int kStops = 16;
-    for (int k = 1; k <= kStops; ++k) {
-      const std::int64_t at = std::max<std::int64_t>(1, passing.asks * k / kStops);
-      CountingProgress stopping(at);
-      StopWatchingSink sink(stopping);
-      rows = c.rows();
-      const TraceResult result = traceCenterlines(*rows, sink, stopping);
-      EXPECT_FALSE(result.finished) << c.name << " at " << at << " of " << passing.asks;
-      EXPECT_EQ(stopping.asks, at) << c.name << ": asked on after the stop";
-      EXPECT_EQ(sink.afterStop, 0) << c.name;
-      EXPECT_EQ(result.entities, sink.added) << c.name;
+  // On one thread every row polls; on several the caller's rows do, and a
+  // stop must still leave the other threads' work unhanded.
+  for (const int threads : {1, 4})
+    for (const auto& c : cases) {
+      TraceParameters parameters;
+      parameters.work.threads = threads;
+      CountingProgress passing;
+      StopWatchingSink all(passing);
+      auto rows = c.rows();
+      ASSERT_TRUE(traceCenterlines(*rows, all, passing, parameters).finished) << c.name;
+      // Row by row in each of its passes at least: the reading's every 50
+      // rows, the fills', the thinning's two passes and its corners', the
+      // graph's three.
+      if (threads == 1) EXPECT_GE(passing.tracingAsks, 7 * c.height) << c.name;
+      constexpr int kStops = 16;
+      for (int k = 1; k <= kStops; ++k) {
+        const std::int64_t at = std::max<std::int64_t>(1, passing.asks * k / kStops);
+        CountingProgress stopping(at);
+        StopWatchingSink sink(stopping);
+        rows = c.rows();
+        const TraceResult result = traceCenterlines(*rows, sink, stopping, parameters);
+        const std::string where = std::string(c.name) + " on " + std::to_string(threads) + " threads at " +
+                                  std::to_string(at) + " of " + std::to_string(passing.asks);
+        // Several threads may ask less often than on the passing run.
+        if (threads == 1 || stopping.stopped) {
+          EXPECT_FALSE(result.finished) << where;
+          EXPECT_EQ(stopping.asks, at) << where << ": asked on after the stop";
+        }
+        EXPECT_EQ(sink.afterStop, 0) << where;
+        EXPECT_EQ(result.entities, sink.added) << where;
+      }
     }
+}
+
+// The clock is read once enough work was polled, so the progress is asked
+// no more often than that even when its interval is long past.
+TEST(Stopping, TheGateLooksAtTheClockOnceEnoughWorkWasPolled) {
+  class Eager : public TraceProgress {
+   public:
+    bool checkpoint(TraceStage, std::int64_t, std::int64_t) override { return ++asks, true; }
+    std::chrono::milliseconds interval() const override { return std::chrono::milliseconds(0); }
+    int asks = 0;
+  };
+  class Steady : public Eager {
+    std::chrono::milliseconds interval() const override { return std::chrono::milliseconds(1); }
+  };
+  const std::int64_t unit = centerline::TraceGate::kWorkPerClock;
+  const struct {
+    bool zeroInterval;
+    std::int64_t polls, work;
+    int asks;  // entering asks once
+  } cases[] = {
+      {false, unit - 1, 1, 1}, {false, unit, 1, 2},     {false, 1, unit, 2},
+      {false, 1, unit / 2, 1}, {false, 2, unit / 2, 2}, {true, 10, 1, 11},  // zero: every poll asks
+  };
+  for (const auto& c : cases) {
+    Eager eager;
+    Steady steady;
+    Eager& progress = c.zeroInterval ? eager : steady;
+    centerline::TraceGate gate(progress);
+    gate.enter(TraceStage::Tracing, 100);
+    // Past the interval: the first look at the clock asks.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    for (std::int64_t k = 0; k < c.polls; ++k) gate.poll(k, c.work);
+    EXPECT_EQ(progress.asks, c.asks) << c.polls << " polls of " << c.work << (c.zeroInterval ? ", zero" : "");
   }
 }
 

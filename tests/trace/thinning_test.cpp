@@ -33,7 +33,8 @@ std::vector<std::string> thinned(const std::vector<std::string>& picture) {
   BitRaster raster = rasterOf(picture);
   testing::PassingProgress progress;
   TraceGate gate(progress);
-  thin(raster, gate);
+  WorkPool pool(1);
+  thin(raster, gate, pool, TraceParameters::Work{}.thinning);
   return pictureOf(raster);
 }
 

@@ -3,6 +3,9 @@
 #include <sstream>
 
 #include "tests/ink/memory_rows.h"
+#include "trace/thinning.h"
+#include "trace/trace_gate.h"
+#include "trace/work_pool.h"
 
 namespace rl::testing {
 
@@ -47,6 +50,18 @@ centerline::BitRaster rasterOfDrawing(int width, int height, const std::vector<P
     for (int x = 0; x < width; ++x)
       if (sheet.get(x, y)) raster.set(x, y);
   return raster;
+}
+
+ResolvedSkeleton resolveSkeleton(const centerline::BitRaster& ink) {
+  PassingProgress progress;
+  centerline::TraceGate gate(progress);
+  centerline::BitRaster skeleton = ink;
+  centerline::WorkPool pool(1);
+  centerline::thin(skeleton, gate, pool, TraceParameters::Work{}.thinning);
+  ResolvedSkeleton r;
+  r.graph = centerline::extractGraph(skeleton, gate, pool, TraceParameters::Work{}.graph, 0);
+  r.resolved = centerline::resolveJunctions(r.graph, ink, gate, TraceParameters{});
+  return r;
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include "tests/support/drawing_sheet.h"
 #include "trace/bit_raster.h"
 #include "trace/centerline_trace.h"
+#include "trace/junctions.h"
+#include "trace/skeleton_graph.h"
 
 namespace rl::testing {
 
@@ -26,6 +28,14 @@ std::vector<Entity> tracePicture(const std::vector<std::string>& picture);
 // The ink of a picture ('#' ink) or of a drawing, for a stage on its own.
 centerline::BitRaster rasterOfPicture(const std::vector<std::string>& picture);
 centerline::BitRaster rasterOfDrawing(int width, int height, const std::vector<Primitive>& primitives);
+
+// The ink thinned into its graph and the graph's junctions resolved, on one
+// thread with the default parameters: the stages before the fits.
+struct ResolvedSkeleton {
+  centerline::SkeletonGraph graph;
+  centerline::ResolvedGraph resolved;
+};
+ResolvedSkeleton resolveSkeleton(const centerline::BitRaster& ink);
 
 // The entities of one kind, in order.
 template <typename T>
