@@ -137,14 +137,10 @@ void addConvertOptions(QCommandLineParser& parser) {
         "The Tesseract languages text is read in, joined by + (each needs its Debian package "
         "tesseract-ocr-NAME). Default: jpn+eng.",
         "NAMES");
-  value({kLayers},
-        "Layers in the centre-line mode: none (every entity on layer 0) or pen (the sheet's stroke widths "
-        "sorted into pens, each its own layer named after its width, PEN-0.35 or PEN-5PX; fills on FILL, "
-        "dots on DOTS, text on TEXT; a regular dashed line one DASHED LINE), colour (the ink's colours "
-        "found on the sheet, each its own layer, RED, BLUE, BLACK) or pen+colour (each ink's pens, "
-        "RED-PEN-0.35). "
-        "Default: none.",
-        "MODE");
+  parser.addOption(QCommandLineOption({kLayers},
+                                      QStringLiteral("Layers in the centre-line mode: %1. Default: none.")
+                                          .arg(choiceWords(layerModeChoices(), true)),
+                                      QStringLiteral("MODE")));
   value({QStringLiteral("j"), kJobs},
         "Convert N sheets at once, 1 to 1024. Default: one per core this process may run on.", "N");
   flag({kSkipExisting}, "Leave a sheet whose DXF file already exists (to resume a batch).");
@@ -373,12 +369,10 @@ Problem readText(const QCommandLineParser& parser, ConvertArguments& a) {
   }
   if (parser.isSet(kLayers)) {
     const QString mode = parser.value(kLayers);
-    if (mode == u"pen") a.layers = layers::LayerMode::Pen;
-    if (mode == u"colour") a.layers = layers::LayerMode::Colour;
-    if (mode == u"pen+colour") a.layers = layers::LayerMode::PenColour;
-    if (mode != u"none" && a.layers == layers::LayerMode::None)
-      return QStringLiteral("--layers takes none, pen, colour or pen+colour, not '%1'").arg(mode);
-    if (a.layers != layers::LayerMode::None && a.output != OutputMode::Centerline &&
+    a.layers = choiceOfWord(layerModeChoices(), mode);
+    if (!a.layers)
+      return QStringLiteral("--layers takes %1, not '%2'").arg(choiceWords(layerModeChoices()), mode);
+    if (*a.layers != LayerMode::None && a.output != OutputMode::Centerline &&
         a.correction != CorrectionSource::Calibration)
       return QStringLiteral("--layers %1 needs --trace centerline").arg(mode);
   }

@@ -53,8 +53,7 @@ struct ConvertArguments : ReadingOverrides {
   TransformKind transform = TransformKind::Bilinear;  // for Points
   QString settingsFile;                               // empty: the one beside the program
   TextOptions text;                                   // --text-languages; --text is readText
-  layers::LayerMode layers = layers::LayerMode::None;
-  int jobs = 0;  // 0: one per core
+  int jobs = 0;                                       // 0: one per core
   bool quiet = false;
   bool skipExisting = false;
   QString reportFile;

@@ -106,7 +106,6 @@ SheetOptionsRule optionsRule(const ConvertArguments& a, QString& error) {
   if (a.correction == CorrectionSource::Coefficients) rule.transform = a.coefficients;
   static_cast<ReadingOverrides&>(rule) = a;
   rule.text = a.text;
-  rule.layers = a.layers;
   if (a.correction != CorrectionSource::Calibration && a.correction != CorrectionSource::CalibrationOf)
     return rule;
   const QString path = a.settingsFile.isEmpty()

@@ -21,7 +21,6 @@ SheetOptions sheetOptions(const SheetOptionsRule& rule, const QString& image, co
   SheetOptions sheet;
   ConversionOptions& o = sheet.options;
   o.text = rule.text;
-  o.layers = rule.layers;
   switch (rule.correction) {
     case CorrectionSource::None:
       break;

@@ -32,7 +32,6 @@ struct SheetOptionsRule : ReadingOverrides {
   // reading options, read once for the batch.
   std::shared_ptr<const IniSnapshot> settings;
   TextOptions text;
-  layers::LayerMode layers = layers::LayerMode::None;
 };
 
 struct SheetOptions {

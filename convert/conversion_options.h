@@ -6,7 +6,6 @@
 
 #include "geometry/coefficients.h"
 #include "geometry/transform.h"
-#include "layers/held_sheet.h"
 #include "record/reading_options.h"
 
 namespace rl {
@@ -19,8 +18,6 @@ struct TextOptions {
 struct ConversionOptions {
   ReadingOptions reading;
   TextOptions text;
-  // Centre-line mode only; the runs stay on layer "0".
-  layers::LayerMode layers = layers::LayerMode::None;
   // None: the pixels, their rows flipped.
   Transform transform = kNoTransform;
   // The centre-line trace's threads, the caller's included; the file is the

@@ -9,6 +9,8 @@
 #include "convert/colour_tap.h"
 #include "convert/row_spool.h"
 #include "convert/sheet_correction.h"
+#include "convert/sheet_layers.h"
+#include "dxf/drawn_extents.h"
 #include "dxf/dxf_drawing.h"
 #include "dxf/dxf_writer.h"
 #include "fileio/paths.h"
@@ -18,10 +20,7 @@
 #include "ink/ink_local.h"
 #include "ink/ink_threshold.h"
 #include "ink/speck_filter.h"
-#include "layers/colour_entities.h"
-#include "layers/colour_layers.h"
-#include "layers/dashed_lines.h"
-#include "layers/pen_layers.h"
+#include "layers/held_sheet.h"
 #include "text/read_text.h"
 
 namespace rl {
@@ -50,11 +49,11 @@ bool drawRuns(InkRows& ink, const Correction& correction, DrawingSink& file, Dra
 }
 
 bool layered(const ConversionOptions& options) {
-  return options.layers != layers::LayerMode::None && options.reading.output == OutputMode::Centerline;
+  return options.reading.layers != LayerMode::None && options.reading.output == OutputMode::Centerline;
 }
 
 bool byColour(const ConversionOptions& options) {
-  return layered(options) && options.layers != layers::LayerMode::Pen;
+  return layered(options) && layersByColour(options.reading.layers);
 }
 
 // The trace's parameters as tuned, its work on `threads` threads.
@@ -79,51 +78,10 @@ bool traceInto(InkRows& ink, DrawingSink& sink, text::TextReader* reader, int th
   return traceCenterlines(ink, sink, progress, onThreads(threads)).finished;
 }
 
-// World units a pixel, taken at the sheet's centre.
-double worldScale(const Correction& correction, const InkRows& ink) {
-  if (correction.isRowFlip()) return 1.0;
-  return std::sqrt(std::fabs(correction.jacobian({0.5 * ink.width(), 0.5 * ink.height()}).determinant()));
-}
-
-// How pens are named on this sheet: in the drawing's unit when the
-// correction gives one.
-layers::PenNaming penNaming(const Correction& correction, const ConversionOptions& options,
-                            const InkRows& ink) {
-  if (correction.isRowFlip() || options.reading.unit == DrawingUnit::None) return {};
-  return {false, worldScale(correction, ink)};
-}
-
-// What is written: the sheet's entities, the dashed ones, each entity's layer and the LAYER table.
-struct SheetPlan {
-  std::vector<Entity> entities;
-  std::vector<bool> dashed;
-  layers::SheetLayers layers;
-};
-
-// The layers the mode asks for. By colour, a polyline drawn in two inks is
-// split where its ink changes.
-SheetPlan layerPlan(layers::JoinedDashes joined, bool withText, layers::LayerMode mode,
-                    const layers::InkColours* colours, const layers::PenNaming& naming) {
-  if (mode == layers::LayerMode::Pen) {
-    layers::SheetLayers plan = layers::penLayers(joined.entities, withText, naming);
-    return {std::move(joined.entities), std::move(joined.dashed), std::move(plan)};
-  }
-  const layers::SheetColours inks = layers::sheetColours(colours->tally());
-  layers::ColouredEntities coloured = layers::colourEntities(joined.entities, *colours, inks);
-  std::vector<bool> dashed;
-  for (const std::size_t from : coloured.source) dashed.push_back(joined.dashed[from]);
-  layers::SheetLayers plan =
-      mode == layers::LayerMode::Colour
-          ? layers::colourLayers(coloured.ofEntity, inks, withText)
-          : layers::penColourLayers(layers::penLayers(coloured.entities, withText, naming), coloured.ofEntity,
-                                    inks);
-  return {std::move(coloured.entities), std::move(dashed), std::move(plan)};
-}
-
 // A sheet's DXF file from its prologue to its epilogue: drawn into up to the
 // end, a refused checkpoint or a stop, then ended with what was drawn. With
-// layers the sheet is held whole first: the prologue's LAYER table needs
-// every stroke's pen or ink.
+// layers the sheet is held whole first: the prologue's tables need every
+// stroke's pen, ink and line type, its extents every entity mapped.
 class SheetFile {
  public:
   // The trace's fitted values land on -0.0 or a hair below zero; runs keep printf's text.
@@ -169,24 +127,30 @@ class SheetFile {
   }
 
  private:
-  // The held sheet, its regular dashes joined, layer by layer after its prologue.
+  // The held sheet, its dashes joined, layer by layer after its prologue;
+  // measured once for the extents, then mapped again to be written, so that
+  // no second copy of the sheet is held.
   void writeLayered(const InkRows& ink) {
-    layers::JoinedDashes joined = layers::joinDashes(held_.entities);
-    std::optional<DxfDashes> dashes;
-    if (joined.pattern) {
-      const double scale = worldScale(correction_, ink);
-      dashes = DxfDashes{joined.pattern->dash * scale, joined.pattern->gap * scale};
-    }
-    const SheetPlan plan = layerPlan(std::move(joined), !held_.texts.empty(), options_.layers, colours_,
-                                     penNaming(correction_, options_, ink));
-    const std::vector<DxfLayer>& table = plan.layers.table;
-    file_.WriteDxfPrologue(insUnitsCode(options_.reading.unit), reader_ != nullptr, table, dashes);
-    if (plan.layers.text >= 0) dxf_.setLayer(table[plan.layers.text].name);
+    const LayeredSheet layered =
+        layeredSheet(held_.entities, !held_.texts.empty(), options_.reading.layers, colours_, correction_,
+                     options_.reading.unit, ink.width(), ink.height());
+    const layers::JoinedDashes& joined = layered.joined;
+    const layers::SheetLayers& plan = layered.plan;
+    DxfTables tables{plan.table,
+                     lineTypeTable(joined.lineTypes, worldScale(correction_, ink.width(), ink.height())),
+                     std::nullopt};
+    DrawnExtents extents;
+    WorldMapping measured(correction_, extents);
+    for (const TextEntity& text : held_.texts) measured.addText(text);
+    for (const Entity& entity : joined.entities) measured.add(entity);
+    tables.extents = extents.extents();
+    file_.WriteDxfPrologue(insUnitsCode(options_.reading.unit), reader_ != nullptr, tables);
+    if (plan.text >= 0) dxf_.setLayer(plan.table[plan.text].name);
     for (const TextEntity& text : held_.texts) world_.addText(text);
-    for (std::size_t i = 0; i < plan.entities.size(); ++i) {
-      dxf_.setLayer(table[plan.layers.ofEntity[i]].name);
-      file_.setLineType(plan.dashed[i] ? "DASHED" : "");
-      world_.add(plan.entities[i]);
+    for (std::size_t i = 0; i < joined.entities.size(); ++i) {
+      dxf_.setLayer(plan.table[plan.ofEntity[i]].name);
+      file_.setLineType(joined.lineType[i] >= 0 ? joined.lineTypes[joined.lineType[i]].name : "");
+      world_.add(joined.entities[i]);
     }
     file_.setLineType("");
   }

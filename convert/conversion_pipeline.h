@@ -94,7 +94,7 @@ InkPipeline openInkRows(const RowSourceOpener& open, const ReadingOptions& readi
 // cannot be created or written (the file keeps what was written); throws PoleOnSheetError
 // (convert/sheet_correction.h) before the file is begun when the projective map cannot map the sheet,
 // and TextDataError (text/text_reader.h) before it when text is to be read without its language data.
-// Text is read in the centre-line mode only.
+// Text and layers are the centre-line mode's only.
 ConversionResult convertImage(const RowSourceOpener& open, const std::string& dxfPath,
                               const ConversionOptions& options, ConversionProgress& progress);
 

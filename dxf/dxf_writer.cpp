@@ -11,13 +11,6 @@ namespace {
 // Group 72's one value, 'A'.
 constexpr int kDashAlignment = 65;
 
-// A line type drawn in dashes: its pattern's lengths, a gap negative.
-struct PatternLineType {
-  std::string_view name;
-  std::string_view description;
-  std::vector<double> pattern;
-};
-
 }  // namespace
 
 DxfFile::DxfFile(const std::string& path, ZeroSign zeros)
@@ -29,15 +22,18 @@ void DxfFile::WriteDxfPrologue() { WriteDxfPrologue(0); }
 
 void DxfFile::WriteDxfPrologue(int insUnits) { WriteDxfPrologue(insUnits, false); }
 
-void DxfFile::WriteDxfPrologue(int insUnits, bool withText) { WriteDxfPrologue(insUnits, withText, {}); }
+void DxfFile::WriteDxfPrologue(int insUnits, bool withText) { prologue(insUnits, withText, nullptr); }
 
-void DxfFile::WriteDxfPrologue(int insUnits, bool withText, const std::vector<DxfLayer>& layers,
-                               const std::optional<DxfDashes>& dashed) {
-  writeHeader(insUnits, withText);
+void DxfFile::WriteDxfPrologue(int insUnits, bool withText, const DxfTables& tables) {
+  prologue(insUnits, withText, &tables);
+}
+
+void DxfFile::prologue(int insUnits, bool withText, const DxfTables* tables) {
+  writeHeader(insUnits, withText, tables);
   section("TABLES");
-  writeLineTypeTable(dashed);
+  writeLineTypeTable(tables);
   // The layers follow the line types, which they name.
-  writeLayerTable(layers);
+  if (tables) writeLayerTable(tables->layers);
   endSection();
   section("BLOCKS");
   endSection();
@@ -51,11 +47,13 @@ void DxfFile::section(std::string_view name) {
 
 void DxfFile::endSection() { pairs_->text(dxf::kStructure, "ENDSEC"); }
 
-void DxfFile::writeHeader(int insUnits, bool withText) {
+void DxfFile::writeHeader(int insUnits, bool withText, const DxfTables* tables) {
   section("HEADER");
-  if (withText) {
+  if (withText || tables) {
     pairs_->text(dxf::kVariable, "$ACADVER");
     pairs_->text(dxf::kTextValue, "AC1009");
+  }
+  if (withText) {
     pairs_->text(dxf::kVariable, "$DWGCODEPAGE");
     pairs_->text(dxf::kDescription, "ANSI_932");
   }
@@ -65,17 +63,31 @@ void DxfFile::writeHeader(int insUnits, bool withText) {
     pairs_->text(dxf::kVariable, "$INSUNITS");
     pairs_->integer(dxf::kFlags, insUnits);
   }
+  if (tables && tables->extents) writeExtents(*tables->extents);
   endSection();
 }
 
-void DxfFile::writeLineTypeTable(const std::optional<DxfDashes>& dashed) {
-  std::vector<PatternLineType> patterned;
-  if (dashed) patterned.push_back({"DASHED", "Dashed __ __ __", {dashed->dash, -dashed->gap}});
+void DxfFile::writeExtents(const DxfExtents& extents) {
+  pairs_->text(dxf::kVariable, "$EXTMIN");
+  pairs_->real(dxf::kX, extents.minX);
+  pairs_->real(dxf::kY, extents.minY);
+  pairs_->real(dxf::kZ, 0.0);
+  pairs_->text(dxf::kVariable, "$EXTMAX");
+  pairs_->real(dxf::kX, extents.maxX);
+  pairs_->real(dxf::kY, extents.maxY);
+  pairs_->real(dxf::kZ, 0.0);
+}
+
+void DxfFile::writeLineTypeTable(const DxfTables* tables) {
   pairs_->text(dxf::kStructure, "TABLE");
   pairs_->text(dxf::kName, "LTYPE");
-  // Two entries announced however many follow, as the original's; readers
-  // accept it.
-  pairs_->text(dxf::kFlags, "2");
+  if (tables) {
+    pairs_->integer(dxf::kFlags, static_cast<int>(1 + tables->lineTypes.size()));
+  } else {
+    // Two entries announced though the table holds one, as the original's;
+    // readers accept it.
+    pairs_->text(dxf::kFlags, "2");
+  }
   // CONTINUOUS in the original's own texts.
   pairs_->text(dxf::kStructure, "LTYPE");
   pairs_->text(dxf::kName, "CONTINUOUS");
@@ -84,19 +96,22 @@ void DxfFile::writeLineTypeTable(const std::optional<DxfDashes>& dashed) {
   pairs_->text(dxf::kAlignment, "65");
   pairs_->text(dxf::kDashCount, "0");
   pairs_->text(dxf::kPatternLength, "0.0");
-  for (const PatternLineType& type : patterned) {
-    double length = 0.0;
-    for (const double piece : type.pattern) length += std::abs(piece);
-    pairs_->text(dxf::kStructure, "LTYPE");
-    pairs_->text(dxf::kName, type.name);
-    pairs_->integer(dxf::kFlags, 0);
-    pairs_->text(dxf::kDescription, type.description);
-    pairs_->integer(dxf::kAlignment, kDashAlignment);
-    pairs_->integer(dxf::kDashCount, static_cast<int>(type.pattern.size()));
-    pairs_->real(dxf::kPatternLength, length);
-    for (const double piece : type.pattern) pairs_->real(dxf::kDashLength, piece);
-  }
+  if (tables)
+    for (const DxfLineType& lineType : tables->lineTypes) writeLineType(lineType);
   pairs_->text(dxf::kStructure, "ENDTAB");
+}
+
+void DxfFile::writeLineType(const DxfLineType& lineType) {
+  double length = 0.0;
+  for (const double item : lineType.pattern) length += std::fabs(item);
+  pairs_->text(dxf::kStructure, "LTYPE");
+  pairs_->text(dxf::kName, cleanLayerName(lineType.name));
+  pairs_->integer(dxf::kFlags, 0);
+  pairs_->text(dxf::kDescription, cleanLayerName(lineType.description));
+  pairs_->integer(dxf::kAlignment, kDashAlignment);
+  pairs_->integer(dxf::kDashCount, static_cast<int>(lineType.pattern.size()));
+  pairs_->real(dxf::kPatternLength, length);
+  for (const double item : lineType.pattern) pairs_->real(dxf::kDashLength, item);
 }
 
 void DxfFile::writeLayerTable(const std::vector<DxfLayer>& layers) {

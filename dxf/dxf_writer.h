@@ -36,10 +36,29 @@ struct DxfLayer {
   friend bool operator==(const DxfLayer&, const DxfLayer&) = default;
 };
 
-// The DASHED line type's pattern in drawing units: a dash, then a gap.
-struct DxfDashes {
-  double dash = 0.0;
-  double gap = 0.0;
+// A line type of the LTYPE table: its pattern in drawing units, as DXF's
+// items: a dash positive, a gap negative, a dot 0.
+struct DxfLineType {
+  std::string name;
+  std::string description;
+  std::vector<double> pattern;
+  friend bool operator==(const DxfLineType&, const DxfLineType&) = default;
+};
+
+// The box of what is drawn, in drawing units ($EXTMIN, $EXTMAX).
+struct DxfExtents {
+  double minX = 0.0;
+  double minY = 0.0;
+  double maxX = 0.0;
+  double maxY = 0.0;
+};
+
+// What a traced file's prologue holds beyond the fixed one: the layers, the
+// line types besides CONTINUOUS, and the extents.
+struct DxfTables {
+  std::vector<DxfLayer> layers;
+  std::vector<DxfLineType> lineTypes;
+  std::optional<DxfExtents> extents;
 };
 
 class DxfFile {
@@ -60,11 +79,10 @@ class DxfFile {
   // ($ACADVER AC1009, $DWGCODEPAGE ANSI_932), so that readers take TEXT
   // values as Shift-JIS (LibreCAD and ezdxf both do).
   void WriteDxfPrologue(int insUnits, bool withText);
-  // With layers: a LAYER table listing them after the line types; with
-  // dashes, DASHED among the line types (neither writes the prologue above
-  // byte for byte).
-  void WriteDxfPrologue(int insUnits, bool withText, const std::vector<DxfLayer>& layers,
-                        const std::optional<DxfDashes>& dashed = std::nullopt);
+  // With tables: the header names the release ($ACADVER AC1009) and, when
+  // known, the extents; the LTYPE table counts its entries (CONTINUOUS and
+  // the given ones) and a LAYER table follows it. Not the bytes above.
+  void WriteDxfPrologue(int insUnits, bool withText, const DxfTables& tables);
   // The line type of the entities written from now on; empty: none named
   // (drawn as their layer's, CONTINUOUS).
   void setLineType(std::string lineType) { lineType_ = std::move(lineType); }
@@ -79,11 +97,14 @@ class DxfFile {
   std::int64_t size() const;
 
  private:
+  void prologue(int insUnits, bool withText, const DxfTables* tables);
   void section(std::string_view name);
   void endSection();
-  void writeHeader(int insUnits, bool withText);
-  void writeLineTypeTable(const std::optional<DxfDashes>& dashed);
+  void writeHeader(int insUnits, bool withText, const DxfTables* tables);
+  void writeLineTypeTable(const DxfTables* tables);
   void writeLayerTable(const std::vector<DxfLayer>& layers);
+  void writeLineType(const DxfLineType& lineType);
+  void writeExtents(const DxfExtents& extents);
 
   std::unique_ptr<DxfPairWriter> pairs_;
   std::string lineType_;

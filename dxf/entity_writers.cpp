@@ -77,7 +77,9 @@ void write(DxfPairWriter& pairs, const EntityStyle& style, const PolylineEntity&
   head(pairs, "POLYLINE", style);
   pairs.integer(dxf::kVerticesFollow, 1);
   point(pairs, {0.0, 0.0});
-  pairs.integer(dxf::kFlags, polyline.closed ? 1 : 0);
+  // A line type runs on across the vertices (flag 128) rather than starting
+  // again at each: a flattened dashed arc has many short stretches.
+  pairs.integer(dxf::kFlags, (polyline.closed ? 1 : 0) | (style.lineType.empty() ? 0 : 128));
   for (const PolylineVertex& v : polyline.vertices) {
     head(pairs, "VERTEX", style);
     point(pairs, v.at);

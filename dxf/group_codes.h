@@ -13,6 +13,7 @@ inline constexpr int kVariable = 9;  // a header variable's name
 inline constexpr int kX = 10;        // the first point: a line's start, a centre, a vertex
 inline constexpr int kEndX = 11;
 inline constexpr int kY = 20;
+inline constexpr int kZ = 30;  // a header point's, 0 in a flat drawing
 inline constexpr int kEndY = 21;
 inline constexpr int kRadius = 40;
 inline constexpr int kTextHeight = 40;

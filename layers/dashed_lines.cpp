@@ -1,174 +1,251 @@
 #include "layers/dashed_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdint>
-#include <numbers>
-#include <unordered_map>
+#include <optional>
+
+#include "layers/dashed_circles.h"
+#include "layers/piece_grid.h"
 
 namespace rl::layers {
 namespace {
 
-// Dashes of one line point the same way within this angle and lie this
-// close to one line (px, at least; half the stroke's width when wider).
-constexpr double kAngleTolerance = 2.0 * std::numbers::pi / 180.0;
-constexpr double kOffsetTolerance = 1.0;
-// A gap longer than this many dashes ends a line.
-constexpr double kLongestGapInDashes = 3.0;
-// The side of an offset bucket (px): no line's offset tolerance is wider.
-constexpr double kOffsetBucket = 8.0;
+// A piece lies on the line when its ends and middle are this close to it
+// (px, at least; half the stroke's width when wider).
+constexpr double kOnLine = 1.0;
+// Neighbouring dashes lie at most this many dashes, or pen widths, apart.
+constexpr double kReachInDashes = 3.0;
+constexpr double kFarthestGap = 256.0;
+constexpr double kReachInWidths = 16.0;
 
-struct Dash {
-  std::size_t index;
-  double angle;     // of the line, in [0, π)
-  double offset;    // of the line from the origin, along its normal
-  double from, to;  // along the line
-  double width;
+double widthOf(const Entity& entity) {
+  return std::visit([](const auto& e) { return e.width; }, entity);
+}
+
+double distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+struct Line {
+  Vec2 at;         // a point on it
+  Vec2 direction;  // of unit length
 };
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+// The line nearest the points (total least squares); nothing when they are
+// all one point.
+std::optional<Line> fitLine(const std::vector<Vec2>& points) {
+  Vec2 mean;
+  for (const Vec2& p : points) {
+    mean.x += p.x / static_cast<double>(points.size());
+    mean.y += p.y / static_cast<double>(points.size());
+  }
+  double xx = 0, xy = 0, yy = 0;
+  for (const Vec2& p : points) {
+    xx += (p.x - mean.x) * (p.x - mean.x);
+    xy += (p.x - mean.x) * (p.y - mean.y);
+    yy += (p.y - mean.y) * (p.y - mean.y);
+  }
+  if (xx + yy < 1e-12) return std::nullopt;
+  const double angle = 0.5 * std::atan2(2 * xy, xx - yy);
+  return Line{mean, {std::cos(angle), std::sin(angle)}};
 }
 
-bool regular(const std::vector<double>& values, double middle) {
-  return std::all_of(values.begin(), values.end(),
-                     [&](double v) { return std::fabs(v - middle) <= kDashTolerance * middle; });
+double along(const Line& line, Vec2 p) {
+  return (p.x - line.at.x) * line.direction.x + (p.y - line.at.y) * line.direction.y;
+}
+double across(const Line& line, Vec2 p) {
+  return (p.y - line.at.y) * line.direction.x - (p.x - line.at.x) * line.direction.y;
 }
 
-Dash dashOf(std::size_t index, const LineEntity& line) {
-  double angle = std::atan2(line.end.y - line.start.y, line.end.x - line.start.x);
-  if (angle < 0.0) angle += std::numbers::pi;
-  if (angle >= std::numbers::pi) angle -= std::numbers::pi;
-  const double dx = std::cos(angle), dy = std::sin(angle);
-  const double a = line.start.x * dx + line.start.y * dy;
-  const double b = line.end.x * dx + line.end.y * dy;
-  return {index, angle, line.start.y * dx - line.start.x * dy, std::min(a, b), std::max(a, b), line.width};
+// Start, middle and end of a LINE; of an ARC its ends and their middle (a
+// short dash is sometimes traced as a small arc, its ends still on the
+// line); a POINT three times; nothing for others.
+std::optional<std::array<Vec2, 3>> samples(const Entity& entity) {
+  if (const auto* line = std::get_if<LineEntity>(&entity); line && line->start != line->end)
+    return std::array<Vec2, 3>{line->start,
+                               Vec2{0.5 * (line->start.x + line->end.x), 0.5 * (line->start.y + line->end.y)},
+                               line->end};
+  if (const auto* arc = std::get_if<ArcEntity>(&entity)) {
+    const auto at = [&](double t) {
+      return Vec2{arc->centre.x + arc->radius * std::cos(t), arc->centre.y + arc->radius * std::sin(t)};
+    };
+    const Vec2 a = at(arc->startAngle), b = at(arc->startAngle + arc->sweep);
+    return std::array<Vec2, 3>{a, Vec2{0.5 * (a.x + b.x), 0.5 * (a.y + b.y)}, b};
+  }
+  if (const auto* point = std::get_if<PointEntity>(&entity))
+    return std::array<Vec2, 3>{point->at, point->at, point->at};
+  return std::nullopt;
 }
 
-bool onOneLine(const Dash& a, const Dash& b) {
-  double turn = std::fabs(a.angle - b.angle);
-  turn = std::min(turn, std::numbers::pi - turn);
-  if (turn > kAngleTolerance) return false;
-  // Lines near π and near 0 point the same way but measure offsets oppositely.
-  const bool flipped = std::fabs(a.angle - b.angle) > std::numbers::pi / 2;
-  const double offset = flipped ? -b.offset : b.offset;
-  const double tolerance = std::max(kOffsetTolerance, 0.5 * std::max(a.width, b.width));
-  return std::fabs(a.offset - offset) <= std::min(tolerance, kOffsetBucket);
+// The rows of dashes on straight lines among the LINEs and POINTs not yet
+// taken: from each piece, the line through it and its neighbours, fitted
+// again to every piece that lies on it; then its runs.
+class LineSearch {
+ public:
+  LineSearch(const std::vector<Entity>& entities, std::vector<bool>& taken)
+      : entities_(entities), taken_(taken) {
+    for (std::size_t i = 0; i < entities.size(); ++i)
+      if (!taken[i])
+        if (const auto s = samples(entities[i])) {
+          pieces_.push_back(i);
+          samples_.push_back(*s);
+        }
+  }
+
+  std::vector<JoinedRun> run() {
+    grid_ = PieceGrid(samples_);
+    std::vector<JoinedRun> runs;
+    for (std::size_t k = 0; k < pieces_.size(); ++k) {
+      if (taken_[pieces_[k]]) continue;
+      if (const std::optional<Line> line = proposal(k)) joinOn(*line, runs);
+    }
+    return runs;
+  }
+
+ private:
+  double lengthOf(std::size_t k) const { return distance(samples_[k][0], samples_[k][2]); }
+
+  // The untaken piece whose nearer end lies nearest past a gap of k's, except one.
+  std::optional<std::size_t> neighbour(std::size_t k, std::optional<std::size_t> except) const {
+    // Gaps of dashed lines are short against a sheet: the search stays near.
+    const double reach =
+        std::min(kFarthestGap, std::max(kReachInDashes * lengthOf(k),
+                                        kReachInWidths * std::max(1.0, widthOf(entities_[pieces_[k]]))));
+    std::optional<std::size_t> best;
+    double nearest = reach;
+    std::vector<std::size_t> near = grid_.nearPoint(samples_[k][0], reach);
+    const std::vector<std::size_t>& farEnd = grid_.nearPoint(samples_[k][2], reach);
+    near.insert(near.end(), farEnd.begin(), farEnd.end());
+    for (const std::size_t j : near) {
+      if (j == k || j == except || taken_[pieces_[j]]) continue;
+      double gap = reach + 1.0;
+      for (const int a : {0, 2})
+        for (const int b : {0, 2}) gap = std::min(gap, distance(samples_[k][a], samples_[j][b]));
+      if (gap > 0.0 && gap <= nearest) {
+        nearest = gap;
+        best = j;
+      }
+    }
+    return best;
+  }
+
+  std::optional<Line> proposal(std::size_t k) const {
+    const std::optional<std::size_t> b = neighbour(k, std::nullopt);
+    if (!b) return std::nullopt;
+    std::vector<Vec2> points(samples_[k].begin(), samples_[k].end());
+    points.insert(points.end(), samples_[*b].begin(), samples_[*b].end());
+    return fitLine(points);
+  }
+
+  bool onLine(std::size_t k, const Line& line) const {
+    const double tolerance = std::max(kOnLine, 0.5 * widthOf(entities_[pieces_[k]]));
+    return std::all_of(samples_[k].begin(), samples_[k].end(),
+                       [&](Vec2 p) { return std::fabs(across(line, p)) <= tolerance; });
+  }
+
+  std::vector<std::size_t> membersOf(const Line& line) const {
+    std::vector<std::size_t> members;
+    for (const std::size_t k : grid_.alongLine(line.at, line.direction))
+      if (!taken_[pieces_[k]] && onLine(k, line)) members.push_back(k);
+    std::sort(members.begin(), members.end());
+    return members;
+  }
+
+  void joinOn(Line line, std::vector<JoinedRun>& runs) {
+    std::vector<std::size_t> members = membersOf(line);
+    // Fitted again to all that lie on it, then gathered again.
+    for (int round = 0; round < 2 && members.size() >= static_cast<std::size_t>(kLeastDashes); ++round) {
+      std::vector<Vec2> points;
+      for (const std::size_t k : members) points.insert(points.end(), samples_[k].begin(), samples_[k].end());
+      if (const std::optional<Line> refit = fitLine(points)) line = *refit;
+      members = membersOf(line);
+    }
+    if (members.size() < static_cast<std::size_t>(kLeastDashes)) return;
+    struct Placed {
+      std::size_t k;
+      double from, to;
+    };
+    std::vector<Placed> placed;
+    for (const std::size_t k : members) {
+      const double a = along(line, samples_[k][0]), b = along(line, samples_[k][2]);
+      placed.push_back({k, std::min(a, b), std::max(a, b)});
+    }
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.from < b.from; });
+    std::vector<PathPiece> path;
+    for (const Placed& p : placed) path.push_back({p.from, p.to, widthOf(entities_[pieces_[p.k]])});
+    for (const DashRun& run : dashRuns(path)) {
+      JoinedRun joined;
+      std::vector<double> widths;
+      for (std::size_t i = run.first; i <= run.last; ++i) {
+        joined.members.push_back(pieces_[placed[i].k]);
+        taken_[pieces_[placed[i].k]] = true;
+        widths.push_back(widthOf(entities_[pieces_[placed[i].k]]));
+      }
+      std::sort(widths.begin(), widths.end());
+      const auto on = [&](double t) {
+        return Vec2{line.at.x + t * line.direction.x, line.at.y + t * line.direction.y};
+      };
+      // The outer ends of the outer dashes, on the line fitted to them all.
+      joined.entity =
+          LineEntity{on(placed[run.first].from), on(placed[run.last].to), widths[widths.size() / 2]};
+      joined.kind = run.kind;
+      joined.pattern = run.pattern;
+      runs.push_back(std::move(joined));
+    }
+  }
+
+  const std::vector<Entity>& entities_;
+  std::vector<bool>& taken_;
+  std::vector<std::size_t> pieces_;
+  mutable PieceGrid grid_{{}};
+  std::vector<std::array<Vec2, 3>> samples_;
+};
+
+// The line types of the runs: one a kind and pattern, named in order of
+// first use.
+std::vector<SheetLineType> nameLineTypes(const std::vector<JoinedRun>& runs, std::vector<int>& typeOf) {
+  std::vector<SheetLineType> types;
+  std::vector<int> members;
+  for (const JoinedRun& run : runs) {
+    int type = -1;
+    for (std::size_t t = 0; t < types.size() && type < 0; ++t)
+      if (types[t].kind == run.kind && samePattern(types[t].pattern, run.pattern)) type = static_cast<int>(t);
+    if (type < 0) {
+      const auto sameKind = std::count_if(types.begin(), types.end(),
+                                          [&](const SheetLineType& t) { return t.kind == run.kind; });
+      std::string name(lineKindName(run.kind));
+      if (sameKind > 0) name += "-" + std::to_string(sameKind + 1);
+      type = static_cast<int>(types.size());
+      types.push_back({run.kind, name, run.pattern});
+    }
+    typeOf.push_back(type);
+  }
+  return types;
 }
 
 }  // namespace
 
 JoinedDashes joinDashes(const std::vector<Entity>& entities) {
-  std::vector<Dash> dashes;
-  for (std::size_t i = 0; i < entities.size(); ++i) {
-    if (const auto* line = std::get_if<LineEntity>(&entities[i]); line && line->start != line->end)
-      dashes.push_back(dashOf(i, *line));
-  }
-  // Lines: the dashes on one line with the first as the reference. Dashes
-  // are found through buckets of direction and offset, so that a sheet of
-  // many lines costs its neighbours only.
-  const int angleBuckets = static_cast<int>(std::numbers::pi / kAngleTolerance);
-  const auto angleBucket = [&](double angle) {
-    return std::min(angleBuckets - 1, static_cast<int>(angle / kAngleTolerance));
-  };
-  const auto offsetBucket = [](double offset) {
-    return static_cast<std::int64_t>(std::floor(offset / kOffsetBucket));
-  };
-  const auto key = [](int a, std::int64_t o) { return (static_cast<std::int64_t>(a) << 40) + o; };
-  std::unordered_map<std::int64_t, std::vector<std::size_t>> buckets;
-  for (std::size_t i = 0; i < dashes.size(); ++i)
-    buckets[key(angleBucket(dashes[i].angle), offsetBucket(dashes[i].offset))].push_back(i);
-  std::vector<int> lineOf(dashes.size(), -1);
-  std::vector<std::vector<Dash>> lines;
-  std::vector<std::size_t> near;
-  for (std::size_t i = 0; i < dashes.size(); ++i) {
-    if (lineOf[i] >= 0) continue;
-    lineOf[i] = static_cast<int>(lines.size());
-    std::vector<Dash> members{dashes[i]};
-    near.clear();
-    for (int da = -1; da <= 1; ++da) {
-      int a = angleBucket(dashes[i].angle) + da;
-      // Past 0 or π the direction wraps round and the offset changes sign.
-      const bool wraps = a < 0 || a >= angleBuckets;
-      a = (a + angleBuckets) % angleBuckets;
-      const std::int64_t o = offsetBucket(wraps ? -dashes[i].offset : dashes[i].offset);
-      for (std::int64_t d = -1; d <= 1; ++d) {
-        if (const auto found = buckets.find(key(a, o + d)); found != buckets.end())
-          near.insert(near.end(), found->second.begin(), found->second.end());
-      }
-    }
-    std::sort(near.begin(), near.end());
-    near.erase(std::unique(near.begin(), near.end()), near.end());
-    for (const std::size_t j : near) {
-      if (j <= i || lineOf[j] >= 0 || !onOneLine(dashes[i], dashes[j])) continue;
-      lineOf[j] = lineOf[i];
-      Dash d = dashes[j];
-      if (std::fabs(dashes[i].angle - d.angle) > std::numbers::pi / 2) {
-        // Measured along the reference's direction.
-        const double dx = std::cos(dashes[i].angle), dy = std::sin(dashes[i].angle);
-        const auto& line = std::get<LineEntity>(entities[d.index]);
-        const double a = line.start.x * dx + line.start.y * dy, b = line.end.x * dx + line.end.y * dy;
-        d.from = std::min(a, b);
-        d.to = std::max(a, b);
-      }
-      members.push_back(d);
-    }
-    lines.push_back(std::move(members));
-  }
+  std::vector<bool> taken(entities.size(), false);
+  // Circles first: three dots or dashes of a circle lie on one line within a
+  // pen's width, while a straight row bends too little to be a circle's.
+  std::vector<JoinedRun> runs = dashedCircles(entities, taken);
+  for (JoinedRun& run : LineSearch(entities, taken).run()) runs.push_back(std::move(run));
 
   JoinedDashes joined;
-  std::vector<int> joinedInto(entities.size(), -1);  // -1 kept, -2 dropped, else the run's first
-  std::vector<LineEntity> runsLines;
-  std::vector<double> dashLengths, gapLengths;
-  for (std::vector<Dash>& line : lines) {
-    std::sort(line.begin(), line.end(), [](const Dash& a, const Dash& b) { return a.from < b.from; });
-    for (std::size_t first = 0; first < line.size();) {
-      // A run: dashes whose gaps stay short against their length.
-      std::size_t last = first;
-      while (last + 1 < line.size()) {
-        const double gap = line[last + 1].from - line[last].to;
-        const double dash = line[last].to - line[last].from;
-        if (gap <= 0.0 || gap > kLongestGapInDashes * dash) break;
-        ++last;
-      }
-      const std::size_t count = last - first + 1;
-      if (count >= static_cast<std::size_t>(kLeastDashes)) {
-        std::vector<double> lengths, gaps, widths;
-        for (std::size_t k = first; k <= last; ++k) {
-          lengths.push_back(line[k].to - line[k].from);
-          widths.push_back(line[k].width);
-          if (k > first) gaps.push_back(line[k].from - line[k - 1].to);
-        }
-        const double dash = median(lengths), gap = median(gaps);
-        if (regular(lengths, dash) && regular(gaps, gap)) {
-          const auto& a = std::get<LineEntity>(entities[line[first].index]);
-          const auto& b = std::get<LineEntity>(entities[line[last].index]);
-          // The run's ends: the outer ends of its outer dashes.
-          const double dx = std::cos(line[first].angle), dy = std::sin(line[first].angle);
-          const auto along = [&](Vec2 p) { return p.x * dx + p.y * dy; };
-          const Vec2 start = along(a.start) < along(a.end) ? a.start : a.end;
-          const Vec2 end = along(b.start) > along(b.end) ? b.start : b.end;
-          std::size_t head = entities.size();
-          for (std::size_t k = first; k <= last; ++k) head = std::min(head, line[k].index);
-          for (std::size_t k = first; k <= last; ++k) joinedInto[line[k].index] = -2;
-          joinedInto[head] = static_cast<int>(runsLines.size());
-          runsLines.push_back({start, end, median(widths)});
-          dashLengths.push_back(dash);
-          gapLengths.push_back(gap);
-        }
-      }
-      first = last + 1;
+  std::vector<int> typeOfRun;
+  joined.lineTypes = nameLineTypes(runs, typeOfRun);
+  std::vector<int> runAt(entities.size(), -1);  // the run whose first member an entity is
+  for (std::size_t r = 0; r < runs.size(); ++r)
+    runAt[*std::min_element(runs[r].members.begin(), runs[r].members.end())] = static_cast<int>(r);
+  for (std::size_t i = 0; i < entities.size(); ++i) {
+    if (runAt[i] >= 0) {
+      joined.entities.push_back(runs[runAt[i]].entity);
+      joined.lineType.push_back(typeOfRun[runAt[i]]);
+    } else if (!taken[i]) {
+      joined.entities.push_back(entities[i]);
+      joined.lineType.push_back(-1);
     }
   }
-  for (std::size_t i = 0; i < entities.size(); ++i) {
-    if (joinedInto[i] == -2) continue;
-    const bool dashed = joinedInto[i] >= 0;
-    joined.entities.push_back(dashed ? Entity(runsLines[joinedInto[i]]) : entities[i]);
-    joined.dashed.push_back(dashed);
-  }
-  if (!runsLines.empty()) joined.pattern = DashPattern{median(dashLengths), median(gapLengths)};
   return joined;
 }
 

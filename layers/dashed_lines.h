@@ -1,29 +1,29 @@
 #pragma once
-// Dashed lines: the dashes of one straight dashed line — at least
-// kLeastDashes LINEs on one line, of similar lengths, with similar gaps —
-// joined into one LINE from the first dash's start to the last one's end,
-// to be drawn DASHED. Dashes that are not regular stay as they are.
-#include <optional>
+// Dashed lines: the dashes (and dots) of one dashed line — at least
+// kLeastDashes pieces on one straight line or one circle, repeating one
+// pattern (layers/dash_runs.h) — joined into one LINE, ARC or CIRCLE drawn
+// in its line type. Dashes that repeat no pattern stay as they are.
+#include <string>
 #include <vector>
 
 #include "geometry/entities.h"
+#include "layers/dash_runs.h"
 
 namespace rl::layers {
 
-inline constexpr int kLeastDashes = 3;
-// Dashes and gaps within this share of their median are regular.
-inline constexpr double kDashTolerance = 0.25;
-
-// In pixels.
-struct DashPattern {
-  double dash = 0.0;
-  double gap = 0.0;
+// A line type the sheet uses: runs of one kind with the same pattern
+// share it; the first of a kind is named after it ("DASHED"), the others
+// numbered ("DASHED-2").
+struct SheetLineType {
+  LineKind kind = LineKind::Dashed;
+  std::string name;
+  std::vector<double> pattern;  // in pixels, as DashRun's
 };
 
 struct JoinedDashes {
-  std::vector<Entity> entities;        // the sheet's, a joined line where its first dash was
-  std::vector<bool> dashed;            // per entity: a joined line
-  std::optional<DashPattern> pattern;  // the median over the joined lines; unset: none
+  std::vector<Entity> entities;  // the sheet's, a joined one where its first piece was
+  std::vector<int> lineType;     // per entity: its index in lineTypes; -1 continuous
+  std::vector<SheetLineType> lineTypes;
 };
 
 JoinedDashes joinDashes(const std::vector<Entity>& entities);

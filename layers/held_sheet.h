@@ -9,10 +9,6 @@
 
 namespace rl::layers {
 
-// Pen: by stroke width; Colour: by the ink's colour (layers/colour_layers.h);
-// PenColour: both, the pens of each ink.
-enum class LayerMode { None, Pen, Colour, PenColour };
-
 class HeldSheet final : public DrawingSink {
  public:
   void add(const Entity& entity) override { entities.push_back(entity); }

@@ -67,6 +67,21 @@ constexpr Choice<bool> kTextRead[] = {
      "each string read with Tesseract into one TEXT; what is read with too little confidence stays traced"},
 };
 
+constexpr Choice<LayerMode> kLayerModes[] = {
+    {LayerMode::None, "なし", "none", "every entity on layer 0",
+     QT_TRANSLATE_NOOP("rl::ReadingOptionsDialog", "なし")},
+    {LayerMode::Pen, "線幅", "pen",
+     "the sheet's stroke widths sorted into pens, each its own layer named after its width, PEN-0.35 or "
+     "PEN-5PX; fills on FILL, dots on DOTS, text on TEXT; dashed, dash-dot and dotted lines and circles one "
+     "entity each in the linetype DASHED, CENTER, PHANTOM or DOT",
+     QT_TRANSLATE_NOOP("rl::ReadingOptionsDialog", "線幅別")},
+    {LayerMode::Colour, "色", "colour",
+     "the ink's colours found on the sheet, each its own layer, RED, BLUE, BLACK",
+     QT_TRANSLATE_NOOP("rl::ReadingOptionsDialog", "色別")},
+    {LayerMode::PenAndColour, "線幅と色", "pen+colour", "each ink's pens, RED-PEN-0.35",
+     QT_TRANSLATE_NOOP("rl::ReadingOptionsDialog", "線幅・色別")},
+};
+
 }  // namespace
 
 ChoiceTable<OutputMode> outputModeChoices() { return kOutputModes; }
@@ -79,5 +94,6 @@ const Choice<WhiteRuleKind>& whiteRuleChoice(WhiteRuleKind kind) {
 }
 ChoiceTable<int> speckSizeWordChoices() { return kSpeckSizeWords; }
 ChoiceTable<bool> textReadChoices() { return kTextRead; }
+ChoiceTable<LayerMode> layerModeChoices() { return kLayerModes; }
 
 }  // namespace rl

@@ -2,7 +2,7 @@
 // The tables of the choices the settings file and the command line share
 // (record/choice_table.h): the output mode, the drawing unit, the
 // calibration's transform kind, the words of the white rule and of the speck
-// size, and what becomes of text.
+// size, what becomes of text, and the layers.
 #include "geometry/transform.h"
 #include "record/choice_table.h"
 #include "record/reading_options.h"
@@ -29,5 +29,8 @@ ChoiceTable<int> speckSizeWordChoices();
 
 // --text: whether text is read as TEXT (true) or traced (false); not stored.
 ChoiceTable<bool> textReadChoices();
+
+// --layers and 画層: which layers a traced sheet's entities go on.
+ChoiceTable<LayerMode> layerModeChoices();
 
 }  // namespace rl

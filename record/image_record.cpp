@@ -56,6 +56,7 @@ StoredReadingOptions readStoredReadingOptions(const IniReader& ini, const QStrin
   take(o.speckSize, speckSizeKey(), parseSpeckSize);
   take(o.unit, drawingUnitKey(), parseDrawingUnit);
   take(o.output, outputModeKey(), parseOutputMode);
+  take(o.layers, layerModeKey(), parseLayerMode);
   o.readText = parseTextReading(ini.ReadString(section, textReadingKey(), QString()));
   return stored;
 }
@@ -149,6 +150,9 @@ void writeReadingOptions(IniFile& ini, const QString& imageName, const ReadingOp
   // another version that reads as off, stays as it is.
   if (parseTextReading(ini.ReadString(section, textReadingKey(), QString())) != options.readText)
     ini.WriteString(section, textReadingKey(), textReadingText(options.readText));
+  // Likewise the layers: missing reads as none, and is written only once another is chosen.
+  if (parseLayerMode(ini.ReadString(section, layerModeKey(), QString())) != options.layers)
+    ini.WriteString(section, layerModeKey(), layerModeText(options.layers));
 }
 
 std::vector<std::pair<std::int64_t, QString>> readPointRecords(const IniFile& ini, const QString& imageName) {

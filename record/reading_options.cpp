@@ -26,6 +26,15 @@ void ReadingOverrides::apply(ReadingOptions& reading) const {
   if (unit) reading.unit = *unit;
   if (output) reading.output = *output;
   if (readText) reading.readText = *readText;
+  if (layers) reading.layers = *layers;
+}
+
+QString layerModeText(LayerMode mode) { return storedText(layerModeChoices(), mode); }
+
+std::optional<LayerMode> parseLayerMode(const QString& stored) {
+  const QString text = stored.trimmed();
+  if (text.isEmpty()) return LayerMode::None;
+  return choiceOfStored(layerModeChoices(), text);
 }
 
 QString whiteRuleText(const WhiteRule& rule) {

@@ -1,9 +1,8 @@
 #pragma once
 // The reading options kept per image: the white rule, speck removal, the
-// drawing unit, the output mode and whether text is read, with the texts the settings file and the
-// command line write them in. A missing value means the exact behaviour, so
-// files written by other versions read as before; record/image_record.h
-// refuses one that cannot be read.
+// drawing unit, the output mode, whether text is read and the layers, with the texts the settings file and
+// the command line write them in. A missing value means the exact behaviour, so files written by other
+// versions read as before; record/image_record.h refuses one that cannot be read.
 #include <QString>
 #include <optional>
 
@@ -23,6 +22,10 @@ int insUnitsCode(DrawingUnit unit);
 // of the strokes as LINE, ARC, CIRCLE, POLYLINE and POINT entities.
 enum class OutputMode { Runs, Centerline };
 
+// Which layers a traced sheet's entities go on: all on "0", or by pen
+// (stroke width), by colour, or by both (layers/). The runs stay on "0".
+enum class LayerMode { None, Pen, Colour, PenAndColour };
+
 // How the reading options are set: per image in the window, per batch on the
 // command line.
 struct ReadingOptions {
@@ -32,6 +35,8 @@ struct ReadingOptions {
   OutputMode output = OutputMode::Runs;
   // Strings read as TEXT, in the centre-line mode only (text/read_text.h).
   bool readText = false;
+  // The centre-line mode only.
+  LayerMode layers = LayerMode::None;
   friend bool operator==(const ReadingOptions&, const ReadingOptions&) = default;
 };
 
@@ -43,6 +48,7 @@ struct ReadingOverrides {
   std::optional<DrawingUnit> unit;
   std::optional<OutputMode> output;
   std::optional<bool> readText;
+  std::optional<LayerMode> layers;
   void apply(ReadingOptions& reading) const;
   friend bool operator==(const ReadingOverrides&, const ReadingOverrides&) = default;
 };
@@ -67,6 +73,9 @@ std::optional<OutputMode> parseOutputModeOption(const QString& option);
 // as off (no stored text is refused).
 QString textReadingText(bool readText);
 bool parseTextReading(const QString& stored);
+// The layers as stored (missing or empty: none), from layerModeChoices.
+QString layerModeText(LayerMode mode);
+std::optional<LayerMode> parseLayerMode(const QString& stored);
 // "0".."10000", or "auto" (kSpeckSizeFromSheet).
 QString speckSizeText(int size);
 std::optional<int> parseSpeckSize(const QString& text);

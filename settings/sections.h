@@ -21,6 +21,7 @@ inline QString speckSizeKey() { return QStringLiteral("ゴミ除去"); }
 inline QString drawingUnitKey() { return QStringLiteral("単位"); }
 inline QString outputModeKey() { return QStringLiteral("出力"); }
 inline QString textReadingKey() { return QStringLiteral("文字"); }
+inline QString layerModeKey() { return QStringLiteral("画層"); }
 // The calibration's transform, when another than the bilinear one was chosen,
 // and the projective one's parameters p1..p8.
 inline QString transformKey() { return QStringLiteral("変換式"); }

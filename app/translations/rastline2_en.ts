@@ -117,6 +117,22 @@
         <translation>Read text (&amp;T)</translation>
     </message>
     <message>
+        <source>画層(&amp;Y)</source>
+        <translation>Layers (&amp;Y)</translation>
+    </message>
+    <message>
+        <source>線幅別</source>
+        <translation>By pen width</translation>
+    </message>
+    <message>
+        <source>色別</source>
+        <translation>By colour</translation>
+    </message>
+    <message>
+        <source>線幅・色別</source>
+        <translation>By pen width and colour</translation>
+    </message>
+    <message>
         <source>設定</source>
         <translation>Set</translation>
     </message>
@@ -322,6 +338,14 @@
     <message>
         <source> 画素</source>
         <translation> pixels</translation>
+    </message>
+    <message>
+        <source>　画層 </source>
+        <translation>, layer </translation>
+    </message>
+    <message>
+        <source>　線種 </source>
+        <translation>, linetype </translation>
     </message>
     <message>
         <source>円 </source>

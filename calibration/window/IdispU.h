@@ -223,6 +223,9 @@ class TIdispf : public QWidget {
   void traceChanged();
   // The mouse over the view without a button: names the traced entity under it.
   void hoverTrace(QPoint pos);
+  // The correction as the conversion would map the sheet, as the hover read-out and the overlay's
+  // layer names use it; unset: none (pixels).
+  std::optional<Correction> currentCorrection() const;
   void showTraceInfo();
 
   QString settingsPath_;

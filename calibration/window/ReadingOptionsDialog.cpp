@@ -97,7 +97,7 @@ ReadingOptionsDialog::ReadingOptionsDialog(QWidget* parent) : QDialog(parent) {
   form->addRow(unitLabel, unitBox);
 
   auto* outputGroup = new QGroupBox(tr("出力"), this);
-  auto* outputLayout = new QHBoxLayout(outputGroup);
+  auto* outputLayout = new QHBoxLayout;
   outputs_ = new QButtonGroup(this);
   for (const Choice<OutputMode>& choice : outputModeChoices()) {
     auto* button = new QRadioButton(caption(outputModeChoices(), choice.value), outputGroup);
@@ -111,6 +111,20 @@ ReadingOptionsDialog::ReadingOptionsDialog(QWidget* parent) : QDialog(parent) {
   connect(centerlineButton, &QRadioButton::toggled, textBox, &QCheckBox::setEnabled);
   outputLayout->addWidget(textBox);
   outputLayout->addStretch();
+  layersBox = new QComboBox(outputGroup);
+  for (const Choice<LayerMode>& choice : layerModeChoices())
+    layersBox->addItem(caption(layerModeChoices(), choice.value));
+  layersBox->setEnabled(false);
+  connect(centerlineButton, &QRadioButton::toggled, layersBox, &QComboBox::setEnabled);
+  auto* layersLabel = new QLabel(tr("画層(&Y)"), outputGroup);
+  layersLabel->setBuddy(layersBox);
+  auto* layersRow = new QHBoxLayout;
+  layersRow->addWidget(layersLabel);
+  layersRow->addWidget(layersBox);
+  layersRow->addStretch();
+  auto* outputRows = new QVBoxLayout(outputGroup);
+  outputRows->addLayout(outputLayout);
+  outputRows->addLayout(layersRow);
 
   auto* buttons = new QDialogButtonBox(this);
   buttons->addButton(tr("設定"), QDialogButtonBox::AcceptRole)->setDefault(true);
@@ -140,6 +154,9 @@ void ReadingOptionsDialog::setOptions(const ReadingOptions& options) {
     if (kUnits[i] == options.unit) unitBox->setCurrentIndex(i);
   outputs_->button(static_cast<int>(options.output))->setChecked(true);
   textBox->setChecked(options.readText);
+  const ChoiceTable<LayerMode> layers = layerModeChoices();
+  for (std::size_t i = 0; i < layers.size(); ++i)
+    if (layers[i].value == options.layers) layersBox->setCurrentIndex(static_cast<int>(i));
 }
 
 ReadingOptions ReadingOptionsDialog::options() const {
@@ -152,6 +169,8 @@ ReadingOptions ReadingOptionsDialog::options() const {
   options.output = static_cast<OutputMode>(outputs_->checkedId());
   // Runs read no text: what is stored is what a conversion does.
   options.readText = options.output == OutputMode::Centerline && textBox->isChecked();
+  if (options.output == OutputMode::Centerline)
+    options.layers = layerModeChoices()[static_cast<std::size_t>(layersBox->currentIndex())].value;
   return options;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The small dialog where the user sets how one image is read: the white rule
 // (exact, fixed threshold, automatic, adaptive with its share, local), speck removal, the drawing
-// unit, the output (runs or centre lines) and, with centre lines, whether text is read. It only edits values;
+// unit, the output (runs or centre lines) and, with centre lines, whether text is read and the layers
+// (画層: none, by pen width, by colour, by both). It only edits values;
 // the calibration window stores them.
 #include <QDialog>
 
@@ -37,7 +38,8 @@ class ReadingOptionsDialog : public QDialog {
   QComboBox* unitBox;
   QRadioButton* runsButton;
   QRadioButton* centerlineButton;
-  QCheckBox* textBox;  // 文字認識: enabled with centre lines only
+  QCheckBox* textBox;    // 文字認識: enabled with centre lines only
+  QComboBox* layersBox;  // 画層, in the order of layerModeChoices: enabled with centre lines only
 
  private:
   QButtonGroup* rules_;

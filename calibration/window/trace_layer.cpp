@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <numbers>
 
 namespace rl {
@@ -212,29 +213,32 @@ void TraceLayer::drawShapes(QPainter& painter, const ImagePlacement& placement, 
     return QPointF((v.x() - rect.left) * scale - dx, (v.y() - rect.top) * scale - dy);
   };
   const QPointF from = toImage(clip.topLeft()), to = toImage(clip.bottomRight());
-  std::vector<QLineF> lines;
+  // The lines of each colour, drawn colour by colour: layers' colours, or the pen's.
+  const QColor penColour = painter.pen().color();
+  std::map<QRgb, std::vector<QLineF>> linesOf;
   // Shapes smaller than a view pixel are set straight into a transparent
   // layer drawn once, and vertices nearer than half a pixel to the last one
   // drawn are passed over.
   const QRect pixels = clip.toAlignedRect();
   QImage dots(pixels.size(), QImage::Format_ARGB32_Premultiplied);
   dots.fill(Qt::transparent);
-  const QRgb dotColour = painter.pen().color().rgba();
   bool anyDot = false;
   for (int i : shapesIn(from.x() - 1, from.y() - 1, to.x() + 1, to.y() + 1)) {
     const TracedShape& shape = shapes_[static_cast<std::size_t>(i)];
     const QRectF bounds(toView(shape.bounds.topLeft()), toView(shape.bounds.bottomRight()));
     if (!bounds.adjusted(-1, -1, 1, 1).intersects(clip)) continue;
+    const QRgb colour = layerColour(shape.colour, penColour).rgba();
     if (shape.outline.size() < 2 || (bounds.width() < 1.0 && bounds.height() < 1.0)) {
       const QPointF centre = bounds.center();
       const int x = static_cast<int>(std::floor(centre.x())) - pixels.left();
       const int y = static_cast<int>(std::floor(centre.y())) - pixels.top();
       if (x >= 0 && y >= 0 && x < pixels.width() && y < pixels.height()) {
-        reinterpret_cast<QRgb*>(dots.scanLine(y))[x] = dotColour;
+        reinterpret_cast<QRgb*>(dots.scanLine(y))[x] = colour;
         anyDot = true;
       }
       continue;
     }
+    std::vector<QLineF>& lines = linesOf[colour];
     QPointF last = toView(shape.outline.front());
     for (std::size_t j = 1; j < shape.outline.size(); ++j) {
       const QPointF next = toView(shape.outline[j]);
@@ -244,7 +248,14 @@ void TraceLayer::drawShapes(QPainter& painter, const ImagePlacement& placement, 
       last = next;
     }
   }
-  painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+  const QPen pen = painter.pen();
+  for (const auto& [colour, lines] : linesOf) {
+    QPen coloured = pen;
+    coloured.setColor(QColor::fromRgba(colour));
+    painter.setPen(coloured);
+    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+  }
+  painter.setPen(pen);
   if (anyDot) painter.drawImage(pixels.topLeft(), dots);
 }
 

@@ -41,7 +41,9 @@ class TraceLayer {
   const std::vector<TracedText>& texts() const { return texts_; }
   bool empty() const { return shapes_.empty() && texts_.empty(); }
 
-  // Draws the shapes in the painter's pen colour over an image drawn into
+  // Draws the shapes in their layers' colours (layerColour; without one, the
+  // painter's pen colour, which the reduced levels of zoomed-out views take
+  // throughout) over an image drawn into
   // rect by IKImageOut (placement from placeImage), pixel (c, r) at the centre
   // of its square; only what lies in the painter's clip.
   void draw(QPainter& painter, const ImagePlacement& placement, const IKRect& rect) const;

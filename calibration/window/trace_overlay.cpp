@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include "convert/sheet_layers.h"
 #include "fault/fault.h"
 #include "fileio/usable_cores.h"
 #include "geometry/drawing_sink.h"
@@ -30,6 +31,31 @@ class OverlayTrace final : public DrawingSink, public TraceProgress, public Stop
   std::uint64_t mine_;
 };
 
+// The shapes as a conversion writes them with layers: dashes joined, split
+// where their ink changes by colour, each shape named with its layer, the
+// layer's colour and its line type.
+std::vector<TracedShape> layeredShapes(const std::vector<TracedShape>& traced, bool withText, LayerMode mode,
+                                       const layers::InkColours* colours, DrawingUnit unit,
+                                       const Correction& correction, std::int32_t width,
+                                       std::int32_t height) {
+  std::vector<Entity> entities;
+  entities.reserve(traced.size());
+  for (const TracedShape& shape : traced) entities.push_back(shape.entity);
+  const LayeredSheet sheet = layeredSheet(entities, withText, mode, colours, correction, unit, width, height);
+  std::vector<TracedShape> shapes;
+  shapes.reserve(sheet.joined.entities.size());
+  for (std::size_t i = 0; i < sheet.joined.entities.size(); ++i) {
+    TracedShape shape = shapeOf(sheet.joined.entities[i]);
+    const DxfLayer& layer = sheet.plan.table[static_cast<std::size_t>(sheet.plan.ofEntity[i])];
+    shape.layer = QString::fromStdString(layer.name);
+    shape.colour = layer.colour;
+    if (const int type = sheet.joined.lineType[i]; type >= 0)
+      shape.lineType = QString::fromStdString(sheet.joined.lineTypes[static_cast<std::size_t>(type)].name);
+    shapes.push_back(std::move(shape));
+  }
+  return shapes;
+}
+
 }  // namespace
 
 TraceOverlay::TraceOverlay(QObject* parent)
@@ -42,7 +68,8 @@ TraceOverlay::~TraceOverlay() {
   for (Worker& w : workers_) w.thread.join();
 }
 
-void TraceOverlay::request(std::vector<std::unique_ptr<RowSource>> sources, const ReadingOptions& reading) {
+void TraceOverlay::request(std::vector<std::unique_ptr<RowSource>> sources, const ReadingOptions& reading,
+                           std::optional<Correction> correction) {
   const std::uint64_t mine = ++*generation_;
   reapFinished();
   layer_ = std::make_shared<const TraceLayer>();
@@ -51,17 +78,20 @@ void TraceOverlay::request(std::vector<std::unique_ptr<RowSource>> sources, cons
   auto done = std::make_shared<std::atomic<bool>>(false);
   auto trace = std::make_shared<OverlayTrace>(generation_, mine);
   auto taken = std::make_shared<std::vector<std::unique_ptr<RowSource>>>(std::move(sources));
-  std::thread thread([this, mine, done, trace, taken, reading] {
+  std::thread thread([this, mine, done, trace, taken, reading, correction] {
     QString failure;
     std::shared_ptr<TraceLayer> layer;
     try {
       std::size_t next = 0;
+      // Kept by the ink's last stage as the rows pass, for the colour layers.
+      std::unique_ptr<layers::InkColours> colours;
+      if (layersByColour(reading.layers)) colours = std::make_unique<layers::InkColours>();
       InkPipeline pipeline = openInkRows(
           [taken, &next]() -> std::unique_ptr<RowSource> {
             if (next >= taken->size()) throw ImageError(ImageFault::CannotOpen);
             return std::move((*taken)[next++]);
           },
-          reading);
+          reading, nullptr, {}, colours.get());
       std::vector<TracedText> texts;
       // The window traces one sheet at a time: on every core.
       TraceParameters parameters;
@@ -76,9 +106,13 @@ void TraceOverlay::request(std::vector<std::unique_ptr<RowSource>> sources, cons
       } else {
         traceCenterlines(*pipeline.rows, *trace, *trace, parameters);
       }
+      const std::int32_t width = pipeline.rows->width(), height = pipeline.rows->height();
+      if (trace->current() && reading.layers != LayerMode::None)
+        *trace->shapes =
+            layeredShapes(*trace->shapes, !texts.empty(), reading.layers, colours.get(), reading.unit,
+                          correction.value_or(Correction::flipRows(height)), width, height);
       if (trace->current())
-        layer = std::make_shared<TraceLayer>(std::move(*trace->shapes), pipeline.rows->width(),
-                                             pipeline.rows->height(), std::move(texts));
+        layer = std::make_shared<TraceLayer>(std::move(*trace->shapes), width, height, std::move(texts));
     } catch (const Stopped&) {
       // A newer request took over: nothing to hand back.
     } catch (const Fault& e) {

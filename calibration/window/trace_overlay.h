@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -29,8 +30,11 @@ class TraceOverlay : public QObject {
   // Traces the image read from sources (taken on the UI thread: one, or two
   // for the automatic rule, which reads the first for its threshold) under
   // reading, its text read first with the default languages when
-  // reading.readText. Drops the shown result; computing() until the result is in.
-  void request(std::vector<std::unique_ptr<RowSource>> sources, const ReadingOptions& reading);
+  // reading.readText; with reading.layers, the shapes sorted onto their layers
+  // as a conversion under correction (unset: the rows flipped) writes them,
+  // dashes joined. Drops the shown result; computing() until the result is in.
+  void request(std::vector<std::unique_ptr<RowSource>> sources, const ReadingOptions& reading,
+               std::optional<Correction> correction = std::nullopt);
   // Cancels any trace and drops the result.
   void clear();
 

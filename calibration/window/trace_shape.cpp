@@ -128,10 +128,9 @@ QString unitSuffix(const std::optional<Correction>& correction, DrawingUnit unit
   return unit == DrawingUnit::None ? QString() : QStringLiteral(" ") + drawingUnitText(unit);
 }
 
-}  // namespace
-
-QString describeTracedShape(const TracedShape& shape, const std::optional<Correction>& correction,
-                            DrawingUnit unit) {
+// The kind and size alone.
+QString describeShapeSize(const TracedShape& shape, const std::optional<Correction>& correction,
+                          DrawingUnit unit) {
   const QString suffix = unitSuffix(correction, unit);
   const auto size = [&](const QString& what, double value) {
     return QStringLiteral("%1 %2%3").arg(what, QString::number(value, 'f', 2), suffix);
@@ -151,6 +150,38 @@ QString describeTracedShape(const TracedShape& shape, const std::optional<Correc
                            : QCoreApplication::translate("rl::TracedShape", "ポリライン");
   return kind + QStringLiteral(" ") +
          size(QCoreApplication::translate("rl::TracedShape", "長さ"), outlineLength(shape, correction));
+}
+
+}  // namespace
+
+QColor layerColour(int aci, const QColor& fallback) {
+  switch (aci) {
+    case 1:
+      return QColor(255, 0, 0);
+    case 2:
+      return QColor(200, 160, 0);
+    case 3:
+      return QColor(0, 170, 0);
+    case 4:
+      return QColor(0, 160, 160);
+    case 5:
+      return QColor(0, 0, 255);
+    case 6:
+      return QColor(255, 0, 255);
+    case 8:
+      return QColor(128, 128, 128);
+    default:
+      return fallback;
+  }
+}
+
+QString describeTracedShape(const TracedShape& shape, const std::optional<Correction>& correction,
+                            DrawingUnit unit) {
+  QString layer;
+  if (!shape.layer.isEmpty()) layer = QCoreApplication::translate("rl::TracedShape", "　画層 ") + shape.layer;
+  if (!shape.lineType.isEmpty())
+    layer += QCoreApplication::translate("rl::TracedShape", "　線種 ") + shape.lineType;
+  return describeShapeSize(shape, correction, unit) + layer;
 }
 
 TracedText textShapeOf(const TextEntity& text, double length) {

@@ -1,5 +1,6 @@
 #pragma once
 // One traced entity as the calibration view draws, picks and names it.
+#include <QColor>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -20,7 +21,17 @@ struct TracedShape {
   Entity entity;
   std::vector<QPointF> outline;
   QRectF bounds;
+  // With layers: the layer the conversion puts it on, its colour (ACI; 0:
+  // none, drawn in the overlay's colour) and its line type (empty: continuous).
+  QString layer;
+  int colour = 0;
+  QString lineType;
 };
+
+// The colour of a layer's ACI colour over a scan: the CAD program's, darkened
+// where it would vanish on white paper; 7 (white on black, black on white)
+// and any unknown one are fallback.
+QColor layerColour(int aci, const QColor& fallback);
 
 TracedShape shapeOf(const Entity& entity);
 
@@ -29,7 +40,8 @@ double distanceToShape(const TracedShape& shape, QPointF p);
 
 // The kind and size of a shape for the user: "直線 長さ 12.70 mm",
 // "円 半径 3.00 mm", "点"; in world units through correction when given
-// (with the drawing unit's name), otherwise in pixels ("画素").
+// (with the drawing unit's name), otherwise in pixels ("画素"); then, with
+// layers, "　画層 PEN-3PX" and, when not continuous, "　線種 DASHED".
 QString describeTracedShape(const TracedShape& shape, const std::optional<Correction>& correction,
                             DrawingUnit unit);
 

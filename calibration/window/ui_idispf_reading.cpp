@@ -140,7 +140,8 @@ void TIdispf::showTracePreview(bool on) {
         std::vector<std::unique_ptr<RowSource>> sources;
         sources.push_back(IKTakeRows(ImageHandle));
         if (reading.white.kind == WhiteRuleKind::Automatic) sources.push_back(IKTakeRows(ImageHandle));
-        traceOverlay_->request(std::move(sources), reading);
+        // Pens named as the file names them: in the unit under the correction.
+        traceOverlay_->request(std::move(sources), reading, currentCorrection());
       },
       this);
   if (!started) {
@@ -168,6 +169,13 @@ void TIdispf::traceChanged() {
   PaintBox1->update();
 }
 
+std::optional<Correction> TIdispf::currentCorrection() const {
+  // As the conversion maps the sheet: in pixels without the switch.
+  const Transform transform = correctionTransform(correctionSwitch_ && correctionSwitch_());
+  if (transform.kind == TransformKind::None) return std::nullopt;
+  return Correction::of(transform);
+}
+
 void TIdispf::hoverTrace(QPoint pos) {
   const QString before = hovered_;
   hovered_.clear();
@@ -181,10 +189,7 @@ void TIdispf::hoverTrace(QPoint pos) {
     const QPointF at((pos.x() + 0.5 - rect.left) * scale - static_cast<double>(placement.offsetX),
                      (pos.y() + 0.5 - rect.top) * scale - static_cast<double>(placement.offsetY));
     constexpr double kReachViewPixels = 4.0;
-    // Sizes as the conversion writes them: in pixels without the switch.
-    const Transform transform = correctionTransform(correctionSwitch_ && correctionSwitch_());
-    std::optional<Correction> correction;
-    if (transform.kind != TransformKind::None) correction = Correction::of(transform);
+    const std::optional<Correction> correction = currentCorrection();
     // A string's box before the shapes: the line under a figure runs through it.
     const TraceLayer& layer = traceOverlay_->layer();
     if (const int text = layer.pickText(at, kReachViewPixels * scale); text >= 0)

@@ -95,7 +95,7 @@ TEST(CliArguments, UsageErrorsNameTheirCause) {
       {{"convert", "--text-languages", "../x", "a.tif"}, "--text-languages"},
       {{"convert", "--unit", "", "a.tif"}, "--unit"},
       {{"convert", "--trace", "centerline", "--layers", "pens", "a.tif"},
-       "--layers takes none, pen, colour or pen+colour"},
+       "--layers takes none, pen, colour or pen+colour, not 'pens'"},
       {{"convert", "--trace", "centerline", "--layers", "color", "a.tif"}, "--layers takes none, pen"},
       {{"convert", "--layers", "pen", "a.tif"}, "--layers pen needs --trace centerline"},
       {{"convert", "--layers", "colour", "a.tif"}, "--layers colour needs --trace centerline"},
@@ -184,14 +184,12 @@ TEST(CliArguments, EveryOptionReachesItsField) {
   EXPECT_EQ(t.text.languages, "eng");
   EXPECT_EQ(Convert({"--calibration", "--text", "read", "a.tif"}).readText, true)
       << "the stored mode may trace";
-  EXPECT_EQ(Convert({"a.tif"}).layers, layers::LayerMode::None);
-  EXPECT_EQ(Convert({"--trace", "centerline", "--layers", "pen", "a.tif"}).layers, layers::LayerMode::Pen);
-  EXPECT_EQ(Convert({"--trace", "centerline", "--layers=none", "a.tif"}).layers, layers::LayerMode::None);
-  EXPECT_EQ(Convert({"--calibration", "--layers", "pen", "a.tif"}).layers, layers::LayerMode::Pen);
-  EXPECT_EQ(Convert({"--trace", "centerline", "--layers", "colour", "a.tif"}).layers,
-            layers::LayerMode::Colour);
-  EXPECT_EQ(Convert({"--calibration", "--layers", "pen+colour", "a.tif"}).layers,
-            layers::LayerMode::PenColour);
+  EXPECT_EQ(Convert({"a.tif"}).layers, std::nullopt) << "unset: --calibration takes the stored one";
+  EXPECT_EQ(Convert({"--trace", "centerline", "--layers", "pen", "a.tif"}).layers, LayerMode::Pen);
+  EXPECT_EQ(Convert({"--trace", "centerline", "--layers=none", "a.tif"}).layers, LayerMode::None);
+  EXPECT_EQ(Convert({"--calibration", "--layers", "pen", "a.tif"}).layers, LayerMode::Pen);
+  EXPECT_EQ(Convert({"--trace", "centerline", "--layers", "colour", "a.tif"}).layers, LayerMode::Colour);
+  EXPECT_EQ(Convert({"--calibration", "--layers", "pen+colour", "a.tif"}).layers, LayerMode::PenAndColour);
 
   EXPECT_EQ(Convert({"--mm", "a.tif"}).correction, CorrectionSource::Millimetres);
   EXPECT_EQ(Convert({"--mm", "--unit", "mm", "a.tif"}).unit, DrawingUnit::Millimetre);

@@ -128,6 +128,18 @@ TEST(ChoiceTables, TextWordsRoundTrip) {
   expectWordsShown(textReadChoices(), "--text", {"--trace", "centerline"});
 }
 
+// Each layer mode stored and read back, its word on the command line.
+TEST(ChoiceTables, LayerModeStoredAndWordRoundTrip) {
+  for (const Choice<LayerMode>& c : layerModeChoices()) {
+    EXPECT_EQ(layerModeText(c.value), text(c.stored));
+    EXPECT_EQ(parseLayerMode(text(c.stored)), c.value);
+    EXPECT_EQ(parseLayerMode(text(c.word)), std::nullopt) << c.word;  // words are not stored
+    EXPECT_EQ(convertWith("--layers", text(c.word), {"--trace", "centerline"}).layers, c.value);
+  }
+  EXPECT_EQ(parseLayerMode(""), LayerMode::None);  // missing reads as none
+  expectWordsShown(layerModeChoices(), "--layers", {"--trace", "centerline"});
+}
+
 // Overrides replace what is set and leave the rest.
 TEST(ChoiceTables, ReadingOverridesApplyOnlyWhatIsSet) {
   const ReadingOptions stored{WhiteRule{WhiteRuleKind::Fixed, 140}, 7, DrawingUnit::Centimetre,
@@ -140,9 +152,10 @@ TEST(ChoiceTables, ReadingOverridesApplyOnlyWhatIsSet) {
   overrides.speckSize = 0;
   overrides.output = OutputMode::Runs;
   overrides.readText = true;
+  overrides.layers = LayerMode::Pen;
   overrides.apply(some);
   EXPECT_EQ(some, (ReadingOptions{WhiteRule{WhiteRuleKind::Fixed, 140}, 0, DrawingUnit::Centimetre,
-                                  OutputMode::Runs, true}));
+                                  OutputMode::Runs, true, LayerMode::Pen}));
 }
 
 }  // namespace

@@ -756,6 +756,29 @@ TEST_F(CliProgramTest, LayersByPenReachTheSheet) {
   EXPECT_TRUE(read("mm.dxf").contains("\r\nPEN-0.76\r\n"));
   ASSERT_EQ(Run({"convert", "--trace", "centerline", "-o", "none.dxf", "pens.png"}).exitCode, 0);
   EXPECT_FALSE(read("none.dxf").contains("LAYER"));
+
+  // --calibration takes the 画層 the window stored unless --layers is given,
+  // a colour choice as well as a pen one.
+  const QString settings = Path("rastline2.Ini");
+  const auto store = [&](LayerMode layers) {
+    IniFile ini(settings);
+    writeCoefficients(ini, Path("pens.png"), {1, 0, 0, 0, 0, -1, 0, 59});
+    ReadingOptions reading;
+    reading.output = OutputMode::Centerline;
+    reading.layers = layers;
+    writeReadingOptions(ini, Path("pens.png"), reading);
+  };
+  store(LayerMode::Pen);
+  const QStringList calibrated{"convert", "--calibration", "--settings", settings};
+  ASSERT_EQ(Run(calibrated + QStringList{"-o", "stored.dxf", "pens.png"}).exitCode, 0);
+  EXPECT_TRUE(read("stored.dxf").contains("\r\nPEN-3PX\r\n"));
+  ASSERT_EQ(Run(calibrated + QStringList{"--layers", "none", "-o", "given.dxf", "pens.png"}).exitCode, 0);
+  EXPECT_FALSE(read("given.dxf").contains("LAYER"));
+  store(LayerMode::Colour);
+  ASSERT_EQ(Run(calibrated + QStringList{"-o", "colour.dxf", "pens.png"}).exitCode, 0);
+  const QByteArray colour = read("colour.dxf");
+  EXPECT_TRUE(colour.contains("\r\nLAYER\r\n")) << colour.toStdString();
+  EXPECT_FALSE(colour.contains("\r\nPEN-3PX\r\n")) << "by colour alone, no pens";
 }
 
 TEST_F(CliProgramTest, ACoordinateBeyondTheNumbersFailsItsSheet) {

@@ -105,11 +105,11 @@ class ColourPipeline : public ::testing::Test {
     EXPECT_TRUE(convertImage(open, path, options, progress).finished);
     return path;
   }
-  static ConversionOptions Options(layers::LayerMode mode, WhiteRule white = {}) {
+  static ConversionOptions Options(LayerMode mode, WhiteRule white = {}) {
     ConversionOptions options;
     options.reading.output = OutputMode::Centerline;
     options.reading.white = white;
-    options.layers = mode;
+    options.reading.layers = mode;
     return options;
   }
   QTemporaryDir dir_;
@@ -125,14 +125,15 @@ struct RuleCase {
 class ColourPipelineRules : public ColourPipeline, public ::testing::WithParamInterface<RuleCase> {};
 
 TEST_P(ColourPipelineRules, EachStrokeOnItsInksLayer) {
-  ConversionOptions options = Options(layers::LayerMode::Colour, GetParam().white);
+  ConversionOptions options = Options(LayerMode::Colour, GetParam().white);
   options.reading.speckSize = GetParam().speckSize;
   const std::string path = Convert([&] { return ColourScan(kSheet, GetParam().paper); }, options);
-  // The red bar is one LINE on RED across the black one and the circle;
-  // each ink in its nearest ACI colour.
+  // The red bar is one LINE on RED across the black one, broken where the
+  // heavier circle crosses it (no dashed line: its pieces are unlike); each
+  // ink in its nearest ACI colour.
   EXPECT_EQ(ReadBack(path),
             "0\n"
-            "[('across', ['BLACK']), ('curve', ['BLUE']), ('down 130', ['RED'])]\n"
+            "[('across', ['BLACK']), ('curve', ['BLUE']), ('down 35', ['RED']), ('down 41', ['RED'])]\n"
             "[('BLACK', 7), ('BLUE', 162), ('RED', 12)]\n");
 }
 
@@ -152,11 +153,33 @@ TEST_F(ColourPipeline, PensOfEachInk) {
       [&] {
         return ColourScan(kSheet, {255, 255, 255});
       },
-      Options(layers::LayerMode::PenColour));
+      Options(LayerMode::PenAndColour));
   EXPECT_EQ(ReadBack(path),
             "0\n"
-            "[('across', ['BLACK-PEN-3PX']), ('curve', ['BLUE-PEN-7PX']), ('down 130', ['RED-PEN-3PX'])]\n"
+            "[('across', ['BLACK-PEN-3PX']), ('curve', ['BLUE-PEN-7PX']), ('down 35', ['RED-PEN-3PX']), "
+            "('down 41', ['RED-PEN-3PX'])]\n"
             "[('BLACK-PEN-3PX', 7), ('BLUE-PEN-7PX', 162), ('RED-PEN-3PX', 12)]\n");
+}
+
+// A corner drawn in two inks is split where its ink changes; each piece and
+// the red dashed line below it keep their own line type through the split.
+TEST_F(ColourPipeline, LineTypesFollowTheirEntitiesThroughTheSplit) {
+  std::vector<Inked> sheet = {{{Segment{{20, 30}, {120, 30}}, 3}, kBlue},
+                              {{Segment{{120, 30}, {120, 100}}, 3}, kBlack}};
+  for (double from = 20; from < 200; from += 30)
+    sheet.push_back({{Segment{{from, 130}, {from + 20, 130}}, 3}, kRed});
+  const std::string path = Convert(
+      [&] {
+        return ColourScan(sheet, {255, 255, 255});
+      },
+      Options(LayerMode::Colour));
+  EXPECT_EQ(
+      Output("/usr/bin/python3 -c \"import ezdxf,sys\n"
+             "d=ezdxf.readfile(sys.argv[1])\n"
+             "print(len(d.audit().errors), sorted((e.dxftype(), e.dxf.layer, e.dxf.linetype) "
+             "for e in d.modelspace()))\" '" +
+             path + "' 2>&1"),
+      "0 [('LINE', 'RED', 'DASHED'), ('POLYLINE', 'BLACK', 'BYLAYER'), ('POLYLINE', 'BLUE', 'BYLAYER')]\n");
 }
 
 // A sheet without colours is one ink: a gray scan's black, a bilevel
@@ -164,10 +187,11 @@ TEST_F(ColourPipeline, PensOfEachInk) {
 TEST_F(ColourPipeline, GrayAndBilevelSheetsOneLayer) {
   std::vector<Primitive> primitives;
   for (const Inked& inked : kSheet) primitives.push_back(inked.primitive);
-  const std::string gray = Convert([&] { return testing::drawnScan(kWidth, kHeight, primitives); },
-                                   Options(layers::LayerMode::Colour));
+  const std::string gray =
+      Convert([&] { return testing::drawnScan(kWidth, kHeight, primitives); }, Options(LayerMode::Colour));
   EXPECT_EQ(ReadBack(gray),
-            "0\n[('across', ['BLACK']), ('curve', ['BLACK']), ('down 130', ['BLACK'])]\n[('BLACK', 7)]\n");
+            "0\n[('across', ['BLACK']), ('curve', ['BLACK']), ('down 35', ['BLACK']), ('down 41', "
+            "['BLACK'])]\n[('BLACK', 7)]\n");
 
   const testing::BitSheet ink = testing::renderSheet(kWidth, kHeight, primitives);
   std::vector<std::uint8_t> bits(static_cast<std::size_t>(kWidth) * kHeight);
@@ -177,9 +201,10 @@ TEST_F(ColourPipeline, GrayAndBilevelSheetsOneLayer) {
       [&] {
         return bilevelRows(kWidth, kHeight, bits, {255, 255, 255}, {0, 0, 255});
       },
-      Options(layers::LayerMode::Colour));
+      Options(LayerMode::Colour));
   EXPECT_EQ(ReadBack(bilevel),
-            "0\n[('across', ['BLUE']), ('curve', ['BLUE']), ('down 130', ['BLUE'])]\n[('BLUE', 5)]\n");
+            "0\n[('across', ['BLUE']), ('curve', ['BLUE']), ('down 35', ['BLUE']), ('down 41', "
+            "['BLUE'])]\n[('BLUE', 5)]\n");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
+#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
@@ -88,7 +89,7 @@ class LayersPipeline : public ::testing::Test {
   static ConversionOptions ByPen() {
     ConversionOptions options;
     options.reading.output = OutputMode::Centerline;
-    options.layers = layers::LayerMode::Pen;
+    options.reading.layers = LayerMode::Pen;
     return options;
   }
   QTemporaryDir dir_;
@@ -129,7 +130,7 @@ TEST_F(LayersPipeline, PensInMillimetres) {
 // --layers none is the trace's file as it was; the runs ignore the layers.
 TEST_F(LayersPipeline, NoneAndTheRunsKeepTheirBytes) {
   ConversionOptions none = ByPen();
-  none.layers = layers::LayerMode::None;
+  none.reading.layers = LayerMode::None;
   const std::string plain = ReadAll(Convert(kSheet, none, "none.dxf"));
   EXPECT_EQ(plain.find("LAYER"), std::string::npos);
   for (const auto& [kind, layer] : EntityLayers(plain)) EXPECT_EQ(layer, "0") << kind;
@@ -143,7 +144,7 @@ TEST_F(LayersPipeline, NoneAndTheRunsKeepTheirBytes) {
   ConversionOptions runs = ByPen();
   runs.reading.output = OutputMode::Runs;
   ConversionOptions runsNone = runs;
-  runsNone.layers = layers::LayerMode::None;
+  runsNone.reading.layers = LayerMode::None;
   EXPECT_EQ(ReadAll(Convert(kSheet, runs, "runs-pen.dxf")), ReadAll(Convert(kSheet, runsNone, "runs.dxf")));
 }
 
@@ -218,6 +219,38 @@ TEST_F(LayersPipeline, RegularDashesAreOneDashedLine) {
                             "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(print.c_str()), 0);
   EXPECT_EQ(ReadAll(pdfDir + "/out.pdf").substr(0, 5), "%PDF-");
+}
+
+// A dash-dot line, a dotted one and a dashed circle, traced: each one
+// entity in its line type, each line type in the table with the pattern
+// measured, and the header's release and extents (the centre lines' box).
+TEST_F(LayersPipeline, LineTypesOnLinesAndCircles) {
+  std::vector<Primitive> sheet;
+  for (double x = 10; x + 30 <= 230; x += 46) {
+    sheet.push_back({Segment{{x, 15}, {x + 30, 15}}, 3});
+    if (x + 38 < 220) sheet.push_back({testing::Dot{{x + 38, 15}}, 3});
+  }
+  for (double x = 10; x <= 110; x += 10) sheet.push_back({testing::Dot{{x, 40}}, 3});
+  for (int i = 0; i < 16; ++i)
+    sheet.push_back({testing::Arc{{170, 100}, 50, i * std::numbers::pi / 8, 0.2}, 3});
+  const std::string path = Convert(sheet, ByPen());
+  const std::string check =
+      "/usr/bin/python3 -c \"import ezdxf,sys\n"
+      "d=ezdxf.readfile(sys.argv[1])\n"
+      "es=sorted((e.dxftype(), e.dxf.linetype) for e in d.modelspace())\n"
+      "lt=sorted((l.dxf.name, [round(t.value) for t in l.pattern_tags.tags if t.code == 49]) "
+      "for l in d.linetypes if l.dxf.name.upper() not in ('CONTINUOUS', 'BYBLOCK', 'BYLAYER'))\n"
+      "lo,hi=d.header['\\$EXTMIN'],d.header['\\$EXTMAX']\n"
+      "box=[round(v) for v in (lo[0],lo[1],hi[0],hi[1])]\n"
+      "true=(10,9,224,144)\n"
+      "print(len(d.audit().errors), d.header['\\$ACADVER'], es, lt, "
+      "'within a stroke' if all(abs(a-b)<=3 for a,b in zip(box,true)) else box)\" '" +
+      path + "' 2>&1";
+  // y up: row r is at 159 - r; the true box of the centre lines is
+  // [10, 224] x [9, 144] (the circle's bottom, the dash-dot line).
+  EXPECT_EQ(Output(check),
+            "0 AC1009 [('CIRCLE', 'DASHED'), ('LINE', 'CENTER'), ('LINE', 'DOT')] "
+            "[('CENTER', [30, -8, 0, -8]), ('DASHED', [10, -10]), ('DOT', [0, -10])] within a stroke\n");
 }
 
 }  // namespace

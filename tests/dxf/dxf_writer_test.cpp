@@ -88,50 +88,77 @@ TEST_F(DxfWriterTest, DrawingUnitIsAHeaderVariableAfterThePrecision) {
   }
 }
 
-// The LAYER table follows the line types inside the tables section; without
-// layers the prologue is the fixed one.
-TEST_F(DxfWriterTest, LayersAreATableAfterTheLineTypes) {
-  {
-    DxfFile file(path_);
-    file.WriteDxfPrologue(0, false, {});
-    file.close();
-    EXPECT_EQ(readFile(path_), join(kPrologueLines));
-  }
+// A traced file's prologue: the release and the extents in the header, the
+// LTYPE table counting its entries (CONTINUOUS and the sheet's), the LAYER
+// table after it; a line drawn in a line type names it after its layer.
+TEST_F(DxfWriterTest, TablesPrologueWithExtentsLineTypesAndLayers) {
   DxfFile file(path_);
-  file.WriteDxfPrologue(0, false, {{"PEN-0.35", 7}, {" FILL\n", 8}});
-  file.close();
-  std::vector<std::string> lines = kPrologueLines;
-  const std::vector<std::string> table = {
-      "  0", "TABLE",  "  2", "LAYER",  " 70", "     2",     "  0", "LAYER", "  2", "PEN-0.35",
-      " 70", "     0", " 62", "     7", "  6", "CONTINUOUS", "  0", "LAYER", "  2", "FILL",
-      " 70", "     0", " 62", "     8", "  6", "CONTINUOUS", "  0", "ENDTAB"};
-  lines.insert(lines.begin() + 36, table.begin(), table.end());  // after the LTYPE table's ENDTAB
-  EXPECT_EQ(readFile(path_), join(lines));
-}
-
-// DASHED is the line types' second entry (the table announces two), and a
-// line drawn in it names it after its layer.
-TEST_F(DxfWriterTest, DashedLineTypeAndALineDrawnInIt) {
-  DxfFile file(path_);
-  file.WriteDxfPrologue(0, false, {}, DxfDashes{1.5, 0.5});
-  file.setLineType("DASHED");
+  DxfTables tables;
+  tables.layers = {{"PEN-0.35", 7}, {" FILL\n", 8}};
+  tables.lineTypes = {{"CENTER", "Center", {1.5, -0.5, 0.0, -0.5}}};
+  tables.extents = DxfExtents{-1.5, 2, 30, 40.25};
+  file.WriteDxfPrologue(0, false, tables);
+  file.setLineType("CENTER");
   file.WriteDxfLine("0", 0, 0, 1, 0);
   file.setLineType("");
   file.WriteDxfLine("0", 0, 0, 1, 0);
   file.close();
+  const std::vector<std::string> header = {
+      "  9", "$ACADVER", "  1", "AC1009",           "  9", "$LUPREC",          " 70", "    14",
+      "  9", "$EXTMIN",  " 10", "        -1.50000", " 20", "         2.00000", " 30", "         0.00000",
+      "  9", "$EXTMAX",  " 10", "        30.00000", " 20", "        40.25000", " 30", "         0.00000"};
+  const std::vector<std::string> center = {"  0", "LTYPE",
+                                           "  2", "CENTER",
+                                           " 70", "     0",
+                                           "  3", "Center",
+                                           " 72", "    65",
+                                           " 73", "     4",
+                                           " 40", "         2.50000",
+                                           " 49", "         1.50000",
+                                           " 49", "        -0.50000",
+                                           " 49", "         0.00000",
+                                           " 49", "        -0.50000"};
+  const std::vector<std::string> layers = {
+      "  0", "TABLE",  "  2", "LAYER",  " 70", "     2",     "  0", "LAYER", "  2", "PEN-0.35",
+      " 70", "     0", " 62", "     7", "  6", "CONTINUOUS", "  0", "LAYER", "  2", "FILL",
+      " 70", "     0", " 62", "     8", "  6", "CONTINUOUS", "  0", "ENDTAB"};
   std::vector<std::string> lines = kPrologueLines;
-  const std::vector<std::string> dashed = {
-      "  0", "LTYPE",           "  2", "DASHED", " 70", "     0",           "  3", "Dashed __ __ __",
-      " 72", "    65",          " 73", "     2", " 40", "         2.00000", " 49", "         1.50000",
-      " 49", "        -0.50000"};
-  lines.insert(lines.begin() + 34, dashed.begin(), dashed.end());  // before the LTYPE table's ENDTAB
+  lines.insert(lines.begin() + 36, layers.begin(), layers.end());  // after the LTYPE table's ENDTAB
+  lines.insert(lines.begin() + 34, center.begin(), center.end());  // before it
+  lines[19] = "     2";                                            // the table's count
+  lines.erase(lines.begin() + 4, lines.begin() + 8);               // $LUPREC, now after the release
+  lines.insert(lines.begin() + 4, header.begin(), header.end());
   std::vector<std::string> line =
       EntityLines("0", "         0.00000", "         0.00000", "         1.00000", "         0.00000");
-  std::vector<std::string> dashedLine = line;
-  dashedLine.insert(dashedLine.begin() + 4, {"  6", "DASHED"});
-  lines.insert(lines.end(), dashedLine.begin(), dashedLine.end());
+  std::vector<std::string> inCenter = line;
+  inCenter.insert(inCenter.begin() + 4, {"  6", "CENTER"});
+  lines.insert(lines.end(), inCenter.begin(), inCenter.end());
   lines.insert(lines.end(), line.begin(), line.end());
   EXPECT_EQ(readFile(path_), join(lines));
+}
+
+// Without line types the count is CONTINUOUS alone; without extents the
+// header has none. A POLYLINE in a line type runs it on across its vertices.
+TEST_F(DxfWriterTest, TablesPrologueCountsOneLineTypeAndPolylinesRunTheirs) {
+  DxfFile file(path_);
+  file.WriteDxfPrologue(0, false, DxfTables{{{"0", 7}}, {}, std::nullopt});
+  const PolylineEntity closed{{{{0.0, 0.0}, 0.0}, {{4.0, 0.0}, 0.0}, {{4.0, 3.0}, 0.0}}, true};
+  file.setLineType("DASHED");
+  file.write("0", closed);
+  file.setLineType("");
+  file.write("0", closed);
+  file.close();
+  const std::string text = readFile(path_);
+  EXPECT_NE(text.find("LTYPE\r\n 70\r\n     1\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("$EXTMIN"), std::string::npos);
+  EXPECT_NE(text.find("  6\r\nDASHED\r\n 66\r\n     1\r\n 10\r\n         0.00000\r\n 20\r\n"
+                      "         0.00000\r\n 70\r\n   129\r\n"),
+            std::string::npos);
+  // The second, drawn continuous, is closed alone.
+  const std::string plain =
+      "  0\r\nPOLYLINE\r\n  8\r\n0\r\n 66\r\n     1\r\n 10\r\n         0.00000\r\n"
+      " 20\r\n         0.00000\r\n 70\r\n     1\r\n";
+  EXPECT_NE(text.find(plain), std::string::npos);
 }
 
 TEST_F(DxfWriterTest, LineEntityIsTwelveLinesWithAlignedCoordinates) {

@@ -226,5 +226,49 @@ TEST_F(ImageRecordTest, TextReadingIsOnOnlyFor認識AndWrittenOnlyWhenItChanges)
   EXPECT_EQ(IniFile(path_).ReadString(section, textReadingKey(), {}), "off");
 }
 
+// 画層 holds the layers as stored texts; missing reads as none. It is written
+// only once another is chosen, so a file that never chose keeps its bytes;
+// a text no row has is refused, never read as none.
+TEST_F(ImageRecordTest, LayersStoredAs画層AndWrittenOnlyWhenChosen) {
+  const QString section = ConversionSection("plan.tif");
+  {
+    IniFile ini(path_);
+    writeReadingOptions(ini, "plan.tif", ReadingOptions{});
+    EXPECT_EQ(ini.ReadString(section, layerModeKey(), "missing"), "missing");
+  }
+  for (const auto& [stored, mode] :
+       std::vector<std::pair<QString, LayerMode>>{{"線幅", LayerMode::Pen},
+                                                  {" 色 ", LayerMode::Colour},
+                                                  {"線幅と色", LayerMode::PenAndColour},
+                                                  {"なし", LayerMode::None},
+                                                  {"", LayerMode::None}}) {
+    IniFile(path_).WriteString(section, layerModeKey(), stored);
+    EXPECT_EQ(readImageRecord(IniSnapshot(path_), "plan.tif").reading.layers, mode) << stored.toStdString();
+  }
+  ReadingOptions reading;
+  reading.output = OutputMode::Centerline;
+  reading.layers = LayerMode::Pen;
+  {
+    IniFile ini(path_);
+    writeReadingOptions(ini, "plan.tif", reading);
+  }
+  EXPECT_EQ(IniFile(path_).ReadString(section, layerModeKey(), {}), "線幅");
+  EXPECT_EQ(readImageRecord(IniSnapshot(path_), "plan.tif").reading, reading);
+
+  IniFile(path_).WriteString(section, layerModeKey(), "pen");
+  EXPECT_THROW(readImageRecord(IniSnapshot(path_), "plan.tif"), StoredValueError);
+  const StoredReadingOptions lenient = readStoredReadingOptions(IniFile(path_), "plan.tif");
+  ASSERT_EQ(lenient.unreadable.size(), 1u);
+  EXPECT_EQ(lenient.unreadable[0].key(), layerModeKey());
+  EXPECT_EQ(lenient.options.layers, LayerMode::None);
+  // Chosen again in the window, the unreadable text is replaced.
+  reading.layers = LayerMode::None;
+  {
+    IniFile ini(path_);
+    writeReadingOptions(ini, "plan.tif", reading);
+  }
+  EXPECT_EQ(IniFile(path_).ReadString(section, layerModeKey(), {}), "なし");
+}
+
 }  // namespace
 }  // namespace rl

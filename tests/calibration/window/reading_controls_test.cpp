@@ -31,6 +31,7 @@
 #include "dxf/dxf_writer.h"
 #include "geometry/world_mapping.h"
 #include "imaging/kit/imagekit.h"
+#include "record/choices.h"
 #include "record/image_record.h"
 #include "settings/ini_file.h"
 #include "settings/sections.h"
@@ -290,6 +291,37 @@ class ReadingControlsTest : public QObject {
     QCOMPARE(Stored(a, textReadingKey()), QStringLiteral("なし"));
   }
 
+  // 画層 is there to choose only with centre lines, offering every layer
+  // mode; chosen it stores 画層, read back by a program started afresh; an
+  // image that never chose keeps no key, and runs store none.
+  void layersGoWithCentreLines() {
+    const QString a = writeScan(dir_.filePath("la.png"), 11811);
+    Start(a);
+    setOptionsInDialog([](ReadingOptionsDialog& d) {
+      QCOMPARE(d.layersBox->count(), static_cast<int>(layerModeChoices().size()));
+      QCOMPARE(d.layersBox->itemText(1), QStringLiteral("線幅別"));
+      QVERIFY(!d.layersBox->isEnabled());
+      d.centerlineButton->setChecked(true);
+      QVERIFY(d.layersBox->isEnabled());
+    });
+    QCOMPARE(Stored(a, layerModeKey()), QStringLiteral("<none>"));
+    setOptionsInDialog([](ReadingOptionsDialog& d) { d.layersBox->setCurrentIndex(1); });
+    QCOMPARE(Stored(a, layerModeKey()), QStringLiteral("線幅"));
+    Start(a);
+    setOptionsInDialog(
+        [](ReadingOptionsDialog& d) {
+          QCOMPARE(d.layersBox->currentIndex(), 1);
+          QCOMPARE(d.options().layers, LayerMode::Pen);
+          d.runsButton->setChecked(true);
+          QVERIFY(!d.layersBox->isEnabled());
+          QCOMPARE(d.options().layers, LayerMode::None);
+        },
+        false);
+    QCOMPARE(Stored(a, layerModeKey()), QStringLiteral("線幅"));
+    setOptionsInDialog([](ReadingOptionsDialog& d) { d.layersBox->setCurrentIndex(0); });
+    QCOMPARE(Stored(a, layerModeKey()), QStringLiteral("なし"));
+  }
+
   // 自動 stores "auto" and leaves the size box disabled, its size kept.
   void specksFromTheSheetAreStoredAsAuto() {
     const QString a = writeScan(dir_.filePath("sa.png"), 11811);
@@ -437,6 +469,57 @@ class ReadingControlsTest : public QObject {
     }
     // The run reloaded the image: the overlay is taken from the new handle.
     QCOMPARE(ReadAll(dir_.filePath("out.dxf")), ReadAll(expected));
+  }
+
+  // With 画層 by pen the overlay shows what the file holds: the dashes of a
+  // dashed line one shape drawn DASHED, each shape in its layer's colour,
+  // and the hover names the layer and the line type.
+  void layersColourTheTraceAndAreNamed() {
+    CorrectionCoefficients = kIdentityCoefficients;
+    QImage image(400, 300, QImage::Format_Grayscale8);
+    image.fill(255);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(40, 59, 320, 3, Qt::black);  // the light pen, solid
+    for (int x = 40; x < 200; x += 32) p.fillRect(x, 139, 20, 3, Qt::black);
+    p.setPen(QPen(Qt::black, 9));
+    p.drawEllipse(QPointF(280, 220), 50, 50);  // the heavy pen
+    p.end();
+    const QString scan = dir_.filePath("layers.png");
+    image.save(scan, "PNG");
+    {
+      IniFile ini(settings_);
+      ReadingOptions reading;
+      reading.output = OutputMode::Centerline;
+      reading.layers = LayerMode::Pen;
+      writeReadingOptions(ini, scan, reading);
+    }
+    Start(scan);
+    TIdispf& w = windows_->calibration;
+    w.TracePreviewBox->setChecked(true);
+    QTRY_VERIFY(!w.traceOverlay().computing());
+    QVERIFY(messages_.isEmpty());
+    const std::vector<TracedShape>& shapes = w.traceOverlay().shapes();
+    QCOMPARE(countOf<LineEntity>(shapes), 2);
+    QCOMPARE(countOf<CircleEntity>(shapes), 1);
+    const QString dashed = hoverAt(w, viewOf(w, {50, 140}));
+    QVERIFY2(dashed.startsWith(QStringLiteral("直線 ")) &&
+                 dashed.endsWith(QStringLiteral("　画層 PEN-3PX　線種 DASHED")),
+             qPrintable(dashed));
+    const QString solid = hoverAt(w, viewOf(w, {200, 60}));
+    QVERIFY2(solid.endsWith(QStringLiteral("　画層 PEN-3PX")), qPrintable(solid));
+    QVERIFY2(hoverAt(w, viewOf(w, {330, 220})).endsWith(QStringLiteral("　画層 PEN-9PX")), qPrintable(solid));
+    // The light pen's layer is drawn in the trace's colour, the heavy one's in blue.
+    QVERIFY(traceDrawnAt(w, viewOf(w, {200, 60})));
+    QVERIFY(!traceDrawnAt(w, viewOf(w, {330, 220})));
+    const QImage shown = w.PaintBox1->grab().toImage();
+    const QPoint onCircle = viewOf(w, {330, 220});
+    bool blue = false;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        blue = blue || QColor(shown.pixel(onCircle + QPoint(dx, dy))) == QColor(0, 0, 255);
+    QVERIFY(blue);
+    w.TracePreviewBox->setChecked(false);
   }
 
   void newerTraceReplacesTheOlder() {

@@ -1,0 +1,292 @@
+#include "layers/dashed_circles.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+#include "layers/piece_grid.h"
+
+namespace rl::layers {
+namespace {
+
+constexpr double kTurn = 2.0 * std::numbers::pi;
+// A piece lies on the circle when its points are this close to it (px, at
+// least; half the stroke's width when wider).
+constexpr double kOnCircle = 1.5;
+// Neighbouring dashes lie at most this many dashes, or pen widths, apart.
+constexpr double kReachInDashes = 3.0;
+constexpr double kFarthestGap = 256.0;
+constexpr double kReachInWidths = 12.0;
+// A circle's dashes are short against it: each spans at most this angle.
+constexpr double kLongestDashAngle = std::numbers::pi / 3.0;
+
+// A run on a circle bends at least this far (px) off the chord of its ends.
+constexpr double kLeastBend = 2.0;
+
+struct Circle {
+  Vec2 centre;
+  double radius = 0.0;
+};
+
+double widthOf(const Entity& entity) {
+  return std::visit([](const auto& e) { return e.width; }, entity);
+}
+
+// Start, middle and end of a candidate piece; nothing for other entities.
+std::optional<std::array<Vec2, 3>> samples(const Entity& entity) {
+  if (const auto* line = std::get_if<LineEntity>(&entity); line && line->start != line->end)
+    return std::array<Vec2, 3>{line->start,
+                               Vec2{0.5 * (line->start.x + line->end.x), 0.5 * (line->start.y + line->end.y)},
+                               line->end};
+  if (const auto* arc = std::get_if<ArcEntity>(&entity)) {
+    const auto at = [&](double t) {
+      return Vec2{arc->centre.x + arc->radius * std::cos(t), arc->centre.y + arc->radius * std::sin(t)};
+    };
+    return std::array<Vec2, 3>{at(arc->startAngle), at(arc->startAngle + 0.5 * arc->sweep),
+                               at(arc->startAngle + arc->sweep)};
+  }
+  if (const auto* point = std::get_if<PointEntity>(&entity))
+    return std::array<Vec2, 3>{point->at, point->at, point->at};
+  return std::nullopt;
+}
+
+double distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The circle nearest the points in the algebraic sense (Kåsa), about their
+// mean for precision; nothing when they lie on one line.
+std::optional<Circle> fitCircle(const std::vector<Vec2>& points) {
+  Vec2 mean;
+  for (const Vec2& p : points) {
+    mean.x += p.x / static_cast<double>(points.size());
+    mean.y += p.y / static_cast<double>(points.size());
+  }
+  // x² + y² + D x + E y + F = 0 in least squares: the normal equations.
+  double m[3][4] = {};
+  for (const Vec2& q : points) {
+    const double x = q.x - mean.x, y = q.y - mean.y;
+    const double row[3] = {x, y, 1.0};
+    const double rhs = -(x * x + y * y);
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) m[i][j] += row[i] * row[j];
+      m[i][3] += row[i] * rhs;
+    }
+  }
+  const auto det3 = [&](int replaced) {
+    const auto at = [&](int i, int j) { return j == replaced ? m[i][3] : m[i][j]; };
+    return at(0, 0) * (at(1, 1) * at(2, 2) - at(1, 2) * at(2, 1)) -
+           at(0, 1) * (at(1, 0) * at(2, 2) - at(1, 2) * at(2, 0)) +
+           at(0, 2) * (at(1, 0) * at(2, 1) - at(1, 1) * at(2, 0));
+  };
+  const double det = det3(-1);
+  if (std::fabs(det) < 1e-9) return std::nullopt;
+  const double d = det3(0) / det, e = det3(1) / det, f = det3(2) / det;
+  const double squared = 0.25 * (d * d + e * e) - f;
+  if (!(squared > 0.0)) return std::nullopt;
+  return Circle{{mean.x - 0.5 * d, mean.y - 0.5 * e}, std::sqrt(squared)};
+}
+
+double angleOf(Vec2 p, const Circle& c) {
+  const double t = std::atan2(p.y - c.centre.y, p.x - c.centre.x);
+  return t < 0.0 ? t + kTurn : t;
+}
+
+class CircleSearch {
+ public:
+  CircleSearch(const std::vector<Entity>& entities, std::vector<bool>& taken)
+      : entities_(entities), taken_(taken) {
+    for (std::size_t i = 0; i < entities.size(); ++i)
+      if (!taken[i]) {
+        if (const auto s = samples(entities[i])) {
+          pieces_.push_back(i);
+          samples_.push_back(*s);
+        }
+      }
+  }
+
+  std::vector<JoinedRun> run() {
+    grid_ = PieceGrid(samples_);
+    std::vector<JoinedRun> runs;
+    for (std::size_t k = 0; k < pieces_.size(); ++k) {
+      if (taken_[pieces_[k]]) continue;
+      const std::optional<Circle> circle = proposal(k);
+      if (circle) joinOn(*circle, runs);
+    }
+    return runs;
+  }
+
+ private:
+  double lengthOf(std::size_t k) const { return distance(samples_[k][0], samples_[k][2]); }
+
+  // The untaken piece whose nearer end lies nearest past a gap of k's, except one.
+  std::optional<std::size_t> neighbour(std::size_t k, std::optional<std::size_t> except) const {
+    // Gaps of dashed lines are short against a sheet: the search stays near.
+    const double reach = std::min(kFarthestGap, std::max(kReachInDashes * lengthOf(k),
+                                                         kReachInWidths * widthOf(entities_[pieces_[k]])));
+    std::optional<std::size_t> best;
+    double nearest = reach;
+    std::vector<std::size_t> near = grid_.nearPoint(samples_[k][0], reach);
+    const std::vector<std::size_t>& farEnd = grid_.nearPoint(samples_[k][2], reach);
+    near.insert(near.end(), farEnd.begin(), farEnd.end());
+    for (const std::size_t j : near) {
+      if (j == k || j == except || taken_[pieces_[j]]) continue;
+      double gap = reach + 1.0;
+      for (const int a : {0, 2})
+        for (const int b : {0, 2}) gap = std::min(gap, distance(samples_[k][a], samples_[j][b]));
+      if (gap > 0.0 && gap <= nearest) {
+        nearest = gap;
+        best = j;
+      }
+    }
+    return best;
+  }
+
+  // The circle through a piece and its neighbours on either side.
+  std::optional<Circle> proposal(std::size_t k) const {
+    const std::optional<std::size_t> b = neighbour(k, std::nullopt);
+    if (!b) return std::nullopt;
+    std::vector<Vec2> points(samples_[k].begin(), samples_[k].end());
+    points.insert(points.end(), samples_[*b].begin(), samples_[*b].end());
+    if (const std::optional<std::size_t> c = neighbour(k, b))
+      points.insert(points.end(), samples_[*c].begin(), samples_[*c].end());
+    if (const std::optional<std::size_t> c = neighbour(*b, k))
+      points.insert(points.end(), samples_[*c].begin(), samples_[*c].end());
+    return fitCircle(points);
+  }
+
+  bool onCircle(std::size_t k, const Circle& c) const {
+    const double tolerance = std::max(kOnCircle, 0.5 * widthOf(entities_[pieces_[k]]));
+    for (const Vec2& p : samples_[k])
+      if (std::fabs(distance(p, c.centre) - c.radius) > tolerance) return false;
+    return lengthOf(k) <= 2.0 * c.radius * std::sin(0.5 * kLongestDashAngle);
+  }
+
+  // Whether the pieces lie on one straight line as closely as on the circle:
+  // a large circle fits a straight row of dashes too.
+  bool straight(const std::vector<std::size_t>& members) const {
+    std::vector<Vec2> points;
+    for (const std::size_t k : members) points.insert(points.end(), samples_[k].begin(), samples_[k].end());
+    Vec2 mean;
+    for (const Vec2& p : points) {
+      mean.x += p.x / static_cast<double>(points.size());
+      mean.y += p.y / static_cast<double>(points.size());
+    }
+    double xx = 0, xy = 0, yy = 0;
+    for (const Vec2& p : points) {
+      xx += (p.x - mean.x) * (p.x - mean.x);
+      xy += (p.x - mean.x) * (p.y - mean.y);
+      yy += (p.y - mean.y) * (p.y - mean.y);
+    }
+    const double angle = 0.5 * std::atan2(2 * xy, xx - yy);
+    const Vec2 d{std::cos(angle), std::sin(angle)};
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const double off = (points[i].y - mean.y) * d.x - (points[i].x - mean.x) * d.y;
+      const double tolerance = std::max(kOnCircle, 0.5 * widthOf(entities_[pieces_[members[i / 3]]]));
+      if (std::fabs(off) > tolerance) return false;
+    }
+    return true;
+  }
+
+  std::vector<std::size_t> membersOf(const Circle& c) const {
+    std::vector<std::size_t> members;
+    for (const std::size_t k : grid_.alongCircle(c.centre, c.radius))
+      if (!taken_[pieces_[k]] && onCircle(k, c)) members.push_back(k);
+    std::sort(members.begin(), members.end());
+    return members;
+  }
+
+  void joinOn(Circle circle, std::vector<JoinedRun>& runs) {
+    std::vector<std::size_t> members = membersOf(circle);
+    if (members.size() < static_cast<std::size_t>(kLeastDashes)) return;
+    // Fitted again to all that lie on it, then gathered again.
+    std::vector<Vec2> points;
+    for (const std::size_t k : members) points.insert(points.end(), samples_[k].begin(), samples_[k].end());
+    if (const std::optional<Circle> refit = fitCircle(points)) circle = *refit;
+    members = membersOf(circle);
+    if (members.size() < static_cast<std::size_t>(kLeastDashes)) return;
+
+    struct Placed {
+      std::size_t k;
+      double from, to;  // angles, counter-clockwise on the sheet's axes
+    };
+    std::vector<Placed> placed;
+    for (const std::size_t k : members) {
+      double from = angleOf(samples_[k][0], circle);
+      double span = std::remainder(angleOf(samples_[k][2], circle) - from, kTurn);
+      if (span < 0.0) {
+        from = std::fmod(from + span + kTurn, kTurn);
+        span = -span;
+      }
+      placed.push_back({k, from, from + span});
+    }
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.from < b.from; });
+    // Begun after the widest gap, so that no row of dashes is cut at angle 0.
+    const std::size_t n = placed.size();
+    std::size_t widest = 0;
+    double widestGap = -kTurn;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double next = i + 1 < n ? placed[i + 1].from : placed[0].from + kTurn;
+      if (next - placed[i].to > widestGap) {
+        widestGap = next - placed[i].to;
+        widest = (i + 1) % n;
+      }
+    }
+    std::rotate(placed.begin(), placed.begin() + static_cast<std::ptrdiff_t>(widest), placed.end());
+    for (std::size_t i = 1; i < n; ++i)
+      while (placed[i].from < placed[i - 1].from) {
+        placed[i].from += kTurn;
+        placed[i].to += kTurn;
+      }
+    std::vector<PathPiece> path;
+    for (const Placed& p : placed)
+      path.push_back({p.from * circle.radius, p.to * circle.radius, widthOf(entities_[pieces_[p.k]])});
+    for (const DashRun& run : dashRuns(path)) {
+      // A run that bends less than this off its chord, or lies on a straight
+      // line as closely as on the circle, is a straight one.
+      const double sweep = placed[run.last].to - placed[run.first].from;
+      if (circle.radius * (1.0 - std::cos(0.5 * std::min(sweep, std::numbers::pi))) < kLeastBend) continue;
+      std::vector<std::size_t> inRun;
+      for (std::size_t i = run.first; i <= run.last; ++i) inRun.push_back(placed[i].k);
+      if (straight(inRun)) continue;
+      JoinedRun joined;
+      std::vector<double> widths;
+      // All round when the gap across the start is one more of the pattern's
+      // and at most the short pieces at either end lie outside the run.
+      const double gap = -run.pattern[1];
+      const bool round = run.last - run.first + 1 + 2 >= n && std::fabs(widestGap * circle.radius - gap) <=
+                                                                  std::max(kDashTolerance * gap, kDashSlack);
+      const std::size_t first = round ? 0 : run.first, last = round ? n - 1 : run.last;
+      for (std::size_t i = first; i <= last; ++i) {
+        joined.members.push_back(pieces_[placed[i].k]);
+        taken_[pieces_[placed[i].k]] = true;
+        widths.push_back(widthOf(entities_[pieces_[placed[i].k]]));
+      }
+      std::sort(widths.begin(), widths.end());
+      const double width = widths[widths.size() / 2];
+      if (round) {
+        joined.entity = CircleEntity{circle.centre, circle.radius, width};
+      } else {
+        joined.entity = ArcEntity{circle.centre, circle.radius, std::fmod(placed[run.first].from, kTurn),
+                                  placed[run.last].to - placed[run.first].from, width};
+      }
+      joined.kind = run.kind;
+      joined.pattern = run.pattern;
+      runs.push_back(std::move(joined));
+    }
+  }
+
+  const std::vector<Entity>& entities_;
+  std::vector<bool>& taken_;
+  std::vector<std::size_t> pieces_;
+  mutable PieceGrid grid_{{}};  // the candidates' indices among the entities
+  std::vector<std::array<Vec2, 3>> samples_;
+};
+
+}  // namespace
+
+std::vector<JoinedRun> dashedCircles(const std::vector<Entity>& entities, std::vector<bool>& taken) {
+  return CircleSearch(entities, taken).run();
+}
+
+}  // namespace rl::layers
