@@ -19,6 +19,8 @@ std::string cleanLayerName(std::string_view layer);
 // A TEXT value as written: Shift-JIS (CP932) bytes; a character CP932 has
 // not as \U+XXXX (which LibreCAD reads); control characters dropped, since a
 // line break would split the value line. Bytes that are no UTF-8 are dropped.
+// A "%" beside another is written "%%%", so that no "%%c", "%%d" or "%%p"
+// reads as a symbol; a lone "%" stays as it is.
 std::string dxfTextValue(std::string_view utf8);
 
 // What every entity starts with besides its type: its layer (cleaned), and its line type when one is

@@ -32,6 +32,12 @@ CodePoint decodeAt(std::string_view text, std::size_t i) {
   return {value, length};
 }
 
+// Whether the "%" at text[i] has another beside it: a lone one cannot open a
+// control code and keeps its byte.
+bool nextToPercent(std::string_view text, std::size_t i) {
+  return (i > 0 && text[i - 1] == '%') || (i + 1 < text.size() && text[i + 1] == '%');
+}
+
 class Cp932 {
  public:
   Cp932() : cd_(iconv_open("CP932", "UTF-8")) {
@@ -54,27 +60,42 @@ class Cp932 {
   iconv_t cd_;
 };
 
-}  // namespace
-
-std::string dxfTextValue(std::string_view utf8) {
-  Cp932 cp932;
-  std::string out;
+// The characters kept: UTF-8 alone, no control characters.
+std::string keptCharacters(std::string_view utf8) {
+  std::string kept;
   for (std::size_t i = 0; i < utf8.size();) {
     const CodePoint c = decodeAt(utf8, i);
     if (c.length == 0) {
       ++i;
       continue;
     }
-    const std::string_view character = utf8.substr(i, c.length);
+    if (c.value >= 0x20 && c.value != 0x7F) kept += utf8.substr(i, c.length);
     i += c.length;
-    if (c.value < 0x20 || c.value == 0x7F) continue;
-    if (c.value < 0x80) {
+  }
+  return kept;
+}
+
+}  // namespace
+
+std::string dxfTextValue(std::string_view utf8) {
+  Cp932 cp932;
+  const std::string kept = keptCharacters(utf8);
+  std::string out;
+  for (std::size_t i = 0; i < kept.size();) {
+    const CodePoint c = decodeAt(kept, i);
+    const std::string_view character = std::string_view(kept).substr(i, c.length);
+    if (c.value == '%' && nextToPercent(kept, i)) {
+      // "%%" opens a CAD control code (%%c a diameter, %%d a degree); "%%%"
+      // is the one that stands for "%" itself.
+      out += "%%%";
+    } else if (c.value < 0x80) {
       out += static_cast<char>(c.value);
     } else if (!cp932.append(character, out)) {
       char escape[16];
       std::snprintf(escape, sizeof escape, "\\U+%04X", static_cast<unsigned>(c.value));
       out += escape;
     }
+    i += c.length;
   }
   return out;
 }

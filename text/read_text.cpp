@@ -33,7 +33,7 @@ ReadString bestReading(const GlyphSet& set, const TextString& string, LineReader
         if (frame.height() < 0.5 * largest) continue;
         const ReadLine line = reader.read(uprightImage(set, string, frame, readingHeight), mode);
         if (line.text.empty() || line.confidence <= best.confidence) continue;
-        best = {TextEntity{frame.insertion(), frame.height(), angle, line.text}, frame.uMax - frame.uMin,
+        best = {TextEntity{frame.insertion(), frame.capHeight, angle, line.text}, frame.uMax - frame.uMin,
                 line.confidence};
       }
     }

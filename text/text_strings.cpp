@@ -316,27 +316,55 @@ StringFrame frameOf(const GlyphSet& set, const TextString& string, double angle)
   f.uMin = f.top = 1e300;
   f.uMax = f.bottom = -1e300;
   std::vector<double> bottoms;
+  struct Span {
+    double left, right, top, bottom;
+  };
+  std::vector<Span> spans;
   std::int32_t largest = 0;
   for (const std::int32_t i : string.glyphs) largest = std::max(largest, set.glyphs[i].side());
   for (const std::int32_t i : string.glyphs) {
-    double glyphBottom = -1e300;
+    double glyphBottom = -1e300, glyphTop = 1e300, glyphLeft = 1e300, glyphRight = -1e300;
     for (const GlyphRun& r : set.glyphs[i].runs) {
       // The run's two ends, at the outer edges of their pixels.
       for (const double x : {r.first - 0.5, r.last + 0.5}) {
         for (const double y : {r.y - 0.5, r.y + 0.5}) {
           const double u = x * c + y * s, v = -x * s + y * c;
-          f.uMin = std::min(f.uMin, u);
-          f.uMax = std::max(f.uMax, u);
-          f.top = std::min(f.top, v);
+          glyphLeft = std::min(glyphLeft, u);
+          glyphRight = std::max(glyphRight, u);
+          glyphTop = std::min(glyphTop, v);
           glyphBottom = std::max(glyphBottom, v);
         }
       }
     }
+    f.uMin = std::min(f.uMin, glyphLeft);
+    f.uMax = std::max(f.uMax, glyphRight);
+    f.top = std::min(f.top, glyphTop);
     f.bottom = std::max(f.bottom, glyphBottom);
     if (3 * set.glyphs[i].side() >= 2 * largest) bottoms.push_back(glyphBottom);
+    spans.push_back({glyphLeft, glyphRight, glyphTop, glyphBottom});
+  }
+  // A kanji's parts are glyphs of their own: the parts over each other
+  // along the baseline make one character.
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.left < b.left; });
+  std::vector<double> heights;
+  for (std::size_t k = 0; k < spans.size();) {
+    Span character = spans[k];
+    for (++k; k < spans.size() && spans[k].left < character.right; ++k) {
+      character.right = std::max(character.right, spans[k].right);
+      character.top = std::min(character.top, spans[k].top);
+      character.bottom = std::max(character.bottom, spans[k].bottom);
+    }
+    heights.push_back(character.bottom - character.top);
   }
   std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
   f.baseline = bottoms[bottoms.size() / 2];
+  // Marks and 一 are low: the heights near the tallest are the
+  // characters'. Of two, the lower: one character taller than the others
+  // is the likelier.
+  const double tallest = *std::max_element(heights.begin(), heights.end());
+  std::erase_if(heights, [&](double h) { return h < kCapShare * tallest; });
+  std::nth_element(heights.begin(), heights.begin() + (heights.size() - 1) / 2, heights.end());
+  f.capHeight = heights[(heights.size() - 1) / 2];
   return f;
 }
 

@@ -37,6 +37,9 @@ inline constexpr double kMinGlyphStrokes = 3.0;
 // A string of one glyph at most this many stroke widths thin is a stroke.
 inline constexpr double kLoneStrokeWidths = 1.5;
 inline constexpr double kMaxStringHeights = 60.0;
+// A character at least this share of the tallest one's height counts to
+// the string's cap height.
+inline constexpr double kCapShare = 0.75;
 
 struct TextString {
   std::vector<std::int32_t> glyphs;  // indices into GlyphSet::glyphs
@@ -55,6 +58,9 @@ struct StringFrame {
   double top = 0.0;               // the ink's top
   double baseline = 0.0;          // where the glyphs stand (median of their bottoms)
   double bottom = 0.0;            // the lowest ink (descenders)
+  // The median height of its characters near the tallest (kCapShare): a
+  // tall kanji or a bracket does not raise it.
+  double capHeight = 0.0;
   double height() const { return baseline - top; }
   // The left end of the baseline, in pixel coordinates.
   Vec2 insertion() const;

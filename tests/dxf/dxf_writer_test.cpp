@@ -496,6 +496,31 @@ TEST_F(DxfWriterTest, TextNamesTheCodePageAndIsWrittenInShiftJis) {
   EXPECT_EQ(readFile(path_), join(lines) + join(text) + join(kEpilogueLines));
 }
 
+// A value with percent signs comes back from ezdxf's reader as written, and
+// read by the CAD rule ("%%%" a percent, "%%c" a diameter) as it was typed.
+TEST_F(DxfWriterTest, PercentSignsReadBackAsTyped) {
+  const std::string path = path_;
+  {
+    DxfFile file(path);
+    file.WriteDxfPrologue(4, true);
+    file.writeText("0", TextEntity{{1, 2}, 3.5, 0, "%%c 50% %%d"});
+    file.WriteDxfEpilogue();
+    file.close();
+  }
+  const std::string command =
+      "/usr/bin/python3 -c \"import ezdxf,sys\n"
+      "t=[e.dxf.text for e in ezdxf.readfile(sys.argv[1]).modelspace()][0]\n"
+      "print(t)\n"
+      "print(t.replace('%%%','\\0').replace('%%c','D').replace('%%d','G').replace('\\0','%'))\" '" +
+      path + "' 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char out[256] = {};
+  const std::size_t n = std::fread(out, 1, sizeof out - 1, pipe);
+  ::pclose(pipe);
+  EXPECT_EQ(std::string(out, n), "%%%%%%c 50% %%%%%%d\n%%c 50% %%d\n");
+}
+
 TEST(DxfTextValue, ShiftJisEscapesAndNoLineBreaks) {
   struct Case {
     const char* utf8;
@@ -509,6 +534,10 @@ TEST(DxfTextValue, ShiftJisEscapesAndNoLineBreaks) {
       {"\xF0\x9F\x98\x80 x", "\\U+1F600 x"},  // no Shift-JIS for it
       {"Ω℃", "\x83\xB6\x81\x8E"},
       {"\xE3\x81", ""},  // cut short: no character
+      {"50%", "50%"},    // a lone percent opens no code
+      {"%%c 12", "%%%%%%c 12"},
+      {"%%%d", "%%%%%%%%%d"},
+      {"%\n%p", "%%%%%%p"},  // made neighbours by the dropped break
   };
   for (const Case& c : cases) EXPECT_EQ(dxfTextValue(c.utf8), c.written) << c.utf8;
 }

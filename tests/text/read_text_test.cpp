@@ -64,8 +64,8 @@ TEST_P(StringAtAngle, ReadsTextPlaceHeightAndAngle) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].text.text, c.text);
   EXPECT_GE(found[0].confidence, text::kMinConfidence);
-  // Kanji reach a little past the cap height the figures have.
-  EXPECT_NEAR(found[0].text.height, c.cap, 0.2 * c.cap);
+  // The height is the characters' median, not the tallest kanji's.
+  EXPECT_NEAR(found[0].text.height, c.cap, 0.1 * c.cap);
   EXPECT_NEAR(std::remainder(degreesOf(found[0].text.angle) - c.degrees, 360.0), 0.0, 1.0);
   EXPECT_LT(std::hypot(found[0].text.at.x - at.x(), found[0].text.at.y - at.y()), 0.15 * c.cap);
   // The glyphs are gone; the frame line stays.
