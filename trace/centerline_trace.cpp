@@ -67,7 +67,7 @@ SkeletonGraph skeletonOf(BitRaster& ink, TraceGate& gate, Steps& steps, WorkPool
   thin(ink, gate, pool, work.thinning);
   steps.next(kGraphShare, kGraphShare * ink.height());
   SkeletonGraph graph = extractGraph(ink, gate, pool, work.graph, 0);
-  strokes.paintInto(ink);
+  strokes.paintInto(ink, pool, work.packing, gate);
   return graph;
 }
 
