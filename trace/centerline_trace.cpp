@@ -67,7 +67,7 @@ SkeletonGraph skeletonOf(BitRaster& ink, TraceGate& gate, Steps& steps, WorkPool
   thin(ink, gate, pool, work.thinning);
   steps.next(kGraphShare, kGraphShare * ink.height());
   SkeletonGraph graph = extractGraph(ink, gate, pool, work.graph, 0);
-  strokes.paintInto(ink);
+  strokes.paintInto(ink, pool, work.packing, gate);
   return graph;
 }
 
@@ -108,7 +108,8 @@ TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& pr
     PackedRows fills;
     {
       steps.next(kPenShare, h);
-      const int reach = fillReachFor(measurePens(ink, gate, 0, parameters.pens).heavy, parameters.fills);
+      const int reach = fillReachFor(
+          measurePens(ink, gate, 0, pool, parameters.work.pens, parameters.pens).heavy, parameters.fills);
       steps.next(kFillShare, 4 * h);
       const BitRaster fillMask = takeFills(ink, reach, gate, pool, parameters.work.fills, 0);
       steps.next(kOutlineShare, h);
@@ -119,7 +120,8 @@ TraceResult traceCenterlines(InkRows& rows, DrawingSink& sink, TraceProgress& pr
     }
     {
       steps.next(textureShare, textureShare * h);
-      const BitRaster textureArea = takeTexture(ink, gate, 0, parameters.texture);
+      const BitRaster textureArea =
+          takeTexture(ink, gate, 0, pool, parameters.work.texture, parameters.texture);
       steps.next(kOutlineShare, h);
       if (textureArea.height() > 0)
         for (Entity& outline : edgeOutlines(textureArea, gate, 0, parameters))

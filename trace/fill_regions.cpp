@@ -209,21 +209,37 @@ void growIntoInk(BitRaster& fills, const BitRaster& ink, std::int32_t y0, std::i
 // each once: a search takes its pixels into fills as it finds them (fills
 // marks what it has seen) and gives them back, remembered in `large`, when
 // the piece grows too large.
-void absorbCorners(BitRaster& fills, const BitRaster& ink, int reach, TraceGate& gate,
-                   std::int64_t progressBase) {
+void absorbCorners(BitRaster& fills, const BitRaster& ink, int reach, TraceGate& gate, WorkPool& pool,
+                   const std::vector<std::int32_t>& bands, std::int64_t progressBase) {
   const auto side = static_cast<std::size_t>(2 * reach + 1);
   const std::size_t most = side * side;
   const auto free = [&](Pixel p) { return ink.at(p.x, p.y) && !fills.at(p.x, p.y); };
   const auto key = [&](Pixel p) { return std::int64_t{p.y} * ink.width() + p.x; };
+  // The seeds found band by band while fills is only read, each band's
+  // sorted and its repeats dropped (held no longer than the sheet's seeds
+  // with their repeats were), then joined and sorted: the same list on any cut.
+  std::vector<std::vector<std::int64_t>> found(bands.size() - 1);
+  pool.run(
+      found.size(),
+      [&](std::size_t k) {
+        for (std::int32_t y = bands[k]; y < bands[k + 1]; ++y) {
+          if (pool.onCaller()) gate.poll(progressBase + y);
+          for (std::int32_t i = 0; i < fills.stride(); ++i)
+            for (InkWord bits = fills.row(y)[i]; bits != 0; bits &= bits - 1) {
+              const Pixel p{i * 64 + std::countr_zero(bits), y};
+              for (const Pixel d : kSteps)
+                if (free({p.x + d.x, p.y + d.y})) found[k].push_back(key({p.x + d.x, p.y + d.y}));
+            }
+        }
+        std::sort(found[k].begin(), found[k].end());
+        found[k].erase(std::unique(found[k].begin(), found[k].end()), found[k].end());
+        found[k].shrink_to_fit();
+      },
+      gate, progressBase);
   std::vector<std::int64_t> seeds;
-  for (std::int32_t y = 0; y < fills.height(); ++y) {
-    gate.poll(progressBase + y);
-    for (std::int32_t i = 0; i < fills.stride(); ++i)
-      for (InkWord bits = fills.row(y)[i]; bits != 0; bits &= bits - 1) {
-        const Pixel p{i * 64 + std::countr_zero(bits), y};
-        for (const Pixel d : kSteps)
-          if (free({p.x + d.x, p.y + d.y})) seeds.push_back(key({p.x + d.x, p.y + d.y}));
-      }
+  for (std::vector<std::int64_t>& band : found) {
+    seeds.insert(seeds.end(), band.begin(), band.end());
+    band = {};
   }
   std::sort(seeds.begin(), seeds.end());
   seeds.erase(std::unique(seeds.begin(), seeds.end()), seeds.end());
@@ -297,7 +313,7 @@ BitRaster takeFills(BitRaster& ink, int reach, TraceGate& gate, WorkPool& pool,
         halos.size(), [&](std::size_t k) { growIntoInk(fills, ink, bands[k], bands[k + 1], halos[k]); }, gate,
         progressBase + 2 * std::int64_t{height});
   }
-  absorbCorners(fills, ink, reach, gate, progressBase + 2 * std::int64_t{height});
+  absorbCorners(fills, ink, reach, gate, pool, bands, progressBase + 2 * std::int64_t{height});
   pool.run(
       bands.size() - 1,
       [&](std::size_t k) {

@@ -109,14 +109,21 @@ bool PackedRows::at(std::int32_t x, std::int32_t y) const {
   return inside;
 }
 
-void PackedRows::paintInto(BitRaster& raster) const {
-  for (std::int32_t y = 0; y < height_; ++y) {
-    InkWord* row = raster.row(y);
-    forEachRun(rowStart_, bytes_, y, [&](std::int32_t begin, std::int32_t end) {
-      fillRun(row, begin, end);
-      return true;
-    });
-  }
+void PackedRows::paintInto(BitRaster& raster, WorkPool& pool, const TraceParameters::Work::Bands& shape,
+                           TraceGate& gate) const {
+  const std::vector<std::int32_t> bands = rowBands(height_, pool.threads(), shape);
+  pool.run(
+      bands.size() - 1,
+      [&](std::size_t k) {
+        for (std::int32_t y = bands[k]; y < bands[k + 1]; ++y) {
+          InkWord* row = raster.row(y);
+          forEachRun(rowStart_, bytes_, y, [&](std::int32_t begin, std::int32_t end) {
+            fillRun(row, begin, end);
+            return true;
+          });
+        }
+      },
+      gate, 0);
 }
 
 }  // namespace rl::centerline

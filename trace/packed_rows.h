@@ -24,8 +24,9 @@ class PackedRows {
 
   // Reads the row's runs from its start: cheap on rows of few runs.
   bool at(std::int32_t x, std::int32_t y) const;
-  // Sets the packed pixels in raster, which is as large.
-  void paintInto(BitRaster& raster) const;
+  // Sets the packed pixels in raster, which is as large, in bands of rows on pool.
+  void paintInto(BitRaster& raster, WorkPool& pool, const TraceParameters::Work::Bands& shape,
+                 TraceGate& gate) const;
 
  private:
   std::int32_t width_ = 0;

@@ -3,17 +3,26 @@
 #include <algorithm>
 #include <bit>
 
+#include "trace/work_pool.h"
+
 namespace rl::centerline {
 namespace {
 
 // The erosions in a chain, row by row: each step keeps the row above and
 // the row in hand of what the step before handed it, and hands on the row
-// in hand eroded once the row below has come.
+// in hand eroded once the row below has come. The chain is fed rows from
+// `first` on and counts the ink of rows [countFrom, countTo) only: a band's
+// rows, fed from `steps` rows before it to as many after, so that the paper
+// the chain takes beyond its rows reaches none of them.
 class ErosionChain {
  public:
-  ErosionChain(std::int32_t stride, int steps)
+  ErosionChain(std::int32_t stride, int steps, std::int32_t first, std::int32_t countFrom,
+               std::int32_t countTo)
       : steps_(steps),
         stride_(stride),
+        first_(first),
+        countFrom_(countFrom),
+        countTo_(countTo),
         zero_(static_cast<std::size_t>(stride), 0),
         above_(steps, zero_),
         here_(steps, zero_),
@@ -30,8 +39,12 @@ class ErosionChain {
   std::int64_t left(int k) const { return left_[static_cast<std::size_t>(k)]; }
 
  private:
+  bool counted(std::int32_t y) const { return y >= countFrom_ && y < countTo_; }
+
   void pushTo(int k, const InkWord* below) {
-    if (k == 0)
+    // Every step's rows are numbered as the sheet's: step k hands on row y
+    // once row y + 1 has come to it.
+    if (k == 0 && counted(first_ + static_cast<std::int32_t>(rows_[0])))
       for (std::int32_t i = 0; i < stride_; ++i) left_[0] += std::popcount(below[i]);
     if (k == steps_) return;
     auto& above = above_[k];
@@ -56,7 +69,8 @@ class ErosionChain {
         out[i] = e;
         kept += std::popcount(e);
       }
-      left_[static_cast<std::size_t>(k) + 1] += kept;
+      if (counted(first_ + static_cast<std::int32_t>(rows_[k]) - 1))
+        left_[static_cast<std::size_t>(k) + 1] += kept;
       pushTo(k + 1, out.data());
     }
     above.swap(here);
@@ -66,6 +80,7 @@ class ErosionChain {
 
   int steps_;
   std::int32_t stride_;
+  std::int32_t first_, countFrom_, countTo_;
   std::vector<InkWord> zero_;
   std::vector<std::vector<InkWord>> above_, here_, out_;
   std::vector<std::int64_t> rows_;
@@ -74,17 +89,35 @@ class ErosionChain {
 
 }  // namespace
 
-PenWidths measurePens(const BitRaster& ink, TraceGate& gate, std::int64_t progressBase,
-                      const TraceParameters::Pens& parameters) {
-  ErosionChain chain(ink.stride(), parameters.steps);
-  for (std::int32_t y = 0; y < ink.height(); ++y) {
-    gate.poll(progressBase + y);
-    chain.push(ink.row(y));
-  }
-  chain.finish();
+PenWidths measurePens(const BitRaster& ink, TraceGate& gate, std::int64_t progressBase, WorkPool& pool,
+                      const TraceParameters::Work::Bands& shape, const TraceParameters::Pens& parameters) {
+  const int steps = parameters.steps;
+  const std::vector<std::int32_t> bands = rowBands(ink.height(), pool.threads(), shape);
+  // By band, the ink left after each step; summed in whole numbers, the
+  // same on any cut.
+  std::vector<std::vector<std::int64_t>> left(bands.size() - 1);
+  pool.run(
+      bands.size() - 1,
+      [&](std::size_t b) {
+        const std::int32_t first = std::max(0, bands[b] - steps);
+        const std::int32_t last = std::min(ink.height(), bands[b + 1] + steps);
+        ErosionChain chain(ink.stride(), steps, first, bands[b], bands[b + 1]);
+        for (std::int32_t y = first; y < last; ++y) {
+          if (pool.onCaller()) gate.poll(progressBase + y);
+          chain.push(ink.row(y));
+        }
+        chain.finish();
+        for (int k = 0; k <= steps; ++k) left[b].push_back(chain.left(k));
+      },
+      gate, progressBase);
+  const auto leftAfter = [&](int k) {
+    std::int64_t sum = 0;
+    for (const auto& band : left) sum += band[static_cast<std::size_t>(k)];
+    return sum;
+  };
   PenWidths pens;
-  for (int k = 0; k < parameters.steps; ++k)
-    pens.lengthDeeper.push_back(0.5 * static_cast<double>(chain.left(k) - chain.left(k + 1)));
+  for (int k = 0; k < steps; ++k)
+    pens.lengthDeeper.push_back(0.5 * static_cast<double>(leftAfter(k) - leftAfter(k + 1)));
   pens.lengthDeeper.push_back(0.0);
   const double worth = std::max(parameters.leastLength, parameters.share * pens.lengthDeeper[0]);
   // Where a pen's strokes end: length more than k deep that is not k + 2 deep.

@@ -24,8 +24,12 @@ struct PenWidths {
   double heavy = 1.0;
 };
 
-// Polls gate once a row with progressBase + the row.
-PenWidths measurePens(const BitRaster& ink, TraceGate& gate, std::int64_t progressBase,
-                      const TraceParameters::Pens& parameters);
+class WorkPool;
+
+// In bands of rows on pool, each fed `parameters.steps` rows past its ends;
+// the same on any number of threads. Polls gate once a row with
+// progressBase + the row.
+PenWidths measurePens(const BitRaster& ink, TraceGate& gate, std::int64_t progressBase, WorkPool& pool,
+                      const TraceParameters::Work::Bands& shape, const TraceParameters::Pens& parameters);
 
 }  // namespace rl::centerline

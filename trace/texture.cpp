@@ -4,6 +4,8 @@
 #include <bit>
 #include <vector>
 
+#include "trace/work_pool.h"
+
 namespace rl::centerline {
 namespace {
 
@@ -41,6 +43,9 @@ class Blocks {
         if (r != row || c != column) found.push_back(static_cast<std::size_t>(r) * columns_ + c);
     return found;
   }
+  std::int32_t blockRows() const { return rows_; }
+  // The first sheet row of block row r.
+  std::int32_t rowOf(std::int32_t r) const { return r * block_; }
   std::size_t at(std::int32_t y, std::int32_t word) const {
     return static_cast<std::size_t>(std::min(y / block_, rows_ - 1)) * columns_ +
            static_cast<std::size_t>(std::min(word, columns_ - 1));
@@ -73,25 +78,36 @@ std::int64_t eulerOf(const InkWord* up, const InkWord* mid, std::int32_t i) {
 
 // By block, whether it is texture.
 std::vector<bool> textureBlocks(const BitRaster& ink, const Blocks& blocks, TraceGate& gate,
-                                std::int64_t progressBase, const TraceParameters::Texture& parameters) {
+                                std::int64_t progressBase, WorkPool& pool,
+                                const TraceParameters::Work::Bands& shape,
+                                const TraceParameters::Texture& parameters) {
   const std::int32_t height = ink.height(), stride = ink.stride();
   std::vector<std::int64_t> events(blocks.count(), 0), area(blocks.count(), 0), euler(blocks.count(), 0);
   const std::vector<InkWord> paper(static_cast<std::size_t>(stride), 0);
-  // One row more, for the windows along the bottom edge.
-  for (std::int32_t y = 0; y <= height; ++y) {
-    gate.poll(progressBase + y);
-    const InkWord* up = y > 0 ? ink.row(y - 1) : paper.data();
-    const InkWord* mid = y < height ? ink.row(y) : paper.data();
-    const InkWord* down = y + 1 < height ? ink.row(y + 1) : paper.data();
-    for (std::int32_t i = 0; i < stride; ++i) {
-      const std::size_t block = blocks.at(std::min(y, height - 1), i);
-      if (y < height) area[block] += std::min(64, ink.width() - 64 * i);
-      // Paper around paper is no event; a word of it has none.
-      if ((up[i] | mid[i] | down[i] | (i > 0 ? up[i - 1] | mid[i - 1] : 0)) == 0) continue;
-      euler[block] += eulerOf(up, mid, i);
-      if (y < height) events[block] += std::popcount(eventsOf(up, mid, down, i, stride));
-    }
-  }
+  // Bands of whole block rows, so that each band counts into blocks of its
+  // own; the last takes the rows the last block row gathers, and one row
+  // more, for the windows along the bottom edge.
+  const std::vector<std::int32_t> bands = rowBands(blocks.blockRows(), pool.threads(), shape);
+  pool.run(
+      bands.size() - 1,
+      [&](std::size_t b) {
+        const std::int32_t end = b + 2 == bands.size() ? height + 1 : blocks.rowOf(bands[b + 1]);
+        for (std::int32_t y = blocks.rowOf(bands[b]); y < end; ++y) {
+          if (pool.onCaller()) gate.poll(progressBase + y);
+          const InkWord* up = y > 0 ? ink.row(y - 1) : paper.data();
+          const InkWord* mid = y < height ? ink.row(y) : paper.data();
+          const InkWord* down = y + 1 < height ? ink.row(y + 1) : paper.data();
+          for (std::int32_t i = 0; i < stride; ++i) {
+            const std::size_t block = blocks.at(std::min(y, height - 1), i);
+            if (y < height) area[block] += std::min(64, ink.width() - 64 * i);
+            // Paper around paper is no event; a word of it has none.
+            if ((up[i] | mid[i] | down[i] | (i > 0 ? up[i - 1] | mid[i - 1] : 0)) == 0) continue;
+            euler[block] += eulerOf(up, mid, i);
+            if (y < height) events[block] += std::popcount(eventsOf(up, mid, down, i, stride));
+          }
+        }
+      },
+      gate, progressBase);
   // Small pieces of ink count as events: the dots of a halftone. Holes do
   // not: a hatch's mesh has as many.
   for (std::size_t b = 0; b < blocks.count(); ++b) events[b] += std::max<std::int64_t>(0, euler[b]) / 4;
@@ -206,12 +222,12 @@ void growWithinInk(BitRaster& area, const BitRaster& ink, int steps, TraceGate& 
 
 }  // namespace
 
-BitRaster takeTexture(BitRaster& ink, TraceGate& gate, std::int64_t progressBase,
-                      const TraceParameters::Texture& parameters) {
+BitRaster takeTexture(BitRaster& ink, TraceGate& gate, std::int64_t progressBase, WorkPool& pool,
+                      const TraceParameters::Work::Bands& shape, const TraceParameters::Texture& parameters) {
   BitRaster area;
   const int reach = parameters.reach;
   const Blocks blocks(ink, parameters.block);
-  const std::vector<bool> texture = textureBlocks(ink, blocks, gate, progressBase, parameters);
+  const std::vector<bool> texture = textureBlocks(ink, blocks, gate, progressBase, pool, shape, parameters);
   if (std::find(texture.begin(), texture.end(), true) == texture.end()) return area;
   const std::int32_t height = ink.height(), stride = ink.stride();
   // The texture's ink is the ink near its events and the corners of its

@@ -24,14 +24,19 @@
 
 namespace rl::centerline {
 
+class WorkPool;
+
 // Removes the texture's ink from ink and returns the area it covered, or a
 // 0 × 0 raster when there is none. The texture's ink is the ink within
 // reach px (a square's reach) of the events of texture blocks and
 // of the corners of their pieces of ink (pixels alone in a 2 × 2 window), and
 // the ink joined to it within reach steps more; its area is that ink
 // closed by the square of side 2 reach + 1. Linear in the sheet,
-// 5 + reach passes over it; polls gate once a row of each.
-BitRaster takeTexture(BitRaster& ink, TraceGate& gate, std::int64_t progressBase,
-                      const TraceParameters::Texture& parameters);
+// 5 + reach passes over it; polls gate once a row of each. The blocks are
+// counted in bands of whole block rows on pool, the same on any number of
+// threads; the texture's area, on the few sheets that have one, on the
+// caller's thread.
+BitRaster takeTexture(BitRaster& ink, TraceGate& gate, std::int64_t progressBase, WorkPool& pool,
+                      const TraceParameters::Work::Bands& shape, const TraceParameters::Texture& parameters);
 
 }  // namespace rl::centerline

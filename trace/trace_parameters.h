@@ -248,6 +248,8 @@ struct TraceParameters {
     Bands graph{32, 4};
     Bands fills{128, 2};  // each band reads the fill's reach past its ends
     Bands packing{64, 2};
+    Bands pens{64, 2};    // each band reads the erosion's steps past its ends
+    Bands texture{1, 2};  // in rows of the texture's blocks
     // Shapings done side by side before their entities are handed on in order.
     std::size_t shapingBatch = 4096;
     // Chains a thread measures at a time.

@@ -72,6 +72,17 @@ TEST(Fills, OnlyInkTheSquareFitsInIsAFillWithItsRim) {
     EXPECT_EQ(inkOf(ink), before - filled) << c.name << ": the fill is taken out of the ink, nothing else";
     EXPECT_GE(inkOf(ink), c.inkLeft) << c.name;
     EXPECT_LE(inkOf(ink), c.inkLeftAtMost) << c.name;
+    // In bands lower than the square, cut through the corners it leaves:
+    // the same fill, the same ink left.
+    BitRaster banded = testing::rasterOfDrawing(200, 100, c.drawing);
+    WorkPool four(4);
+    const BitRaster bandedFills = takeFills(banded, 6, gate, four, TraceParameters::Work::Bands{3, 8}, 0);
+    ASSERT_EQ(bandedFills.height(), fills.height()) << c.name;
+    for (std::int32_t y = 0; y < ink.height(); ++y)
+      for (std::int32_t x = 0; x < ink.width(); ++x) {
+        ASSERT_EQ(banded.at(x, y), ink.at(x, y)) << c.name << " at " << x << ", " << y;
+        ASSERT_EQ(bandedFills.at(x, y), fills.at(x, y)) << c.name << " at " << x << ", " << y;
+      }
   }
 }
 

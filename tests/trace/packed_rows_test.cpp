@@ -37,7 +37,7 @@ TEST_P(Packing, KeepsEveryPixel) {
   WorkPool pool(1);
   const PackedRows packed(raster, pool, TraceParameters::Work{}.packing, gate);
   BitRaster painted(raster.width(), raster.height());
-  packed.paintInto(painted);
+  packed.paintInto(painted, pool, TraceParameters::Work{}.packing, gate);
   for (std::int32_t y = -1; y <= raster.height(); ++y)
     for (std::int32_t x = -1; x <= raster.width(); ++x) {
       EXPECT_EQ(packed.at(x, y), raster.at(x, y)) << "(" << x << ", " << y << ")";
@@ -56,7 +56,7 @@ TEST(Packing, RowsOfManyBandsKeepTheirPlaces) {
     WorkPool pool(threads);
     const PackedRows packed(raster, pool, TraceParameters::Work{}.packing, gate);
     BitRaster painted(raster.width(), raster.height());
-    packed.paintInto(painted);
+    packed.paintInto(painted, pool, TraceParameters::Work{}.packing, gate);
     for (std::int32_t y = 0; y < raster.height(); ++y)
       for (std::int32_t x = 0; x < raster.width(); ++x) {
         ASSERT_EQ(packed.at(x, y), raster.at(x, y)) << threads << " threads (" << x << ", " << y << ")";

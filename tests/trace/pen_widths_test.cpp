@@ -6,6 +6,7 @@
 
 #include "tests/support/drawing_sheet.h"
 #include "trace/bit_raster.h"
+#include "trace/work_pool.h"
 
 namespace rl::centerline {
 namespace {
@@ -24,11 +25,15 @@ BitRaster rasterOf(int width, int height, const std::vector<testing::Primitive>&
   return raster;
 }
 
-double heavyPenOf(const std::vector<testing::Primitive>& primitives) {
-  const BitRaster ink = rasterOf(400, 400, primitives);
+PenWidths pensOf(const BitRaster& ink, int threads, const TraceParameters::Work::Bands& shape) {
   NeverStop never;
   TraceGate gate(never);
-  return measurePens(ink, gate, 0, TraceParameters{}.pens).heavy;
+  WorkPool pool(threads);
+  return measurePens(ink, gate, 0, pool, shape, TraceParameters{}.pens);
+}
+
+double heavyPenOf(const std::vector<testing::Primitive>& primitives) {
+  return pensOf(rasterOf(400, 400, primitives), 1, TraceParameters{}.work.pens).heavy;
 }
 
 // Strokes of one width at several slants: the heavy pen is that width,
@@ -64,6 +69,28 @@ TEST(PenWidths, AFewHeavyStrokesCountAOneBlotDoesNot) {
   EXPECT_LE(heavyPenOf(blotted), 3.0);
   drawing.push_back({testing::Segment{{20, 380}, {380, 390}}, 11});
   EXPECT_GE(heavyPenOf(drawing), 9.0);
+}
+
+// Bands lower than the erosion's depth, cut through strokes of every width
+// and a fill: each band's ink counted once and eroded as on the sheet whole.
+TEST(PenWidths, TheSameLengthsInBandsOfAnyHeight) {
+  std::vector<testing::Primitive> drawing;
+  for (int k = 0; k < 12; ++k)
+    drawing.push_back({testing::Segment{{10, 10.0 + 27 * k}, {390, 40.0 + 25 * k}}, 1.0 + k});
+  drawing.push_back({testing::Segment{{200, 5}, {210, 395}}, 17});
+  drawing.push_back({testing::FilledPolygon{{{20, 300}, {120, 290}, {130, 390}, {30, 380}}}, 0});
+  const BitRaster ink = rasterOf(400, 400, drawing);
+  const PenWidths alone = pensOf(ink, 1, TraceParameters{}.work.pens);
+  ASSERT_GT(alone.lengthDeeper[6], 0.0);
+  for (const TraceParameters::Work::Bands shape :
+       {TraceParameters::Work::Bands{1, 100}, TraceParameters::Work::Bands{5, 8},
+        TraceParameters::Work::Bands{64, 2}})
+    for (const int threads : {2, 5}) {
+      const PenWidths banded = pensOf(ink, threads, shape);
+      EXPECT_EQ(banded.lengthDeeper, alone.lengthDeeper)
+          << threads << " threads, bands of " << shape.leastRows;
+      EXPECT_EQ(banded.heavy, alone.heavy);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "tests/trace/trace_fixtures.h"
+#include "trace/trace_gate.h"
+#include "trace/work_pool.h"
 
 namespace rl::testing {
 namespace {
@@ -156,6 +158,49 @@ TEST(Texture, DenseLineWorkIsNone) {
     }
     EXPECT_GE(entities.size(), strokes.size() / 2) << c.name;
   }
+}
+
+// Blocks of 12 rows (the last gathers 4 rows more) counted in bands of one
+// or two block rows: the same blocks are texture, and the same ink is taken,
+// as on the sheet whole.
+TEST(Texture, TheSameAreaInBandsOfBlockRows) {
+  const auto halves = noise(0.5);
+  std::vector<std::string> picture =
+      textureSheet([&](int x, int y) { return y < 100 ? halves(x, y) : x % 7 == 0; });
+  // Sparse noise across the bottom edge, where the last block row ends.
+  std::mt19937 rng(3);
+  for (int y = 262; y < 280; ++y)
+    for (int x = 0; x < 120; ++x)
+      if (rng() % 4 == 0) picture[y][x] = '#';
+  struct Taken {
+    centerline::BitRaster ink, area;
+  };
+  const auto take = [&](int threads, const TraceParameters::Work::Bands& shape) {
+    Taken taken{rasterOfPicture(picture), {}};
+    PassingProgress progress;
+    centerline::TraceGate gate(progress);
+    centerline::WorkPool pool(threads);
+    TraceParameters::Texture parameters;
+    parameters.block = 12;
+    taken.area = centerline::takeTexture(taken.ink, gate, 0, pool, shape, parameters);
+    return taken;
+  };
+  const auto bits = [](const centerline::BitRaster& raster) {
+    std::vector<InkWord> words;
+    for (std::int32_t y = 0; y < raster.height(); ++y)
+      words.insert(words.end(), raster.row(y), raster.row(y) + raster.stride());
+    return words;
+  };
+  const Taken alone = take(1, TraceParameters{}.work.texture);
+  ASSERT_GT(alone.area.height(), 0);
+  ASSERT_TRUE(alone.area.at(kLeft + 50, kTop + 30));
+  for (const TraceParameters::Work::Bands shape :
+       {TraceParameters::Work::Bands{1, 100}, TraceParameters::Work::Bands{2, 3}})
+    for (const int threads : {2, 4}) {
+      const Taken banded = take(threads, shape);
+      EXPECT_EQ(bits(banded.area), bits(alone.area)) << threads << " threads, bands of " << shape.leastRows;
+      EXPECT_EQ(bits(banded.ink), bits(alone.ink)) << threads << " threads, bands of " << shape.leastRows;
+    }
 }
 
 }  // namespace
