@@ -45,6 +45,12 @@ double DashPieces::widthOf(std::size_t k) const {
   return std::visit([](const auto& e) { return e.width; }, entities_[pieces_[k]]);
 }
 
+std::vector<Vec2> DashPieces::points(const std::vector<std::size_t>& ks) const {
+  std::vector<Vec2> points;
+  for (const std::size_t k : ks) points.insert(points.end(), samples_[k].begin(), samples_[k].end());
+  return points;
+}
+
 double DashPieces::lengthOf(std::size_t k) const { return distance(samples_[k][0], samples_[k][2]); }
 
 std::optional<std::size_t> DashPieces::neighbour(std::size_t k, std::optional<std::size_t> except) const {

@@ -39,6 +39,8 @@ class DashPieces {
   const std::array<Vec2, 3>& samples(std::size_t k) const { return samples_[k]; }
   std::size_t entityOf(std::size_t k) const { return pieces_[k]; }
   double widthOf(std::size_t k) const;
+  // The samples of the pieces, in their order.
+  std::vector<Vec2> points(const std::vector<std::size_t>& ks) const;
   // The distance between its ends.
   double lengthOf(std::size_t k) const;
   bool taken(std::size_t k) const { return taken_[pieces_[k]]; }

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <optional>
 
+#include "layers/dash_fits.h"
 #include "layers/dash_pieces.h"
 
 namespace rl::layers {
@@ -24,45 +25,7 @@ constexpr double kLongestDashAngle = std::numbers::pi / 3.0;
 // A run on a circle bends at least this far (px) off the chord of its ends.
 constexpr double kLeastBend = 2.0;
 
-struct Circle {
-  Vec2 centre;
-  double radius = 0.0;
-};
-
 double distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-// The circle nearest the points in the algebraic sense (Kåsa), about their
-// mean for precision; nothing when they lie on one line.
-std::optional<Circle> fitCircle(const std::vector<Vec2>& points) {
-  Vec2 mean;
-  for (const Vec2& p : points) {
-    mean.x += p.x / static_cast<double>(points.size());
-    mean.y += p.y / static_cast<double>(points.size());
-  }
-  // x² + y² + D x + E y + F = 0 in least squares: the normal equations.
-  double m[3][4] = {};
-  for (const Vec2& q : points) {
-    const double x = q.x - mean.x, y = q.y - mean.y;
-    const double row[3] = {x, y, 1.0};
-    const double rhs = -(x * x + y * y);
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) m[i][j] += row[i] * row[j];
-      m[i][3] += row[i] * rhs;
-    }
-  }
-  const auto det3 = [&](int replaced) {
-    const auto at = [&](int i, int j) { return j == replaced ? m[i][3] : m[i][j]; };
-    return at(0, 0) * (at(1, 1) * at(2, 2) - at(1, 2) * at(2, 1)) -
-           at(0, 1) * (at(1, 0) * at(2, 2) - at(1, 2) * at(2, 0)) +
-           at(0, 2) * (at(1, 0) * at(2, 1) - at(1, 1) * at(2, 0));
-  };
-  const double det = det3(-1);
-  if (std::fabs(det) < 1e-9) return std::nullopt;
-  const double d = det3(0) / det, e = det3(1) / det, f = det3(2) / det;
-  const double squared = 0.25 * (d * d + e * e) - f;
-  if (!(squared > 0.0)) return std::nullopt;
-  return Circle{{mean.x - 0.5 * d, mean.y - 0.5 * e}, std::sqrt(squared)};
-}
 
 double angleOf(Vec2 p, const Circle& c) {
   const double t = std::atan2(p.y - c.centre.y, p.x - c.centre.x);
@@ -89,13 +52,10 @@ class CircleSearch {
   std::optional<Circle> proposal(std::size_t k) const {
     const std::optional<std::size_t> b = pieces_.neighbour(k, std::nullopt);
     if (!b) return std::nullopt;
-    std::vector<Vec2> points(pieces_.samples(k).begin(), pieces_.samples(k).end());
-    points.insert(points.end(), pieces_.samples(*b).begin(), pieces_.samples(*b).end());
-    if (const std::optional<std::size_t> c = pieces_.neighbour(k, b))
-      points.insert(points.end(), pieces_.samples(*c).begin(), pieces_.samples(*c).end());
-    if (const std::optional<std::size_t> c = pieces_.neighbour(*b, k))
-      points.insert(points.end(), pieces_.samples(*c).begin(), pieces_.samples(*c).end());
-    return fitCircle(points);
+    std::vector<std::size_t> around{k, *b};
+    if (const std::optional<std::size_t> c = pieces_.neighbour(k, b)) around.push_back(*c);
+    if (const std::optional<std::size_t> c = pieces_.neighbour(*b, k)) around.push_back(*c);
+    return fitCircle(pieces_.points(around));
   }
 
   bool onCircle(std::size_t k, const Circle& c) const {
@@ -108,24 +68,11 @@ class CircleSearch {
   // Whether the pieces lie on one straight line as closely as on the circle:
   // a large circle fits a straight row of dashes too.
   bool straight(const std::vector<std::size_t>& members) const {
-    std::vector<Vec2> points;
-    for (const std::size_t k : members)
-      points.insert(points.end(), pieces_.samples(k).begin(), pieces_.samples(k).end());
-    Vec2 mean;
-    for (const Vec2& p : points) {
-      mean.x += p.x / static_cast<double>(points.size());
-      mean.y += p.y / static_cast<double>(points.size());
-    }
-    double xx = 0, xy = 0, yy = 0;
-    for (const Vec2& p : points) {
-      xx += (p.x - mean.x) * (p.x - mean.x);
-      xy += (p.x - mean.x) * (p.y - mean.y);
-      yy += (p.y - mean.y) * (p.y - mean.y);
-    }
-    const double angle = 0.5 * std::atan2(2 * xy, xx - yy);
-    const Vec2 d{std::cos(angle), std::sin(angle)};
+    const std::vector<Vec2> points = pieces_.points(members);
+    const std::optional<Line> line = fitLine(points);
+    if (!line) return true;
     for (std::size_t i = 0; i < points.size(); ++i) {
-      const double off = (points[i].y - mean.y) * d.x - (points[i].x - mean.x) * d.y;
+      const double off = across(*line, points[i]);
       const double tolerance = std::max(kOnCircle, 0.5 * pieces_.widthOf(members[i / 3]));
       if (std::fabs(off) > tolerance) return false;
     }
@@ -144,10 +91,7 @@ class CircleSearch {
     std::vector<std::size_t> members = membersOf(circle);
     if (members.size() < static_cast<std::size_t>(kLeastDashes)) return;
     // Fitted again to all that lie on it, then gathered again.
-    std::vector<Vec2> points;
-    for (const std::size_t k : members)
-      points.insert(points.end(), pieces_.samples(k).begin(), pieces_.samples(k).end());
-    if (const std::optional<Circle> refit = fitCircle(points)) circle = *refit;
+    if (const std::optional<Circle> refit = fitCircle(pieces_.points(members))) circle = *refit;
     members = membersOf(circle);
     if (members.size() < static_cast<std::size_t>(kLeastDashes)) return;
 

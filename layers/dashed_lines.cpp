@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "layers/dash_fits.h"
 #include "layers/dash_pieces.h"
 #include "layers/dashed_circles.h"
 
@@ -17,37 +18,6 @@ constexpr double kOnLine = 1.0;
 constexpr double kReachInDashes = 3.0;
 constexpr double kFarthestGap = 256.0;
 constexpr double kReachInWidths = 16.0;
-
-struct Line {
-  Vec2 at;         // a point on it
-  Vec2 direction;  // of unit length
-};
-
-// The line nearest the points (total least squares); nothing when they are
-// all one point.
-std::optional<Line> fitLine(const std::vector<Vec2>& points) {
-  Vec2 mean;
-  for (const Vec2& p : points) {
-    mean.x += p.x / static_cast<double>(points.size());
-    mean.y += p.y / static_cast<double>(points.size());
-  }
-  double xx = 0, xy = 0, yy = 0;
-  for (const Vec2& p : points) {
-    xx += (p.x - mean.x) * (p.x - mean.x);
-    xy += (p.x - mean.x) * (p.y - mean.y);
-    yy += (p.y - mean.y) * (p.y - mean.y);
-  }
-  if (xx + yy < 1e-12) return std::nullopt;
-  const double angle = 0.5 * std::atan2(2 * xy, xx - yy);
-  return Line{mean, {std::cos(angle), std::sin(angle)}};
-}
-
-double along(const Line& line, Vec2 p) {
-  return (p.x - line.at.x) * line.direction.x + (p.y - line.at.y) * line.direction.y;
-}
-double across(const Line& line, Vec2 p) {
-  return (p.y - line.at.y) * line.direction.x - (p.x - line.at.x) * line.direction.y;
-}
 
 // The rows of dashes on straight lines among the LINEs and POINTs not yet
 // taken: from each piece, the line through it and its neighbours, fitted
@@ -70,9 +40,7 @@ class LineSearch {
   std::optional<Line> proposal(std::size_t k) const {
     const std::optional<std::size_t> b = pieces_.neighbour(k, std::nullopt);
     if (!b) return std::nullopt;
-    std::vector<Vec2> points(pieces_.samples(k).begin(), pieces_.samples(k).end());
-    points.insert(points.end(), pieces_.samples(*b).begin(), pieces_.samples(*b).end());
-    return fitLine(points);
+    return fitLine(pieces_.points({k, *b}));
   }
 
   bool onLine(std::size_t k, const Line& line) const {
@@ -93,10 +61,7 @@ class LineSearch {
     std::vector<std::size_t> members = membersOf(line);
     // Fitted again to all that lie on it, then gathered again.
     for (int round = 0; round < 2 && members.size() >= static_cast<std::size_t>(kLeastDashes); ++round) {
-      std::vector<Vec2> points;
-      for (const std::size_t k : members)
-        points.insert(points.end(), pieces_.samples(k).begin(), pieces_.samples(k).end());
-      if (const std::optional<Line> refit = fitLine(points)) line = *refit;
+      if (const std::optional<Line> refit = fitLine(pieces_.points(members))) line = *refit;
       members = membersOf(line);
     }
     if (members.size() < static_cast<std::size_t>(kLeastDashes)) return;
