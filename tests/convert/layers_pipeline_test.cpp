@@ -151,13 +151,7 @@ TEST_F(LayersPipeline, CadProgramsReadTheLayers) {
       "print(len(d.audit().errors), sorted(used-table), sorted(table-used), len(used))\" '" +
       path + "' 2>&1";
   EXPECT_EQ(commandOutput(check), "0 [] [] 4\n");
-
-  const std::string pdfDir = dir_.filePath("pdf").toStdString();
-  const std::string print = "QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR='" + dir_.path().toStdString() +
-                            "' timeout 120 librecad dxf2pdf -a -t '" + pdfDir + "' '" + path +
-                            "' >/dev/null 2>&1";
-  ASSERT_EQ(std::system(print.c_str()), 0);
-  EXPECT_EQ(readAll(pdfDir + "/out.pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(testing::libreCadPrintout(path, dir_.path().toStdString()), "%PDF-");
 }
 
 // Dashes along y from x: each {start, length}, a stroke of width 3.
@@ -193,13 +187,7 @@ TEST_F(LayersPipeline, RegularDashesAreOneDashedLine) {
   std::snprintf(expected, sizeof expected, "0 (%ld, 'DASHED', %.1f) 5 [%.2f, %.2f]\n",
                 std::lround((kHeight - 1 - 40) * mm), 170 * mm, 20 * mm, 10 * mm);
   EXPECT_EQ(commandOutput(check), expected);
-
-  const std::string pdfDir = dir_.filePath("pdf").toStdString();
-  const std::string print = "QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR='" + dir_.path().toStdString() +
-                            "' timeout 120 librecad dxf2pdf -a -t '" + pdfDir + "' '" + path +
-                            "' >/dev/null 2>&1";
-  ASSERT_EQ(std::system(print.c_str()), 0);
-  EXPECT_EQ(readAll(pdfDir + "/out.pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(testing::libreCadPrintout(path, dir_.path().toStdString()), "%PDF-");
 }
 
 // A dash-dot line, a dotted one and a dashed circle, traced: each one

@@ -1,7 +1,9 @@
 #include "tests/convert/pipeline_support.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
+#include <cstdlib>
 
 namespace rl::testing {
 
@@ -18,6 +20,18 @@ std::string commandOutput(const std::string& command) {
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
   ::pclose(pipe);
   return out;
+}
+
+std::string libreCadPrintout(const std::string& dxf, const std::string& work) {
+  const std::string pdfDir = work + "/pdf";
+  const std::string print = "QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR='" + work +
+                            "' timeout 120 librecad dxf2pdf -a -t '" + pdfDir + "' '" + dxf +
+                            "' >/dev/null 2>&1";
+  if (const int status = std::system(print.c_str()); status != 0)
+    return "librecad failed: status " + std::to_string(status);
+  const QString pdf = QString::fromStdString(pdfDir) + "/" +
+                      QFileInfo(QString::fromStdString(dxf)).completeBaseName() + ".pdf";
+  return readAll(pdf.toStdString()).substr(0, 5);
 }
 
 }  // namespace rl::testing

@@ -1,6 +1,6 @@
 #pragma once
 // What the pipeline tests share: a progress that never stops the run, a
-// file's bytes, and what a command (ezdxf, LibreCAD) prints.
+// file's bytes, what a command (ezdxf) prints, and LibreCAD's printout.
 #include <cstdint>
 #include <string>
 
@@ -20,5 +20,9 @@ std::string readAll(const std::string& path);
 // What the shell command writes to its standard output; "popen failed" when
 // it cannot be started.
 std::string commandOutput(const std::string& command);
+
+// LibreCAD's printout of the file (headless, into work/pdf): the first
+// bytes of the PDF, "%PDF-" when it printed; else what went wrong.
+std::string libreCadPrintout(const std::string& dxf, const std::string& work);
 
 }  // namespace rl::testing
