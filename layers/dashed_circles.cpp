@@ -1,12 +1,12 @@
 #include "layers/dashed_circles.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <numbers>
 #include <optional>
 
-#include "layers/piece_grid.h"
+#include "layers/dash_fits.h"
+#include "layers/dash_pieces.h"
 
 namespace rl::layers {
 namespace {
@@ -25,67 +25,7 @@ constexpr double kLongestDashAngle = std::numbers::pi / 3.0;
 // A run on a circle bends at least this far (px) off the chord of its ends.
 constexpr double kLeastBend = 2.0;
 
-struct Circle {
-  Vec2 centre;
-  double radius = 0.0;
-};
-
-double widthOf(const Entity& entity) {
-  return std::visit([](const auto& e) { return e.width; }, entity);
-}
-
-// Start, middle and end of a candidate piece; nothing for other entities.
-std::optional<std::array<Vec2, 3>> samples(const Entity& entity) {
-  if (const auto* line = std::get_if<LineEntity>(&entity); line && line->start != line->end)
-    return std::array<Vec2, 3>{line->start,
-                               Vec2{0.5 * (line->start.x + line->end.x), 0.5 * (line->start.y + line->end.y)},
-                               line->end};
-  if (const auto* arc = std::get_if<ArcEntity>(&entity)) {
-    const auto at = [&](double t) {
-      return Vec2{arc->centre.x + arc->radius * std::cos(t), arc->centre.y + arc->radius * std::sin(t)};
-    };
-    return std::array<Vec2, 3>{at(arc->startAngle), at(arc->startAngle + 0.5 * arc->sweep),
-                               at(arc->startAngle + arc->sweep)};
-  }
-  if (const auto* point = std::get_if<PointEntity>(&entity))
-    return std::array<Vec2, 3>{point->at, point->at, point->at};
-  return std::nullopt;
-}
-
 double distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-// The circle nearest the points in the algebraic sense (Kåsa), about their
-// mean for precision; nothing when they lie on one line.
-std::optional<Circle> fitCircle(const std::vector<Vec2>& points) {
-  Vec2 mean;
-  for (const Vec2& p : points) {
-    mean.x += p.x / static_cast<double>(points.size());
-    mean.y += p.y / static_cast<double>(points.size());
-  }
-  // x² + y² + D x + E y + F = 0 in least squares: the normal equations.
-  double m[3][4] = {};
-  for (const Vec2& q : points) {
-    const double x = q.x - mean.x, y = q.y - mean.y;
-    const double row[3] = {x, y, 1.0};
-    const double rhs = -(x * x + y * y);
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) m[i][j] += row[i] * row[j];
-      m[i][3] += row[i] * rhs;
-    }
-  }
-  const auto det3 = [&](int replaced) {
-    const auto at = [&](int i, int j) { return j == replaced ? m[i][3] : m[i][j]; };
-    return at(0, 0) * (at(1, 1) * at(2, 2) - at(1, 2) * at(2, 1)) -
-           at(0, 1) * (at(1, 0) * at(2, 2) - at(1, 2) * at(2, 0)) +
-           at(0, 2) * (at(1, 0) * at(2, 1) - at(1, 1) * at(2, 0));
-  };
-  const double det = det3(-1);
-  if (std::fabs(det) < 1e-9) return std::nullopt;
-  const double d = det3(0) / det, e = det3(1) / det, f = det3(2) / det;
-  const double squared = 0.25 * (d * d + e * e) - f;
-  if (!(squared > 0.0)) return std::nullopt;
-  return Circle{{mean.x - 0.5 * d, mean.y - 0.5 * e}, std::sqrt(squared)};
-}
 
 double angleOf(Vec2 p, const Circle& c) {
   const double t = std::atan2(p.y - c.centre.y, p.x - c.centre.x);
@@ -95,21 +35,12 @@ double angleOf(Vec2 p, const Circle& c) {
 class CircleSearch {
  public:
   CircleSearch(const std::vector<Entity>& entities, std::vector<bool>& taken)
-      : entities_(entities), taken_(taken) {
-    for (std::size_t i = 0; i < entities.size(); ++i)
-      if (!taken[i]) {
-        if (const auto s = samples(entities[i])) {
-          pieces_.push_back(i);
-          samples_.push_back(*s);
-        }
-      }
-  }
+      : pieces_(entities, taken, ArcMiddle::Arc, {kReachInDashes, kReachInWidths, kFarthestGap, false}) {}
 
   std::vector<JoinedRun> run() {
-    grid_ = PieceGrid(samples_);
     std::vector<JoinedRun> runs;
     for (std::size_t k = 0; k < pieces_.size(); ++k) {
-      if (taken_[pieces_[k]]) continue;
+      if (pieces_.taken(k)) continue;
       const std::optional<Circle> circle = proposal(k);
       if (circle) joinOn(*circle, runs);
     }
@@ -117,72 +48,32 @@ class CircleSearch {
   }
 
  private:
-  double lengthOf(std::size_t k) const { return distance(samples_[k][0], samples_[k][2]); }
-
-  // The untaken piece whose nearer end lies nearest past a gap of k's, except one.
-  std::optional<std::size_t> neighbour(std::size_t k, std::optional<std::size_t> except) const {
-    // Gaps of dashed lines are short against a sheet: the search stays near.
-    const double reach = std::min(kFarthestGap, std::max(kReachInDashes * lengthOf(k),
-                                                         kReachInWidths * widthOf(entities_[pieces_[k]])));
-    std::optional<std::size_t> best;
-    double nearest = reach;
-    std::vector<std::size_t> near = grid_.nearPoint(samples_[k][0], reach);
-    const std::vector<std::size_t>& farEnd = grid_.nearPoint(samples_[k][2], reach);
-    near.insert(near.end(), farEnd.begin(), farEnd.end());
-    for (const std::size_t j : near) {
-      if (j == k || j == except || taken_[pieces_[j]]) continue;
-      double gap = reach + 1.0;
-      for (const int a : {0, 2})
-        for (const int b : {0, 2}) gap = std::min(gap, distance(samples_[k][a], samples_[j][b]));
-      if (gap > 0.0 && gap <= nearest) {
-        nearest = gap;
-        best = j;
-      }
-    }
-    return best;
-  }
-
   // The circle through a piece and its neighbours on either side.
   std::optional<Circle> proposal(std::size_t k) const {
-    const std::optional<std::size_t> b = neighbour(k, std::nullopt);
+    const std::optional<std::size_t> b = pieces_.neighbour(k, std::nullopt);
     if (!b) return std::nullopt;
-    std::vector<Vec2> points(samples_[k].begin(), samples_[k].end());
-    points.insert(points.end(), samples_[*b].begin(), samples_[*b].end());
-    if (const std::optional<std::size_t> c = neighbour(k, b))
-      points.insert(points.end(), samples_[*c].begin(), samples_[*c].end());
-    if (const std::optional<std::size_t> c = neighbour(*b, k))
-      points.insert(points.end(), samples_[*c].begin(), samples_[*c].end());
-    return fitCircle(points);
+    std::vector<std::size_t> around{k, *b};
+    if (const std::optional<std::size_t> c = pieces_.neighbour(k, b)) around.push_back(*c);
+    if (const std::optional<std::size_t> c = pieces_.neighbour(*b, k)) around.push_back(*c);
+    return fitCircle(pieces_.points(around));
   }
 
   bool onCircle(std::size_t k, const Circle& c) const {
-    const double tolerance = std::max(kOnCircle, 0.5 * widthOf(entities_[pieces_[k]]));
-    for (const Vec2& p : samples_[k])
+    const double tolerance = std::max(kOnCircle, 0.5 * pieces_.widthOf(k));
+    for (const Vec2& p : pieces_.samples(k))
       if (std::fabs(distance(p, c.centre) - c.radius) > tolerance) return false;
-    return lengthOf(k) <= 2.0 * c.radius * std::sin(0.5 * kLongestDashAngle);
+    return pieces_.lengthOf(k) <= 2.0 * c.radius * std::sin(0.5 * kLongestDashAngle);
   }
 
   // Whether the pieces lie on one straight line as closely as on the circle:
   // a large circle fits a straight row of dashes too.
   bool straight(const std::vector<std::size_t>& members) const {
-    std::vector<Vec2> points;
-    for (const std::size_t k : members) points.insert(points.end(), samples_[k].begin(), samples_[k].end());
-    Vec2 mean;
-    for (const Vec2& p : points) {
-      mean.x += p.x / static_cast<double>(points.size());
-      mean.y += p.y / static_cast<double>(points.size());
-    }
-    double xx = 0, xy = 0, yy = 0;
-    for (const Vec2& p : points) {
-      xx += (p.x - mean.x) * (p.x - mean.x);
-      xy += (p.x - mean.x) * (p.y - mean.y);
-      yy += (p.y - mean.y) * (p.y - mean.y);
-    }
-    const double angle = 0.5 * std::atan2(2 * xy, xx - yy);
-    const Vec2 d{std::cos(angle), std::sin(angle)};
+    const std::vector<Vec2> points = pieces_.points(members);
+    const std::optional<Line> line = fitLine(points);
+    if (!line) return true;
     for (std::size_t i = 0; i < points.size(); ++i) {
-      const double off = (points[i].y - mean.y) * d.x - (points[i].x - mean.x) * d.y;
-      const double tolerance = std::max(kOnCircle, 0.5 * widthOf(entities_[pieces_[members[i / 3]]]));
+      const double off = across(*line, points[i]);
+      const double tolerance = std::max(kOnCircle, 0.5 * pieces_.widthOf(members[i / 3]));
       if (std::fabs(off) > tolerance) return false;
     }
     return true;
@@ -190,8 +81,8 @@ class CircleSearch {
 
   std::vector<std::size_t> membersOf(const Circle& c) const {
     std::vector<std::size_t> members;
-    for (const std::size_t k : grid_.alongCircle(c.centre, c.radius))
-      if (!taken_[pieces_[k]] && onCircle(k, c)) members.push_back(k);
+    for (const std::size_t k : pieces_.grid().alongCircle(c.centre, c.radius))
+      if (!pieces_.taken(k) && onCircle(k, c)) members.push_back(k);
     std::sort(members.begin(), members.end());
     return members;
   }
@@ -200,9 +91,7 @@ class CircleSearch {
     std::vector<std::size_t> members = membersOf(circle);
     if (members.size() < static_cast<std::size_t>(kLeastDashes)) return;
     // Fitted again to all that lie on it, then gathered again.
-    std::vector<Vec2> points;
-    for (const std::size_t k : members) points.insert(points.end(), samples_[k].begin(), samples_[k].end());
-    if (const std::optional<Circle> refit = fitCircle(points)) circle = *refit;
+    if (const std::optional<Circle> refit = fitCircle(pieces_.points(members))) circle = *refit;
     members = membersOf(circle);
     if (members.size() < static_cast<std::size_t>(kLeastDashes)) return;
 
@@ -212,8 +101,8 @@ class CircleSearch {
     };
     std::vector<Placed> placed;
     for (const std::size_t k : members) {
-      double from = angleOf(samples_[k][0], circle);
-      double span = std::remainder(angleOf(samples_[k][2], circle) - from, kTurn);
+      double from = angleOf(pieces_.samples(k)[0], circle);
+      double span = std::remainder(angleOf(pieces_.samples(k)[2], circle) - from, kTurn);
       if (span < 0.0) {
         from = std::fmod(from + span + kTurn, kTurn);
         span = -span;
@@ -240,7 +129,7 @@ class CircleSearch {
       }
     std::vector<PathPiece> path;
     for (const Placed& p : placed)
-      path.push_back({p.from * circle.radius, p.to * circle.radius, widthOf(entities_[pieces_[p.k]])});
+      path.push_back({p.from * circle.radius, p.to * circle.radius, pieces_.widthOf(p.k)});
     for (const DashRun& run : dashRuns(path)) {
       // A run that bends less than this off its chord, or lies on a straight
       // line as closely as on the circle, is a straight one.
@@ -258,9 +147,9 @@ class CircleSearch {
                                                                   std::max(kDashTolerance * gap, kDashSlack);
       const std::size_t first = round ? 0 : run.first, last = round ? n - 1 : run.last;
       for (std::size_t i = first; i <= last; ++i) {
-        joined.members.push_back(pieces_[placed[i].k]);
-        taken_[pieces_[placed[i].k]] = true;
-        widths.push_back(widthOf(entities_[pieces_[placed[i].k]]));
+        joined.members.push_back(pieces_.entityOf(placed[i].k));
+        pieces_.take(placed[i].k);
+        widths.push_back(pieces_.widthOf(placed[i].k));
       }
       std::sort(widths.begin(), widths.end());
       const double width = widths[widths.size() / 2];
@@ -276,11 +165,7 @@ class CircleSearch {
     }
   }
 
-  const std::vector<Entity>& entities_;
-  std::vector<bool>& taken_;
-  std::vector<std::size_t> pieces_;
-  mutable PieceGrid grid_{{}};  // the candidates' indices among the entities
-  std::vector<std::array<Vec2, 3>> samples_;
+  DashPieces pieces_;
 };
 
 }  // namespace

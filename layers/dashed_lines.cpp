@@ -1,12 +1,12 @@
 #include "layers/dashed_lines.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <optional>
 
+#include "layers/dash_fits.h"
+#include "layers/dash_pieces.h"
 #include "layers/dashed_circles.h"
-#include "layers/piece_grid.h"
 
 namespace rl::layers {
 namespace {
@@ -19,133 +19,40 @@ constexpr double kReachInDashes = 3.0;
 constexpr double kFarthestGap = 256.0;
 constexpr double kReachInWidths = 16.0;
 
-double widthOf(const Entity& entity) {
-  return std::visit([](const auto& e) { return e.width; }, entity);
-}
-
-double distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-struct Line {
-  Vec2 at;         // a point on it
-  Vec2 direction;  // of unit length
-};
-
-// The line nearest the points (total least squares); nothing when they are
-// all one point.
-std::optional<Line> fitLine(const std::vector<Vec2>& points) {
-  Vec2 mean;
-  for (const Vec2& p : points) {
-    mean.x += p.x / static_cast<double>(points.size());
-    mean.y += p.y / static_cast<double>(points.size());
-  }
-  double xx = 0, xy = 0, yy = 0;
-  for (const Vec2& p : points) {
-    xx += (p.x - mean.x) * (p.x - mean.x);
-    xy += (p.x - mean.x) * (p.y - mean.y);
-    yy += (p.y - mean.y) * (p.y - mean.y);
-  }
-  if (xx + yy < 1e-12) return std::nullopt;
-  const double angle = 0.5 * std::atan2(2 * xy, xx - yy);
-  return Line{mean, {std::cos(angle), std::sin(angle)}};
-}
-
-double along(const Line& line, Vec2 p) {
-  return (p.x - line.at.x) * line.direction.x + (p.y - line.at.y) * line.direction.y;
-}
-double across(const Line& line, Vec2 p) {
-  return (p.y - line.at.y) * line.direction.x - (p.x - line.at.x) * line.direction.y;
-}
-
-// Start, middle and end of a LINE; of an ARC its ends and their middle (a
-// short dash is sometimes traced as a small arc, its ends still on the
-// line); a POINT three times; nothing for others.
-std::optional<std::array<Vec2, 3>> samples(const Entity& entity) {
-  if (const auto* line = std::get_if<LineEntity>(&entity); line && line->start != line->end)
-    return std::array<Vec2, 3>{line->start,
-                               Vec2{0.5 * (line->start.x + line->end.x), 0.5 * (line->start.y + line->end.y)},
-                               line->end};
-  if (const auto* arc = std::get_if<ArcEntity>(&entity)) {
-    const auto at = [&](double t) {
-      return Vec2{arc->centre.x + arc->radius * std::cos(t), arc->centre.y + arc->radius * std::sin(t)};
-    };
-    const Vec2 a = at(arc->startAngle), b = at(arc->startAngle + arc->sweep);
-    return std::array<Vec2, 3>{a, Vec2{0.5 * (a.x + b.x), 0.5 * (a.y + b.y)}, b};
-  }
-  if (const auto* point = std::get_if<PointEntity>(&entity))
-    return std::array<Vec2, 3>{point->at, point->at, point->at};
-  return std::nullopt;
-}
-
 // The rows of dashes on straight lines among the LINEs and POINTs not yet
 // taken: from each piece, the line through it and its neighbours, fitted
 // again to every piece that lies on it; then its runs.
 class LineSearch {
  public:
   LineSearch(const std::vector<Entity>& entities, std::vector<bool>& taken)
-      : entities_(entities), taken_(taken) {
-    for (std::size_t i = 0; i < entities.size(); ++i)
-      if (!taken[i])
-        if (const auto s = samples(entities[i])) {
-          pieces_.push_back(i);
-          samples_.push_back(*s);
-        }
-  }
+      : pieces_(entities, taken, ArcMiddle::Chord, {kReachInDashes, kReachInWidths, kFarthestGap, true}) {}
 
   std::vector<JoinedRun> run() {
-    grid_ = PieceGrid(samples_);
     std::vector<JoinedRun> runs;
     for (std::size_t k = 0; k < pieces_.size(); ++k) {
-      if (taken_[pieces_[k]]) continue;
+      if (pieces_.taken(k)) continue;
       if (const std::optional<Line> line = proposal(k)) joinOn(*line, runs);
     }
     return runs;
   }
 
  private:
-  double lengthOf(std::size_t k) const { return distance(samples_[k][0], samples_[k][2]); }
-
-  // The untaken piece whose nearer end lies nearest past a gap of k's, except one.
-  std::optional<std::size_t> neighbour(std::size_t k, std::optional<std::size_t> except) const {
-    // Gaps of dashed lines are short against a sheet: the search stays near.
-    const double reach =
-        std::min(kFarthestGap, std::max(kReachInDashes * lengthOf(k),
-                                        kReachInWidths * std::max(1.0, widthOf(entities_[pieces_[k]]))));
-    std::optional<std::size_t> best;
-    double nearest = reach;
-    std::vector<std::size_t> near = grid_.nearPoint(samples_[k][0], reach);
-    const std::vector<std::size_t>& farEnd = grid_.nearPoint(samples_[k][2], reach);
-    near.insert(near.end(), farEnd.begin(), farEnd.end());
-    for (const std::size_t j : near) {
-      if (j == k || j == except || taken_[pieces_[j]]) continue;
-      double gap = reach + 1.0;
-      for (const int a : {0, 2})
-        for (const int b : {0, 2}) gap = std::min(gap, distance(samples_[k][a], samples_[j][b]));
-      if (gap > 0.0 && gap <= nearest) {
-        nearest = gap;
-        best = j;
-      }
-    }
-    return best;
-  }
-
   std::optional<Line> proposal(std::size_t k) const {
-    const std::optional<std::size_t> b = neighbour(k, std::nullopt);
+    const std::optional<std::size_t> b = pieces_.neighbour(k, std::nullopt);
     if (!b) return std::nullopt;
-    std::vector<Vec2> points(samples_[k].begin(), samples_[k].end());
-    points.insert(points.end(), samples_[*b].begin(), samples_[*b].end());
-    return fitLine(points);
+    return fitLine(pieces_.points({k, *b}));
   }
 
   bool onLine(std::size_t k, const Line& line) const {
-    const double tolerance = std::max(kOnLine, 0.5 * widthOf(entities_[pieces_[k]]));
-    return std::all_of(samples_[k].begin(), samples_[k].end(),
+    const double tolerance = std::max(kOnLine, 0.5 * pieces_.widthOf(k));
+    return std::all_of(pieces_.samples(k).begin(), pieces_.samples(k).end(),
                        [&](Vec2 p) { return std::fabs(across(line, p)) <= tolerance; });
   }
 
   std::vector<std::size_t> membersOf(const Line& line) const {
     std::vector<std::size_t> members;
-    for (const std::size_t k : grid_.alongLine(line.at, line.direction))
-      if (!taken_[pieces_[k]] && onLine(k, line)) members.push_back(k);
+    for (const std::size_t k : pieces_.grid().alongLine(line.at, line.direction))
+      if (!pieces_.taken(k) && onLine(k, line)) members.push_back(k);
     std::sort(members.begin(), members.end());
     return members;
   }
@@ -154,9 +61,7 @@ class LineSearch {
     std::vector<std::size_t> members = membersOf(line);
     // Fitted again to all that lie on it, then gathered again.
     for (int round = 0; round < 2 && members.size() >= static_cast<std::size_t>(kLeastDashes); ++round) {
-      std::vector<Vec2> points;
-      for (const std::size_t k : members) points.insert(points.end(), samples_[k].begin(), samples_[k].end());
-      if (const std::optional<Line> refit = fitLine(points)) line = *refit;
+      if (const std::optional<Line> refit = fitLine(pieces_.points(members))) line = *refit;
       members = membersOf(line);
     }
     if (members.size() < static_cast<std::size_t>(kLeastDashes)) return;
@@ -166,19 +71,19 @@ class LineSearch {
     };
     std::vector<Placed> placed;
     for (const std::size_t k : members) {
-      const double a = along(line, samples_[k][0]), b = along(line, samples_[k][2]);
+      const double a = along(line, pieces_.samples(k)[0]), b = along(line, pieces_.samples(k)[2]);
       placed.push_back({k, std::min(a, b), std::max(a, b)});
     }
     std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.from < b.from; });
     std::vector<PathPiece> path;
-    for (const Placed& p : placed) path.push_back({p.from, p.to, widthOf(entities_[pieces_[p.k]])});
+    for (const Placed& p : placed) path.push_back({p.from, p.to, pieces_.widthOf(p.k)});
     for (const DashRun& run : dashRuns(path)) {
       JoinedRun joined;
       std::vector<double> widths;
       for (std::size_t i = run.first; i <= run.last; ++i) {
-        joined.members.push_back(pieces_[placed[i].k]);
-        taken_[pieces_[placed[i].k]] = true;
-        widths.push_back(widthOf(entities_[pieces_[placed[i].k]]));
+        joined.members.push_back(pieces_.entityOf(placed[i].k));
+        pieces_.take(placed[i].k);
+        widths.push_back(pieces_.widthOf(placed[i].k));
       }
       std::sort(widths.begin(), widths.end());
       const auto on = [&](double t) {
@@ -193,11 +98,7 @@ class LineSearch {
     }
   }
 
-  const std::vector<Entity>& entities_;
-  std::vector<bool>& taken_;
-  std::vector<std::size_t> pieces_;
-  mutable PieceGrid grid_{{}};
-  std::vector<std::array<Vec2, 3>> samples_;
+  DashPieces pieces_;
 };
 
 // The line types of the runs: one a kind and pattern, named in order of

@@ -4,9 +4,7 @@
 // and bilevel sheets, and what ezdxf makes of the file.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTemporaryDir>
-#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -14,6 +12,7 @@
 
 #include "convert/conversion_pipeline.h"
 #include "tests/convert/drawn_scan.h"
+#include "tests/convert/pipeline_support.h"
 #include "tests/ink/memory_rows.h"
 #include "tests/support/drawing_sheet.h"
 
@@ -21,6 +20,7 @@ namespace rl {
 namespace {
 
 using testing::Circle;
+using testing::commandOutput;
 using testing::Primitive;
 using testing::Segment;
 
@@ -55,32 +55,11 @@ std::unique_ptr<RowSource> ColourScan(const std::vector<Inked>& sheet, Rgb paper
   return rgbRows(kWidth, kHeight, pixels);
 }
 
-class QuietProgress : public ConversionProgress {
- public:
-  bool checkpoint(std::int32_t) override { return true; }
-  bool stageCheckpoint(TraceStage, std::int64_t, std::int64_t) override { return true; }
-};
-
-std::string ReadAll(const std::string& path) {
-  QFile f(QString::fromStdString(path));
-  return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
-}
-
-std::string Output(const std::string& command) {
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return "popen failed";
-  std::string out;
-  char buffer[512];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
-
 // ezdxf's audit errors, then the layers of the LINEs across and down (with
 // their lengths) and of the rest (the circle's pieces, however the trace
 // cut it at the crossings), then the table's layers with their colours.
 std::string ReadBack(const std::string& path) {
-  return Output(
+  return commandOutput(
       "/usr/bin/python3 -c \"import ezdxf,sys\n"
       "d=ezdxf.readfile(sys.argv[1])\n"
       "kinds={}\n"
@@ -101,7 +80,7 @@ class ColourPipeline : public ::testing::Test {
   std::string Convert(const std::function<std::unique_ptr<RowSource>()>& open,
                       const ConversionOptions& options) {
     const std::string path = dir_.filePath("out.dxf").toStdString();
-    QuietProgress progress;
+    testing::QuietProgress progress;
     EXPECT_TRUE(convertImage(open, path, options, progress).finished);
     return path;
   }
@@ -174,11 +153,11 @@ TEST_F(ColourPipeline, LineTypesFollowTheirEntitiesThroughTheSplit) {
       },
       Options(LayerMode::Colour));
   EXPECT_EQ(
-      Output("/usr/bin/python3 -c \"import ezdxf,sys\n"
-             "d=ezdxf.readfile(sys.argv[1])\n"
-             "print(len(d.audit().errors), sorted((e.dxftype(), e.dxf.layer, e.dxf.linetype) "
-             "for e in d.modelspace()))\" '" +
-             path + "' 2>&1"),
+      commandOutput("/usr/bin/python3 -c \"import ezdxf,sys\n"
+                    "d=ezdxf.readfile(sys.argv[1])\n"
+                    "print(len(d.audit().errors), sorted((e.dxftype(), e.dxf.layer, e.dxf.linetype) "
+                    "for e in d.modelspace()))\" '" +
+                    path + "' 2>&1"),
       "0 [('LINE', 'RED', 'DASHED'), ('POLYLINE', 'BLACK', 'BYLAYER'), ('POLYLINE', 'BLUE', 'BYLAYER')]\n");
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
@@ -15,28 +14,20 @@
 
 #include "convert/conversion_pipeline.h"
 #include "tests/convert/drawn_scan.h"
+#include "tests/convert/pipeline_support.h"
 #include "tests/support/drawing_sheet.h"
 
 namespace rl {
 namespace {
 
 using testing::Circle;
+using testing::commandOutput;
 using testing::Primitive;
+using testing::readAll;
 using testing::Segment;
 
 constexpr int kWidth = 240;
 constexpr int kHeight = 160;
-
-class QuietProgress : public ConversionProgress {
- public:
-  bool checkpoint(std::int32_t) override { return true; }
-  bool stageCheckpoint(TraceStage, std::int64_t, std::int64_t) override { return true; }
-};
-
-std::string ReadAll(const std::string& path) {
-  QFile f(QString::fromStdString(path));
-  return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
-}
 
 // The file's value lines, blanks trimmed.
 std::vector<std::string> Lines(const std::string& dxf) {
@@ -80,7 +71,7 @@ class LayersPipeline : public ::testing::Test {
   std::string Convert(const std::vector<Primitive>& primitives, const ConversionOptions& options,
                       const char* name = "out.dxf") {
     const std::string path = dir_.filePath(name).toStdString();
-    QuietProgress progress;
+    testing::QuietProgress progress;
     EXPECT_TRUE(
         convertImage([&] { return testing::drawnScan(kWidth, kHeight, primitives); }, path, options, progress)
             .finished);
@@ -102,7 +93,7 @@ std::map<std::string, std::set<std::string>> LayersByKind(const std::string& dxf
 }
 
 TEST_F(LayersPipeline, PensInPixelsFillsAndDotsOnTheirLayers) {
-  const std::string dxf = ReadAll(Convert(kSheet, ByPen()));
+  const std::string dxf = readAll(Convert(kSheet, ByPen()));
   const auto kinds = LayersByKind(dxf);
   EXPECT_EQ(kinds.at("LINE"), (std::set<std::string>{"PEN-3PX"}));
   EXPECT_EQ(kinds.at("CIRCLE"), (std::set<std::string>{"PEN-9PX"}));
@@ -115,7 +106,7 @@ TEST_F(LayersPipeline, PensInMillimetres) {
   ConversionOptions options = ByPen();
   options.transform = {TransformKind::Bilinear, millimetreCoefficients(400, 400, kHeight)};
   options.reading.unit = DrawingUnit::Millimetre;
-  const auto kinds = LayersByKind(ReadAll(Convert(kSheet, options)));
+  const auto kinds = LayersByKind(readAll(Convert(kSheet, options)));
   ASSERT_EQ(kinds.at("LINE").size(), 1u);
   ASSERT_EQ(kinds.at("CIRCLE").size(), 1u);
   const std::string light = *kinds.at("LINE").begin();
@@ -131,11 +122,11 @@ TEST_F(LayersPipeline, PensInMillimetres) {
 TEST_F(LayersPipeline, NoneAndTheRunsKeepTheirBytes) {
   ConversionOptions none = ByPen();
   none.reading.layers = LayerMode::None;
-  const std::string plain = ReadAll(Convert(kSheet, none, "none.dxf"));
+  const std::string plain = readAll(Convert(kSheet, none, "none.dxf"));
   EXPECT_EQ(plain.find("LAYER"), std::string::npos);
   for (const auto& [kind, layer] : EntityLayers(plain)) EXPECT_EQ(layer, "0") << kind;
   // Same entities, in the same order and place, only their layers differ.
-  const std::string byPen = ReadAll(Convert(kSheet, ByPen(), "pen.dxf"));
+  const std::string byPen = readAll(Convert(kSheet, ByPen(), "pen.dxf"));
   const auto a = EntityLayers(plain);
   const auto b = EntityLayers(byPen);
   ASSERT_EQ(a.size(), b.size());
@@ -145,17 +136,7 @@ TEST_F(LayersPipeline, NoneAndTheRunsKeepTheirBytes) {
   runs.reading.output = OutputMode::Runs;
   ConversionOptions runsNone = runs;
   runsNone.reading.layers = LayerMode::None;
-  EXPECT_EQ(ReadAll(Convert(kSheet, runs, "runs-pen.dxf")), ReadAll(Convert(kSheet, runsNone, "runs.dxf")));
-}
-
-std::string Output(const std::string& command) {
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return "popen failed";
-  std::string out;
-  char buffer[512];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
+  EXPECT_EQ(readAll(Convert(kSheet, runs, "runs-pen.dxf")), readAll(Convert(kSheet, runsNone, "runs.dxf")));
 }
 
 // ezdxf reads every entity onto a layer the table names, with no error in
@@ -169,14 +150,8 @@ TEST_F(LayersPipeline, CadProgramsReadTheLayers) {
       "used={e.dxf.layer for e in d.modelspace()}\n"
       "print(len(d.audit().errors), sorted(used-table), sorted(table-used), len(used))\" '" +
       path + "' 2>&1";
-  EXPECT_EQ(Output(check), "0 [] [] 4\n");
-
-  const std::string pdfDir = dir_.filePath("pdf").toStdString();
-  const std::string print = "QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR='" + dir_.path().toStdString() +
-                            "' timeout 120 librecad dxf2pdf -a -t '" + pdfDir + "' '" + path +
-                            "' >/dev/null 2>&1";
-  ASSERT_EQ(std::system(print.c_str()), 0);
-  EXPECT_EQ(ReadAll(pdfDir + "/out.pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(commandOutput(check), "0 [] [] 4\n");
+  EXPECT_EQ(testing::libreCadPrintout(path, dir_.path().toStdString()), "%PDF-");
 }
 
 // Dashes along y from x: each {start, length}, a stroke of width 3.
@@ -211,14 +186,8 @@ TEST_F(LayersPipeline, RegularDashesAreOneDashedLine) {
   char expected[200];
   std::snprintf(expected, sizeof expected, "0 (%ld, 'DASHED', %.1f) 5 [%.2f, %.2f]\n",
                 std::lround((kHeight - 1 - 40) * mm), 170 * mm, 20 * mm, 10 * mm);
-  EXPECT_EQ(Output(check), expected);
-
-  const std::string pdfDir = dir_.filePath("pdf").toStdString();
-  const std::string print = "QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR='" + dir_.path().toStdString() +
-                            "' timeout 120 librecad dxf2pdf -a -t '" + pdfDir + "' '" + path +
-                            "' >/dev/null 2>&1";
-  ASSERT_EQ(std::system(print.c_str()), 0);
-  EXPECT_EQ(ReadAll(pdfDir + "/out.pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(commandOutput(check), expected);
+  EXPECT_EQ(testing::libreCadPrintout(path, dir_.path().toStdString()), "%PDF-");
 }
 
 // A dash-dot line, a dotted one and a dashed circle, traced: each one
@@ -248,7 +217,7 @@ TEST_F(LayersPipeline, LineTypesOnLinesAndCircles) {
       path + "' 2>&1";
   // y up: row r is at 159 - r; the true box of the centre lines is
   // [10, 224] x [9, 144] (the circle's bottom, the dash-dot line).
-  EXPECT_EQ(Output(check),
+  EXPECT_EQ(commandOutput(check),
             "0 AC1009 [('CIRCLE', 'DASHED'), ('LINE', 'CENTER'), ('LINE', 'DOT')] "
             "[('CENTER', [30, -8, 0, -8]), ('DASHED', [10, -10]), ('DOT', [0, -10])] within a stroke\n");
 }
