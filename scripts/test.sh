@@ -7,10 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 export QT_QPA_PLATFORM=offscreen
+# Before OpenMP's limit below, which nproc would report as the cores.
+jobs=$(nproc)
 # Tests run side by side: Tesseract's OpenMP threads would each spin for a
 # core of their own and slow every test on the machine to a crawl.
 export OMP_THREAD_LIMIT=1
-jobs=$(nproc)
 
 # No header may include one of a module above its own, and every C++ file
 # stays as clang-format writes it.
