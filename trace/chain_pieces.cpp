@@ -64,12 +64,6 @@ std::optional<Vec2> cornerNear(const CurvePiece& p, const CurvePiece& q, Vec2 ne
   return std::nullopt;
 }
 
-// Where two pieces that touch meet: midway between the points of each
-// nearest their split.
-Vec2 touchingPoint(const CurvePiece& p, const CurvePiece& q, Vec2 near) {
-  return 0.5 * (projectOnto(p, near) + projectOnto(q, near));
-}
-
 // Where a line and an arc that touch are tangent: a line runs on within
 // the tolerance into a tangent arc for √(2 r tolerance), so the split
 // between them says little of where they meet. None when they are not

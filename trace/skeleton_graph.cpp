@@ -180,7 +180,7 @@ void walkRows(BitRaster& skeleton, std::int32_t y0, std::int32_t y1, const Junct
 // leave the band.
 std::vector<Pixel> bandEdgePixels(const BitRaster& skeleton, std::int32_t y0, std::int32_t y1) {
   std::vector<Pixel> found;
-  for (const auto [y, beyond] : {std::pair{y0, y0 - 1}, std::pair{y1 - 1, y1}}) {
+  for (const auto& [y, beyond] : {std::pair{y0, y0 - 1}, std::pair{y1 - 1, y1}}) {
     if (beyond < 0 || beyond >= skeleton.height()) continue;
     for (std::int32_t x = 0; x < skeleton.width(); ++x)
       if (skeleton.at(x, y) &&

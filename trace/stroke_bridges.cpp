@@ -223,7 +223,7 @@ std::vector<std::int32_t> bridgeFragments(std::vector<FragmentTips>& tips, const
       if (!continueOneAnother(tips, c.a, c.b, pointsOf, parameters, points, fit)) continue;
       partner[c.a] = c.b;
       partner[c.b] = c.a;
-      for (const auto [near, far] : {std::pair{c.a, c.b}, std::pair{c.b, c.a}}) {
+      for (const auto& [near, far] : {std::pair{c.a, c.b}, std::pair{c.b, c.a}}) {
         FragmentTips& f = tips[near / 2];
         if (f.directed) continue;
         // The stroke goes on the way it came.

@@ -107,7 +107,7 @@ double radiusOf(Vec2 centre, double radius, const std::optional<Correction>& cor
 }  // namespace
 
 TracedShape shapeOf(const Entity& entity) {
-  TracedShape shape{entity, {}, {}};
+  TracedShape shape{entity, {}, {}, {}, 0, {}};
   std::visit(Outliner{shape.outline}, entity);
   if (!shape.outline.empty()) shape.bounds = boundsOf(shape.outline);
   return shape;

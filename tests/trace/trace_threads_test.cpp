@@ -21,7 +21,7 @@ BitSheet everyFeature() {
   for (int k = 0; k < 24; ++k) {
     const double y = 20 + 41 * k;
     drawing.push_back({Segment{{20, y}, {380, y + 7 * (k % 5)}}, 1.0 + k % 4});
-    drawing.push_back({Circle{{430 + 20 * (k % 3), y + 15}, 6.0 + k % 7}, 1.0 + k % 3});
+    drawing.push_back({Circle{{430.0 + 20 * (k % 3), y + 15.0}, 6.0 + k % 7}, 1.0 + k % 3});
     drawing.push_back({Arc{{560, y + 20}, 14.0 + k % 5, 0.3 * k, 1.2 + 0.2 * k}, 2.0});
     drawing.push_back({Dot{{620, y + 10}}, 3.0 + k % 2});
     for (int piece = 0; piece < 4; ++piece)
