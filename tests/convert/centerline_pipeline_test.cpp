@@ -14,6 +14,7 @@
 
 #include "convert/conversion_pipeline.h"
 #include "tests/convert/drawn_scan.h"
+#include "tests/convert/pipeline_support.h"
 #include "tests/support/drawing_sheet.h"
 
 namespace rl {
@@ -42,14 +43,7 @@ class StageProgress : public ConversionProgress {
 
 // The file's entity section as "KIND code=value ..." lines, one an entity.
 std::vector<std::string> Entities(const std::string& dxf) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < dxf.size();) {
-    const std::size_t end = dxf.find("\r\n", at);
-    std::string line = dxf.substr(at, end - at);
-    line.erase(0, line.find_first_not_of(' '));
-    lines.push_back(line);
-    at = end + 2;
-  }
+  const std::vector<std::string> lines = testing::dxfLines(dxf);
   std::vector<std::string> entities;
   bool inside = false;
   for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {

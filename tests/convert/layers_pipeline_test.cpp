@@ -29,22 +29,9 @@ using testing::Segment;
 constexpr int kWidth = 240;
 constexpr int kHeight = 160;
 
-// The file's value lines, blanks trimmed.
-std::vector<std::string> Lines(const std::string& dxf) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < dxf.size();) {
-    const std::size_t end = dxf.find("\r\n", at);
-    std::string line = dxf.substr(at, end - at);
-    line.erase(0, line.find_first_not_of(' '));
-    lines.push_back(line);
-    at = end + 2;
-  }
-  return lines;
-}
-
 // Each entity's kind with its layer, in the order written.
 std::vector<std::pair<std::string, std::string>> EntityLayers(const std::string& dxf) {
-  const std::vector<std::string> lines = Lines(dxf);
+  const std::vector<std::string> lines = testing::dxfLines(dxf);
   std::vector<std::pair<std::string, std::string>> entities;
   bool inside = false;
   for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {

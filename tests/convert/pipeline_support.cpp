@@ -12,6 +12,18 @@ std::string readAll(const std::string& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
 }
 
+std::vector<std::string> dxfLines(const std::string& dxf) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < dxf.size();) {
+    const std::size_t end = dxf.find("\r\n", at);
+    std::string line = dxf.substr(at, end - at);
+    line.erase(0, line.find_first_not_of(' '));
+    lines.push_back(line);
+    at = end + 2;
+  }
+  return lines;
+}
+
 std::string commandOutput(const std::string& command) {
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return "popen failed";

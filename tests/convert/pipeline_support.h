@@ -1,8 +1,9 @@
 #pragma once
 // What the pipeline tests share: a progress that never stops the run, a
-// file's bytes, what a command (ezdxf) prints, and LibreCAD's printout.
+// file's bytes and lines, what a command (ezdxf) prints, and LibreCAD's printout.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "convert/conversion_pipeline.h"
 
@@ -16,6 +17,9 @@ class QuietProgress : public ConversionProgress {
 
 // The file's bytes; empty when it cannot be read.
 std::string readAll(const std::string& path);
+
+// The file's lines (its group codes and values in turn), blanks trimmed.
+std::vector<std::string> dxfLines(const std::string& dxf);
 
 // What the shell command writes to its standard output; "popen failed" when
 // it cannot be started.
