@@ -13,20 +13,10 @@
 namespace rl::centerline {
 namespace {
 
-Pixel nearestPixel(Vec2 p) {
-  return {static_cast<std::int32_t>(std::floor(p.x + 0.5)), static_cast<std::int32_t>(std::floor(p.y + 0.5))};
-}
-
 bool nearJunction(const ChainPoints& chain, std::size_t i, std::size_t within) {
   const auto after = std::lower_bound(chain.junctions.begin(), chain.junctions.end(), i);
   if (after != chain.junctions.end() && *after - i <= within) return true;
   return after != chain.junctions.begin() && i - *(after - 1) <= within;
-}
-
-double pathLength(const std::vector<Vec2>& points) {
-  double total = 0.0;
-  for (std::size_t i = 1; i < points.size(); ++i) total += distance(points[i - 1], points[i]);
-  return total;
 }
 
 // Fits of one line or circle look at every stride-th point of a long

@@ -76,8 +76,7 @@ class RingShaper {
       int t = 1;
       for (; t <= reach; ++t) {
         const Vec2 q = ring[i] + (t - 0.5) * out;
-        at = {static_cast<std::int32_t>(std::floor(q.x + 0.5)),
-              static_cast<std::int32_t>(std::floor(q.y + 0.5))};
+        at = nearestPixel(q);
         if (!strokes.at(at.x, at.y)) break;
       }
       if (t > reach) depth[i] = distanceToPaper(strokes, at);
@@ -165,8 +164,7 @@ class RingShaper {
     for (std::size_t i = 0; i < n; ++i) {
       const Vec2 along = ring[(i + o_.smoothing) % n] - ring[(i + n - o_.smoothing) % n];
       const Vec2 q = ring[i] + by * normalOf(unit(along));
-      const Pixel at{static_cast<std::int32_t>(std::floor(q.x + 0.5)),
-                     static_cast<std::int32_t>(std::floor(q.y + 0.5))};
+      const Pixel at = nearestPixel(q);
       // Paper, not a stroke leaving the fill, as near as a pixel's rounding allows.
       if (fills.at(at.x, at.y) && !paperWithin(fills, strokes, at, by - 0.5)) {
         inset.push_back(q);

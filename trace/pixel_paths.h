@@ -2,6 +2,7 @@
 // Paths of 8-connected pixels kept compactly: the first pixel and one step
 // code a further pixel, so that a whole sheet's centre lines fit in a few
 // bytes a pixel.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct Pixel {
 };
 
 inline Vec2 toVec(Pixel p) { return {static_cast<double>(p.x), static_cast<double>(p.y)}; }
+// The pixel a point lies in (halves rounded up).
+inline Pixel nearestPixel(Vec2 p) {
+  return {static_cast<std::int32_t>(std::floor(p.x + 0.5)), static_cast<std::int32_t>(std::floor(p.y + 0.5))};
+}
 
 // The 8 steps, counter-clockwise on the screen from east: code k moves by kSteps[k].
 inline constexpr Pixel kSteps[8] = {{1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}};

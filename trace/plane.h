@@ -1,6 +1,7 @@
 #pragma once
 // Plane arithmetic on pixel-frame points, for the tracer's own use.
 #include <cmath>
+#include <vector>
 
 #include "geometry/entities.h"
 
@@ -18,6 +19,12 @@ inline Vec2 unit(Vec2 a) {
   return n > 0.0 ? Vec2{a.x / n, a.y / n} : Vec2{1.0, 0.0};
 }
 constexpr Vec2 normalOf(Vec2 direction) { return {-direction.y, direction.x}; }
+// The length of a polyline through the points.
+inline double pathLength(const std::vector<Vec2>& points) {
+  double total = 0.0;
+  for (std::size_t i = 1; i < points.size(); ++i) total += distance(points[i - 1], points[i]);
+  return total;
+}
 
 inline constexpr double kPi = 3.14159265358979323846;
 

@@ -16,16 +16,6 @@
 namespace rl::centerline {
 namespace {
 
-Pixel nearestPixel(Vec2 p) {
-  return {static_cast<std::int32_t>(std::floor(p.x + 0.5)), static_cast<std::int32_t>(std::floor(p.y + 0.5))};
-}
-
-double pathLength(const std::vector<Vec2>& points) {
-  double total = 0.0;
-  for (std::size_t i = 1; i < points.size(); ++i) total += distance(points[i - 1], points[i]);
-  return total;
-}
-
 // Out of the fragment past its first (or last) point, seen from `reach` back along it.
 Vec2 outwardFrom(const std::vector<Vec2>& points, bool atStart, double reach) {
   const std::size_t n = points.size();
