@@ -6,8 +6,6 @@
 namespace rl::layers {
 namespace {
 
-double distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
 std::optional<std::array<Vec2, 3>> samplesOf(const Entity& entity, ArcMiddle middle) {
   if (const auto* line = std::get_if<LineEntity>(&entity); line && line->start != line->end)
     return std::array<Vec2, 3>{line->start,

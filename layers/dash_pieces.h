@@ -3,6 +3,7 @@
 // POINTs not yet taken, each by three samples (its ends and a middle), on a
 // grid of cells, and the nearest neighbour past a piece's gap.
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "layers/piece_grid.h"
 
 namespace rl::layers {
+
+// The distance between two points.
+inline double distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // How far a piece's neighbour may lie: its length times inDashes or its
 // width times inWidths, whichever is more, at most farthest. With

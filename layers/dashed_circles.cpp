@@ -25,8 +25,6 @@ constexpr double kLongestDashAngle = std::numbers::pi / 3.0;
 // A run on a circle bends at least this far (px) off the chord of its ends.
 constexpr double kLeastBend = 2.0;
 
-double distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
 double angleOf(Vec2 p, const Circle& c) {
   const double t = std::atan2(p.y - c.centre.y, p.x - c.centre.x);
   return t < 0.0 ? t + kTurn : t;

@@ -105,7 +105,6 @@ class LineSearch {
 // first use.
 std::vector<SheetLineType> nameLineTypes(const std::vector<JoinedRun>& runs, std::vector<int>& typeOf) {
   std::vector<SheetLineType> types;
-  std::vector<int> members;
   for (const JoinedRun& run : runs) {
     int type = -1;
     for (std::size_t t = 0; t < types.size() && type < 0; ++t)
