@@ -62,8 +62,8 @@ constexpr Choice<int> kSpeckSizeWords[] = {
 };
 
 constexpr Choice<bool> kTextRead[] = {
-    {false, "", "none", "traced as strokes"},
-    {true, "", "read",
+    {false, "なし", "none", "traced as strokes"},
+    {true, "認識", "read",
      "each string read with Tesseract into one TEXT; what is read with too little confidence stays traced"},
 };
 

@@ -27,7 +27,7 @@ std::span<const WhiteRuleKind> whiteRuleKinds();
 // its number.
 ChoiceTable<int> speckSizeWordChoices();
 
-// --text: whether text is read as TEXT (true) or traced (false); not stored.
+// --text and 文字: whether text is read as TEXT (true) or traced (false).
 ChoiceTable<bool> textReadChoices();
 
 // --layers and 画層: which layers a traced sheet's entities go on.

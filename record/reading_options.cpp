@@ -88,7 +88,7 @@ std::optional<OutputMode> parseOutputModeOption(const QString& option) {
   return choiceOfWord(outputModeChoices(), option.trimmed().toLower());
 }
 
-QString textReadingText(bool readText) { return readText ? QStringLiteral("認識") : QStringLiteral("なし"); }
+QString textReadingText(bool readText) { return storedText(textReadChoices(), readText); }
 
 bool parseTextReading(const QString& stored) { return stored.trimmed() == textReadingText(true); }
 
